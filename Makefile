@@ -1,0 +1,47 @@
+# Set-up on a fresh Debian 12 machine: `make run` starts the program, `make test` runs the tests.
+SHELL := /bin/bash
+BUILD := build
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+# What building, testing and running need; installed only when something is missing.
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev libsodium-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
+            xvfb xauth
+
+.PHONY: run test bench build deps display clean
+
+run: display deps build
+	@if [ ! -e $(BUILD)/db.mdb ]; then $(BUILD)/tarnwick-db demo $(BUILD)/db.mdb; fi
+	$(BUILD)/tarnwick
+
+test: deps build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: deps build
+	$(BUILD)/bench/tarnwick_bench
+
+build:
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BUILD) $$(command -v ninja >/dev/null && echo -G Ninja) -DCMAKE_BUILD_TYPE=RelWithDebInfo; \
+	fi
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing missing packages:" $$missing; \
+	  sudo=; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+display:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
+	  echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): use 'xvfb-run make run' for a virtual screen."; \
+	  exit 1; \
+	fi
+
+clean:
+	rm -rf $(BUILD)

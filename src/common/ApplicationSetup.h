@@ -1,0 +1,8 @@
+#pragma once
+
+class QApplication;
+
+// Fonts and translations every window relies on: 宋体 mapped to a CJK serif that the
+// machine has, Simplified Chinese glyph shapes whatever the locale, Qt's own buttons in
+// Chinese.
+void setupApplication(QApplication &app);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Every message box of the program goes through msgBox(), so that tests can record each box
+// and answer it.
+enum class MsgButtons { Ok, OkCancel };
+enum class MsgIcon { None, Critical, Information };
+enum class MsgAnswer { Ok, Cancel };
+
+struct MsgRequest
+{
+    QString text; // a line break is "\r\n"
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    QString title; // as shown: the program's title when none was given
+};
+
+inline const QString programTitle = QStringLiteral("Tarnwick");
+
+MsgAnswer msgBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,
+                 MsgIcon icon = MsgIcon::None, const QString &title = QString());
+
+using MsgBoxHandler = std::function<MsgAnswer(const MsgRequest &)>;
+// Replaces the function that shows a box; an empty handler restores the real boxes.
+// Returns the handler that was in place.
+MsgBoxHandler setMsgBoxHandler(MsgBoxHandler handler);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "EngineError.h"
+#include "Recordset.h"
+#include "Value.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// One connection to a database file of ours. Opening never creates a file and refuses any
+// file that is not one of our databases (another format, a damaged file, missing tables).
+class Connection
+{
+public:
+    enum State { Closed = 0, Open = 1 };
+    enum class CursorLocation { Server = 2, Client = 3 };
+
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // "Provider=...;Data Source=<file>;..."; the engine opens the file named by Data Source.
+    void setConnectionString(const QString &text) { m_connectionString = text; }
+    QString connectionString() const { return m_connectionString; }
+    // How long a statement waits for a file locked by another program, in seconds.
+    void setConnectionTimeout(int seconds);
+    int connectionTimeout() const { return m_timeoutSeconds; }
+    // Every result set is a client-side snapshot whichever location is asked for.
+    void setCursorLocation(CursorLocation location) { m_cursorLocation = location; }
+    CursorLocation cursorLocation() const { return m_cursorLocation; }
+
+    bool open();
+    State state() const;
+    void close();
+
+    // Runs one statement with its values bound in order. When the statement yields rows and
+    // result is given, result becomes their snapshot; otherwise the rows are dropped.
+    bool execute(const QString &sql, const QList<Value> &params = {}, Recordset *result = nullptr);
+    // A snapshot of all rows of a table that can write a changed row back. A source that is
+    // not a table name is run as a query, whose rows cannot be written back.
+    bool openTable(const QString &source, Recordset *result);
+
+    const EngineError &lastError() const { return m_error; }
+    void clearError() { m_error.clear(); }
+
+    // The Data Source part of a connection string; empty when there is none.
+    static QString dataSource(const QString &connectionString);
+    // Whether the last statement ran outside any transaction.
+    bool inAutocommit() const;
+
+private:
+    bool fail(const EngineError &error);
+
+    QString m_connectionString;
+    int m_timeoutSeconds = 15;
+    CursorLocation m_cursorLocation = CursorLocation::Client;
+    std::shared_ptr<SqliteHandle> m_handle;
+    EngineError m_error;
+};

@@ -1,0 +1,255 @@
+#include "DBCtrl.h"
+
+#include "Connection.h"
+#include "common/MessageBox.h"
+#include "common/ProgramDirectory.h"
+#include "common/Text.h"
+
+#include <memory>
+
+namespace DBCtrl {
+
+Recordset Rs;
+
+namespace {
+
+std::unique_ptr<Connection> Conn;
+int transactionDepth = 0;
+
+Connection &conn()
+{
+    if (!Conn)
+        Conn = std::make_unique<Connection>();
+    return *Conn;
+}
+
+QString n(qint16 number)
+{
+    return QString::number(number);
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// Runs steps as one transaction: all their statements take effect, or, as soon as one
+// fails (it has shown its box), none do. Nested cascades join the outer transaction.
+template <typename Steps> bool inOneTransaction(Steps steps)
+{
+    if (transactionDepth > 0)
+        return steps();
+    // IMMEDIATE takes the write lock up front, so a file held by another program makes the
+    // cascade wait or fail before anything is deleted.
+    if (!ExecuteSQL(QStringLiteral("begin immediate")))
+        return false;
+    ++transactionDepth;
+    const bool ok = steps();
+    --transactionDepth;
+    if (ok && ExecuteSQL(QStringLiteral("commit")))
+        return true;
+    if (Conn && Conn->state() == Connection::Open && !Conn->inAutocommit()) {
+        Conn->execute(QStringLiteral("rollback"));
+        Conn->clearError();
+    }
+    return false;
+}
+
+} // namespace
+
+bool OpenConn()
+{
+    QString path = programDirectory();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += QLatin1String("db.mdb");
+    Connection &c = conn();
+    c.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
+                          QStringLiteral(";Persist Security Info=False"));
+    c.setConnectionTimeout(5);
+    c.setCursorLocation(Connection::CursorLocation::Client);
+    if (c.open() && c.state() == Connection::Open)
+        return true;
+    c.clearError();
+    return false;
+}
+
+bool ExecuteSQL(const QString &sql, const QList<Value> &params)
+{
+    if (conn().state() != Connection::Open && !OpenConn()) {
+        msgBox(connectFailedText);
+        return false;
+    }
+    const bool isQuery = QStringView(sql).left(6) == QLatin1String("select");
+    Recordset result;
+    if (!Conn->execute(sql, params, isQuery ? &result : nullptr)) {
+        Conn->clearError();
+        msgBox(statementFailedText);
+        return false;
+    }
+    if (isQuery)
+        Rs = std::move(result);
+    return true;
+}
+
+void CloseConn()
+{
+    if (Conn && Conn->state() == Connection::Open)
+        Conn->close();
+    if (Rs.state() == Recordset::Open)
+        Rs.close();
+    Conn.reset();
+    Rs = Recordset();
+}
+
+bool AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo, qint16 Age,
+                const QString &Phone, const QString &StuClass, const QString &InDate)
+{
+    if (!ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") + n(StuNo)))
+        return false;
+    if (Rs.recordCount() != 0)
+        return false;
+
+    QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 年龄");
+    QString values =
+        n(StuNo) + QStringLiteral(", ?, ?, ") + n(RoomNo) + QStringLiteral(", ") + n(Age);
+    QList<Value> params{StuName, Sex};
+    if (!isBlank(Phone)) {
+        columns += QStringLiteral(", 电话");
+        values += QStringLiteral(", ?");
+        params.append(Phone);
+    }
+    if (!isBlank(StuClass)) {
+        columns += QStringLiteral(", 班级");
+        values += QStringLiteral(", ?");
+        params.append(StuClass);
+    }
+    columns += QStringLiteral(", 日期");
+    values += QStringLiteral(", ?");
+    params.append(InDate);
+    return ExecuteSQL(QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
+                      params);
+}
+
+bool EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+                 qint16 Age, const QString &Phone, const QString &StuClass)
+{
+    QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(RoomNo) +
+                          QStringLiteral(", 年龄=") + n(Age);
+    QList<Value> params{StuName, Sex};
+    // A blank phone or class keeps what is stored.
+    if (!isBlank(Phone)) {
+        assignments += QStringLiteral(", 电话=?");
+        params.append(Phone);
+    }
+    if (!isBlank(StuClass)) {
+        assignments += QStringLiteral(", 班级=?");
+        params.append(StuClass);
+    }
+    return ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
+                          QStringLiteral(" where 学号=") + n(StuNo),
+                      params);
+}
+
+bool DelStuInfo(qint16 KeyNo, bool ByStuNo)
+{
+    if (ByStuNo)
+        return ExecuteSQL(QStringLiteral("delete from 学生信息 where 学号=") + n(KeyNo));
+    return ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间编号=") + n(KeyNo));
+}
+
+bool AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
+{
+    if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=") + n(RoomNo)))
+        return false;
+    if (Rs.recordCount() != 0)
+        return false;
+    return ExecuteSQL(
+        QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) "
+                       "values (%1, %2, %3, ?)")
+            .arg(n(RoomNo), n(TypeId), flag(CanUse)),
+        {Sex});
+}
+
+bool EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
+{
+    return ExecuteSQL(
+        QStringLiteral("update 房间信息 set 房间类型=%1, 使用性别=?, 可否入住=%2 where 房间编号=%3")
+            .arg(n(TypeId), flag(CanUse), n(RoomNo)),
+        {Sex});
+}
+
+bool DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
+{
+    if (ByRoomNo) {
+        return inOneTransaction([&] {
+            return DelStuInfo(KeyNo, false) &&
+                   ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间编号=") + n(KeyNo));
+        });
+    }
+    return inOneTransaction([&] {
+        if (!ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(KeyNo)))
+            return false;
+        // Only non-queries run inside the walk, so Rs and its position stay put.
+        for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext()) {
+            if (!DelStuInfo(qint16(Rs.field(QStringLiteral("房间编号")).toInt()), false))
+                return false;
+        }
+        return ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo));
+    });
+}
+
+bool AddRoomClass(const QString &TypeName, qint16 FullValue)
+{
+    if (!ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=?"), {TypeName}))
+        return false;
+    if (Rs.recordCount() > 0)
+        return false;
+    if (!ExecuteSQL(QStringLiteral("select 类型编号 from 房间类型 order by 类型编号 desc limit 1")))
+        return false;
+
+    qint64 id = 1;
+    if (Rs.recordCount() != 0)
+        id = Rs.field(QStringLiteral("类型编号")).toInt() + 1;
+    if (id > 32767) {
+        // The highest id is taken: the lowest free positive id keeps ids unique and 16-bit.
+        if (!ExecuteSQL(QStringLiteral(
+                "select 类型编号 from 房间类型 where 类型编号 > 0 order by 类型编号")))
+            return false;
+        id = 1;
+        for (Rs.moveFirst(); !Rs.isEof() && Rs.field(QStringLiteral("类型编号")).toInt() == id;
+             Rs.moveNext())
+            ++id;
+        if (id > 32767)
+            return false;
+    }
+    return ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) values "
+                                     "(%1, ?, %2)")
+                          .arg(QString::number(id), n(FullValue)),
+                      {TypeName});
+}
+
+bool EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
+{
+    // The type's own name is no clash: only another type's name is refused.
+    if (!ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>") +
+                        n(TypeId),
+                    {TypeName}))
+        return false;
+    if (Rs.recordCount() > 0)
+        return false;
+    return ExecuteSQL(
+        QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 where 类型编号=%2")
+            .arg(n(FullValue), n(TypeId)),
+        {TypeName});
+}
+
+bool DelRoomClass(qint16 TypeId)
+{
+    return inOneTransaction([&] {
+        return DelRoomInfo(TypeId, false) &&
+               ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId));
+    });
+}
+
+} // namespace DBCtrl

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "EngineError.h"
+#include "Value.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+struct SqliteHandle;
+
+// A fully fetched, read-only snapshot of a query's rows. Later statements never change it.
+// A snapshot of a whole table (Connection::openTable) also remembers each row's rowid, so that
+// a changed row can be written back.
+class Recordset
+{
+public:
+    enum State { Closed = 0, Open = 1 };
+
+    Recordset() = default;
+
+    State state() const { return m_state; }
+    int recordCount() const { return m_rowCount; }
+    bool isEof() const { return m_position >= m_rowCount; }
+    void moveFirst() { m_position = 0; }
+    void moveNext()
+    {
+        if (m_position < m_rowCount)
+            ++m_position;
+    }
+    int position() const { return m_position; }
+
+    int fieldCount() const { return int(m_names.size()); }
+    const QStringList &fieldNames() const { return m_names; }
+    int fieldIndex(const QString &name) const;
+    // The current row's value of a column; Null when there is no current row or no such column.
+    const Value &field(const QString &name) const;
+    const Value &field(int index) const;
+
+    void close();
+
+    // Makes current the first row, from the top, whose column equals the value; when none
+    // does, the position is past the last row afterwards.
+    bool find(const QString &column, const Value &value);
+    // Changes a column of the current row in the snapshot; update() writes it to the table.
+    bool setCollect(const QString &column, const Value &value);
+    // Writes the current row's changes back, provided the row still holds what was read.
+    bool update(EngineError *error = nullptr);
+
+private:
+    friend class Connection;
+
+    State m_state = Closed;
+    QStringList m_names;
+    std::vector<Value> m_cells; // row-major
+    int m_rowCount = 0;
+    int m_position = 0;
+
+    // Only for table snapshots.
+    QString m_table;
+    std::vector<qint64> m_rowids;
+    std::vector<std::pair<int, Value>> m_pending; // column index, new value
+    std::weak_ptr<SqliteHandle> m_handle;
+};

@@ -1,0 +1,264 @@
+#include "support/LockHolder.h"
+#include "support/TestDatabase.h"
+
+#include "data/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString connectionStringFor(const QString &path)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
+           QStringLiteral(";Persist Security Info=False");
+}
+
+bool openOn(Connection &connection, const QString &path)
+{
+    connection.setConnectionString(connectionStringFor(path));
+    return connection.open();
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(Connection, DataSourceIsReadFromTheConnectionString)
+{
+    const struct
+    {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {connectionStringFor(QStringLiteral("/opt/tarnwick/db.mdb")),
+         QStringLiteral("/opt/tarnwick/db.mdb")},
+        {connectionStringFor(QStringLiteral("/home/a;b/db.mdb")),
+         QStringLiteral("/home/a;b/db.mdb")},
+        {connectionStringFor(QStringLiteral("//db.mdb")), QStringLiteral("//db.mdb")},
+        {QStringLiteral("data source=/x/db.mdb"), QStringLiteral("/x/db.mdb")},
+        {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0"), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Connection::dataSource(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(Connection, OpeningRefusesEveryFileThatIsNotOneOfOurDatabases)
+{
+    QTemporaryDir dir;
+    const QString access = QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb");
+    const QString text = dir.filePath(QStringLiteral("text.mdb"));
+    writeFile(text, "Name,Password\nadmin,admin\n");
+    const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+    writeFile(empty, QByteArray());
+    const QString damaged = dir.filePath(QStringLiteral("damaged.mdb"));
+    {
+        TestDatabase db(standardSeed());
+        QByteArray bytes = contents(db.path());
+        // Keep the header's magic but wreck the page that holds the schema.
+        for (int i = 100; i < 4096 && i < bytes.size(); ++i)
+            bytes[i] = char(0xA5);
+        writeFile(damaged, bytes);
+    }
+    const QString threeTables = dir.filePath(QStringLiteral("three.mdb"));
+    {
+        TestDatabase db;
+        db.exec(QStringLiteral("drop table Users"));
+        QFile::copy(db.path(), threeTables);
+    }
+    const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+
+    for (const QString &path : {access, text, empty, damaged, threeTables, missing}) {
+        const QByteArray before = contents(path);
+        Connection connection;
+        EXPECT_FALSE(openOn(connection, path)) << path.toStdString();
+        EXPECT_EQ(connection.state(), Connection::Closed);
+        EXPECT_NE(connection.lastError().number, 0);
+        EXPECT_FALSE(connection.lastError().description.isEmpty());
+        connection.close();
+        EXPECT_EQ(contents(path), before) << "changed by opening: " << path.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(missing)) << "opening created the file";
+}
+
+TEST(Connection, QueriesGiveATypedSnapshotThatLaterStatementsLeaveAlone)
+{
+    TestDatabase db(standardSeed());
+    Connection connection;
+    ASSERT_TRUE(openOn(connection, db.path()));
+    EXPECT_EQ(connection.state(), Connection::Open);
+
+    Recordset rs;
+    ASSERT_TRUE(connection.execute(
+        QStringLiteral(
+            "select 学号, 姓名, 电话, 学生信息.房间编号, 可否入住 from 学生信息, 房间信息 "
+            "where 学生信息.房间编号 = 房间信息.房间编号 order by 学号"),
+        {}, &rs));
+    EXPECT_EQ(rs.state(), Recordset::Open);
+    ASSERT_EQ(rs.recordCount(), 3);
+    EXPECT_FALSE(rs.isEof());
+
+    EXPECT_EQ(rs.field(QStringLiteral("学号")).type(), Value::Type::Integer);
+    EXPECT_EQ(rs.field(QStringLiteral("学号")).toInt(), 1);
+    EXPECT_EQ(rs.field(QStringLiteral("姓名")).type(), Value::Type::Text);
+    EXPECT_EQ(rs.field(QStringLiteral("姓名")).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(rs.field(QStringLiteral("房间编号")).toInt(), 101);
+    EXPECT_EQ(rs.field(QStringLiteral("可否入住")).type(), Value::Type::Boolean);
+    EXPECT_EQ(rs.field(QStringLiteral("可否入住")).toString(), QStringLiteral("True"));
+    rs.moveNext();
+    EXPECT_TRUE(rs.field(QStringLiteral("电话")).isNull());
+    EXPECT_EQ(rs.field(QStringLiteral("电话")).toString(), QString());
+
+    // The snapshot keeps its rows while the table changes underneath.
+    ASSERT_TRUE(connection.execute(QStringLiteral("delete from 学生信息")));
+    rs.moveFirst();
+    int walked = 0;
+    for (; !rs.isEof(); rs.moveNext())
+        ++walked;
+    EXPECT_EQ(walked, 3);
+    EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_TRUE(rs.field(QStringLiteral("学号")).isNull()) << "past the last row";
+
+    Recordset none;
+    ASSERT_TRUE(connection.execute(QStringLiteral("select * from 学生信息"), {}, &none));
+    EXPECT_EQ(none.recordCount(), 0);
+    EXPECT_TRUE(none.isEof());
+
+    ASSERT_TRUE(
+        connection.execute(QStringLiteral("select * from 房间信息 where 房间编号 = 301"), {}, &rs));
+    EXPECT_EQ(rs.field(QStringLiteral("可否入住")).toString(), QStringLiteral("False"));
+}
+
+TEST(Connection, BoundTextRoundTripsExactly)
+{
+    TestDatabase db(standardSeed());
+    Connection connection;
+    ASSERT_TRUE(openOn(connection, db.path()));
+    const QString texts[] = {
+        QStringLiteral("O'Brien \"Bob\", 王"),
+        QStringLiteral("'; drop table 学生信息; --"),
+        QStringLiteral("  两端有空格  "),
+        QStringLiteral("𠀀𝄞 outside the BMP"),
+        QString(),
+    };
+    qint16 number = 100;
+    for (const QString &text : texts) {
+        ++number;
+        ASSERT_TRUE(connection.execute(
+            QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) values "
+                           "(?, ?, '男', 101, ?, '2024/9/1')"),
+            {Value(number), Value(text), Value(qint16(-32768))}));
+        Recordset rs;
+        ASSERT_TRUE(connection.execute(
+            QStringLiteral("select 姓名, 年龄 from 学生信息 where 姓名 = ?"), {Value(text)}, &rs));
+        ASSERT_EQ(rs.recordCount(), 1) << text.toStdString();
+        EXPECT_EQ(rs.field(QStringLiteral("姓名")).toString(), text);
+        EXPECT_EQ(rs.field(QStringLiteral("年龄")).toInt(), -32768);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("8"));
+}
+
+TEST(Connection, RefusesStatementsThatWouldRunMoreThanAsked)
+{
+    TestDatabase db(standardSeed());
+    Connection connection;
+    ASSERT_TRUE(openOn(connection, db.path()));
+    const struct
+    {
+        QString sql;
+        QList<Value> params;
+    } cases[] = {
+        {QStringLiteral("select * from Users; delete from 学生信息"), {}},
+        {QStringLiteral("delete from 学生信息 where 姓名 = ?"), {}},
+        {QStringLiteral("delete from 学生信息 where 姓名 = ?"),
+         {Value(QStringLiteral("张三")), Value(QStringLiteral("李四"))}},
+        {QStringLiteral("delete from 没有这个表"), {}},
+        {QStringLiteral("update 学生信息 set 年龄 = 40000"), {}},
+        {QString(), {}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(connection.execute(c.sql, c.params)) << c.sql.toStdString();
+        EXPECT_NE(connection.lastError().number, 0);
+        connection.clearError();
+        EXPECT_EQ(connection.lastError().number, 0);
+    }
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号, 年龄 from 学生信息")),
+              (QStringList{"1|19", "2|20", "3|18"}));
+}
+
+TEST(Connection, TableSnapshotFindsAndWritesBackARow)
+{
+    TestDatabase db({QStringLiteral("insert into Users values ('admin', 'old'), ('Admin', 'x'), "
+                                    "('admin', 'second')")});
+    Connection connection;
+    ASSERT_TRUE(openOn(connection, db.path()));
+    Recordset users;
+    ASSERT_TRUE(connection.openTable(QStringLiteral("Users"), &users));
+    ASSERT_EQ(users.recordCount(), 3);
+
+    EXPECT_FALSE(users.find(QStringLiteral("Name"), Value(QStringLiteral("nobody"))));
+    EXPECT_TRUE(users.isEof());
+
+    ASSERT_TRUE(users.find(QStringLiteral("Name"), Value(QStringLiteral("admin"))));
+    EXPECT_EQ(users.field(QStringLiteral("Password")).toString(), QStringLiteral("old"));
+    ASSERT_TRUE(users.setCollect(QStringLiteral("Password"), Value(QStringLiteral("new"))));
+    EXPECT_TRUE(users.update());
+    EXPECT_EQ(users.field(QStringLiteral("Password")).toString(), QStringLiteral("new"));
+    EXPECT_EQ(db.rows(QStringLiteral("select Name, Password from Users order by rowid")),
+              (QStringList{"admin|new", "Admin|x", "admin|second"}));
+
+    // Another program changed the row since it was read: nothing is overwritten.
+    db.exec(QStringLiteral("update Users set Password = 'elsewhere' where rowid = 1"));
+    ASSERT_TRUE(users.setCollect(QStringLiteral("Password"), Value(QStringLiteral("mine"))));
+    EngineError error;
+    EXPECT_FALSE(users.update(&error));
+    EXPECT_NE(error.number, 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select Password from Users where rowid = 1")),
+              QStringLiteral("elsewhere"));
+
+    // A closed connection cannot write.
+    ASSERT_TRUE(users.find(QStringLiteral("Name"), Value(QStringLiteral("Admin"))));
+    connection.close();
+    users.setCollect(QStringLiteral("Password"), Value(QStringLiteral("y")));
+    EXPECT_FALSE(users.update());
+}
+
+TEST(Connection, ALockedFileMakesAStatementWaitForTheTimeOutThenFail)
+{
+    TestDatabase db(standardSeed());
+    Connection connection;
+    connection.setConnectionTimeout(1);
+    ASSERT_TRUE(openOn(connection, db.path()));
+
+    QProcess holder;
+    ASSERT_TRUE(startLockHolder(holder, db.path(), 4000));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(connection.execute(QStringLiteral("delete from 学生信息")));
+    const qint64 waited = timer.elapsed();
+    EXPECT_GE(waited, 900);
+    EXPECT_LT(waited, 3500);
+    EXPECT_NE(connection.lastError().number, 0);
+
+    // With a longer time-out the same statement waits until the other program lets go.
+    connection.clearError();
+    connection.setConnectionTimeout(10);
+    EXPECT_TRUE(connection.execute(QStringLiteral("delete from 学生信息 where 学号 = 1")));
+    holder.waitForFinished(10000);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("2"));
+}

@@ -1,0 +1,134 @@
+#include "support/MsgBoxRecorder.h"
+#include "support/TestDatabase.h"
+
+#include "common/ProgramDirectory.h"
+#include "data/DBCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace DBCtrl;
+
+namespace {
+
+const QString typesQuery = QStringLiteral("select * from 房间类型");
+const QString roomsQuery = QStringLiteral("select * from 房间信息");
+
+} // namespace
+
+TEST(DBCtrl, AMissingFileShowsTheConnectionBoxOnEveryStatement)
+{
+    QTemporaryDir empty;
+    setProgramDirectory(empty.path());
+    MsgBoxRecorder boxes;
+
+    for (const QString &sql : {typesQuery, QStringLiteral("delete from 学生信息"), typesQuery}) {
+        boxes.clear();
+        EXPECT_FALSE(ExecuteSQL(sql));
+        ASSERT_EQ(boxes.boxes.size(), 1) << sql.toStdString();
+        EXPECT_EQ(boxes.boxes[0].text, connectFailedText);
+        EXPECT_EQ(boxes.boxes[0].buttons, MsgButtons::Ok);
+        EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::None);
+        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Tarnwick"));
+    }
+    EXPECT_FALSE(QFile::exists(empty.filePath(QStringLiteral("db.mdb"))));
+    EXPECT_EQ(Rs.state(), Recordset::Closed);
+    CloseConn();
+    setProgramDirectory(QString());
+}
+
+TEST(DBCtrl, AFileThatIsNotOursIsAMissingDatabaseAndStaysUnchanged)
+{
+    const QString sources[] = {QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
+                               QStringLiteral(TEST_DATA_DIR "/old-format-sample.Users.tsv")};
+    for (const QString &source : sources) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("db.mdb"));
+        ASSERT_TRUE(QFile::copy(source, target));
+        QFile original(source);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+
+        setProgramDirectory(dir.path());
+        MsgBoxRecorder boxes;
+        EXPECT_FALSE(ExecuteSQL(typesQuery));
+        EXPECT_EQ(boxes.texts(), QStringList{connectFailedText});
+        CloseConn();
+        setProgramDirectory(QString());
+
+        QFile after(target);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << source.toStdString();
+    }
+}
+
+TEST(DBCtrl, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
+{
+    TestDatabase db(standardSeed());
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(ExecuteSQL(typesQuery));
+    ASSERT_EQ(Rs.recordCount(), 3);
+
+    const QString nonQueries[] = {
+        QStringLiteral("SELECT * from 房间信息"),
+        QStringLiteral(" select * from 房间信息"),
+        QStringLiteral("Select * from 房间信息"),
+        QStringLiteral("delete from 学生信息 where 学号 = 3"),
+    };
+    for (const QString &sql : nonQueries) {
+        EXPECT_TRUE(ExecuteSQL(sql)) << sql.toStdString();
+        EXPECT_EQ(Rs.recordCount(), 3) << sql.toStdString();
+        EXPECT_EQ(Rs.field(QStringLiteral("类型名称")).toString(), QStringLiteral("四人间"));
+    }
+    EXPECT_TRUE(ExecuteSQL(roomsQuery));
+    EXPECT_EQ(Rs.recordCount(), 4);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("2"));
+}
+
+TEST(DBCtrl, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
+{
+    TestDatabase db(standardSeed());
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(ExecuteSQL(roomsQuery));
+    Rs.moveNext();
+
+    const QString rejected[] = {
+        QStringLiteral("select * from 没有这个表"),
+        QStringLiteral("select 学号 from 学生信息 where"),
+        QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values (101, "
+                       "1, 1, '男')"),
+    };
+    for (const QString &sql : rejected) {
+        boxes.clear();
+        EXPECT_FALSE(ExecuteSQL(sql)) << sql.toStdString();
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].text, statementFailedText);
+        EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::None);
+        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Tarnwick"));
+        EXPECT_EQ(Rs.recordCount(), 4);
+        EXPECT_EQ(Rs.field(QStringLiteral("房间编号")).toInt(), 102) << "position kept";
+    }
+    // The error state was cleared: the next statement runs normally.
+    boxes.clear();
+    EXPECT_TRUE(ExecuteSQL(typesQuery));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST(DBCtrl, CloseConnDropsRsAndTheNextStatementReopens)
+{
+    TestDatabase db(standardSeed());
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(ExecuteSQL(typesQuery));
+    CloseConn();
+    EXPECT_EQ(Rs.state(), Recordset::Closed);
+    EXPECT_EQ(Rs.recordCount(), 0);
+    EXPECT_TRUE(Rs.isEof());
+    CloseConn(); // twice is harmless
+
+    ASSERT_TRUE(ExecuteSQL(roomsQuery));
+    EXPECT_EQ(Rs.recordCount(), 4);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}

@@ -1,0 +1,281 @@
+#include "support/MsgBoxRecorder.h"
+#include "support/TestDatabase.h"
+
+#include "common/ProgramDirectory.h"
+#include "data/DBCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace DBCtrl;
+
+namespace {
+
+const QString studentColumns =
+    QStringLiteral("select 学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期 from 学生信息");
+const QString studentsQuery = studentColumns + QStringLiteral(" order by 学号");
+const QString roomsQuery = QStringLiteral("select * from 房间信息 order by 房间编号");
+const QString typesQuery = QStringLiteral("select * from 房间类型 order by 类型编号");
+
+QStringList everything(const TestDatabase &db)
+{
+    return db.rows(studentsQuery) + db.rows(roomsQuery) + db.rows(typesQuery);
+}
+
+} // namespace
+
+TEST(RecordOperations, AddStuInfoStoresBlankPhoneAndClassAsNullAndKeepsOtherSpaces)
+{
+    TestDatabase db(standardSeed());
+    MsgBoxRecorder boxes;
+    const struct
+    {
+        qint16 no;
+        QString name, phone, stuClass, expected;
+    } cases[] = {
+        {10, QStringLiteral("赵六"), QString(), QString(), "10|赵六|男|102|0|NULL|NULL|2026/12/22"},
+        {11, QStringLiteral("钱七"), QStringLiteral("   "), QStringLiteral(" "),
+         "11|钱七|男|102|0|NULL|NULL|2026/12/22"},
+        {12, QStringLiteral("O'Brien \"Bob\""), QStringLiteral(" 138 0000 "),
+         QStringLiteral(" 一班 "), "12|O'Brien \"Bob\"|男|102|0| 138 0000 | 一班 |2026/12/22"},
+        {-32768, QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("x"),
+         "-32768| |男|102|0|\t|x|2026/12/22"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(AddStuInfo(c.no, c.name, QStringLiteral("男"), 102, 0, c.phone, c.stuClass,
+                               QStringLiteral("2026/12/22")));
+        EXPECT_EQ(
+            db.scalar(studentColumns + QStringLiteral(" where 学号 = ") + QString::number(c.no)),
+            c.expected);
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
+{
+    TestDatabase db(standardSeed());
+    MsgBoxRecorder boxes;
+    const QStringList before = everything(db);
+    EXPECT_FALSE(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), 201, 20,
+                            QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2026/1/1")));
+    EXPECT_EQ(everything(db), before);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST(RecordOperations, EditStuInfoKeepsTheStoredPhoneAndClassWhenBlank)
+{
+    TestDatabase db(standardSeed());
+    MsgBoxRecorder boxes;
+    EXPECT_TRUE(EditStuInfo(1, QStringLiteral("张三丰"), QStringLiteral("男"), 102, 21,
+                            QStringLiteral("  "), QString()));
+    EXPECT_TRUE(EditStuInfo(2, QStringLiteral("李四"), QStringLiteral("男"), 101, 20,
+                            QStringLiteral("139"), QStringLiteral("物理2401班")));
+    EXPECT_EQ(db.rows(studentsQuery).mid(0, 2),
+              (QStringList{"1|张三丰|男|102|21|13800138000|计算机2301班|2024/9/1",
+                           "2|李四|男|101|20|139|物理2401班|2024/9/1"}));
+
+    const QStringList before = everything(db);
+    EXPECT_TRUE(EditStuInfo(999, QStringLiteral("无此人"), QStringLiteral("男"), 101, 1, QString(),
+                            QString()));
+    EXPECT_EQ(everything(db), before);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST(RecordOperations, DelStuInfoByNumberOrByRoom)
+{
+    TestDatabase db(standardSeed());
+    EXPECT_TRUE(DelStuInfo(3, true));
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息")), (QStringList{"1", "2"}));
+    EXPECT_TRUE(DelStuInfo(102, false)) << "a room without students";
+    EXPECT_TRUE(DelStuInfo(101, false));
+    EXPECT_TRUE(db.rows(QStringLiteral("select 学号 from 学生信息")).isEmpty());
+    EXPECT_EQ(db.rows(roomsQuery).size(), 4);
+}
+
+TEST(RecordOperations, AddAndEditRoomInfo)
+{
+    TestDatabase db(standardSeed());
+    MsgBoxRecorder boxes;
+    EXPECT_TRUE(AddRoomInfo(-32768, 2, QStringLiteral("女"), false));
+    EXPECT_TRUE(AddRoomInfo(32767, 5, QStringLiteral("男"), true));
+    EXPECT_FALSE(AddRoomInfo(101, 2, QStringLiteral("女"), false)) << "number taken";
+    EXPECT_TRUE(EditRoomInfo(101, 2, QStringLiteral("女"), false));
+    EXPECT_EQ(db.rows(roomsQuery), (QStringList{"-32768|2|0|女", "101|2|0|女", "102|1|1|男",
+                                                "201|2|1|女", "301|5|0|男", "32767|5|1|男"}));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST(RecordOperations, AddRoomClassAllocatesTheNextIdAndStaysWithin16Bits)
+{
+    const struct
+    {
+        const char *label;
+        QStringList seed;
+        bool added;
+        QString newId;
+    } cases[] = {
+        {"empty table", {}, true, "1"},
+        {"gap kept",
+         {QStringLiteral("insert into 房间类型 values (1,'a',1),(2,'b',1),(5,'c',1)")},
+         true,
+         "6"},
+        {"freed highest comes back",
+         {QStringLiteral("insert into 房间类型 values (1,'a',1),(2,'b',1),(3,'c',1)"),
+          QStringLiteral("delete from 房间类型 where 类型编号 = 3")},
+         true,
+         "3"},
+        {"highest at the limit takes the lowest free",
+         {QStringLiteral(
+             "insert into 房间类型 values (1,'a',1),(2,'b',1),(4,'c',1),(32767,'d',1)")},
+         true,
+         "3"},
+        {"lowest free may be 1",
+         {QStringLiteral("insert into 房间类型 values (2,'b',1),(32767,'d',1)")},
+         true,
+         "1"},
+        {"every positive id taken",
+         {QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i "
+                         "< 32767) insert into 房间类型 select i, 'T' || i, 1 from n")},
+         false,
+         QString()},
+    };
+    for (const auto &c : cases) {
+        TestDatabase db(c.seed);
+        MsgBoxRecorder boxes;
+        const QString before = db.scalar(QStringLiteral("select count(*) from 房间类型"));
+        EXPECT_EQ(AddRoomClass(QStringLiteral("新类型"), 8), c.added) << c.label;
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select 类型编号 from 房间类型 where 类型名称 = '新类型'")),
+            c.newId)
+            << c.label;
+        if (c.added) {
+            EXPECT_EQ(db.scalar(QStringLiteral(
+                          "select 限住人数 from 房间类型 where 类型名称 = '新类型'")),
+                      QStringLiteral("8"));
+        } else {
+            EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间类型")), before);
+        }
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << c.label;
+    }
+}
+
+TEST(RecordOperations, AddRoomClassRefusesATakenNameBeforeLookingForAnId)
+{
+    TestDatabase db(standardSeed());
+    EXPECT_FALSE(AddRoomClass(QStringLiteral("六人间"), 6));
+    // Rs still holds the name check's row: the id query never ran.
+    EXPECT_EQ(Rs.recordCount(), 1);
+    EXPECT_EQ(Rs.field(QStringLiteral("类型名称")).toString(), QStringLiteral("六人间"));
+    EXPECT_EQ(db.rows(typesQuery).size(), 3);
+    // Names compare exactly: another letter case or added spaces is a new name.
+    EXPECT_TRUE(AddRoomClass(QStringLiteral(" 六人间"), 6));
+}
+
+TEST(RecordOperations, EditRoomClassKeepsItsOwnNameButNotAnothers)
+{
+    TestDatabase db(standardSeed());
+    MsgBoxRecorder boxes;
+    EXPECT_TRUE(EditRoomClass(1, QStringLiteral("四人间"), 6)) << "capacity only";
+    EXPECT_FALSE(EditRoomClass(1, QStringLiteral("六人间"), 4)) << "another type's name";
+    EXPECT_TRUE(EditRoomClass(2, QStringLiteral("六人间 (新)"), 8));
+    EXPECT_EQ(db.rows(typesQuery), (QStringList{"1|四人间|6", "2|六人间 (新)|8", "5|单人间|1"}));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST(RecordOperations, CascadesDeleteDependantsFirst)
+{
+    const struct
+    {
+        const char *label;
+        bool (*run)();
+        QStringList students, rooms, types;
+    } cases[] = {
+        {"room 101",
+         [] { return DelRoomInfo(101, true); },
+         {"3"},
+         {"102", "201", "301"},
+         {"1", "2", "5"}},
+        {"empty room 102",
+         [] { return DelRoomInfo(102, true); },
+         {"1", "2", "3"},
+         {"101", "201", "301"},
+         {"1", "2", "5"}},
+        {"rooms of type 1",
+         [] { return DelRoomInfo(1, false); },
+         {"3"},
+         {"201", "301"},
+         {"1", "2", "5"}},
+        {"rooms of a type without rooms",
+         [] { return DelRoomInfo(9, false); },
+         {"1", "2", "3"},
+         {"101", "102", "201", "301"},
+         {"1", "2", "5"}},
+        {"type 1", [] { return DelRoomClass(1); }, {"3"}, {"201", "301"}, {"2", "5"}},
+        {"type 5, one closed room",
+         [] { return DelRoomClass(5); },
+         {"1", "2", "3"},
+         {"101", "102", "201"},
+         {"1", "2"}},
+    };
+    for (const auto &c : cases) {
+        TestDatabase db(standardSeed());
+        MsgBoxRecorder boxes;
+        EXPECT_TRUE(c.run()) << c.label;
+        EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息 order by 1")), c.students)
+            << c.label;
+        EXPECT_EQ(db.rows(QStringLiteral("select 房间编号 from 房间信息 order by 1")), c.rooms)
+            << c.label;
+        EXPECT_EQ(db.rows(QStringLiteral("select 类型编号 from 房间类型 order by 1")), c.types)
+            << c.label;
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << c.label;
+    }
+}
+
+TEST(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
+{
+    // A trigger makes the cascade's last delete fail after all earlier ones have run.
+    const struct
+    {
+        const char *label;
+        QString table;
+        bool (*run)();
+    } cases[] = {
+        {"room", QStringLiteral("房间信息"), [] { return DelRoomInfo(101, true); }},
+        {"rooms of a type", QStringLiteral("房间信息"), [] { return DelRoomInfo(1, false); }},
+        {"type", QStringLiteral("房间类型"), [] { return DelRoomClass(1); }},
+    };
+    for (const auto &c : cases) {
+        QStringList seed = standardSeed();
+        seed.append(QStringLiteral("create trigger refuse before delete on %1 begin "
+                                   "select raise(abort, 'refused'); end")
+                        .arg(c.table));
+        TestDatabase db(seed);
+        const QStringList before = everything(db);
+        MsgBoxRecorder boxes;
+        EXPECT_FALSE(c.run()) << c.label;
+        EXPECT_EQ(boxes.texts(), QStringList{statementFailedText}) << c.label;
+        EXPECT_EQ(everything(db), before) << c.label;
+
+        // Nothing is left half-done on the connection: the next statement commits on its own.
+        boxes.clear();
+        EXPECT_TRUE(DelStuInfo(3, true));
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 3")),
+                  QStringLiteral("0"));
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+    }
+}
+
+TEST(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
+{
+    QTemporaryDir none;
+    setProgramDirectory(none.path());
+    MsgBoxRecorder boxes;
+    EXPECT_FALSE(AddStuInfo(1, QStringLiteral("a"), QStringLiteral("男"), 101, 0, QString(),
+                            QString(), QStringLiteral("d")));
+    EXPECT_FALSE(DelRoomClass(1));
+    EXPECT_FALSE(AddRoomClass(QStringLiteral("a"), 1));
+    EXPECT_EQ(boxes.texts(), QStringList(3, connectFailedText));
+    CloseConn();
+    setProgramDirectory(QString());
+}

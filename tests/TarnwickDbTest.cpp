@@ -1,0 +1,255 @@
+#include "common/Password.h"
+#include "data/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+ToolRun tool(const QStringList &args, const QByteArray &input = QByteArray())
+{
+    QProcess process;
+    process.start(QStringLiteral(TARNWICK_DB_TOOL), args);
+    EXPECT_TRUE(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Every row of a query on the file, cells joined by '|'.
+QStringList rows(const QString &path, const char *sql)
+{
+    QStringList result;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList cells;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                cells.append(text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
+            }
+            result.append(cells.join(QLatin1Char('|')));
+        }
+    } else {
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return result;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(TarnwickDb, InitMakesAnOpenableDatabaseWithAHashedFirstUser)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    const ToolRun run = tool({QStringLiteral("init"), file, QStringLiteral("--user"),
+                              QStringLiteral("管理员"), QStringLiteral("--password-stdin")},
+                             "Pa55 word\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    const QStringList users = rows(file, "select Name, Password from Users");
+    ASSERT_EQ(users.size(), 1);
+    const QString stored = users.first().section(QLatin1Char('|'), 1);
+    EXPECT_TRUE(users.first().startsWith(QStringLiteral("管理员|")));
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_TRUE(verifyPassword(stored, QStringLiteral("Pa55 word")));
+    EXPECT_FALSE(bytesOf(file).contains("Pa55 word"));
+    for (const char *table : {"select count(*) from 房间类型", "select count(*) from 房间信息",
+                              "select count(*) from 学生信息"})
+        EXPECT_EQ(rows(file, table), QStringList{"0"});
+
+    Connection connection;
+    connection.setConnectionString(QStringLiteral("Data Source=") + file);
+    EXPECT_TRUE(connection.open()) << connection.lastError().description.toStdString();
+
+    const ToolRun check = tool({QStringLiteral("check"), file});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("数据库完好")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"db.mdb"})
+        << "no temporary file left";
+}
+
+TEST(TarnwickDb, NeverOverwritesAFileAndNeverTakesAPasswordItCannotAsk)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("db.mdb"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    const QString fresh = dir.filePath(QStringLiteral("new.mdb"));
+    const struct
+    {
+        QStringList args;
+        QByteArray input;
+        QString file;
+        int exitCode;
+    } cases[] = {
+        {{QStringLiteral("init"), existing, QStringLiteral("--password-stdin")},
+         "pw\n",
+         existing,
+         1},
+        {{QStringLiteral("demo"), existing}, {}, existing, 1},
+        // No terminal and no --password-stdin: nothing to read a password from.
+        {{QStringLiteral("init"), fresh}, "pw\npw\n", fresh, 1},
+        {{QStringLiteral("init"), fresh, QStringLiteral("--password-stdin")}, "\n", fresh, 1},
+        {{QStringLiteral("init"), fresh, QStringLiteral("pw")}, {}, fresh, 2},
+        {{QStringLiteral("frobnicate"), fresh}, {}, fresh, 2},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = tool(c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    EXPECT_EQ(bytesOf(existing), QByteArray("precious"));
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"db.mdb"});
+}
+
+TEST(TarnwickDb, DemoHoldsARealisticDormitoryAndPrintsThePasswordOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    const ToolRun run = tool({QStringLiteral("demo"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QRegularExpressionMatch login =
+        QRegularExpression(QStringLiteral("用户名 admin  口令 (\\S+)")).match(run.out);
+    ASSERT_TRUE(login.hasMatch()) << run.out.toStdString();
+    const QString password = login.captured(1);
+    EXPECT_GE(password.size(), 12);
+
+    const QStringList users = rows(file, "select Name, Password from Users");
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_TRUE(verifyPassword(users.first().section(QLatin1Char('|'), 1), password));
+    EXPECT_FALSE(bytesOf(file).contains(password.toUtf8()));
+
+    const int types = rows(file, "select count(*) from 房间类型").first().toInt();
+    const int rooms = rows(file, "select count(*) from 房间信息").first().toInt();
+    const int students = rows(file, "select count(*) from 学生信息").first().toInt();
+    EXPECT_GE(types, 3);
+    EXPECT_GE(rooms, 25);
+    EXPECT_LE(rooms, 40);
+    EXPECT_GE(students, 80);
+    EXPECT_LE(students, 130);
+    EXPECT_EQ(rows(file, "select distinct 使用性别 from 房间信息 order by 1"),
+              (QStringList{"女", "男"}));
+    EXPECT_GT(rows(file, "select count(*) from 学生信息 where 电话 is null").first().toInt(), 0);
+    EXPECT_GT(rows(file, "select count(*) from 学生信息 where 班级 is null").first().toInt(), 0);
+    EXPECT_GT(rows(file, "select count(*) from 学生信息 where 班级 is not null").first().toInt(),
+              students / 2);
+    EXPECT_EQ(rows(file, "select count(*) from 学生信息 s join 房间信息 r on s.房间编号 = "
+                         "r.房间编号 where s.性别 <> r.使用性别"),
+              QStringList{"0"})
+        << "every student lives in a room for their sex";
+    EXPECT_EQ(rows(file, "select count(*) from (select r.房间编号 from 房间信息 r join 房间类型 t "
+                         "on r.房间类型 = t.类型编号 join 学生信息 s on s.房间编号 = r.房间编号 "
+                         "group by r.房间编号 having count(*) > max(t.限住人数))"),
+              QStringList{"0"})
+        << "no room over its capacity";
+    EXPECT_EQ(tool({QStringLiteral("check"), file}).exitCode, 0);
+}
+
+TEST(TarnwickDb, PasswdReplacesTheFirstMatchingUsersPassword)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_EQ(tool({QStringLiteral("init"), file, QStringLiteral("--password-stdin")}, "first\n")
+                  .exitCode,
+              0);
+    const ToolRun run = tool({QStringLiteral("passwd"), file, QStringLiteral("admin"),
+                              QStringLiteral("--password-stdin")},
+                             "second\r\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString stored = rows(file, "select Password from Users").first();
+    EXPECT_TRUE(verifyPassword(stored, QStringLiteral("second")));
+    EXPECT_FALSE(verifyPassword(stored, QStringLiteral("first")));
+
+    const ToolRun unknown = tool({QStringLiteral("passwd"), file, QStringLiteral("nobody"),
+                                  QStringLiteral("--password-stdin")},
+                                 "x\n");
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("nobody")));
+    EXPECT_EQ(rows(file, "select Password from Users").first(), stored);
+
+    const ToolRun foreign =
+        tool({QStringLiteral("passwd"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
+              QStringLiteral("admin"), QStringLiteral("--password-stdin")},
+             "x\n");
+    EXPECT_EQ(foreign.exitCode, 1);
+}
+
+TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.mdb"));
+    ASSERT_EQ(
+        tool({QStringLiteral("init"), good, QStringLiteral("--password-stdin")}, "pw\n").exitCode,
+        0);
+    auto variant = [&](const QString &name, const char *sql) {
+        const QString path = dir.filePath(name);
+        QFile::copy(good, path);
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        return path;
+    };
+    const QString noUsersTable = variant(QStringLiteral("a.mdb"), "drop table Users");
+    const QString plain = variant(QStringLiteral("b.mdb"), "update Users set Password = 'pw'");
+    const QString orphan =
+        variant(QStringLiteral("c.mdb"), "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
+                                         "日期) values (1, 'a', '男', 9, 0, 'd')");
+    const QString nobody = variant(QStringLiteral("d.mdb"), "delete from Users");
+
+    const struct
+    {
+        QString file;
+        int exitCode;
+        QString says;
+    } cases[] = {
+        {good, 0, QStringLiteral("数据库完好")},
+        {noUsersTable, 1, QStringLiteral("缺少表 Users")},
+        {plain, 0, QStringLiteral("明文")},
+        {orphan, 0, QStringLiteral("的房间在 房间信息 中不存在")},
+        {nobody, 1, QStringLiteral("没有人能登录")},
+        {QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"), 1,
+         QStringLiteral("不是 Tarnwick 数据库")},
+        {dir.filePath(QStringLiteral("missing.mdb")), 1, QStringLiteral("找不到文件")},
+    };
+    for (const auto &c : cases) {
+        const QByteArray before = bytesOf(c.file);
+        const ToolRun run = tool({QStringLiteral("check"), c.file});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.file.toStdString() << run.out.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(c.says))
+            << c.file.toStdString() << ": " << (run.out + run.err).toStdString();
+        EXPECT_EQ(bytesOf(c.file), before);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A db.mdb of its own in a fresh temporary directory, made by the same code as the database
+// tool, with the program pointed at that directory while the object lives.
+class TestDatabase
+{
+public:
+    // seed: statements run inside the creating transaction, after the tables exist.
+    explicit TestDatabase(const QStringList &seed = {});
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    QString directory() const { return m_dir.path(); }
+    QString path() const { return m_dir.filePath(QStringLiteral("db.mdb")); }
+
+    // Read or change the file behind the program's back, on a connection of its own.
+    // Each row is its cells' text joined by '|', Null written as "NULL".
+    QStringList rows(const QString &sql) const;
+    QString scalar(const QString &sql) const;
+    void exec(const QString &sql) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The rooms and types most tests start from: types 1 四人间 (4), 2 六人间 (6), 5 单人间 (1);
+// rooms 101 and 102 of type 1 (男), 201 of type 2 (女), 301 of type 5 (男, closed);
+// students 1 and 2 in 101, 3 in 201; user admin.
+QStringList standardSeed();

@@ -1,0 +1,42 @@
+#include "common/ApplicationSetup.h"
+
+#include "LockHolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], lockHolderFlag) == 0)
+        return holdLock(argv[2], QByteArray(argv[3]).toInt());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    setupApplication(app);
+
+    // A modal window that nobody answers would hang the run: fail the test and close it.
+    QPointer<QWidget> modal;
+    QElapsedTimer since;
+    QTimer watchdog;
+    watchdog.setInterval(250);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        QWidget *current = QApplication::activeModalWidget();
+        if (current != modal) {
+            modal = current;
+            since.start();
+        } else if (current && since.elapsed() > 5000) {
+            ADD_FAILURE() << "a modal window was left open: "
+                          << current->windowTitle().toStdString();
+            current->close();
+            since.start();
+        }
+    });
+    watchdog.start();
+    return RUN_ALL_TESTS();
+}

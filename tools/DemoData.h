@@ -1,0 +1,11 @@
+#pragma once
+
+#include "data/EngineError.h"
+
+#include <QString>
+
+struct sqlite3;
+
+// A small, realistic dormitory: room types, about thirty rooms on three floors for both sexes,
+// about a hundred students, and one user "admin" with the given password hash.
+bool fillDemoData(sqlite3 *db, const QString &adminPasswordHash, EngineError *error);

@@ -8,9 +8,16 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev libsodi
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
             xvfb xauth
 
-.PHONY: run test bench build deps display clean
+.PHONY: run test bench build deps clean
 
-run: display deps build
+# Without a screen the program could only fail in the toolkit: say so before doing anything.
+ifneq ($(filter run,$(or $(MAKECMDGOALS),run)),)
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+$(error No display found (DISPLAY and WAYLAND_DISPLAY are unset): run 'xvfb-run make run' for a virtual screen)
+endif
+endif
+
+run: deps build
 	@if [ ! -e $(BUILD)/db.mdb ]; then $(BUILD)/tarnwick-db demo $(BUILD)/db.mdb; fi
 	$(BUILD)/tarnwick
 
@@ -35,12 +42,6 @@ deps:
 	  sudo=; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
 	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
 	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
-
-display:
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
-	  echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): use 'xvfb-run make run' for a virtual screen."; \
-	  exit 1; \
 	fi
 
 clean:

@@ -118,55 +118,6 @@ bool run(sqlite3 *db, const QString &sql, const QList<Value> &params, EngineErro
 
 } // namespace sqlite
 
-namespace {
-
-// How a result column's values are typed, from the column's declared type.
-enum class ColumnKind { Dynamic, Integer, Text, Boolean };
-
-ColumnKind kindOf(const char *declared)
-{
-    if (!declared)
-        return ColumnKind::Dynamic;
-    const QByteArray type = QByteArray(declared).toUpper();
-    if (type.contains("BOOL"))
-        return ColumnKind::Boolean;
-    if (type.contains("INT"))
-        return ColumnKind::Integer;
-    if (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT") ||
-        type.contains("DATE") || type.contains("TIME"))
-        return ColumnKind::Text;
-    return ColumnKind::Dynamic;
-}
-
-Value textCell(sqlite3_stmt *stmt, int column)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-    return Value(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
-}
-
-Value readCell(sqlite3_stmt *stmt, int column, ColumnKind kind)
-{
-    const int storage = sqlite3_column_type(stmt, column);
-    if (storage == SQLITE_NULL)
-        return Value();
-    switch (kind) {
-    case ColumnKind::Text:
-        return textCell(stmt, column);
-    case ColumnKind::Boolean:
-        if (storage == SQLITE_INTEGER)
-            return Value(sqlite3_column_int64(stmt, column) != 0);
-        return textCell(stmt, column);
-    case ColumnKind::Integer:
-    case ColumnKind::Dynamic:
-        if (storage == SQLITE_INTEGER)
-            return Value::integer(sqlite3_column_int64(stmt, column));
-        return textCell(stmt, column);
-    }
-    return Value();
-}
-
-} // namespace
-
 Connection::Connection() = default;
 
 Connection::~Connection()
@@ -227,7 +178,9 @@ bool Connection::open()
 
     sqlite3 *db = nullptr;
     // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new empty database.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // NOMUTEX: a connection is only ever used by the thread that opened it.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         EngineError error = sqlite::lastError(db);
         sqlite3_close_v2(db);
@@ -293,22 +246,9 @@ bool Connection::execute(const QString &sql, const QList<Value> &params, Records
         }
     } else {
         Recordset snapshot;
-        std::vector<ColumnKind> kinds(columns);
-        for (int c = 0; c < columns; ++c) {
-            snapshot.m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
-            kinds[c] = kindOf(sqlite3_column_decltype(stmt, c));
-        }
-        int rows = 0;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c)
-                snapshot.m_cells.push_back(readCell(stmt, c, kinds[c]));
-            ++rows;
-        }
-        if (rc == SQLITE_DONE) {
-            snapshot.m_rowCount = rows;
-            snapshot.m_state = Recordset::Open;
+        rc = snapshot.fetchAll(stmt);
+        if (rc == SQLITE_DONE)
             *result = std::move(snapshot);
-        }
     }
     if (rc != SQLITE_DONE) {
         error = sqlite::lastError(db);
@@ -339,16 +279,16 @@ bool Connection::openTable(const QString &source, Recordset *result)
 
     // Move the rowid column out of the rows into its own list.
     Recordset snapshot;
-    const int columns = withRowids.fieldCount() - 1;
+    const size_t columns = size_t(withRowids.fieldCount() - 1);
     snapshot.m_names = withRowids.m_names.mid(1);
     snapshot.m_rowCount = withRowids.m_rowCount;
-    snapshot.m_cells.reserve(size_t(columns) * size_t(snapshot.m_rowCount));
+    snapshot.m_pool = std::move(withRowids.m_pool);
+    snapshot.m_cells.reserve(columns * size_t(snapshot.m_rowCount));
     snapshot.m_rowids.reserve(size_t(snapshot.m_rowCount));
-    for (int r = 0; r < withRowids.m_rowCount; ++r) {
-        const size_t first = size_t(r) * size_t(columns + 1);
-        snapshot.m_rowids.push_back(withRowids.m_cells[first].toInt());
-        for (int c = 1; c <= columns; ++c)
-            snapshot.m_cells.push_back(std::move(withRowids.m_cells[first + size_t(c)]));
+    for (size_t r = 0; r < size_t(withRowids.m_rowCount); ++r) {
+        const auto row = withRowids.m_cells.begin() + ptrdiff_t(r * (columns + 1));
+        snapshot.m_rowids.push_back(row->number);
+        snapshot.m_cells.insert(snapshot.m_cells.end(), row + 1, row + 1 + ptrdiff_t(columns));
     }
     snapshot.m_table = table;
     snapshot.m_handle = m_handle;

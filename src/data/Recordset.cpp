@@ -4,14 +4,85 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
-const Value nullValue;
+
+// How a result column's values are typed, from the column's declared type.
+enum class ColumnKind { Dynamic, Integer, Text, Boolean };
+
+ColumnKind kindOf(const char *declared)
+{
+    if (!declared)
+        return ColumnKind::Dynamic;
+    const QByteArray type = QByteArray(declared).toUpper();
+    if (type.contains("BOOL"))
+        return ColumnKind::Boolean;
+    if (type.contains("INT"))
+        return ColumnKind::Integer;
+    if (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT") ||
+        type.contains("DATE") || type.contains("TIME"))
+        return ColumnKind::Text;
+    return ColumnKind::Dynamic;
+}
+
+} // namespace
+
+int Recordset::fetchAll(sqlite3_stmt *stmt)
+{
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<ColumnKind> kinds(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+        kinds[size_t(c)] = kindOf(sqlite3_column_decltype(stmt, c));
+    }
+    int rc;
+    int rows = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            Cell &cell = m_cells.emplace_back();
+            const int storage = sqlite3_column_type(stmt, c);
+            if (storage == SQLITE_NULL)
+                continue;
+            const ColumnKind kind = kinds[size_t(c)];
+            if (storage == SQLITE_INTEGER && kind != ColumnKind::Text) {
+                cell.number = sqlite3_column_int64(stmt, c);
+                if (kind == ColumnKind::Boolean) {
+                    cell.type = Value::Type::Boolean;
+                    cell.number = cell.number != 0;
+                } else {
+                    cell.type = Value::Type::Integer;
+                }
+                continue;
+            }
+            // Text columns, and any value that is no integer, in its text form.
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+            cell.type = Value::Type::Text;
+            cell.size = sqlite3_column_bytes(stmt, c);
+            cell.number = m_pool.size();
+            m_pool.append(text, cell.size);
+        }
+        ++rows;
+    }
+    if (rc == SQLITE_DONE) {
+        m_rowCount = rows;
+        m_state = Open;
+    }
+    return rc;
 }
 
 int Recordset::fieldIndex(const QString &name) const
 {
+    // Every field read of a list fill comes through here: the size and first unit tell the
+    // columns apart before any full comparison.
+    const qsizetype size = name.size();
+    if (size == 0)
+        return -1;
+    const QChar *data = name.constData();
     for (int i = 0; i < m_names.size(); ++i) {
-        if (m_names.at(i) == name)
+        const QString &candidate = m_names.at(i);
+        if (candidate.size() == size && candidate.constData()[0] == data[0] &&
+            std::memcmp(candidate.constData(), data, size_t(size) * sizeof(QChar)) == 0)
             return i;
     }
     // Column names are case-insensitive in SQL.
@@ -22,16 +93,48 @@ int Recordset::fieldIndex(const QString &name) const
     return -1;
 }
 
-const Value &Recordset::field(const QString &name) const
+Value Recordset::field(const QString &name) const
 {
     return field(fieldIndex(name));
 }
 
-const Value &Recordset::field(int index) const
+Value Recordset::field(int index) const
 {
     if (index < 0 || index >= m_names.size() || isEof())
-        return nullValue;
-    return m_cells[size_t(m_position) * size_t(m_names.size()) + size_t(index)];
+        return Value();
+    const Cell &cell = m_cells[size_t(m_position) * size_t(m_names.size()) + size_t(index)];
+    switch (cell.type) {
+    case Value::Type::Null:
+        break;
+    case Value::Type::Integer:
+        return Value::integer(cell.number);
+    case Value::Type::Boolean:
+        return Value(cell.number != 0);
+    case Value::Type::Text:
+        return Value(QString::fromUtf8(m_pool.constData() + cell.number, cell.size));
+    }
+    return Value();
+}
+
+void Recordset::appendCell(const Value &value)
+{
+    m_cells.emplace_back();
+    setCell(m_cells.size() - 1, value);
+}
+
+void Recordset::setCell(size_t index, const Value &value)
+{
+    Cell &cell = m_cells[index];
+    cell.type = value.type();
+    if (cell.type == Value::Type::Text) {
+        const QByteArray utf8 = value.toString().toUtf8();
+        cell.number = m_pool.size();
+        cell.size = qint32(utf8.size());
+        m_pool.append(utf8);
+    } else {
+        cell.number = value.toInt();
+        cell.size = 0;
+    }
 }
 
 void Recordset::close()
@@ -121,8 +224,8 @@ bool Recordset::update(EngineError *error)
                                     "deleted since it was read.")});
 
     const size_t first = size_t(m_position) * size_t(m_names.size());
-    for (auto &change : m_pending)
-        m_cells[first + size_t(change.first)] = std::move(change.second);
+    for (const auto &change : m_pending)
+        setCell(first + size_t(change.first), change.second);
     m_pending.clear();
     return true;
 }

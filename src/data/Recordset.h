@@ -10,6 +10,7 @@
 #include <vector>
 
 struct SqliteHandle;
+struct sqlite3_stmt;
 
 // A fully fetched, read-only snapshot of a query's rows. Later statements never change it.
 // A snapshot of a whole table (Connection::openTable) also remembers each row's rowid, so that
@@ -36,8 +37,8 @@ public:
     const QStringList &fieldNames() const { return m_names; }
     int fieldIndex(const QString &name) const;
     // The current row's value of a column; Null when there is no current row or no such column.
-    const Value &field(const QString &name) const;
-    const Value &field(int index) const;
+    Value field(const QString &name) const;
+    Value field(int index) const;
 
     void close();
 
@@ -52,9 +53,24 @@ public:
 private:
     friend class Connection;
 
+    // Cells keep text as UTF-8 in one pool and become QStrings only when read: a list fill
+    // reads each cell once, and a snapshot of thousands of rows then costs one allocation
+    // per read instead of one per cell held.
+    struct Cell
+    {
+        qint64 number = 0; // an integer or boolean, or the text's offset in the pool
+        qint32 size = 0;   // bytes of text
+        Value::Type type = Value::Type::Null;
+    };
+    // Steps the statement to its end, keeping every row; returns the last step's result code.
+    int fetchAll(sqlite3_stmt *stmt);
+    void appendCell(const Value &value);
+    void setCell(size_t index, const Value &value);
+
     State m_state = Closed;
     QStringList m_names;
-    std::vector<Value> m_cells; // row-major
+    std::vector<Cell> m_cells; // row-major
+    QByteArray m_pool;
     int m_rowCount = 0;
     int m_position = 0;
 

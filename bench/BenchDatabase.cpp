@@ -1,0 +1,71 @@
+#include "BenchDatabase.h"
+
+#include "data/DatabaseFile.h"
+#include "data/SqliteHandle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+
+void makeDormitory(const QString &path, const DormitoryShape &shape)
+{
+    const int rooms = shape.types * shape.roomsPerType;
+    const QStringList fill = {
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                       "%1) insert into 房间类型 select i, '类型' || i, 1 + i % 8 from n")
+            .arg(shape.types),
+        // Rooms 1000.. in blocks of roomsPerType per type.
+        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < "
+                       "%1) insert into 房间信息 select 1000 + i, 1 + i / %2, i % 5 <> 4, "
+                       "case when i % 2 = 0 then '男' else '女' end from n")
+            .arg(rooms - 1)
+            .arg(shape.roomsPerType),
+        QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期) "
+            "select i, '学生' || i, case when i % 2 = 0 then '男' else '女' end, "
+            "case when i <= %2 then 1000 + (i - 1) % %3 else 1000 + %3 + (i - %2 - 1) % %4 end, "
+            "18 + i % 6, case when i % 7 = 0 then null else '138' || printf('%08d', i) end, "
+            "case when i % 11 = 0 then null else '计算机' || (i % 40) || '班' end, "
+            "'2024/9/' || (1 + i % 28) from n where i <= %1")
+            .arg(shape.students)
+            .arg(shape.studentsOfFirstType)
+            .arg(shape.roomsPerType)
+            .arg(rooms - shape.roomsPerType),
+        QStringLiteral("insert into Users values ('admin', 'admin')"),
+    };
+    QString error;
+    const bool ok = createDatabase(
+        path,
+        [&](sqlite3 *db, EngineError *e) {
+            for (const QString &sql : fill) {
+                if (!sqlite::run(db, sql, {}, e))
+                    return false;
+            }
+            return true;
+        },
+        &error);
+    if (!ok) {
+        std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path), qPrintable(error));
+        std::exit(1);
+    }
+}
+
+QString benchDirectory()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(from));
+        std::exit(1);
+    }
+}

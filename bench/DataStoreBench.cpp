@@ -1,0 +1,142 @@
+// The data store's speed on a generated dormitory of 32,767 students in 1,000 rooms of 10
+// types: reading every student, deleting a type with its rooms and students, adding students.
+
+#include "BenchDatabase.h"
+
+#include "common/MessageBox.h"
+#include "common/ProgramDirectory.h"
+#include "data/DBCtrl.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QStringList studentColumns = {
+    QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("性别"),
+    QStringLiteral("房间编号"), QStringLiteral("年龄"), QStringLiteral("电话"),
+    QStringLiteral("班级"), QStringLiteral("日期")};
+
+QString templatePath()
+{
+    static const QString path = [] {
+        const QString p = benchDirectory() + QStringLiteral("/students-32767.mdb");
+        QFile::remove(p);
+        makeDormitory(p, {});
+        return p;
+    }();
+    return path;
+}
+
+QString roomsOnlyPath()
+{
+    static const QString path = [] {
+        const QString p = benchDirectory() + QStringLiteral("/rooms-only.mdb");
+        QFile::remove(p);
+        makeDormitory(p, {10, 100, 0, 0});
+        return p;
+    }();
+    return path;
+}
+
+// The program's own directory for these runs, holding the db.mdb under test.
+QString workDirectory()
+{
+    const QString dir = benchDirectory() + QStringLiteral("/work");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void useFreshCopy(const QString &source)
+{
+    DBCtrl::CloseConn();
+    copyFile(source, workDirectory() + QStringLiteral("/db.mdb"));
+    setProgramDirectory(workDirectory());
+}
+
+void BM_ExecuteSQLAndWalkRs(benchmark::State &state)
+{
+    useFreshCopy(templatePath());
+    qint64 checksum = 0;
+    for (auto _ : state) {
+        if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")))
+            state.SkipWithError("query failed");
+        Recordset &rs = DBCtrl::Rs;
+        for (rs.moveFirst(); !rs.isEof(); rs.moveNext()) {
+            for (const QString &column : studentColumns) {
+                const Value &v = rs.field(column);
+                checksum += v.type() == Value::Type::Text ? v.toString().size() : v.toInt();
+            }
+        }
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["rows"] = DBCtrl::Rs.recordCount();
+}
+BENCHMARK(BM_ExecuteSQLAndWalkRs)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// The same rows read straight from the sqlite3 C API, each text cell made a QString.
+void BM_DirectSqliteRead(benchmark::State &state)
+{
+    useFreshCopy(templatePath());
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(workDirectory() + QStringLiteral("/db.mdb")).constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    qint64 checksum = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "select * from 学生信息", -1, &stmt, nullptr);
+        const int columns = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) {
+                    const QString text = QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                        sqlite3_column_bytes(stmt, c));
+                    checksum += text.size();
+                } else {
+                    checksum += sqlite3_column_int64(stmt, c);
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    benchmark::DoNotOptimize(checksum);
+}
+BENCHMARK(BM_DirectSqliteRead)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// Type 1 has 100 rooms and 3,000 students.
+void BM_DelRoomClass(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        useFreshCopy(templatePath());
+        DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型")); // connection open
+        state.ResumeTiming();
+        if (!DBCtrl::DelRoomClass(1))
+            state.SkipWithError("DelRoomClass failed");
+    }
+}
+BENCHMARK(BM_DelRoomClass)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_AddStuInfo1000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        useFreshCopy(roomsOnlyPath());
+        DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
+        state.ResumeTiming();
+        for (qint16 no = 1; no <= 1000; ++no) {
+            if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"), 1000 + no % 1000,
+                                    19, QStringLiteral("13800000000"), QStringLiteral("计算机1班"),
+                                    QStringLiteral("2026/12/22")))
+                state.SkipWithError("AddStuInfo failed");
+        }
+    }
+}
+BENCHMARK(BM_AddStuInfo1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+} // namespace

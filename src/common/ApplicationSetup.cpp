@@ -4,13 +4,25 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+static void loadPictures()
+{
+    // The pictures are compiled into the core library, which is static: name them so that
+    // the linker keeps them.
+    Q_INIT_RESOURCE(resources);
+}
+
 void setupApplication(QApplication &app)
 {
+    loadPictures();
     app.setApplicationName(programTitle);
-    app.setApplicationDisplayName(QString());
+    app.setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
+    app.setWindowIcon(QIcon(QStringLiteral(":/icon-256.png")));
+    // Windows end the program through the window registry, once none is left on screen.
+    app.setQuitOnLastWindowClosed(false);
 
     const QStringList serif = {QStringLiteral("Noto Serif CJK SC"),
                                QStringLiteral("Noto Sans CJK SC")};

@@ -4,6 +4,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Readable failure messages for Qt's strings.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // A db.mdb of its own in a fresh temporary directory, made by the same code as the database
 // tool, with the program pointed at that directory while the object lives.
 class TestDatabase

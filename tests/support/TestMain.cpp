@@ -10,12 +10,26 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace {
+QtMessageHandler defaultMessages = nullptr;
+
+// The offscreen platform says at every window what it cannot do; that is no news.
+void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    defaultMessages(type, context, message);
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], lockHolderFlag) == 0)
         return holdLock(argv[2], QByteArray(argv[3]).toInt());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultMessages = qInstallMessageHandler(quietMessages);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     setupApplication(app);

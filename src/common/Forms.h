@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QCloseEvent>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <typeindex>
+
+// What a window does when it is loaded and unloaded.
+class FormLifecycle
+{
+public:
+    virtual ~FormLifecycle() = default;
+    virtual void formLoad() {}
+    virtual void formUnload() {}
+};
+
+// Keeps each window class at most once. Asking for a window loads it hidden and runs its load
+// step; showing a loaded window only raises it; unloading runs its unload step and destroys it.
+namespace Forms {
+
+namespace detail {
+QHash<std::type_index, QPointer<QWidget>> &loaded();
+void adopt(std::type_index type, QWidget *window, FormLifecycle *lifecycle);
+} // namespace detail
+
+// Unloads a window: its unload step runs, it disappears and is destroyed. When no window is
+// left on screen once the current handler has finished, the program ends.
+void unload(QWidget *window);
+bool isLoaded(const QWidget *window);
+// Destroys every window without unload steps: the program is ending.
+void destroyAll();
+// Whether any window of the program is on screen.
+bool anyVisible();
+
+template <class W> W *find()
+{
+    const auto it = detail::loaded().constFind(std::type_index(typeid(W)));
+    return it == detail::loaded().constEnd() ? nullptr : static_cast<W *>(it->data());
+}
+
+template <class W> bool isLoaded()
+{
+    return find<W>() != nullptr;
+}
+
+template <class W> W *get()
+{
+    if (W *existing = find<W>())
+        return existing;
+    auto *window = new W();
+    detail::adopt(std::type_index(typeid(W)), window, window);
+    return window;
+}
+
+template <class W> W *show()
+{
+    W *window = get<W>();
+    if (isLoaded(window)) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    return window;
+}
+
+// Shows a dialog modally; the caller goes on once it has closed, and it is unloaded then.
+template <class W> int showModal()
+{
+    W *window = get<W>();
+    if (!isLoaded(window))
+        return 0; // its load step already closed it
+    QPointer<W> guard(window);
+    const int result = window->exec();
+    if (guard && isLoaded(guard.data()))
+        unload(guard.data());
+    return result;
+}
+
+template <class W> void unload()
+{
+    if (W *window = find<W>())
+        unload(window);
+}
+
+} // namespace Forms
+
+// Base of every window: closing it by any means unloads it.
+template <class Base> class Form : public Base, public FormLifecycle
+{
+public:
+    using Base::Base;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->accept();
+        if (Forms::isLoaded(this))
+            Forms::unload(this);
+    }
+};
+
+// Ending the program goes through one function, so that tests can see it end.
+enum class ProgramEnd { AtOnce, LastWindowClosed };
+// Ends the program at once: no window's unload step runs. Callers return right after it.
+void endProgram(ProgramEnd how = ProgramEnd::AtOnce);
+using ProgramEndHandler = std::function<void(ProgramEnd)>;
+// Replaces what ending does; an empty handler restores the real end. Returns the previous one.
+ProgramEndHandler setProgramEndHandler(ProgramEndHandler handler);

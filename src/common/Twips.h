@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+// Window layouts are given in twips: 1440 twips are one logical inch.
+inline int twips(double value)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return qRound(value * dpi / 1440.0);
+}
+
+// Places a control at a position in twips. A size, when given, is kept unless the control's
+// text needs more room with the fonts at hand.
+inline void placeTwips(QWidget *widget, int left, int top, int width = 0, int height = 0)
+{
+    const QSize hint = widget->sizeHint();
+    const int w = width > 0 ? qMax(twips(width), hint.width()) : hint.width();
+    const int h = height > 0 ? qMax(twips(height), hint.height()) : hint.height();
+    widget->setGeometry(twips(left), twips(top), w, h);
+}
+
+// A window's outer size in twips, made into its client size; grown where the controls
+// placed on it need more room.
+inline void sizeWindowTwips(QWidget *window, int outerWidth, int outerHeight)
+{
+    constexpr int frameWidth = 6;
+    constexpr int frameHeight = 31; // title bar and borders of a common desktop
+    const QRect used = window->childrenRect();
+    const int w = qMax(twips(outerWidth) - frameWidth, used.right() + 8);
+    const int h = qMax(twips(outerHeight) - frameHeight, used.bottom() + 8);
+    window->resize(w, h);
+}
+
+// The 宋体 of the layouts; mapped to the CJK serif the machine has.
+inline QFont songti(double points, bool bold = false)
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}

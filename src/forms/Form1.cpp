@@ -1,0 +1,74 @@
+#include "Form1.h"
+
+#include "UserAdmin.h"
+#include "common/Twips.h"
+#include "关于.h"
+
+#include <QLabel>
+#include <QMenuBar>
+
+namespace {
+
+QMenu *menu(QMenuBar *bar, const char *name, const QString &text)
+{
+    QMenu *m = bar->addMenu(text);
+    m->setObjectName(QLatin1String(name));
+    return m;
+}
+
+QAction *item(QMenu *m, const char *name, const QString &text)
+{
+    QAction *a = m->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+} // namespace
+
+Form1::Form1()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("宿舍管理"));
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Picture"));
+    picture->setPixmap(QPixmap(QStringLiteral(":/background.png")));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setCentralWidget(picture);
+
+    QMenuBar *bar = menuBar();
+    studentroom = menu(bar, "studentroom", QStringLiteral("学生宿舍信息"));
+    student = item(studentroom, "student", QStringLiteral("学生幸福之家"));
+    return_ = item(studentroom, "return", QStringLiteral("退回界面"));
+    chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
+    cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
+    return1 = item(chaxun, "return1", QStringLiteral("退出"));
+    datasave = menu(bar, "datasave", QStringLiteral("系统维护"));
+    manage = item(datasave, "manage", QStringLiteral("管理员权限"));
+    comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
+    help = menu(bar, "help", QStringLiteral("帮助"));
+    guanyu = item(help, "guanyu", QStringLiteral("关于Tarnwick"));
+    exit = bar->addAction(QStringLiteral("退出"));
+    exit->setObjectName(QStringLiteral("exit"));
+
+    connect(return_, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
+    connect(return1, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
+    connect(manage, &QAction::triggered, this, [this] { showThenClose<UserAdmin>(); });
+    connect(guanyu, &QAction::triggered, this, [this] { showThenClose<关于>(); });
+    connect(comeout, &QAction::triggered, this, [] { endProgram(); });
+    connect(exit, &QAction::triggered, this, [] { endProgram(); });
+
+    resize(twips(8445) - 6, twips(6420) - 31);
+}
+
+template <class Target> void Form1::closeThenShow()
+{
+    Forms::unload(this);
+    Forms::show<Target>();
+}
+
+template <class Target> void Form1::showThenClose()
+{
+    Forms::show<Target>();
+    Forms::unload(this);
+}

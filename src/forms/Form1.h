@@ -1,0 +1,24 @@
+#pragma once
+
+#include "common/Forms.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QMenu;
+
+// The main menu: a picture and a menu bar leading to the other windows. It keeps no state.
+class Form1 : public Form<QMainWindow>
+{
+public:
+    Form1();
+
+    QMenu *studentroom, *chaxun, *datasave, *help;
+    QAction *student, *return_, *cleaneroutput, *return1, *manage, *comeout, *guanyu, *exit;
+
+private:
+    // Closes this window first, then shows the target.
+    template <class Target> void closeThenShow();
+    // Shows the target first, then closes this window.
+    template <class Target> void showThenClose();
+};

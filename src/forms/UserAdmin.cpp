@@ -1,0 +1,111 @@
+#include "UserAdmin.h"
+
+#include "Form1.h"
+#include "common/MessageBox.h"
+#include "common/Password.h"
+#include "common/Twips.h"
+#include "common/mdlCommon.h"
+#include "data/DBCtrl.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+UserAdmin::UserAdmin()
+{
+    setObjectName(QStringLiteral("UserAdmin"));
+    setWindowTitle(QStringLiteral("修改密码"));
+
+    QLabel **labels[3] = {&Label1, &Label2, &Label3};
+    QLineEdit **boxes[3] = {&OldPassword, &NewPassword, &RePassword};
+    const char *labelNames[3] = {"Label1", "Label2", "Label3"};
+    const char *boxNames[3] = {"OldPassword", "NewPassword", "RePassword"};
+    const QString texts[3] = {QStringLiteral("原来密码："), QStringLiteral("新密码："),
+                              QStringLiteral("重新确认：")};
+    for (int i = 0; i < 3; ++i) {
+        QLabel *label = new QLabel(texts[i], this);
+        label->setObjectName(QLatin1String(labelNames[i]));
+        label->setFont(songti(12));
+        placeTwips(label, 480, 600 + 840 * i);
+        QLineEdit *box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(boxNames[i]));
+        box->setEchoMode(QLineEdit::Password);
+        placeTwips(box, 1920, 480 + 840 * i, 1575, 495);
+        label->setBuddy(box);
+        box->setAccessibleName(texts[i].chopped(1));
+        *labels[i] = label;
+        *boxes[i] = box;
+    }
+    cmdOK = new QPushButton(QStringLiteral("确认"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    placeTwips(cmdOK, 480, 3120, 1215, 495);
+    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    placeTwips(cmdCancel, 2160, 3120, 1215, 495);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    setTabOrder(OldPassword, NewPassword);
+    setTabOrder(NewPassword, RePassword);
+    setTabOrder(RePassword, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    sizeWindowTwips(this, 4470, 3915);
+}
+
+void UserAdmin::formLoad()
+{
+    if (!ConnectDataControl(adoUsers, QStringLiteral("Users")))
+        msgBox(DBCtrl::connectFailedText);
+}
+
+void UserAdmin::showEvent(QShowEvent *event)
+{
+    Form<QWidget>::showEvent(event);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    OldPassword->setFocus();
+}
+
+void UserAdmin::cmdOK_Click()
+{
+    if (!adoUsers.refresh()) {
+        msgBox(DBCtrl::connectFailedText);
+        return;
+    }
+    Recordset &users = adoUsers.recordset();
+    if (!users.find(QStringLiteral("Name"), Value(gUserName))) {
+        gUserName.clear();
+        gPassword.clear();
+        return;
+    }
+    gUserName = users.field(QStringLiteral("Name")).toString();
+    gPassword = users.field(QStringLiteral("Password")).toString();
+
+    if (!verifyPassword(gPassword, OldPassword->text())) {
+        msgBox(QStringLiteral("原来密码不对!"));
+        return;
+    }
+    if (NewPassword->text() != RePassword->text()) {
+        msgBox(QStringLiteral("两次输入的新密码不一致!"));
+        return;
+    }
+    users.setCollect(QStringLiteral("Name"), Value(gUserName));
+    users.setCollect(QStringLiteral("Password"), Value(hashPassword(NewPassword->text())));
+    // Another program may have changed the row since it was read: then nothing was written,
+    // and saying so beats closing as if the password had changed.
+    if (!users.update()) {
+        msgBox(QStringLiteral("密码没有修改成功,请重试!"));
+        return;
+    }
+    users.close();
+    Forms::unload(this);
+}
+
+void UserAdmin::cmdCancel_Click()
+{
+    Forms::unload(this);
+    Forms::show<Form1>();
+}

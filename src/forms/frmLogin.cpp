@@ -1,0 +1,181 @@
+#include "frmLogin.h"
+
+#include "Form1.h"
+#include "common/MessageBox.h"
+#include "common/Password.h"
+#include "common/Text.h"
+#include "common/Twips.h"
+#include "common/mdlCommon.h"
+#include "data/DBCtrl.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+QLabel *picture(QWidget *parent, const char *name, const QString &file, int left)
+{
+    auto *box = new QLabel(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setPixmap(QPixmap(file));
+    box->setFocusPolicy(Qt::TabFocus);
+    box->setGeometry(twips(left), twips(360), 75, 75);
+    return box;
+}
+
+QLabel *caption(QWidget *parent, const char *name, const QString &text, const QLabel *above)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    const int width = qMax(label->sizeHint().width(), above->width() + 30);
+    label->setGeometry(above->geometry().center().x() - width / 2, twips(1800), width,
+                       label->sizeHint().height());
+    return label;
+}
+
+} // namespace
+
+frmLogin::frmLogin()
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Tarnwick"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(192, 192, 255));
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    // The boxes are a little larger than the layout's 975 twips: the pictures are 75 pixels.
+    Picture1 = picture(this, "Picture1", QStringLiteral(":/building.png"), 790);
+    Picture2 = picture(this, "Picture2", QStringLiteral(":/bed.png"), 2950);
+    Picture3 = picture(this, "Picture3", QStringLiteral(":/key.png"), 5110);
+    Label1 = caption(this, "Label1", QStringLiteral("宿舍楼"), Picture1);
+    Label2 = caption(this, "Label2", QStringLiteral("床位"), Picture2);
+    Label3 = caption(this, "Label3", QStringLiteral("钥匙"), Picture3);
+
+    const QString labelTexts[2] = {QStringLiteral("用户名:"), QStringLiteral("口令:")};
+    const int labelLefts[2] = {480, 3240};
+    for (int i = 0; i < 2; ++i) {
+        lblLabels[i] = new QLabel(labelTexts[i], this);
+        lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
+        lblLabels[i]->setFont(songti(14.25, true));
+        placeTwips(lblLabels[i], labelLefts[i], 3000);
+    }
+
+    txtUserName = new QLineEdit(this);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    placeTwips(txtUserName, 1440, 3000, 1365, 345);
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    placeTwips(txtPassword, 4200, 3000, 1365, 345);
+    lblLabels[0]->setBuddy(txtUserName);
+    lblLabels[1]->setBuddy(txtPassword);
+    txtUserName->setAccessibleName(QStringLiteral("用户名"));
+    txtPassword->setAccessibleName(QStringLiteral("口令"));
+    // Keep each label clear of its box however wide the font draws it.
+    for (int i = 0; i < 2; ++i) {
+        QWidget *box = i == 0 ? static_cast<QWidget *>(txtUserName) : txtPassword;
+        QLabel *label = lblLabels[i];
+        if (label->geometry().right() >= box->x())
+            label->move(box->x() - label->width() - 2, label->y());
+        label->move(label->x(), box->y() + (box->height() - label->height()) / 2);
+    }
+
+    cmdOK = new QPushButton(QStringLiteral("确定"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    placeTwips(cmdOK, 1200, 4440, 1140, 390);
+    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    placeTwips(cmdCancel, 4200, 4440, 1140, 390);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    setTabOrder(txtUserName, txtPassword);
+    setTabOrder(txtPassword, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, Picture1);
+    setTabOrder(Picture1, Picture2);
+    setTabOrder(Picture2, Picture3);
+
+    sizeWindowTwips(this, 6705, 5880);
+    setFixedSize(size());
+}
+
+void frmLogin::formLoad()
+{
+    if (!ConnectDataControl(AdoUsers, QStringLiteral("Users")))
+        msgBox(DBCtrl::connectFailedText);
+}
+
+void frmLogin::showEvent(QShowEvent *event)
+{
+    Form<QDialog>::showEvent(event);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    txtUserName->setFocus();
+}
+
+void frmLogin::reject()
+{
+    cmdCancel_Click();
+}
+
+void frmLogin::cmdOK_Click()
+{
+    if (isBlank(txtUserName->text())) {
+        msgBox(QStringLiteral("用户名不能为空！"), MsgButtons::Ok, MsgIcon::Critical,
+               QStringLiteral("错误"));
+        txtUserName->setFocus();
+        return;
+    }
+    // Read the table afresh: it may have changed since the last attempt. Without a usable
+    // file there is nothing to check against, and the attempt does not count.
+    if (!AdoUsers.refresh()) {
+        msgBox(DBCtrl::connectFailedText);
+        return;
+    }
+    Recordset &users = AdoUsers.recordset();
+    if (users.find(QStringLiteral("Name"), Value(txtUserName->text()))) {
+        gUserName = users.field(QStringLiteral("Name")).toString();
+        gPassword = users.field(QStringLiteral("Password")).toString();
+    } else {
+        gUserName.clear();
+        gPassword.clear();
+    }
+
+    if (txtUserName->text() == gUserName && verifyPassword(gPassword, txtPassword->text())) {
+        // A password an older file kept in the clear is stored as a hash from now on.
+        if (!isPasswordHash(gPassword)) {
+            const QString hash = hashPassword(txtPassword->text());
+            if (users.setCollect(QStringLiteral("Password"), Value(hash)) && users.update())
+                gPassword = hash;
+        }
+        users.close();
+        Forms::unload(this);
+        Forms::show<Form1>();
+        return;
+    }
+
+    msgBox(QStringLiteral("用户名或密码不对！"), MsgButtons::Ok, MsgIcon::Information,
+           QStringLiteral("提示"));
+    ++m_failedAttempts;
+    if (m_failedAttempts >= 3) {
+        users.close();
+        endProgram();
+        return;
+    }
+    txtPassword->setFocus();
+    txtPassword->selectAll();
+}
+
+void frmLogin::cmdCancel_Click()
+{
+    endProgram();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "common/Adodc.h"
+#include "common/Forms.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The first window and the only way in: user name and password against the Users table.
+// Three failed checks end the program.
+class frmLogin : public Form<QDialog>
+{
+public:
+    frmLogin();
+
+    void formLoad() override;
+
+    QLabel *Picture1, *Picture2, *Picture3;
+    QLabel *Label1, *Label2, *Label3;
+    QLabel *lblLabels[2];
+    QLineEdit *txtUserName, *txtPassword;
+    QPushButton *cmdOK, *cmdCancel;
+    Adodc AdoUsers;
+
+    qint16 failedAttempts() const { return m_failedAttempts; }
+
+protected:
+    void reject() override; // Esc
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    qint16 m_failedAttempts = 0;
+};

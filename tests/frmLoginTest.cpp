@@ -1,0 +1,237 @@
+#include "support/FormTest.h"
+
+#include "common/Password.h"
+#include "common/mdlCommon.h"
+#include "data/DBCtrl.h"
+#include "forms/Form1.h"
+#include "forms/frmLogin.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QStringList loginSeed()
+{
+    return {QStringLiteral("insert into Users values ('admin', 'admin'), ('blank', ''), "
+                           "('hashed', '%1')")
+                .arg(hashPassword(QStringLiteral("Geheim 1")))};
+}
+
+class Login : public FormTest
+{
+protected:
+    explicit Login(const QStringList &seed = loginSeed()) : FormTest(seed) {}
+
+    frmLogin *open()
+    {
+        login = Forms::show<frmLogin>();
+        return login;
+    }
+    // Types into both boxes and presses OK.
+    void attempt(const QString &name, const QString &password)
+    {
+        login->txtUserName->setText(name);
+        login->txtPassword->setText(password);
+        QTest::mouseClick(login->cmdOK, Qt::LeftButton);
+        settle();
+    }
+
+    frmLogin *login = nullptr;
+};
+
+const QString refused = QStringLiteral("用户名或密码不对！");
+
+} // namespace
+
+TEST_F(Login, IsLaidOutAsTheOfficeKnowsIt)
+{
+    open();
+    EXPECT_EQ(login->windowTitle(), QStringLiteral("Tarnwick"));
+    EXPECT_EQ(login->palette().color(QPalette::Window), QColor(192, 192, 255));
+    EXPECT_EQ(login->lblLabels[0]->text(), QStringLiteral("用户名:"));
+    EXPECT_EQ(login->lblLabels[1]->text(), QStringLiteral("口令:"));
+    for (QLabel *label : login->lblLabels) {
+        EXPECT_EQ(label->font().family(), QStringLiteral("宋体"));
+        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 14.25);
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_LE(label->geometry().right(), login->width()) << "clipped";
+    }
+    EXPECT_EQ(login->txtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(login->cmdOK->text(), QStringLiteral("确定"));
+    EXPECT_EQ(login->cmdCancel->text(), QStringLiteral("取消"));
+    EXPECT_TRUE(login->cmdOK->isDefault());
+    EXPECT_FALSE(login->Picture1->pixmap().isNull());
+    EXPECT_FALSE(login->Label1->text().isEmpty());
+
+    // The user name box has the focus; Tab walks the boxes, the buttons, then the pictures.
+    login->activateWindow();
+    QApplication::setActiveWindow(login);
+    EXPECT_EQ(QApplication::focusWidget(), login->txtUserName);
+    const QWidget *chain[] = {login->txtPassword, login->cmdOK,    login->cmdCancel,
+                              login->Picture1,    login->Picture2, login->Picture3};
+    for (const QWidget *expected : chain) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+}
+
+TEST_F(Login, ABlankUserNameIsRefusedWithoutCounting)
+{
+    open();
+    for (int i = 0; i < 5; ++i) {
+        for (const QString &name : {QString(), QStringLiteral("   ")}) {
+            boxes.clear();
+            attempt(name, QStringLiteral("admin"));
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("用户名不能为空！"));
+            EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("错误"));
+            EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Critical);
+            EXPECT_EQ(boxes.boxes[0].buttons, MsgButtons::Ok);
+        }
+    }
+    EXPECT_EQ(login->failedAttempts(), 0);
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(openWindows(), QStringList{"frmLogin"});
+}
+
+TEST_F(Login, EveryWrongPairCountsAndLeavesThePasswordSelected)
+{
+    const struct
+    {
+        QString name, password;
+    } wrong[] = {
+        {QStringLiteral("admin "), QStringLiteral("admin")}, // trailing space is searched
+        {QStringLiteral("Admin"), QStringLiteral("admin")},  // letter case matters
+        {QStringLiteral("admin"), QStringLiteral("ADMIN")},
+        {QStringLiteral("hashed"), QStringLiteral("geheim 1")},
+        {QStringLiteral("nobody"), QString()},
+        {QStringLiteral("blank"), QStringLiteral(" ")},
+    };
+    for (const auto &w : wrong) {
+        Forms::destroyAll();
+        open();
+        boxes.clear();
+        attempt(w.name, w.password);
+        ASSERT_EQ(boxes.boxes.size(), 1) << w.name.toStdString();
+        EXPECT_EQ(boxes.boxes[0].text, refused);
+        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Information);
+        EXPECT_EQ(login->failedAttempts(), 1);
+        EXPECT_EQ(login->txtUserName->text(), w.name);
+        EXPECT_EQ(login->focusWidget(), login->txtPassword);
+        EXPECT_EQ(login->txtPassword->selectedText(), w.password);
+        EXPECT_EQ(openWindows(), QStringList{"frmLogin"});
+    }
+    EXPECT_TRUE(ends.isEmpty());
+}
+
+TEST_F(Login, TheThirdFailureShowsTheBoxThenEndsTheProgram)
+{
+    open();
+    attempt(QStringLiteral("admin"), QStringLiteral("x"));
+    attempt(QStringLiteral("nobody"), QStringLiteral("x"));
+    EXPECT_TRUE(ends.isEmpty());
+    attempt(QStringLiteral("admin"), QStringLiteral("y"));
+    EXPECT_EQ(boxes.texts(), QStringList(3, refused));
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].how, ProgramEnd::AtOnce);
+    EXPECT_EQ(ends[0].boxesBefore, 3) << "the box comes first";
+}
+
+TEST_F(Login, ARightPairOpensTheMainMenu)
+{
+    const struct
+    {
+        QString name, password;
+    } right[] = {
+        {QStringLiteral("admin"), QStringLiteral("admin")},
+        {QStringLiteral("blank"), QString()},
+        {QStringLiteral("hashed"), QStringLiteral("Geheim 1")},
+    };
+    for (const auto &r : right) {
+        Forms::destroyAll();
+        settle();
+        open();
+        attempt(r.name, r.password);
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << r.name.toStdString();
+        EXPECT_EQ(openWindows(), QStringList{"Form1"});
+        EXPECT_FALSE(Forms::isLoaded<frmLogin>());
+        EXPECT_EQ(gUserName, r.name);
+        EXPECT_TRUE(isPasswordHash(gPassword)) << "gPassword holds the stored string";
+        EXPECT_TRUE(verifyPassword(gPassword, r.password));
+        EXPECT_TRUE(ends.isEmpty());
+    }
+}
+
+TEST_F(Login, AClearTextPasswordIsReplacedByItsHashAfterTheLogin)
+{
+    open();
+    attempt(QStringLiteral("admin"), QStringLiteral("admin"));
+    ASSERT_EQ(openWindows(), QStringList{"Form1"});
+    const QString stored =
+        db.scalar(QStringLiteral("select Password from Users where Name = 'admin'"));
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_TRUE(verifyPassword(stored, QStringLiteral("admin")));
+    EXPECT_EQ(stored, gPassword);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Users")), QStringLiteral("3"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select Password from Users where Name = 'blank'")),
+              QString())
+        << "other rows untouched";
+}
+
+TEST_F(Login, EachAttemptReadsTheUsersTableAfresh)
+{
+    open();
+    attempt(QStringLiteral("newcomer"), QStringLiteral("pw"));
+    EXPECT_EQ(login->failedAttempts(), 1);
+    db.exec(QStringLiteral("insert into Users values ('newcomer', '%1')")
+                .arg(hashPassword(QStringLiteral("pw"))));
+    attempt(QStringLiteral("newcomer"), QStringLiteral("pw"));
+    EXPECT_EQ(openWindows(), QStringList{"Form1"});
+}
+
+TEST_F(Login, EnterLogsInAndEscEndsAtOnce)
+{
+    open();
+    login->txtUserName->setText(QStringLiteral("admin"));
+    login->txtPassword->setText(QStringLiteral("admin"));
+    QTest::keyClick(login->txtPassword, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(openWindows(), QStringList{"Form1"});
+
+    Forms::destroyAll();
+    open();
+    QTest::keyClick(login->txtUserName, Qt::Key_Escape);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].how, ProgramEnd::AtOnce);
+    QTest::mouseClick(login->cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(ends.size(), 2);
+}
+
+class LoginWithoutDatabase : public Login
+{
+protected:
+    LoginWithoutDatabase() : Login({})
+    {
+        QFile::remove(db.path());
+        QFile file(db.path());
+        file.open(QIODevice::WriteOnly);
+        file.write("Standard Jet DB");
+    }
+};
+
+TEST_F(LoginWithoutDatabase, SaysSoAtLoadAndOnEveryOkWithoutCounting)
+{
+    open();
+    EXPECT_EQ(boxes.texts(), QStringList{DBCtrl::connectFailedText});
+    for (int i = 0; i < 4; ++i)
+        attempt(QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_EQ(boxes.texts(), QStringList(5, DBCtrl::connectFailedText));
+    EXPECT_EQ(login->failedAttempts(), 0);
+    EXPECT_TRUE(ends.isEmpty());
+    QTest::mouseClick(login->cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(ends.size(), 1);
+}

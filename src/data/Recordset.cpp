@@ -100,9 +100,14 @@ Value Recordset::field(const QString &name) const
 
 Value Recordset::field(int index) const
 {
-    if (index < 0 || index >= m_names.size() || isEof())
+    return value(m_position, index);
+}
+
+Value Recordset::value(int row, int column) const
+{
+    if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)
         return Value();
-    const Cell &cell = m_cells[size_t(m_position) * size_t(m_names.size()) + size_t(index)];
+    const Cell &cell = m_cells[size_t(row) * size_t(m_names.size()) + size_t(column)];
     switch (cell.type) {
     case Value::Type::Null:
         break;

@@ -39,6 +39,8 @@ public:
     // The current row's value of a column; Null when there is no current row or no such column.
     Value field(const QString &name) const;
     Value field(int index) const;
+    // Any row's value, without moving: for views that show a whole snapshot.
+    Value value(int row, int column) const;
 
     void close();
 

@@ -1,5 +1,7 @@
 #include "Form1.h"
 
+#include "FrmMain.h"
+#include "FrmMain1.h"
 #include "UserAdmin.h"
 #include "common/Twips.h"
 #include "关于.h"
@@ -51,6 +53,8 @@ Form1::Form1()
     exit = bar->addAction(QStringLiteral("退出"));
     exit->setObjectName(QStringLiteral("exit"));
 
+    connect(student, &QAction::triggered, this, [this] { closeThenShow<FrmMain>(); });
+    connect(cleaneroutput, &QAction::triggered, this, [this] { closeThenShow<FrmMain1>(); });
     connect(return_, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(return1, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(manage, &QAction::triggered, this, [this] { showThenClose<UserAdmin>(); });

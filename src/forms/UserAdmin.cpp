@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 UserAdmin::UserAdmin()
 {
@@ -64,8 +63,7 @@ void UserAdmin::formLoad()
 void UserAdmin::showEvent(QShowEvent *event)
 {
     Form<QWidget>::showEvent(event);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     OldPassword->setFocus();
 }
 

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -117,8 +116,7 @@ void frmLogin::formLoad()
 void frmLogin::showEvent(QShowEvent *event)
 {
     Form<QDialog>::showEvent(event);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     txtUserName->setFocus();
 }
 

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QScreen>
 
 namespace {
 
@@ -61,6 +60,5 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, double poi
 void 关于::showEvent(QShowEvent *event)
 {
     Form<QWidget>::showEvent(event);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }

@@ -2,7 +2,10 @@
 
 #include "common/mdlCommon.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QTest>
+#include <QTimer>
 
 void settle()
 {
@@ -21,6 +24,68 @@ QStringList openWindows()
     }
     names.sort();
     return names;
+}
+
+QObject *onNextModal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+    return timer;
+}
+
+void choose(QComboBox *list, const QString &entry)
+{
+    const int index = list->findText(entry);
+    ASSERT_GE(index, 0) << "no entry " << entry.toStdString();
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+QStringList entries(const QComboBox *list)
+{
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i)
+        result.append(list->itemText(i));
+    return result;
+}
+
+QStringList listed(const QAbstractItemView *view)
+{
+    QStringList rows;
+    const QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells.append(model->index(r, c).data().toString());
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+static QPoint rowCentre(QAbstractItemView *view, int row)
+{
+    return view->visualRect(view->model()->index(row, 1)).center();
+}
+
+void doubleClickRow(QAbstractItemView *view, int row)
+{
+    const QPoint at = rowCentre(view, row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void clickRow(QAbstractItemView *view, int row)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(view, row));
 }
 
 FormTest::FormTest(const QStringList &seed) : db(seed)

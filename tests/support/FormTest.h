@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +18,24 @@ void settle();
 
 // Names of the program's windows on screen, sorted.
 QStringList openWindows();
+
+// Runs the action on the next modal window to open (the dialog that the next click shows),
+// from inside its own event loop. Deleting the returned watcher calls it off.
+QObject *onNextModal(std::function<void(QWidget *)> action);
+
+class QComboBox;
+class QAbstractItemView;
+
+// A user's choice of an entry in a drop-down list.
+void choose(QComboBox *list, const QString &entry);
+// The entries of a drop-down list.
+QStringList entries(const QComboBox *list);
+// The rows of a list as the user sees them, cells joined by '|'.
+QStringList listed(const QAbstractItemView *view);
+// Double-clicks a row of a list.
+void doubleClickRow(QAbstractItemView *view, int row);
+// Clicks a row, as a user selecting it.
+void clickRow(QAbstractItemView *view, int row);
 
 template <class T> T *child(QWidget *window, const QString &name)
 {

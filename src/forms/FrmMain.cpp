@@ -1,0 +1,79 @@
+#include "FrmMain.h"
+
+#include "FrmRoom.h"
+#include "FrmStuInfo.h"
+#include "common/MessageBox.h"
+#include "common/ReportView.h"
+#include "common/Twips.h"
+#include "data/DBCtrl.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FrmMain::FrmMain()
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Tarnwick - Mossvale"));
+
+    Frame1 = new QGroupBox(QStringLiteral("管理功能"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *row = new QHBoxLayout(Frame1);
+    auto button = [&](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, Frame1);
+        b->setObjectName(QLatin1String(name));
+        b->setMinimumSize(QSize(twips(2175), twips(495)).expandedTo(b->sizeHint()));
+        row->addWidget(b);
+        return b;
+    };
+    BtnStuAdd = button("BtnStuAdd", QStringLiteral("新生入住宿舍(&N)"));
+    BtnStuDel = button("BtnStuDel", QStringLiteral("学生迁出宿舍(&Q)"));
+    BtnRoomManager = button("BtnRoomManager", QStringLiteral("学生宿舍管理(&M)"));
+    BtnCancel = button("BtnCancel", QStringLiteral("退出系统(&X)"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame3);
+    layout->addWidget(Frame2, 1);
+    for (QGroupBox *frame : {Frame1, Frame3, Frame2})
+        frame->setMinimumWidth(twips(9855));
+
+    connect(BtnStuAdd, &QPushButton::clicked, this, [] {
+        mCtrl = QStringLiteral("Add");
+        Forms::showModal<FrmStuInfo>();
+    });
+    connect(BtnStuDel, &QPushButton::clicked, this, [this] { BtnStuDel_Click(); });
+    connect(BtnRoomManager, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoom>(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [] { endProgram(); });
+    LstStuInfo->onOpen = [this] {
+        if (LstStuInfo->selectedRow() < 0) {
+            msgBox(QStringLiteral("列表中没有记录!"));
+            return;
+        }
+        mCtrl = QStringLiteral("Edit");
+        openStudent(false);
+    };
+
+    resize(QSize(twips(10095), twips(8670)).expandedTo(sizeHint()));
+}
+
+void FrmMain::BtnStuDel_Click()
+{
+    const QString studentNo = selectedStudentNo();
+    if (studentNo.isEmpty()) {
+        msgBox(QStringLiteral("没有选择记录!"));
+        return;
+    }
+    if (msgBox(QStringLiteral("你确定要删除学号为[") + studentNo +
+                   QStringLiteral("]的学生信息吗?\r\n信息将被永久删除!"),
+               MsgButtons::OkCancel, MsgIcon::None,
+               QStringLiteral("警告 - 删除学生信息")) != MsgAnswer::Ok)
+        return;
+    if (DBCtrl::DelStuInfo(studentNo.toShort(), true)) {
+        msgBox(QStringLiteral("删除成功!"));
+        UpdateStudentList();
+    } else {
+        msgBox(QStringLiteral("删除记录[") + studentNo + QStringLiteral("]失败!"));
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "StudentListWindow.h"
+
+class QPushButton;
+
+// The window in which the administrator works with students: lists them, moves them in and
+// out, opens one for editing, and leads to the room manager.
+class FrmMain : public StudentListWindow
+{
+public:
+    FrmMain();
+
+    // "Add" or "Edit": the mode of the student editor about to open. Kept while the window is
+    // closed.
+    static inline QString mCtrl;
+
+    QGroupBox *Frame1;
+    QPushButton *BtnStuAdd, *BtnStuDel, *BtnRoomManager, *BtnCancel;
+
+private:
+    void BtnStuDel_Click();
+};

@@ -1,0 +1,251 @@
+#include "FrmRoom.h"
+
+#include "FrmRoomClass.h"
+#include "FrmRoomInfo.h"
+#include "common/MessageBox.h"
+#include "common/ReportView.h"
+#include "common/Text.h"
+#include "common/Twips.h"
+#include "data/DBCtrl.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using DBCtrl::Rs;
+
+namespace {
+
+const QString roomColumns = QStringLiteral(
+    "select 房间编号,类型名称,可否入住,使用性别,限住人数 from 房间信息,房间类型 where "
+    "房间信息.房间类型 = 房间类型.类型编号");
+
+} // namespace
+
+FrmRoom::FrmRoom()
+{
+    setObjectName(QStringLiteral("FrmRoom"));
+    setWindowTitle(QStringLiteral("Tarnwick - 宿舍管理"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    QList<QPushButton *> buttons;
+    auto frame = [&](const char *name, const QString &title) {
+        auto *f = new QGroupBox(title, this);
+        f->setObjectName(QLatin1String(name));
+        new QVBoxLayout(f);
+        return f;
+    };
+    auto button = [&](QGroupBox *f, const char *name, const QString &text) {
+        auto *b = new QPushButton(text, f);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        f->layout()->addWidget(b);
+        buttons.append(b);
+        return b;
+    };
+    Frame2 = frame("Frame2", QStringLiteral("宿舍管理"));
+    BtnRoomAdd = button(Frame2, "BtnRoomAdd", QStringLiteral("添加宿舍信息(&A)"));
+    BtnRoomEdit = button(Frame2, "BtnRoomEdit", QStringLiteral("修改宿舍信息(&E)"));
+    BtnRoomDel = button(Frame2, "BtnRoomDel", QStringLiteral("删除宿舍信息(&D)"));
+    Frame3 = frame("Frame3", QStringLiteral("宿舍查询"));
+    CbxRoomClass = new QComboBox(Frame3);
+    CbxRoomClass->setObjectName(QStringLiteral("CbxRoomClass"));
+    CbxRoomClass->setAccessibleName(Frame3->title());
+    Frame3->layout()->addWidget(CbxRoomClass);
+    Frame4 = frame("Frame4", QStringLiteral("类型管理"));
+    BtnClassAdd = button(Frame4, "BtnClassAdd", QStringLiteral("添加宿舍类型(&C)"));
+    BtnClassEdit = button(Frame4, "BtnClassEdit", QStringLiteral("设置当前类型(&S)"));
+    BtnClassDel = button(Frame4, "BtnClassDel", QStringLiteral("删除当前类型(&R)"));
+    // The six buttons have one size.
+    QSize common;
+    for (QPushButton *b : std::as_const(buttons))
+        common = common.expandedTo(b->sizeHint());
+    for (QPushButton *b : std::as_const(buttons))
+        b->setFixedSize(common);
+
+    Frame1 = frame("Frame1", QStringLiteral("宿舍信息"));
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    auto *model =
+        new RecordsetModel({{QStringLiteral("房间编号"), QStringLiteral("房间编号"), Qt::AlignLeft},
+                            {QStringLiteral("房间类型"), QStringLiteral("类型名称"), centre},
+                            {QStringLiteral("使用性别"), QStringLiteral("使用性别"), centre},
+                            {QStringLiteral("是否可用"), QStringLiteral("可否入住"), centre},
+                            {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre}});
+    LstRoom = new ReportView(model, {900, 900, 900, 900, 900}, Frame1);
+    LstRoom->setObjectName(QStringLiteral("LstRoom"));
+    LstRoom->setAccessibleName(Frame1->title());
+    LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
+    LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
+    Frame1->layout()->addWidget(LstRoom);
+    Frame1->layout()->addWidget(LblLstCount);
+    LstRoom->setMinimumWidth(twips(4500) + 4);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(Frame2, 0, 0);
+    grid->addWidget(Frame3, 1, 0);
+    grid->addWidget(Frame4, 2, 0);
+    grid->addWidget(Frame1, 0, 1, 3, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(CbxRoomClass, &QComboBox::activated, this, [this] { CbxRoomClass_Click(); });
+    connect(BtnRoomAdd, &QPushButton::clicked, this, [] {
+        mCtrl = QStringLiteral("Add");
+        Forms::showModal<FrmRoomInfo>();
+    });
+    connect(BtnRoomEdit, &QPushButton::clicked, this, [this] { editRoom(); });
+    LstRoom->onOpen = [this] { editRoom(); };
+    connect(BtnRoomDel, &QPushButton::clicked, this, [this] { deleteRoom(); });
+    connect(BtnClassAdd, &QPushButton::clicked, this, [] {
+        mCtrl = QStringLiteral("Add");
+        Forms::showModal<FrmRoomClass>();
+    });
+    connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
+    connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
+
+    setFixedSize(QSize(twips(8340) - 6, twips(6780) - 31).expandedTo(sizeHint()));
+}
+
+void FrmRoom::formLoad()
+{
+    UpdateRoomClass();
+    UpdateRoomList();
+}
+
+void FrmRoom::showEvent(QShowEvent *event)
+{
+    Form<QDialog>::showEvent(event);
+    centreOnScreen(this);
+}
+
+void FrmRoom::UpdateRoomClass()
+{
+    CbxRoomClass->clear();
+    CbxRoomClass->addItem(allRooms);
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型"))) {
+        CbxRoomClass->setCurrentIndex(-1);
+        return;
+    }
+    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
+        CbxRoomClass->addItem(Rs.field(QStringLiteral("类型名称")).toString(),
+                              Rs.field(QStringLiteral("类型编号")).toInt());
+    CbxRoomClass->setCurrentIndex(0);
+    CbxRoomClass_Click();
+}
+
+void FrmRoom::UpdateRoomList(const QString &ClassName)
+{
+    const bool ok =
+        isBlank(ClassName)
+            ? DBCtrl::ExecuteSQL(roomColumns)
+            : DBCtrl::ExecuteSQL(roomColumns + QStringLiteral(" and 类型名称=?"), {ClassName});
+    if (!ok)
+        return;
+    LstRoom->rows()->setRows(Rs);
+    LstRoom->selectFirstRow();
+    if (Rs.recordCount() > 0)
+        mRoomFullValue = qint16(
+            Rs.value(Rs.recordCount() - 1, Rs.fieldIndex(QStringLiteral("限住人数"))).toInt());
+    LblLstCount->setText(QStringLiteral("宿舍信息记录数:") + QString::number(Rs.recordCount()));
+}
+
+void FrmRoom::CbxRoomClass_Click()
+{
+    if (CbxRoomClass->currentText() == allRooms)
+        UpdateRoomList();
+    else
+        UpdateRoomList(CbxRoomClass->currentText());
+}
+
+QString FrmRoom::selectedRoomNo() const
+{
+    const int row = LstRoom->selectedRow();
+    return row < 0 ? QString() : LstRoom->rows()->text(row, 0);
+}
+
+void FrmRoom::editRoom()
+{
+    const QString roomNo = selectedRoomNo();
+    if (roomNo.isEmpty()) {
+        msgBox(QStringLiteral("请在右边列表中选择记录!"));
+        return;
+    }
+    mCtrl = QStringLiteral("Edit");
+    mRoomNo = roomNo.toShort();
+    Forms::showModal<FrmRoomInfo>();
+}
+
+void FrmRoom::deleteRoom()
+{
+    const QString n = selectedRoomNo();
+    if (n.isEmpty()) {
+        msgBox(QStringLiteral("请在右边列表中选择记录!"));
+        return;
+    }
+    if (msgBox(QStringLiteral("你确定要删除房间编号为[%1]的房间信息吗?\r\n这将会删除房间编号[%1]"
+                              "和住宿在这个房间的所有学生信息!")
+                   .arg(n),
+               MsgButtons::OkCancel, MsgIcon::None,
+               QStringLiteral("警告 - 删除房间信息")) != MsgAnswer::Ok)
+        return;
+    DBCtrl::DelRoomInfo(n.toShort(), true);
+    UpdateRoomClass();
+    UpdateRoomList();
+}
+
+bool FrmRoom::typeSelected()
+{
+    // Also when the filter has no entry selected at all, after its query failed.
+    if (CbxRoomClass->currentIndex() < 0 || CbxRoomClass->currentText() == allRooms) {
+        msgBox(QStringLiteral("请在宿舍查询下拉列表中选择要修改的要修改的类型!"));
+        return false;
+    }
+    return true;
+}
+
+void FrmRoom::editRoomClass()
+{
+    if (!typeSelected())
+        return;
+    const QString typeId = QString::number(qint16(CbxRoomClass->currentData().toInt()));
+    mCtrl = QStringLiteral("Edit");
+    FrmRoomClass *editor = Forms::get<FrmRoomClass>();
+    editor->TxtClassName->setText(CbxRoomClass->currentText());
+    // The type's own stored capacity: the list may show the rooms of another type, or none.
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") +
+                            typeId)) {
+        Forms::unload<FrmRoomClass>();
+        return;
+    }
+    editor->CbxFullValue->setCurrentIndex(-1);
+    if (Rs.recordCount() > 0) {
+        const QString capacity = Rs.field(QStringLiteral("限住人数")).toString();
+        for (int i = 0; i < editor->CbxFullValue->count(); ++i) {
+            if (editor->CbxFullValue->itemText(i).toShort() == capacity.toShort()) {
+                editor->CbxFullValue->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    Forms::showModal<FrmRoomClass>();
+}
+
+void FrmRoom::deleteRoomClass()
+{
+    if (!typeSelected())
+        return;
+    const QString t = CbxRoomClass->currentText();
+    if (msgBox(QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间和"
+                              "学生住宿信息!")
+                   .arg(t),
+               MsgButtons::OkCancel, MsgIcon::None,
+               QStringLiteral("警告 - 删除类型")) != MsgAnswer::Ok)
+        return;
+    DBCtrl::DelRoomClass(qint16(CbxRoomClass->currentData().toInt()));
+    UpdateRoomClass();
+    UpdateRoomList();
+}

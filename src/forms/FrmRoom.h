@@ -1,0 +1,54 @@
+#pragma once
+
+#include "common/Forms.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class ReportView;
+
+// The room manager: rooms, all or of one type; adding, editing and deleting rooms and types.
+class FrmRoom : public Form<QDialog>
+{
+public:
+    FrmRoom();
+
+    void formLoad() override;
+
+    // Rebuilds the type filter and selects "所有房间", which lists all rooms.
+    void UpdateRoomClass();
+    // Lists the rooms of the type of that name; all rooms for an absent or blank name.
+    void UpdateRoomList(const QString &ClassName = QString());
+
+    // The mode of the dialog about to open, the room it edits, and the capacity of the last
+    // room listed. Kept while the window is closed.
+    static inline QString mCtrl;
+    static inline qint16 mRoomNo = 0;
+    static inline qint16 mRoomFullValue = 0;
+
+    QGroupBox *Frame1, *Frame2, *Frame3, *Frame4;
+    QPushButton *BtnRoomAdd, *BtnRoomEdit, *BtnRoomDel, *BtnClassAdd, *BtnClassEdit, *BtnClassDel;
+    QComboBox *CbxRoomClass;
+    ReportView *LstRoom;
+    QLabel *LblLstCount;
+
+    static inline const QString allRooms = QStringLiteral("所有房间");
+
+protected:
+    void reject() override {} // Esc: the window has no cancel button
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CbxRoomClass_Click();
+    void editRoom();
+    void deleteRoom();
+    void editRoomClass();
+    void deleteRoomClass();
+    // The selected room number as listed; empty while the list is empty.
+    QString selectedRoomNo() const;
+    // Whether a type is selected in the filter; says so when not.
+    bool typeSelected();
+};

@@ -1,0 +1,136 @@
+#include "FrmRoomClass.h"
+
+#include "FrmRoom.h"
+#include "common/MessageBox.h"
+#include "common/Text.h"
+#include "common/Twips.h"
+#include "data/DBCtrl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FrmRoomClass::FrmRoomClass()
+{
+    setObjectName(QStringLiteral("FrmRoomClass"));
+    setWindowTitle(QStringLiteral("Tarnwick - 房间类型"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    Label2 = new QLabel(QStringLiteral("请输入房间类型名称!"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label1 = new QLabel(QStringLiteral("类型名称:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    TxtClassName = new QLineEdit(this);
+    TxtClassName->setObjectName(QStringLiteral("TxtClassName"));
+    TxtClassName->setAccessibleName(QStringLiteral("类型名称"));
+    Label1->setBuddy(TxtClassName);
+    Label3 = new QLabel(QStringLiteral("限住人数:"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    CbxFullValue = new QComboBox(this);
+    CbxFullValue->setObjectName(QStringLiteral("CbxFullValue"));
+    CbxFullValue->setAccessibleName(QStringLiteral("限住人数"));
+    CbxFullValue->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"),
+                            QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10"),
+                            QStringLiteral("12")});
+    CbxFullValue->setCurrentIndex(-1);
+    Label3->setBuddy(CbxFullValue);
+
+    BtnCtrl = new QPushButton(addCaption, this);
+    BtnCtrl->setObjectName(QStringLiteral("BtnCtrl"));
+    BtnCtrl->setDefault(true);
+    BtnCtrl->setEnabled(false);
+    BtnCancel = new QPushButton(QStringLiteral("取消操作(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel->setAutoDefault(false);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(TxtClassName, 0, 1);
+    fields->addWidget(Label3, 1, 0);
+    fields->addWidget(CbxFullValue, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BtnCtrl);
+    buttons->addStretch();
+    buttons->addWidget(BtnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label2);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    connect(TxtClassName, &QLineEdit::textChanged, this,
+            [this](const QString &text) { BtnCtrl->setEnabled(!text.isEmpty()); });
+    connect(BtnCtrl, &QPushButton::clicked, this, [this] { BtnCtrl_Click(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+
+    setFixedSize(QSize(twips(4560) - 6, twips(2505) - 31).expandedTo(sizeHint()));
+}
+
+void FrmRoomClass::formLoad()
+{
+    if (FrmRoom::mCtrl == QLatin1String("Add")) {
+        setWindowTitle(QStringLiteral("Tarnwick - 添加房间类型"));
+        BtnCtrl->setText(addCaption);
+        CbxFullValue->setCurrentIndex(0);
+    } else if (FrmRoom::mCtrl == QLatin1String("Edit")) {
+        setWindowTitle(QStringLiteral("Tarnwick - 设置房间类型"));
+        BtnCtrl->setText(editCaption);
+    }
+}
+
+void FrmRoomClass::showEvent(QShowEvent *event)
+{
+    Form<QDialog>::showEvent(event);
+    centreOver(this, QApplication::activeWindow());
+}
+
+void FrmRoomClass::reject()
+{
+    close();
+}
+
+void FrmRoomClass::BtnCtrl_Click()
+{
+    const QString name = TxtClassName->text();
+    if (isBlank(name))
+        return;
+    // Only the seven capacities of the list are stored.
+    if (CbxFullValue->currentIndex() < 0) {
+        msgBox(QStringLiteral("请选择限住人数!"));
+        return;
+    }
+    const qint16 capacity = CbxFullValue->currentText().toShort();
+    FrmRoom *rooms = Forms::find<FrmRoom>();
+
+    if (BtnCtrl->text() == addCaption) {
+        if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=?"), {name}))
+            return;
+        if (DBCtrl::Rs.recordCount() > 0) {
+            msgBox(QStringLiteral("此类型[") + name +
+                   QStringLiteral("]已存在,请更换名称重新添加!"));
+            return;
+        }
+        if (!DBCtrl::AddRoomClass(name, capacity)) {
+            msgBox(QStringLiteral("添加类型失败!"));
+            return;
+        }
+        if (rooms)
+            rooms->UpdateRoomClass();
+        msgBox(QStringLiteral("类型[") + name + QStringLiteral("]添加成功!"));
+        close();
+    } else if (BtnCtrl->text() == editCaption && rooms) {
+        const qint16 typeId = qint16(rooms->CbxRoomClass->currentData().toInt());
+        const QString oldName = rooms->CbxRoomClass->currentText();
+        if (!DBCtrl::EditRoomClass(typeId, name, capacity)) {
+            msgBox(QStringLiteral("类型[") + oldName + QStringLiteral("]设置失败,请重新设置!"));
+            return;
+        }
+        rooms->UpdateRoomClass();
+        close();
+    }
+}

@@ -1,0 +1,193 @@
+#include "FrmRoomInfo.h"
+
+#include "FrmRoom.h"
+#include "common/MessageBox.h"
+#include "common/Twips.h"
+#include "data/DBCtrl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using DBCtrl::Rs;
+
+FrmRoomInfo::FrmRoomInfo()
+{
+    setObjectName(QStringLiteral("FrmRoomInfo"));
+    setWindowTitle(QStringLiteral("学生宿舍管理 - 添加房间信息"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    Frame1 = new QGroupBox(QStringLiteral("房间信息"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *grid = new QGridLayout(Frame1);
+    auto row = [&](QLabel *&label, const char *labelName, const QString &text, QWidget *control,
+                   const char *name, int r) {
+        label = new QLabel(text, Frame1);
+        label->setObjectName(QLatin1String(labelName));
+        control->setObjectName(QLatin1String(name));
+        control->setAccessibleName(text.chopped(1));
+        label->setBuddy(control);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(control, r, 1);
+    };
+    TxtRoomNo = new QLineEdit(Frame1);
+    CbxRoomClass = new QComboBox(Frame1);
+    CbxSex = new QComboBox(Frame1);
+    CbxSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    ChkCanUse = new QCheckBox(QStringLiteral("可否入住"), Frame1);
+    ChkCanUse->setObjectName(QStringLiteral("ChkCanUse"));
+    row(Label1, "Label1", QStringLiteral("房间编号:"), TxtRoomNo, "TxtRoomNo", 0);
+    row(Label2, "Label2", QStringLiteral("房间类型:"), CbxRoomClass, "CbxRoomClass", 1);
+    row(Label3, "Label3", QStringLiteral("使用性别:"), CbxSex, "CbxSex", 2);
+    grid->addWidget(ChkCanUse, 2, 2);
+
+    // No default button: Enter does not save.
+    BtnRoomCtrl = new QPushButton(addCaption, this);
+    BtnRoomCtrl->setObjectName(QStringLiteral("BtnRoomCtrl"));
+    BtnRoomCtrl->setAutoDefault(false);
+    BtnCancel = new QPushButton(QStringLiteral("取消操作(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BtnRoomCtrl);
+    buttons->addStretch();
+    buttons->addWidget(BtnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+
+    connect(TxtRoomNo, &QLineEdit::textChanged, this,
+            [this](const QString &text) { BtnRoomCtrl->setEnabled(!text.isEmpty()); });
+    connect(BtnRoomCtrl, &QPushButton::clicked, this, [this] { BtnRoomCtrl_Click(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+
+    setFixedSize(QSize(twips(4590) - 6, twips(3375) - 31).expandedTo(sizeHint()));
+}
+
+void FrmRoomInfo::formLoad()
+{
+    UpdateRoomClass();
+    CbxSex->setCurrentIndex(0);
+    if (FrmRoom::mCtrl == QLatin1String("Add")) {
+        setWindowTitle(QStringLiteral("学生宿舍管理 - 添加房间信息"));
+        BtnRoomCtrl->setText(addCaption);
+        ChkCanUse->setChecked(true);
+        proposeNumber();
+    } else if (FrmRoom::mCtrl == QLatin1String("Edit")) {
+        setWindowTitle(QStringLiteral("学生宿舍管理 - 修改房间信息"));
+        BtnRoomCtrl->setText(editCaption);
+        if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间编号=") +
+                                QString::number(FrmRoom::mRoomNo)))
+            return;
+        if (Rs.recordCount() == 0) {
+            // Deleted elsewhere since it was listed: there is nothing to edit.
+            msgBox(QStringLiteral("该房间已不存在!"));
+            close();
+            return;
+        }
+        TxtRoomNo->setText(Rs.field(QStringLiteral("房间编号")).toString());
+        TxtRoomNo->setEnabled(false);
+        const int type = CbxRoomClass->findData(Rs.field(QStringLiteral("房间类型")).toInt());
+        if (type >= 0)
+            CbxRoomClass->setCurrentIndex(type);
+        const int sex = CbxSex->findText(Rs.field(QStringLiteral("使用性别")).toString());
+        if (sex >= 0)
+            CbxSex->setCurrentIndex(sex);
+        ChkCanUse->setChecked(Rs.field(QStringLiteral("可否入住")).toString() ==
+                              QLatin1String("True"));
+    }
+}
+
+void FrmRoomInfo::proposeNumber()
+{
+    if (!DBCtrl::ExecuteSQL(
+            QStringLiteral("select * from 房间信息 order by 房间编号 desc limit 1")))
+        return;
+    if (Rs.recordCount() == 0) {
+        TxtRoomNo->setText(QStringLiteral("100"));
+        return;
+    }
+    const qint64 highest = Rs.field(QStringLiteral("房间编号")).toInt();
+    if (highest < 32767) {
+        TxtRoomNo->setText(QString::number(highest + 1));
+        return;
+    }
+    // Highest plus one would not fit: offer the lowest free number from 100 up, if any.
+    if (!DBCtrl::ExecuteSQL(QStringLiteral(
+            "select 房间编号 from 房间信息 where 房间编号 >= 100 order by 房间编号")))
+        return;
+    qint64 candidate = 100;
+    for (Rs.moveFirst(); !Rs.isEof() && Rs.field(QStringLiteral("房间编号")).toInt() == candidate;
+         Rs.moveNext())
+        ++candidate;
+    TxtRoomNo->setText(candidate <= 32767 ? QString::number(candidate) : QString());
+}
+
+void FrmRoomInfo::UpdateRoomClass()
+{
+    CbxRoomClass->clear();
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型")))
+        return;
+    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
+        CbxRoomClass->addItem(Rs.field(QStringLiteral("类型名称")).toString(),
+                              Rs.field(QStringLiteral("类型编号")).toInt());
+    CbxRoomClass->setCurrentIndex(CbxRoomClass->count() > 0 ? 0 : -1);
+}
+
+void FrmRoomInfo::showEvent(QShowEvent *event)
+{
+    Form<QDialog>::showEvent(event);
+    centreOnScreen(this);
+}
+
+void FrmRoomInfo::reject()
+{
+    close();
+}
+
+void FrmRoomInfo::BtnRoomCtrl_Click()
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]+$"));
+    bool ok = wholeNumber.match(TxtRoomNo->text()).hasMatch();
+    const qint16 roomNo = ok ? TxtRoomNo->text().toShort(&ok) : 0;
+    if (!ok) {
+        msgBox(QStringLiteral("房间编号必须是-32768到32767之间的整数!"));
+        return;
+    }
+    if (CbxRoomClass->currentIndex() < 0) {
+        msgBox(QStringLiteral("请先添加房间类型!"));
+        return;
+    }
+    const qint16 typeId = qint16(CbxRoomClass->currentData().toInt());
+    const QString sex = CbxSex->currentText();
+    const bool canUse = ChkCanUse->isChecked();
+
+    if (BtnRoomCtrl->text() == addCaption) {
+        if (!DBCtrl::AddRoomInfo(roomNo, typeId, sex, canUse)) {
+            msgBox(QStringLiteral("编号为[") + TxtRoomNo->text() +
+                   QStringLiteral("]的房间已存在!\r\n添加失败!"));
+            return;
+        }
+        msgBox(QStringLiteral("房间信息添加成功!"));
+    } else if (BtnRoomCtrl->text() == editCaption) {
+        if (!DBCtrl::EditRoomInfo(roomNo, typeId, sex, canUse)) {
+            msgBox(QStringLiteral("房间信息设置失败,请检查输入!"));
+            return;
+        }
+        msgBox(QStringLiteral("房间信息设置成功!"));
+    } else {
+        return;
+    }
+    if (FrmRoom *rooms = Forms::find<FrmRoom>())
+        rooms->UpdateRoomList();
+    close();
+}

@@ -1,0 +1,273 @@
+#include "FrmStuInfo.h"
+
+#include "FrmMain.h"
+#include "common/MessageBox.h"
+#include "common/Text.h"
+#include "common/Twips.h"
+#include "data/DBCtrl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using DBCtrl::Rs;
+
+namespace {
+
+// A whole number the 16-bit columns take, from 0 up, as the digit boxes hold it.
+bool parseCount(const QString &text, qint16 *value)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number > 32767)
+        return false;
+    *value = qint16(number);
+    return true;
+}
+
+} // namespace
+
+FrmStuInfo::FrmStuInfo()
+{
+    setObjectName(QStringLiteral("FrmStuInfo"));
+    setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    Frame1 = new QGroupBox(QStringLiteral("学生信息"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *grid = new QGridLayout(Frame1);
+    auto field = [&](QLabel *&label, const char *labelName, const QString &text, QWidget *control,
+                     const char *name, int row, int column) {
+        label = new QLabel(text, Frame1);
+        label->setObjectName(QLatin1String(labelName));
+        control->setObjectName(QLatin1String(name));
+        control->setAccessibleName(text.chopped(1));
+        label->setBuddy(control);
+        grid->addWidget(label, row, column);
+        grid->addWidget(control, row, column + 1);
+    };
+    TxtStuNo = new QLineEdit(Frame1);
+    TxtStuName = new QLineEdit(Frame1);
+    TxtPhone = new QLineEdit(Frame1);
+    TxtAge = new QLineEdit(Frame1);
+    TxtStuClass = new QLineEdit(Frame1);
+    CbxRoomClass = new QComboBox(Frame1);
+    CbxRoom = new QComboBox(Frame1);
+    CbxSex = new QComboBox(Frame1);
+    CbxSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    CbxSex->setCurrentIndex(-1);
+    field(Label1, "Label1", QStringLiteral("学号:"), TxtStuNo, "TxtStuNo", 0, 0);
+    field(Label2, "Label2", QStringLiteral("类型:"), CbxRoomClass, "CbxRoomClass", 0, 2);
+    field(Label3, "Label3", QStringLiteral("姓名:"), TxtStuName, "TxtStuName", 1, 0);
+    field(Label4, "Label4", QStringLiteral("房间:"), CbxRoom, "CbxRoom", 1, 2);
+    field(Label5, "Label5", QStringLiteral("电话:"), TxtPhone, "TxtPhone", 2, 0);
+    field(Label6, "Label6", QStringLiteral("年龄:"), TxtAge, "TxtAge", 2, 2);
+    field(Label7, "Label7", QStringLiteral("性别:"), CbxSex, "CbxSex", 3, 0);
+    field(Label8, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
+    grid->setColumnStretch(1, 3); // the phone box is the wide one
+    grid->setColumnStretch(3, 2);
+    TxtAge->setMaximumWidth(twips(900));
+
+    BtnStuCtrl = new QPushButton(addCaption, this);
+    BtnStuCtrl->setObjectName(QStringLiteral("BtnStuCtrl"));
+    BtnStuCtrl->setDefault(true);
+    BtnCancel = new QPushButton(QStringLiteral("取消操作(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnStuCtrl);
+    buttons->addStretch();
+    buttons->addWidget(BtnCancel);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+
+    setTabOrder(TxtStuNo, TxtStuName);
+    setTabOrder(TxtStuName, TxtStuClass);
+    setTabOrder(TxtStuClass, TxtPhone);
+    setTabOrder(TxtPhone, TxtAge);
+    setTabOrder(TxtAge, CbxSex);
+    setTabOrder(CbxSex, BtnStuCtrl);
+    setTabOrder(BtnStuCtrl, BtnCancel);
+    setTabOrder(BtnCancel, CbxRoom);
+    setTabOrder(CbxRoom, CbxRoomClass);
+
+    TxtStuNo->installEventFilter(this);
+    TxtAge->installEventFilter(this);
+    connect(TxtStuNo, &QLineEdit::textChanged, this, [this] { enableSave(); });
+    connect(TxtStuName, &QLineEdit::textChanged, this, [this] { enableSave(); });
+    connect(CbxRoomClass, &QComboBox::activated, this,
+            [this] { UpdateRoomList(CbxRoomClass->currentText()); });
+    connect(BtnStuCtrl, &QPushButton::clicked, this, [this] { BtnStuCtrl_Click(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+
+    const QSize wanted(twips(6150), twips(3450));
+    setFixedSize(wanted.expandedTo(sizeHint()));
+}
+
+void FrmStuInfo::formLoad()
+{
+    if (mViewOnly) {
+        // Looking a student up: every field read-only, nothing to save.
+        setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
+        BtnStuCtrl->setEnabled(false);
+        for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass})
+            box->setReadOnly(true);
+        for (QComboBox *list : {CbxRoomClass, CbxRoom, CbxSex})
+            list->setEnabled(false);
+        return;
+    }
+    if (FrmMain::mCtrl == QLatin1String("Add")) {
+        setWindowTitle(QStringLiteral("Tarnwick - 添加学生信息"));
+        BtnStuCtrl->setText(addCaption);
+        BtnStuCtrl->setEnabled(false);
+        UpdateRoomClass();
+        UpdateRoomList(CbxRoomClass->currentText());
+        CbxSex->setCurrentIndex(0);
+    } else if (FrmMain::mCtrl == QLatin1String("Edit")) {
+        setWindowTitle(QStringLiteral("Tarnwick - 修改学生信息"));
+        BtnStuCtrl->setText(QStringLiteral("修改信息(&E)"));
+    } else {
+        setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
+    }
+}
+
+void FrmStuInfo::formUnload()
+{
+    mViewOnly = false;
+}
+
+void FrmStuInfo::showEvent(QShowEvent *event)
+{
+    Form<QDialog>::showEvent(event);
+    // Centred over the window that opened it, which is still the active one.
+    centreOver(this, QApplication::activeWindow());
+}
+
+void FrmStuInfo::reject()
+{
+    close();
+}
+
+void FrmStuInfo::UpdateRoomClass()
+{
+    CbxRoomClass->clear();
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型")))
+        return;
+    QStringList names;
+    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
+        names.append(Rs.field(QStringLiteral("类型名称")).toString());
+    if (names.isEmpty())
+        names.append(noType);
+    CbxRoomClass->addItems(names);
+    selectRoomClass(0);
+}
+
+void FrmStuInfo::selectRoomClass(int index)
+{
+    CbxRoomClass->setCurrentIndex(index);
+    UpdateRoomList(CbxRoomClass->currentText());
+}
+
+void FrmStuInfo::UpdateRoomList(const QString &ClassName)
+{
+    if (isBlank(ClassName))
+        return;
+    CbxRoom->clear();
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间信息,房间类型 where "
+                                           "房间信息.房间类型=房间类型.类型编号 and 类型名称=?"),
+                            {ClassName}))
+        return;
+    QStringList rooms;
+    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
+        rooms.append(Rs.field(QStringLiteral("房间编号")).toString());
+    if (rooms.isEmpty())
+        rooms.append(noRoom);
+    CbxRoom->addItems(rooms);
+    CbxRoom->setCurrentIndex(0);
+}
+
+void FrmStuInfo::enableSave()
+{
+    if (mViewOnly)
+        return;
+    // Blanks count as text: nothing is trimmed.
+    BtnStuCtrl->setEnabled(!TxtStuNo->text().isEmpty() && !TxtStuName->text().isEmpty());
+}
+
+bool FrmStuInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    // The number and age boxes take digits only. Keys that type nothing, and control
+    // characters (backspace, the editing shortcuts), go through as usual.
+    if (event->type() == QEvent::KeyPress && (watched == TxtStuNo || watched == TxtAge)) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty() && text.at(0).isPrint() &&
+            (text.at(0) < QLatin1Char('0') || text.at(0) > QLatin1Char('9')))
+            return true;
+    }
+    return Form<QDialog>::eventFilter(watched, event);
+}
+
+void FrmStuInfo::BtnStuCtrl_Click()
+{
+    if (mViewOnly)
+        return;
+    bool isRoom = false;
+    const qint16 room = CbxRoom->currentText().toShort(&isRoom);
+    if (CbxRoom->currentText() == noRoom || !isRoom) {
+        msgBox(QStringLiteral("无可用的房间信息,不能进行操作!"));
+        return;
+    }
+    if (TxtAge->text().isEmpty())
+        TxtAge->setText(QStringLiteral("0"));
+    qint16 stuNo = 0;
+    qint16 age = 0;
+    if (!parseCount(TxtStuNo->text(), &stuNo)) {
+        msgBox(QStringLiteral("学号必须是0到32767之间的整数!"));
+        return;
+    }
+    if (!parseCount(TxtAge->text(), &age)) {
+        msgBox(QStringLiteral("年龄必须是0到32767之间的整数!"));
+        return;
+    }
+    if (CbxSex->currentIndex() < 0) {
+        msgBox(QStringLiteral("请选择性别!"));
+        return;
+    }
+
+    if (BtnStuCtrl->text() == addCaption) {
+        const QString inDate = shortDateText(QDate::currentDate());
+        if (!DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
+                                TxtPhone->text(), TxtStuClass->text(), inDate)) {
+            msgBox(QStringLiteral("学号为[") + TxtStuNo->text() + QStringLiteral("]的学生已存在!"));
+            return;
+        }
+        msgBox(QStringLiteral("学生信息添加成功!"));
+    } else {
+        if (!DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
+                                 TxtPhone->text(), TxtStuClass->text())) {
+            msgBox(QStringLiteral("学生信息设置失败"));
+            return;
+        }
+    }
+    if (FrmMain *students = Forms::find<FrmMain>())
+        students->UpdateStudentList();
+    close();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/Forms.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The dialog in which one student is moved in (add) or changed (edit), or only looked at.
+// Add or edit follows FrmMain's mCtrl at load; the save tells them apart by its caption.
+class FrmStuInfo : public Form<QDialog>
+{
+public:
+    FrmStuInfo();
+
+    void formLoad() override;
+    void formUnload() override;
+
+    void UpdateRoomClass();
+    void UpdateRoomList(const QString &ClassName);
+    // Selects a room type entry as a click on it would, refilling the rooms.
+    void selectRoomClass(int index);
+
+    // Set by the query window before it prepares the dialog: show a student, change nothing.
+    static inline bool mViewOnly = false;
+
+    QGroupBox *Frame1;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
+    QLineEdit *TxtStuNo, *TxtStuName, *TxtPhone, *TxtAge, *TxtStuClass;
+    QComboBox *CbxRoomClass, *CbxRoom, *CbxSex;
+    QPushButton *BtnStuCtrl, *BtnCancel;
+
+    static inline const QString addCaption = QStringLiteral("新生入住(&N)");
+    static inline const QString noType = QStringLiteral("无类型信息");
+    static inline const QString noRoom = QStringLiteral("无房间信息");
+
+protected:
+    void reject() override; // Esc
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BtnStuCtrl_Click();
+    void enableSave();
+};

@@ -1,0 +1,207 @@
+#include "StudentListWindow.h"
+
+#include "FrmStuInfo.h"
+#include "common/MessageBox.h"
+#include "common/ReportView.h"
+#include "common/Text.h"
+#include "common/Twips.h"
+#include "data/DBCtrl.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using DBCtrl::Rs;
+
+StudentListWindow::StudentListWindow()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    Frame3 = new QGroupBox(QStringLiteral("学生查询"), this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Label1 = new QLabel(QStringLiteral("请选择查询类型:"), Frame3);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    OptNo = new QRadioButton(QStringLiteral("按宿舍编号查询"), Frame3);
+    OptNo->setObjectName(QStringLiteral("OptNo"));
+    OptNo->setChecked(true);
+    OptClass = new QRadioButton(QStringLiteral("按宿舍类型查询"), Frame3);
+    OptClass->setObjectName(QStringLiteral("OptClass"));
+    CbxList = new QComboBox(Frame3);
+    CbxList->setObjectName(QStringLiteral("CbxList"));
+    CbxList->setAccessibleName(Label1->text());
+    Label1->setBuddy(CbxList);
+    auto *query = new QHBoxLayout(Frame3);
+    query->addWidget(Label1);
+    query->addWidget(OptNo);
+    query->addWidget(OptClass);
+    query->addWidget(CbxList);
+
+    Frame2 = new QGroupBox(QStringLiteral("学生信息"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    auto *model =
+        new RecordsetModel({{QStringLiteral("学号"), QStringLiteral("学号"), Qt::AlignLeft},
+                            {QStringLiteral("姓名"), QStringLiteral("姓名"), centre},
+                            {QStringLiteral("房间"), QStringLiteral("房间编号"), centre},
+                            {QStringLiteral("性别"), QStringLiteral("性别"), centre},
+                            {QStringLiteral("班级"), QStringLiteral("班级"), centre},
+                            {QStringLiteral("电话"), QStringLiteral("电话"), centre},
+                            {QStringLiteral("入住时间"), QStringLiteral("日期"), centre}});
+    LstStuInfo = new ReportView(model, {1000, 1440, 1440, 1000, 1440, 1440, 1440}, Frame2);
+    LstStuInfo->setObjectName(QStringLiteral("LstStuInfo"));
+    LstStuInfo->setAccessibleName(Frame2->title());
+    LstStuInfo->setMinimumSize(twips(9615), twips(5415));
+    LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), Frame2);
+    LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
+    auto *list = new QVBoxLayout(Frame2);
+    list->addWidget(LstStuInfo, 1);
+    list->addWidget(LblResultSum);
+
+    connect(OptNo, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            UpdateListRoom();
+    });
+    connect(OptClass, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            UpdateListRoomClass();
+    });
+    connect(CbxList, &QComboBox::activated, this, [this] { CbxList_Click(); });
+}
+
+void StudentListWindow::showEvent(QShowEvent *event)
+{
+    Form<QWidget>::showEvent(event);
+    centreOnScreen(this);
+}
+
+void StudentListWindow::formLoad()
+{
+    UpdateStudentList();
+    UpdateListRoom();
+}
+
+void StudentListWindow::formUnload()
+{
+    DBCtrl::CloseConn();
+}
+
+void StudentListWindow::UpdateStudentList(const QString &bUseRoom)
+{
+    bool ok;
+    if (isBlank(bUseRoom)) {
+        ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息"));
+    } else if (bUseRoom == QLatin1String("True")) {
+        ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息 where 房间编号=") +
+                                QString::number(CbxList->currentText().toShort()));
+    } else if (bUseRoom == QLatin1String("False")) {
+        ok = DBCtrl::ExecuteSQL(
+            QStringLiteral("select 学号,姓名,性别,年龄,班级,电话,学生信息.房间编号,日期 from "
+                           "学生信息,房间信息,房间类型 where 学生信息.房间编号=房间信息.房间编号 "
+                           "and 房间信息.房间类型=房间类型.类型编号 and 类型名称=?"),
+            {CbxList->currentText()});
+    } else {
+        return;
+    }
+    if (!ok)
+        return;
+    LstStuInfo->rows()->setRows(Rs);
+    LstStuInfo->selectFirstRow();
+    LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(Rs.recordCount()));
+}
+
+void StudentListWindow::fillQueryList(const QString &sql, const QString &column)
+{
+    CbxList->clear();
+    CbxList->addItem(allRooms);
+    if (!DBCtrl::ExecuteSQL(sql)) {
+        CbxList->setCurrentIndex(-1);
+        return;
+    }
+    QStringList entries;
+    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
+        entries.append(Rs.field(column).toString());
+    CbxList->addItems(entries);
+    // Selecting "所有房间" lists all students, as a click on it would.
+    CbxList->setCurrentIndex(0);
+    CbxList_Click();
+}
+
+void StudentListWindow::UpdateListRoom()
+{
+    fillQueryList(QStringLiteral("select * from 房间信息"), QStringLiteral("房间编号"));
+}
+
+void StudentListWindow::UpdateListRoomClass()
+{
+    fillQueryList(QStringLiteral("select * from 房间类型"), QStringLiteral("类型名称"));
+}
+
+void StudentListWindow::CbxList_Click()
+{
+    if (CbxList->currentText() == allRooms)
+        UpdateStudentList();
+    else
+        UpdateStudentList(OptNo->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QString StudentListWindow::selectedStudentNo() const
+{
+    const int row = LstStuInfo->selectedRow();
+    return row < 0 ? QString() : LstStuInfo->rows()->text(row, 0);
+}
+
+void StudentListWindow::openStudent(bool viewOnly)
+{
+    const QString studentNo = selectedStudentNo();
+    FrmStuInfo::mViewOnly = viewOnly;
+    FrmStuInfo *editor = Forms::get<FrmStuInfo>();
+    editor->UpdateRoomClass();
+    editor->UpdateRoomList(editor->CbxRoomClass->currentText());
+
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") +
+                            QString::number(studentNo.toShort()))) {
+        msgBox(QStringLiteral("数据库操作失败!"));
+        Forms::unload<FrmStuInfo>();
+        return;
+    }
+    if (Rs.recordCount() == 0) {
+        Forms::unload<FrmStuInfo>();
+        return;
+    }
+    // Everything is read before the preselection below runs queries of its own.
+    editor->TxtStuNo->setText(Rs.field(QStringLiteral("学号")).toString());
+    editor->TxtStuNo->setEnabled(false);
+    editor->TxtStuName->setText(Rs.field(QStringLiteral("姓名")).toString());
+    const Value stuClass = Rs.field(QStringLiteral("班级"));
+    if (!stuClass.isNull())
+        editor->TxtStuClass->setText(stuClass.toString());
+    const Value phone = Rs.field(QStringLiteral("电话"));
+    if (!phone.isNull())
+        editor->TxtPhone->setText(phone.toString());
+    editor->TxtAge->setText(Rs.field(QStringLiteral("年龄")).toString());
+    // A sex stored as something else than the two entries leaves the choice open.
+    editor->CbxSex->setCurrentIndex(
+        editor->CbxSex->findText(Rs.field(QStringLiteral("性别")).toString()));
+    const qint16 room = qint16(Rs.field(QStringLiteral("房间编号")).toInt());
+
+    bool found = false;
+    for (int type = 0; type < editor->CbxRoomClass->count() && !found; ++type) {
+        editor->selectRoomClass(type);
+        for (int entry = 0; entry < editor->CbxRoom->count(); ++entry) {
+            bool isNumber = false;
+            const qint16 number = editor->CbxRoom->itemText(entry).toShort(&isNumber);
+            if (isNumber && number == room) {
+                editor->CbxRoom->setCurrentIndex(entry);
+                found = true;
+                break;
+            }
+        }
+    }
+    Forms::showModal<FrmStuInfo>();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "common/Forms.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class ReportView;
+
+// What the student management and student query windows share: the query frame, the student
+// list and its count, the fills and queries behind them, and opening a listed student.
+class StudentListWindow : public Form<QWidget>
+{
+public:
+    StudentListWindow();
+
+    void formLoad() override;
+    void formUnload() override;
+
+    // Refills the list: all students for an absent or blank argument, the students of the room
+    // chosen in CbxList for "True", those of the room type chosen there for "False".
+    void UpdateStudentList(const QString &bUseRoom = QString());
+    void UpdateListRoom();
+    void UpdateListRoomClass();
+
+    QGroupBox *Frame3, *Frame2;
+    QLabel *Label1, *LblResultSum;
+    QRadioButton *OptNo, *OptClass;
+    QComboBox *CbxList;
+    ReportView *LstStuInfo;
+
+    static inline const QString allRooms = QStringLiteral("所有房间");
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // The selected row's student number as listed; empty while the list is empty.
+    QString selectedStudentNo() const;
+    // Opens the listed student in the student editor, prepared by this window; for viewing
+    // only, every field is read-only and nothing can be saved.
+    void openStudent(bool viewOnly);
+
+private:
+    void CbxList_Click();
+    void fillQueryList(const QString &sql, const QString &column);
+};

@@ -1,0 +1,276 @@
+#include "support/FormTest.h"
+
+#include "common/ReportView.h"
+#include "common/Twips.h"
+#include "data/DBCtrl.h"
+#include "forms/Form1.h"
+#include "forms/FrmMain.h"
+#include "forms/FrmMain1.h"
+#include "forms/FrmRoom.h"
+#include "forms/FrmStuInfo.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+const QStringList allStudents = {"1|张三|101|男|计算机2301班|13800138000|2024/9/1",
+                                 "2|李四|101|男|||2024/9/1",
+                                 "3|王芳|201|女|英语2302班|13900139000|2024/9/2"};
+
+class Students : public FormTest
+{
+protected:
+    explicit Students(const QStringList &seed = standardSeed()) : FormTest(seed) {}
+
+    FrmMain *open()
+    {
+        Forms::show<Form1>()->student->trigger();
+        settle();
+        window = Forms::find<FrmMain>();
+        return window;
+    }
+    void moveOut(MsgAnswer answer)
+    {
+        boxes.answers = {answer};
+        QTest::mouseClick(window->BtnStuDel, Qt::LeftButton);
+        settle();
+    }
+    QString count() const { return window->LblResultSum->text(); }
+
+    FrmMain *window = nullptr;
+};
+
+} // namespace
+
+TEST_F(Students, OpenFromTheMenuWithAllStudentsListed)
+{
+    open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(openWindows(), QStringList{"FrmMain"});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarnwick - Mossvale"));
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(listed(window->LstStuInfo), allStudents);
+    EXPECT_EQ(window->LstStuInfo->selectedRow(), 0);
+    EXPECT_EQ(count(), QStringLiteral("结果记录数:3"));
+    EXPECT_TRUE(window->OptNo->isChecked());
+    EXPECT_EQ(entries(window->CbxList), (QStringList{"所有房间", "101", "102", "201", "301"}));
+    EXPECT_EQ(window->CbxList->currentText(), QStringLiteral("所有房间"));
+
+    const QHeaderView *header = window->LstStuInfo->header();
+    const int widths[] = {1000, 1440, 1440, 1000, 1440, 1440, 1440};
+    QStringList headers;
+    for (int c = 0; c < 7; ++c) {
+        headers.append(window->LstStuInfo->model()->headerData(c, Qt::Horizontal).toString());
+        EXPECT_EQ(header->sectionSize(c), twips(widths[c]));
+        const auto align = window->LstStuInfo->model()
+                               ->index(0, c)
+                               .data(Qt::TextAlignmentRole)
+                               .value<Qt::Alignment>();
+        EXPECT_EQ(align & Qt::AlignHorizontal_Mask, c == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+    }
+    EXPECT_EQ(headers, (QStringList{"学号", "姓名", "房间", "性别", "班级", "电话", "入住时间"}));
+    const QString captions[] = {"新生入住宿舍(&N)", "学生迁出宿舍(&Q)", "学生宿舍管理(&M)",
+                                "退出系统(&X)"};
+    const QPushButton *buttons[] = {window->BtnStuAdd, window->BtnStuDel, window->BtnRoomManager,
+                                    window->BtnCancel};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(buttons[i]->text(), captions[i]);
+}
+
+class EmptyStudents : public Students
+{
+protected:
+    EmptyStudents() : Students({}) {}
+};
+
+TEST_F(EmptyStudents, AnEmptyDatabaseListsNothing)
+{
+    open();
+    EXPECT_TRUE(listed(window->LstStuInfo).isEmpty());
+    EXPECT_EQ(window->LstStuInfo->selectedRow(), -1);
+    EXPECT_EQ(count(), QStringLiteral("结果记录数:0"));
+    EXPECT_EQ(entries(window->CbxList), QStringList{"所有房间"});
+    EXPECT_EQ(window->CbxList->currentIndex(), 0);
+
+    QTest::mouseClick(window->BtnStuDel, Qt::LeftButton);
+    doubleClickRow(window->LstStuInfo, 0);
+    EXPECT_EQ(boxes.texts(), (QStringList{"没有选择记录!", "列表中没有记录!"}));
+    EXPECT_FALSE(Forms::isLoaded<FrmStuInfo>());
+}
+
+class ListedStudents : public Students
+{
+protected:
+    ListedStudents()
+        : Students(
+              standardSeed() +
+              QStringList{QStringLiteral("insert into 房间类型 values (7, 'O''Neil''s', 2)"),
+                          QStringLiteral("insert into 房间信息 values (701, 7, 1, '女')"),
+                          QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
+                                         "日期) values (4, '赵敏', '女', 701, 19, '2024/9/3')")})
+    {
+    }
+};
+
+TEST_F(ListedStudents, ByRoomAndByType)
+{
+    open();
+    const struct
+    {
+        bool byType;
+        QString entry;
+        QStringList numbers;
+    } cases[] = {
+        {false, "101", {"1", "2"}},
+        {false, "102", {}},
+        {false, "701", {"4"}},
+        {false, "所有房间", {"1", "2", "3", "4"}},
+        {true, "四人间", {"1", "2"}},
+        {true, "六人间", {"3"}},
+        {true, "O'Neil's", {"4"}},
+        {true, "单人间", {}},
+        {true, "所有房间", {"1", "2", "3", "4"}},
+    };
+    for (const auto &c : cases) {
+        QRadioButton *option = c.byType ? window->OptClass : window->OptNo;
+        if (!option->isChecked()) {
+            QTest::mouseClick(option, Qt::LeftButton);
+            EXPECT_EQ(window->CbxList->currentText(), QStringLiteral("所有房间"));
+            EXPECT_EQ(listed(window->LstStuInfo).size(), 4) << "switching lists all students";
+        }
+        choose(window->CbxList, c.entry);
+        QStringList numbers;
+        for (const QString &row : listed(window->LstStuInfo))
+            numbers.append(row.section(QLatin1Char('|'), 0, 0));
+        EXPECT_EQ(numbers, c.numbers) << c.entry.toStdString();
+        EXPECT_EQ(count(), QStringLiteral("结果记录数:%1").arg(c.numbers.size()));
+        EXPECT_EQ(window->LstStuInfo->selectedRow(), c.numbers.isEmpty() ? -1 : 0);
+    }
+    EXPECT_EQ(entries(window->CbxList),
+              (QStringList{"所有房间", "四人间", "六人间", "单人间", "O'Neil's"}));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST_F(Students, MoveOutAsksThenDeletesAndListsEveryone)
+{
+    open();
+    choose(window->CbxList, QStringLiteral("201"));
+    ASSERT_EQ(listed(window->LstStuInfo).size(), 1);
+
+    moveOut(MsgAnswer::Cancel);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text,
+              QStringLiteral("你确定要删除学号为[3]的学生信息吗?\r\n信息将被永久删除!"));
+    EXPECT_EQ(boxes.boxes[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::None);
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("警告 - 删除学生信息"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
+
+    boxes.clear();
+    moveOut(MsgAnswer::Ok);
+    EXPECT_EQ(boxes.texts().mid(1), QStringList{"删除成功!"});
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息")), (QStringList{"1", "2"}));
+    EXPECT_EQ(listed(window->LstStuInfo), allStudents.mid(0, 2)) << "all students listed";
+    EXPECT_EQ(window->CbxList->currentText(), QStringLiteral("201")) << "the entry stays";
+    EXPECT_EQ(count(), QStringLiteral("结果记录数:2"));
+}
+
+TEST_F(Students, MoveOutWithoutAClickTakesTheFirstRow)
+{
+    open();
+    clickRow(window->LstStuInfo, 2);
+    choose(window->CbxList, QStringLiteral("所有房间")); // a refill selects the first row again
+    moveOut(MsgAnswer::Ok);
+    EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("[1]")));
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息")), (QStringList{"2", "3"}));
+
+    // A student deleted elsewhere since the list was filled.
+    db.exec(QStringLiteral("delete from 学生信息 where 学号 = 3"));
+    clickRow(window->LstStuInfo, 1);
+    boxes.clear();
+    moveOut(MsgAnswer::Ok);
+    EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("[3]")));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("删除成功!"));
+    EXPECT_EQ(listed(window->LstStuInfo).size(), 1);
+}
+
+TEST_F(Students, ClosingClosesTheConnectionAndExitEndsAtOnce)
+{
+    open();
+    ASSERT_EQ(DBCtrl::Rs.state(), Recordset::Open);
+    window->close();
+    settle();
+    EXPECT_EQ(DBCtrl::Rs.state(), Recordset::Closed);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].how, ProgramEnd::LastWindowClosed);
+
+    ends.clear();
+    open();
+    QTest::mouseClick(window->BtnCancel, Qt::LeftButton);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].how, ProgramEnd::AtOnce);
+    EXPECT_EQ(DBCtrl::Rs.state(), Recordset::Open) << "no unload handling ran";
+}
+
+TEST_F(Students, TheRoomManagerOpensModallyAndChangesNothingHereWhenItCloses)
+{
+    open();
+    QString seen;
+    onNextModal([&](QWidget *modal) {
+        seen = modal->objectName();
+        auto *rooms = static_cast<FrmRoom *>(modal);
+        boxes.answers = {MsgAnswer::Ok};
+        clickRow(rooms->LstRoom, 0); // room 101 and its two students
+        QTest::mouseClick(rooms->BtnRoomDel, Qt::LeftButton);
+        modal->close();
+    });
+    QTest::mouseClick(window->BtnRoomManager, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(seen, QStringLiteral("FrmRoom"));
+    EXPECT_FALSE(Forms::isLoaded<FrmRoom>());
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息")), QStringList{"3"});
+    EXPECT_EQ(listed(window->LstStuInfo), allStudents) << "not refreshed";
+    EXPECT_EQ(entries(window->CbxList), (QStringList{"所有房间", "101", "102", "201", "301"}));
+}
+
+TEST_F(Students, BothListWindowsCanBeOpenEachWithItsOwnList)
+{
+    Forms::show<Form1>()->cleaneroutput->trigger();
+    settle();
+    FrmMain1 *query = Forms::find<FrmMain1>();
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->windowTitle(), QStringLiteral("Tarnwick "));
+    QTest::mouseClick(query->BtnCancel, Qt::LeftButton);
+    QTest::mouseClick(query->BtnCancel, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(openWindows(), (QStringList{"Form1", "FrmMain1"})) << "one main menu";
+
+    Forms::find<Form1>()->student->trigger();
+    settle();
+    window = Forms::find<FrmMain>();
+    EXPECT_EQ(openWindows(), (QStringList{"FrmMain", "FrmMain1"}));
+    moveOut(MsgAnswer::Ok);
+    EXPECT_EQ(listed(window->LstStuInfo).size(), 2);
+    EXPECT_EQ(listed(query->LstStuInfo), allStudents) << "until its own refill";
+    choose(query->CbxList, QStringLiteral("所有房间"));
+    EXPECT_EQ(listed(query->LstStuInfo).size(), 2);
+
+    // Choosing the query again brings the same window forward, lists untouched.
+    choose(query->CbxList, QStringLiteral("201"));
+    Forms::show<Form1>()->cleaneroutput->trigger();
+    settle();
+    EXPECT_EQ(Forms::find<FrmMain1>(), query);
+    EXPECT_EQ(query->CbxList->currentText(), QStringLiteral("201"));
+    EXPECT_EQ(openWindows(), (QStringList{"FrmMain", "FrmMain1"}));
+
+    window->close();
+    settle();
+    EXPECT_TRUE(ends.isEmpty()) << "the query window is still open";
+    choose(query->CbxList, QStringLiteral("所有房间"));
+    EXPECT_EQ(listed(query->LstStuInfo).size(), 2) << "its next statement reopened the connection";
+}

@@ -1,0 +1,379 @@
+#include "support/FormTest.h"
+
+#include "common/ReportView.h"
+#include "common/Text.h"
+#include "forms/FrmMain.h"
+#include "forms/FrmMain1.h"
+#include "forms/FrmStuInfo.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString studentRow = QStringLiteral(
+    "select 学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期 from 学生信息 where 学号 = ");
+
+// What the user sees in the editor.
+struct EditorView
+{
+    QString caption, button, number, name, phone, age, sex, stuClass, type, room;
+    bool numberEnabled = true, saveEnabled = true;
+};
+
+EditorView look(FrmStuInfo *editor)
+{
+    return {editor->windowTitle(),
+            editor->BtnStuCtrl->text(),
+            editor->TxtStuNo->text(),
+            editor->TxtStuName->text(),
+            editor->TxtPhone->text(),
+            editor->TxtAge->text(),
+            editor->CbxSex->currentText(),
+            editor->TxtStuClass->text(),
+            editor->CbxRoomClass->currentText(),
+            editor->CbxRoom->currentText(),
+            editor->TxtStuNo->isEnabled(),
+            editor->BtnStuCtrl->isEnabled()};
+}
+
+class StudentEditor : public FormTest
+{
+protected:
+    explicit StudentEditor(const QStringList &seed = standardSeed()) : FormTest(seed)
+    {
+        main = Forms::show<FrmMain>();
+    }
+
+    // Opens the editor with the add button and runs the steps inside it.
+    void add(const std::function<void(FrmStuInfo *)> &steps)
+    {
+        onNextModal([&](QWidget *modal) {
+            auto *editor = static_cast<FrmStuInfo *>(modal);
+            steps(editor);
+            if (editor->isVisible())
+                QTest::mouseClick(editor->BtnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(main->BtnStuAdd, Qt::LeftButton);
+        settle();
+    }
+    // Double-clicks a listed student and runs the steps inside the editor.
+    void edit(QAbstractItemView *list, int row, const std::function<void(FrmStuInfo *)> &steps)
+    {
+        onNextModal([&](QWidget *modal) {
+            auto *editor = static_cast<FrmStuInfo *>(modal);
+            steps(editor);
+            if (editor->isVisible())
+                QTest::mouseClick(editor->BtnCancel, Qt::LeftButton);
+        });
+        doubleClickRow(list, row);
+        settle();
+    }
+    static void fill(FrmStuInfo *editor, const QString &number, const QString &name,
+                     const QString &age = QString())
+    {
+        editor->TxtStuNo->setText(number);
+        editor->TxtStuName->setText(name);
+        editor->TxtAge->setText(age);
+    }
+    static void save(FrmStuInfo *editor) { QTest::mouseClick(editor->BtnStuCtrl, Qt::LeftButton); }
+
+    FrmMain *main = nullptr;
+};
+
+} // namespace
+
+TEST_F(StudentEditor, AddMovesANewStudentInWithTodaysDate)
+{
+    EditorView before;
+    bool enabledWithNumberOnly = true;
+    add([&](FrmStuInfo *editor) {
+        before = look(editor);
+        editor->TxtStuNo->setText(QStringLiteral("007"));
+        enabledWithNumberOnly = editor->BtnStuCtrl->isEnabled();
+        editor->TxtStuName->setText(QStringLiteral("O'Brien \"Bob\", 王"));
+        choose(editor->CbxRoomClass, QStringLiteral("六人间"));
+        choose(editor->CbxSex, QStringLiteral("女"));
+        editor->TxtPhone->setText(QStringLiteral("   "));
+        save(editor);
+    });
+    EXPECT_EQ(before.caption, QStringLiteral("Tarnwick - 添加学生信息"));
+    EXPECT_EQ(before.button, QStringLiteral("新生入住(&N)"));
+    EXPECT_FALSE(before.saveEnabled);
+    EXPECT_FALSE(enabledWithNumberOnly);
+    EXPECT_EQ(before.type, QStringLiteral("四人间"));
+    EXPECT_EQ(before.room, QStringLiteral("101"));
+    EXPECT_EQ(before.sex, QStringLiteral("男"));
+    EXPECT_EQ(FrmMain::mCtrl, QStringLiteral("Add"));
+
+    EXPECT_EQ(boxes.texts(), QStringList{"学生信息添加成功!"});
+    EXPECT_FALSE(Forms::isLoaded<FrmStuInfo>());
+    EXPECT_EQ(db.scalar(studentRow + QStringLiteral("7")),
+              QStringLiteral("7|O'Brien \"Bob\", 王|女|201|0|NULL|NULL|") +
+                  shortDateText(QDate::currentDate()));
+    EXPECT_EQ(listed(main->LstStuInfo).size(), 4) << "the list was refreshed";
+}
+
+TEST_F(StudentEditor, ATakenNumberIsShownAsTypedAndTheInputStays)
+{
+    QString ageAfter;
+    bool stillOpen = false;
+    add([&](FrmStuInfo *editor) {
+        fill(editor, QStringLiteral("003"), QStringLiteral("重名"));
+        save(editor);
+        ageAfter = editor->TxtAge->text();
+        stillOpen = editor->isVisible();
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{"学号为[003]的学生已存在!"});
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(ageAfter, QStringLiteral("0")) << "an empty age becomes 0";
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
+}
+
+TEST_F(StudentEditor, NumbersThatCannotBeStoredAreRefusedBeforeAnythingIsWritten)
+{
+    const struct
+    {
+        QString number, age, message;
+    } cases[] = {
+        {"12a", "", "学号必须是0到32767之间的整数!"},
+        {"40000", "", "学号必须是0到32767之间的整数!"},
+        {"123456", "", "学号必须是0到32767之间的整数!"},
+        {" 12", "", "学号必须是0到32767之间的整数!"},
+        {"-1", "", "学号必须是0到32767之间的整数!"},
+        {"12", "40000", "年龄必须是0到32767之间的整数!"},
+        {"12", "1九", "年龄必须是0到32767之间的整数!"},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        bool stillOpen = false;
+        QString numberAfter;
+        add([&](FrmStuInfo *editor) {
+            fill(editor, c.number, QStringLiteral("某人"), c.age);
+            save(editor);
+            stillOpen = editor->isVisible();
+            numberAfter = editor->TxtStuNo->text();
+        });
+        EXPECT_EQ(boxes.texts(), QStringList{c.message}) << c.number.toStdString();
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(numberAfter, c.number);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
+    EXPECT_EQ(boxes.boxes.size(), 1) << "no data-store box";
+}
+
+TEST_F(StudentEditor, TheDigitBoxesTakeDigitsAndEditingKeys)
+{
+    QString number, age;
+    add([&](FrmStuInfo *editor) {
+        QTest::keyClicks(editor->TxtStuNo, QStringLiteral("12a-3 "));
+        QTest::keyClick(editor->TxtStuNo, Qt::Key_Backspace);
+        QTest::keyClick(editor->TxtStuNo, Qt::Key_Home);
+        QTest::keyClick(editor->TxtStuNo, Qt::Key_Delete);
+        number = editor->TxtStuNo->text();
+        QTest::keyClicks(editor->TxtAge, QStringLiteral("x19y"));
+        QTest::keyClick(editor->TxtAge, Qt::Key_Backspace);
+        QTest::keyClicks(editor->TxtAge, QStringLiteral("8"));
+        age = editor->TxtAge->text();
+        // Other boxes take anything.
+        QTest::keyClicks(editor->TxtPhone, QStringLiteral("+86 139"));
+        EXPECT_EQ(editor->TxtPhone->text(), QStringLiteral("+86 139"));
+    });
+    EXPECT_EQ(number, QStringLiteral("2"));
+    EXPECT_EQ(age, QStringLiteral("18"));
+}
+
+class StudentEditorWithoutRooms : public StudentEditor
+{
+protected:
+    StudentEditorWithoutRooms()
+        : StudentEditor(
+              {QStringLiteral("insert into 房间类型 values (3, '空类型', 2), (4, '八人间', 8)"),
+               QStringLiteral("insert into 房间信息 values (401, 4, 1, '男')")})
+    {
+    }
+};
+
+TEST_F(StudentEditorWithoutRooms, ATypeWithoutRoomsCannotTakeAStudent)
+{
+    EditorView seen;
+    add([&](FrmStuInfo *editor) {
+        seen = look(editor);
+        fill(editor, QStringLiteral("5"), QStringLiteral("某人"));
+        save(editor);
+    });
+    EXPECT_EQ(seen.type, QStringLiteral("空类型"));
+    EXPECT_EQ(seen.room, QStringLiteral("无房间信息"));
+    EXPECT_EQ(boxes.texts(), QStringList{"无可用的房间信息,不能进行操作!"});
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("0"));
+}
+
+class StudentEditorWithoutTypes : public StudentEditor
+{
+protected:
+    StudentEditorWithoutTypes() : StudentEditor({}) {}
+};
+
+TEST_F(StudentEditorWithoutTypes, NoRoomTypesShowsPlaceholders)
+{
+    EditorView seen;
+    add([&](FrmStuInfo *editor) {
+        seen = look(editor);
+        EXPECT_EQ(entries(editor->CbxRoomClass), QStringList{"无类型信息"});
+        EXPECT_EQ(entries(editor->CbxRoom), QStringList{"无房间信息"});
+        fill(editor, QStringLiteral("5"), QStringLiteral("某人"));
+        save(editor);
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{"无可用的房间信息,不能进行操作!"});
+}
+
+class StudentEdit : public StudentEditor
+{
+protected:
+    // A type without rooms comes before the student types; room 301 is of the last type.
+    StudentEdit()
+        : StudentEditor(
+              {QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (3, '空类型', 2), "
+                              "(2, '六人间', 6), (5, '单人间', 1)"),
+               QStringLiteral("insert into 房间信息 values (101, 1, 1, '男'), (102, 1, 1, "
+                              "'男'), (201, 2, 1, '女'), (202, 2, 1, '女'), (301, 5, 0, "
+                              "'男')"),
+               QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
+                              "电话, 班级, 日期) values (1, '张三', '男', 102, 19, "
+                              "'13800138000', '计算机2301班', '2024/9/1'), (2, '李四', "
+                              "'女', 202, 20, NULL, NULL, '2024/9/1'), (3, '王五', '男', "
+                              "301, 21, '1', '2', '2023/9/1'), (4, '赵六', '未知', 101, "
+                              "22, NULL, NULL, '2023/9/1')")})
+    {
+    }
+};
+
+TEST_F(StudentEdit, TheDoubleClickPreselectsTypeAndRoom)
+{
+    const struct
+    {
+        int row;
+        QString number, name, phone, age, sex, stuClass, type, room;
+    } cases[] = {
+        {0, "1", "张三", "13800138000", "19", "男", "计算机2301班", "四人间", "102"},
+        {1, "2", "李四", "", "20", "女", "", "六人间", "202"},
+        {2, "3", "王五", "1", "21", "男", "2", "单人间", "301"},
+    };
+    for (const auto &c : cases) {
+        EditorView seen;
+        edit(main->LstStuInfo, c.row, [&](FrmStuInfo *editor) { seen = look(editor); });
+        EXPECT_EQ(seen.caption, QStringLiteral("Tarnwick - 修改学生信息"));
+        EXPECT_EQ(seen.button, QStringLiteral("修改信息(&E)"));
+        EXPECT_EQ(seen.number, c.number);
+        EXPECT_FALSE(seen.numberEnabled);
+        EXPECT_TRUE(seen.saveEnabled);
+        EXPECT_EQ(seen.name, c.name);
+        EXPECT_EQ(seen.phone, c.phone);
+        EXPECT_EQ(seen.age, c.age);
+        EXPECT_EQ(seen.sex, c.sex);
+        EXPECT_EQ(seen.stuClass, c.stuClass);
+        EXPECT_EQ(seen.type, c.type) << c.number.toStdString();
+        EXPECT_EQ(seen.room, c.room) << c.number.toStdString();
+        EXPECT_EQ(FrmMain::mCtrl, QStringLiteral("Edit"));
+        EXPECT_FALSE(Forms::isLoaded<FrmStuInfo>());
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST_F(StudentEdit, SavingKeepsAClearedPhoneAndTheDateAndRefreshesTheList)
+{
+    choose(main->CbxList, QStringLiteral("102"));
+    edit(main->LstStuInfo, 0, [&](FrmStuInfo *editor) {
+        editor->TxtPhone->clear();
+        editor->TxtStuName->setText(QStringLiteral("张三丰"));
+        choose(editor->CbxRoomClass, QStringLiteral("六人间"));
+        save(editor);
+    });
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(db.scalar(studentRow + QStringLiteral("1")),
+              QStringLiteral("1|张三丰|男|201|19|13800138000|计算机2301班|2024/9/1"));
+    EXPECT_EQ(listed(main->LstStuInfo).size(), 4) << "all students, whatever the list shows";
+    EXPECT_EQ(main->CbxList->currentText(), QStringLiteral("102"));
+}
+
+TEST_F(StudentEdit, AStoredSexOutsideTheListMustBeChosen)
+{
+    QString shown;
+    edit(main->LstStuInfo, 3, [&](FrmStuInfo *editor) {
+        shown = editor->CbxSex->currentText();
+        save(editor);
+        EXPECT_TRUE(editor->isVisible());
+        choose(editor->CbxSex, QStringLiteral("女"));
+        save(editor);
+    });
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(boxes.texts(), QStringList{"请选择性别!"});
+    EXPECT_EQ(db.scalar(QStringLiteral("select 性别 from 学生信息 where 学号 = 4")),
+              QStringLiteral("女"));
+}
+
+TEST_F(StudentEdit, AStudentDeletedElsewhereOpensNothing)
+{
+    db.exec(QStringLiteral("delete from 学生信息 where 学号 = 1"));
+    bool opened = false;
+    QObject *watcher = onNextModal([&](QWidget *modal) {
+        opened = true;
+        modal->close();
+    });
+    doubleClickRow(main->LstStuInfo, 0);
+    settle();
+    QTest::qWait(50);
+    delete watcher;
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(Forms::isLoaded<FrmStuInfo>());
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST_F(StudentEdit, TheQueryWindowOpensAStudentForViewingOnly)
+{
+    FrmMain::mCtrl = QStringLiteral("Add"); // whatever the management window did last
+    auto *query = Forms::show<FrmMain1>();
+    EditorView seen;
+    bool allReadOnly = true;
+    edit(query->LstStuInfo, 0, [&](FrmStuInfo *editor) {
+        seen = look(editor);
+        for (QLineEdit *box : {editor->TxtStuNo, editor->TxtStuName, editor->TxtPhone,
+                               editor->TxtAge, editor->TxtStuClass})
+            allReadOnly = allReadOnly && (box->isReadOnly() || !box->isEnabled());
+        for (QComboBox *list : {editor->CbxRoomClass, editor->CbxRoom, editor->CbxSex})
+            allReadOnly = allReadOnly && !list->isEnabled();
+        QTest::keyClick(editor->TxtStuName, Qt::Key_Return); // nothing to save
+        save(editor);
+        EXPECT_TRUE(editor->isVisible());
+    });
+    EXPECT_EQ(seen.caption, QStringLiteral("Tarnwick - 学生信息"));
+    EXPECT_FALSE(seen.saveEnabled);
+    EXPECT_TRUE(allReadOnly);
+    EXPECT_EQ(seen.name, QStringLiteral("张三"));
+    EXPECT_EQ(seen.type, QStringLiteral("四人间"));
+    EXPECT_EQ(seen.room, QStringLiteral("102"));
+    EXPECT_EQ(FrmMain1::mCtrl, QStringLiteral("Edit"));
+    EXPECT_EQ(FrmMain::mCtrl, QStringLiteral("Add"));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(db.scalar(studentRow + QStringLiteral("1")),
+              QStringLiteral("1|张三|男|102|19|13800138000|计算机2301班|2024/9/1"));
+
+    // The next editor the management window opens is an ordinary one again.
+    EditorView next;
+    add([&](FrmStuInfo *editor) { next = look(editor); });
+    EXPECT_EQ(next.caption, QStringLiteral("Tarnwick - 添加学生信息"));
+}
+
+TEST_F(StudentEdit, EscClosesWithoutSaving)
+{
+    edit(main->LstStuInfo, 0, [&](FrmStuInfo *editor) {
+        editor->TxtStuName->setText(QStringLiteral("改了"));
+        QTest::keyClick(editor->TxtStuName, Qt::Key_Escape);
+        EXPECT_FALSE(editor->isVisible());
+    });
+    EXPECT_EQ(db.scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 1")),
+              QStringLiteral("张三"));
+}

@@ -1,4 +1,5 @@
 #include "common/ApplicationSetup.h"
+#include "common/Forms.h"
 #include "common/MessageBox.h"
 #include "data/DBCtrl.h"
 
@@ -34,6 +35,7 @@ const struct
     const char *baseline;
 } ratios[] = {
     {"BM_ExecuteSQLAndWalkRs", "BM_DirectSqliteRead"},
+    {"BM_RefillStudentListWithAllStudents", "BM_ExecuteSQLAndWalkRs"},
 };
 
 } // namespace
@@ -49,6 +51,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "box: %s\n", qPrintable(box.text));
         return MsgAnswer::Ok;
     });
+    // Windows closed by a benchmark do not end the run.
+    setProgramEndHandler([](ProgramEnd) {});
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

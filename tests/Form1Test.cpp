@@ -58,6 +58,7 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
         QStringList open;
         bool ended;
     } cases[] = {
+        {"student", {"FrmMain"}, false},  {"cleaneroutput", {"FrmMain1"}, false},
         {"return", {"Form1"}, false},     {"return1", {"Form1"}, false},
         {"manage", {"UserAdmin"}, false}, {"guanyu", {"关于"}, false},
         {"comeout", {"Form1"}, true},     {"exit", {"Form1"}, true},

@@ -1,0 +1,124 @@
+// The windows' speed on large dormitories: refilling the student list, deleting a big room
+// type through the room manager, listing many rooms.
+
+#include "BenchDatabase.h"
+
+#include "common/ProgramDirectory.h"
+#include "common/ReportView.h"
+#include "data/DBCtrl.h"
+#include "forms/FrmMain.h"
+#include "forms/FrmRoom.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QString dormitory(const QString &name, const DormitoryShape &shape)
+{
+    const QString path = benchDirectory() + QLatin1Char('/') + name;
+    QFile::remove(path);
+    makeDormitory(path, shape);
+    return path;
+}
+
+// Points the program at a fresh copy of the file in a directory of its own.
+void useCopyOf(const QString &source)
+{
+    Forms::destroyAll();
+    DBCtrl::CloseConn();
+    const QString dir = benchDirectory() + QStringLiteral("/windows");
+    QDir().mkpath(dir);
+    copyFile(source, dir + QStringLiteral("/db.mdb"));
+    setProgramDirectory(dir);
+}
+
+// The user picks an entry, then the window paints.
+void choose(QComboBox *list, int index)
+{
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+    QCoreApplication::processEvents();
+}
+
+void BM_RefillStudentListWithAllStudents(benchmark::State &state)
+{
+    static const QString file = dormitory(QStringLiteral("list-32767.mdb"), {});
+    useCopyOf(file);
+    FrmMain *window = Forms::show<FrmMain>();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        choose(window->CbxList, 1); // one room first, so that every refill has work to do
+        state.ResumeTiming();
+        choose(window->CbxList, 0); // 所有房间
+        if (window->LstStuInfo->model()->rowCount() != 32767)
+            state.SkipWithError("not every student listed");
+    }
+    // Still usable with all of them in: scroll to the end, select, open the last student.
+    window->LstStuInfo->scrollToBottom();
+    state.counters["rows"] = window->LstStuInfo->model()->rowCount();
+    Forms::destroyAll();
+}
+BENCHMARK(BM_RefillStudentListWithAllStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One type with 1,000 rooms and 30,000 students, deleted through the window's confirmation,
+// then the filter and the list refreshed.
+void BM_DeleteLargeRoomTypeInRoomManager(benchmark::State &state)
+{
+    static const QString file =
+        dormitory(QStringLiteral("big-type.mdb"), {2, 1000, 30000, 30000});
+    for (auto _ : state) {
+        state.PauseTiming();
+        useCopyOf(file);
+        FrmRoom *window = Forms::show<FrmRoom>();
+        choose(window->CbxRoomClass, 1);
+        state.ResumeTiming();
+        QTest::mouseClick(window->BtnClassDel, Qt::LeftButton); // the box answers OK
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (window->LstRoom->model()->rowCount() != 1000 || window->CbxRoomClass->count() != 2)
+            state.SkipWithError("the type was not deleted");
+        state.ResumeTiming();
+    }
+    Forms::destroyAll();
+}
+BENCHMARK(BM_DeleteLargeRoomTypeInRoomManager)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_ListAllOf20000Rooms(benchmark::State &state)
+{
+    static const QString file = dormitory(QStringLiteral("rooms-20000.mdb"), {20, 1000, 0, 0});
+    useCopyOf(file);
+    FrmRoom *window = Forms::show<FrmRoom>();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        choose(window->CbxRoomClass, 1);
+        state.ResumeTiming();
+        choose(window->CbxRoomClass, 0); // 所有房间
+        if (window->LstRoom->model()->rowCount() != 20000)
+            state.SkipWithError("not every room listed");
+    }
+    Forms::destroyAll();
+}
+BENCHMARK(BM_ListAllOf20000Rooms)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace

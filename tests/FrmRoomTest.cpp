@@ -1,0 +1,474 @@
+#include "support/FormTest.h"
+
+#include "common/ReportView.h"
+#include "common/Twips.h"
+#include "forms/FrmRoom.h"
+#include "forms/FrmRoomClass.h"
+#include "forms/FrmRoomInfo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Three types and five rooms; students in 101 and 205.
+QStringList roomSeed()
+{
+    return {QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (2, '六人间', 6), (3, "
+                           "'单人间', 1)"),
+            QStringLiteral("insert into 房间信息 values (101, 1, 1, '男'), (102, 1, 0, '男'), "
+                           "(201, 2, 1, '女'), (205, 2, 1, '女'), (301, 3, 1, '男')"),
+            QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) values "
+                           "(1, '张三', '男', 101, 19, 'd'), (2, '李四', '男', 101, 20, 'd'), "
+                           "(3, '王芳', '女', 205, 18, 'd')")};
+}
+
+const QStringList allRooms = {"101|四人间|男|True|4", "102|四人间|男|False|4",
+                              "201|六人间|女|True|6", "205|六人间|女|True|6",
+                              "301|单人间|男|True|1"};
+
+class Rooms : public FormTest
+{
+protected:
+    explicit Rooms(const QStringList &seed = roomSeed()) : FormTest(seed)
+    {
+        // Shown without a modal loop, so that the test can drive it directly.
+        window = Forms::show<FrmRoom>();
+    }
+
+    // Clicks a button that opens a dialog, runs the steps inside it, and closes it if the
+    // steps left it open.
+    template <class Dialog>
+    void inDialog(QPushButton *opener, const std::function<void(Dialog *)> &steps)
+    {
+        bool ran = false;
+        onNextModal([&](QWidget *modal) {
+            ran = true;
+            auto *dialog = static_cast<Dialog *>(modal);
+            steps(dialog);
+            if (dialog->isVisible())
+                dialog->close();
+        });
+        QTest::mouseClick(opener, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(ran) << "no dialog opened";
+    }
+    QStringList roomNumbers() const
+    {
+        QStringList numbers;
+        for (const QString &row : listed(window->LstRoom))
+            numbers.append(row.section(QLatin1Char('|'), 0, 0));
+        return numbers;
+    }
+    QString count() const { return window->LblLstCount->text(); }
+
+    FrmRoom *window = nullptr;
+};
+
+class NoRooms : public Rooms
+{
+protected:
+    NoRooms() : Rooms({QStringLiteral("insert into 房间类型 values (1, '四人间', 4)")}) {}
+};
+
+class NoTypes : public Rooms
+{
+protected:
+    NoTypes() : Rooms({}) {}
+};
+
+} // namespace
+
+TEST_F(Rooms, OpensWithAllTypesAndRooms)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarnwick - 宿舍管理"));
+    EXPECT_EQ(entries(window->CbxRoomClass), (QStringList{"所有房间", "四人间", "六人间", "单人间"}));
+    EXPECT_EQ(window->CbxRoomClass->currentIndex(), 0);
+    EXPECT_EQ(window->CbxRoomClass->itemData(2).toInt(), 2) << "entries carry the type id";
+    EXPECT_EQ(listed(window->LstRoom), allRooms);
+    EXPECT_EQ(window->LstRoom->selectedRow(), 0);
+    EXPECT_EQ(count(), QStringLiteral("宿舍信息记录数:5"));
+    QStringList headers;
+    for (int c = 0; c < 5; ++c) {
+        headers.append(window->LstRoom->model()->headerData(c, Qt::Horizontal).toString());
+        EXPECT_EQ(window->LstRoom->header()->sectionSize(c), twips(900));
+    }
+    EXPECT_EQ(headers, (QStringList{"房间编号", "房间类型", "使用性别", "是否可用", "限住人数"}));
+    EXPECT_EQ(FrmRoom::mRoomFullValue, 1) << "the last row listed";
+    for (QPushButton *b : {window->BtnRoomAdd, window->BtnRoomEdit, window->BtnRoomDel,
+                           window->BtnClassAdd, window->BtnClassEdit, window->BtnClassDel}) {
+        EXPECT_EQ(b->size(), window->BtnRoomAdd->size());
+        EXPECT_FALSE(b->isDefault());
+    }
+}
+
+TEST_F(Rooms, TheFilterListsTheRoomsOfOneType)
+{
+    choose(window->CbxRoomClass, QStringLiteral("六人间"));
+    EXPECT_EQ(roomNumbers(), (QStringList{"201", "205"}));
+    EXPECT_EQ(count(), QStringLiteral("宿舍信息记录数:2"));
+    EXPECT_EQ(FrmRoom::mRoomFullValue, 6);
+    db.exec(QStringLiteral("insert into 房间类型 values (4, '空类型', 8)"));
+    window->UpdateRoomClass();
+    choose(window->CbxRoomClass, QStringLiteral("空类型"));
+    EXPECT_TRUE(roomNumbers().isEmpty());
+    EXPECT_EQ(count(), QStringLiteral("宿舍信息记录数:0"));
+    choose(window->CbxRoomClass, QStringLiteral("所有房间"));
+    EXPECT_EQ(roomNumbers().size(), 5);
+}
+
+TEST_F(NoRooms, EditAndDeleteNeedARow)
+{
+    EXPECT_TRUE(roomNumbers().isEmpty());
+    EXPECT_EQ(count(), QStringLiteral("宿舍信息记录数:0"));
+    QTest::mouseClick(window->BtnRoomEdit, Qt::LeftButton);
+    QTest::mouseClick(window->BtnRoomDel, Qt::LeftButton);
+    doubleClickRow(window->LstRoom, 0);
+    EXPECT_EQ(boxes.texts(), QStringList(3, QStringLiteral("请在右边列表中选择记录!")));
+    EXPECT_FALSE(Forms::isLoaded<FrmRoomInfo>());
+}
+
+TEST_F(Rooms, DeletingARoomAsksAndTakesItsStudents)
+{
+    choose(window->CbxRoomClass, QStringLiteral("四人间"));
+    boxes.answers = {MsgAnswer::Cancel};
+    QTest::mouseClick(window->BtnRoomDel, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text,
+              QStringLiteral("你确定要删除房间编号为[101]的房间信息吗?\r\n这将会删除房间编号[101]和住"
+                             "宿在这个房间的所有学生信息!"));
+    EXPECT_EQ(boxes.boxes[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("警告 - 删除房间信息"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("5"));
+    EXPECT_EQ(window->CbxRoomClass->currentText(), QStringLiteral("四人间"));
+
+    boxes.answers = {MsgAnswer::Ok};
+    QTest::mouseClick(window->BtnRoomDel, Qt::LeftButton);
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息")), QStringList{"3"});
+    EXPECT_EQ(roomNumbers(), (QStringList{"102", "201", "205", "301"}));
+    EXPECT_EQ(window->CbxRoomClass->currentText(), QStringLiteral("所有房间"));
+    EXPECT_EQ(boxes.boxes.size(), 2);
+}
+
+TEST_F(Rooms, DeletingATypeInTheMiddleThenActingOnExactlyTheSelectedOne)
+{
+    choose(window->CbxRoomClass, QStringLiteral("六人间"));
+    boxes.answers = {MsgAnswer::Ok};
+    QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text,
+              QStringLiteral("你确定要删除类型[六人间]吗?\r\n这将会删除类型[六人间]和这种类型的所"
+                             "有房间和学生住宿信息!"));
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("警告 - 删除类型"));
+    EXPECT_EQ(entries(window->CbxRoomClass), (QStringList{"所有房间", "四人间", "单人间"}));
+    EXPECT_EQ(window->CbxRoomClass->currentText(), QStringLiteral("所有房间"));
+    EXPECT_EQ(roomNumbers(), (QStringList{"101", "102", "301"}));
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息")), (QStringList{"1", "2"}));
+
+    // The entry after the gap edits and deletes its own type.
+    choose(window->CbxRoomClass, QStringLiteral("单人间"));
+    inDialog<FrmRoomClass>(window->BtnClassEdit, [](FrmRoomClass *editor) {
+        editor->TxtClassName->setText(QStringLiteral("单人套间"));
+        QTest::mouseClick(editor->BtnCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(db.rows(QStringLiteral("select * from 房间类型 order by 1")),
+              (QStringList{"1|四人间|4", "3|单人套间|1"}));
+    choose(window->CbxRoomClass, QStringLiteral("单人套间"));
+    boxes.answers = {MsgAnswer::Ok};
+    QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
+    EXPECT_EQ(db.rows(QStringLiteral("select * from 房间类型")), QStringList{"1|四人间|4"});
+    EXPECT_EQ(roomNumbers(), (QStringList{"101", "102"}));
+}
+
+TEST_F(Rooms, TypeButtonsNeedATypeInTheFilter)
+{
+    QTest::mouseClick(window->BtnClassEdit, Qt::LeftButton);
+    QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
+    // A failed type query leaves no entry selected at all.
+    db.exec(QStringLiteral("alter table 房间类型 rename to 旧类型"));
+    window->UpdateRoomClass();
+    EXPECT_EQ(window->CbxRoomClass->currentIndex(), -1);
+    QTest::mouseClick(window->BtnClassEdit, Qt::LeftButton);
+    QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
+    const QString pick = QStringLiteral("请在宿舍查询下拉列表中选择要修改的要修改的类型!");
+    EXPECT_EQ(boxes.texts(), (QStringList{pick, pick, QStringLiteral("查询数据库失败,请检查SQL语句是否正确!"), pick, pick}));
+    EXPECT_FALSE(Forms::isLoaded<FrmRoomClass>());
+}
+
+TEST_F(Rooms, AddingARoomProposesTheNextNumberAndRetriesAfterADuplicate)
+{
+    QString proposed, caption, type, sex;
+    bool ticked = false, enabledEmpty = true, enabledAgain = false, openAfterDuplicate = false;
+    inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+        proposed = editor->TxtRoomNo->text();
+        caption = editor->windowTitle();
+        type = editor->CbxRoomClass->currentText();
+        sex = editor->CbxSex->currentText();
+        ticked = editor->ChkCanUse->isChecked();
+        editor->TxtRoomNo->clear();
+        enabledEmpty = editor->BtnRoomCtrl->isEnabled();
+        QTest::keyClicks(editor->TxtRoomNo, QStringLiteral("205"));
+        enabledAgain = editor->BtnRoomCtrl->isEnabled();
+        choose(editor->CbxRoomClass, QStringLiteral("单人间"));
+        QTest::keyClick(editor->TxtRoomNo, Qt::Key_Return); // Enter does not save
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+        openAfterDuplicate = editor->isVisible();
+        editor->TxtRoomNo->setText(QStringLiteral("-32768"));
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(proposed, QStringLiteral("302"));
+    EXPECT_EQ(caption, QStringLiteral("学生宿舍管理 - 添加房间信息"));
+    EXPECT_EQ(type, QStringLiteral("四人间"));
+    EXPECT_EQ(sex, QStringLiteral("男"));
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(enabledEmpty);
+    EXPECT_TRUE(enabledAgain);
+    EXPECT_TRUE(openAfterDuplicate);
+    EXPECT_EQ(boxes.texts(), (QStringList{"编号为[205]的房间已存在!\r\n添加失败!", "房间信息添加成功!"}));
+    EXPECT_EQ(db.scalar(QStringLiteral("select * from 房间信息 where 房间编号 = -32768")),
+              QStringLiteral("-32768|3|1|男"));
+    EXPECT_EQ(roomNumbers().first(), QStringLiteral("-32768")) << "the list shows all rooms";
+}
+
+TEST_F(Rooms, RoomNumbersThatCannotBeStoredAreRefused)
+{
+    const QString texts[] = {"abc", "40000", "-40000", "1.5", " 12", "12 ", "+5", "0x10"};
+    inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+        for (const QString &text : texts) {
+            boxes.clear();
+            editor->TxtRoomNo->setText(text);
+            QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+            EXPECT_EQ(boxes.texts(), QStringList{"房间编号必须是-32768到32767之间的整数!"})
+                << text.toStdString();
+            EXPECT_TRUE(editor->isVisible());
+        }
+    });
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("5"));
+}
+
+TEST_F(Rooms, TheProposalAlwaysFitsSixteenBits)
+{
+    const struct
+    {
+        QString sql;
+        QString proposed;
+    } cases[] = {
+        {QStringLiteral("delete from 房间信息"), QStringLiteral("100")},
+        {QStringLiteral("insert into 房间信息 values (32767, 1, 1, '男'), (100, 1, 1, '男')"),
+         QStringLiteral("101")},
+        {QStringLiteral("with recursive n(i) as (select 100 union all select i + 1 from n where i "
+                        "< 32767) insert or ignore into 房间信息 select i, 1, 1, '男' from n"),
+         QString()},
+    };
+    for (const auto &c : cases) {
+        db.exec(c.sql);
+        QString proposed = QStringLiteral("unset");
+        inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+            proposed = editor->TxtRoomNo->text();
+        });
+        EXPECT_EQ(proposed, c.proposed) << c.sql.toStdString();
+    }
+}
+
+TEST_F(NoTypes, ARoomNeedsATypeFirst)
+{
+    QString proposed;
+    inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+        proposed = editor->TxtRoomNo->text();
+        EXPECT_EQ(editor->CbxRoomClass->count(), 0);
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(proposed, QStringLiteral("100"));
+    EXPECT_EQ(boxes.texts(), QStringList{"请先添加房间类型!"});
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("0"));
+}
+
+TEST_F(Rooms, EditingARoomPreselectsItsOwnTypeAndSavesTheFlag)
+{
+    // Types listed before room 205's own are gone.
+    db.exec(QStringLiteral("delete from 房间类型 where 类型编号 = 1"));
+    window->UpdateRoomClass();
+    const int row = roomNumbers().indexOf(QStringLiteral("205"));
+    ASSERT_GE(row, 0);
+    clickRow(window->LstRoom, row);
+    QString number, caption, type, sex;
+    bool numberEnabled = true, ticked = false;
+    inDialog<FrmRoomInfo>(window->BtnRoomEdit, [&](FrmRoomInfo *editor) {
+        number = editor->TxtRoomNo->text();
+        numberEnabled = editor->TxtRoomNo->isEnabled();
+        caption = editor->windowTitle();
+        type = editor->CbxRoomClass->currentText();
+        sex = editor->CbxSex->currentText();
+        ticked = editor->ChkCanUse->isChecked();
+        QTest::mouseClick(editor->ChkCanUse, Qt::LeftButton);
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(FrmRoom::mRoomNo, 205);
+    EXPECT_EQ(number, QStringLiteral("205"));
+    EXPECT_FALSE(numberEnabled);
+    EXPECT_EQ(caption, QStringLiteral("学生宿舍管理 - 修改房间信息"));
+    EXPECT_EQ(type, QStringLiteral("六人间"));
+    EXPECT_EQ(sex, QStringLiteral("女"));
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(boxes.texts(), QStringList{"房间信息设置成功!"});
+    EXPECT_TRUE(listed(window->LstRoom).contains(QStringLiteral("205|六人间|女|False|6")));
+}
+
+TEST_F(Rooms, ARoomDeletedElsewhereCannotBeEdited)
+{
+    db.exec(QStringLiteral("delete from 房间信息 where 房间编号 = 101"));
+    bool opened = false;
+    QObject *watcher = onNextModal([&](QWidget *modal) {
+        opened = true;
+        modal->close();
+    });
+    doubleClickRow(window->LstRoom, 0);
+    settle();
+    delete watcher;
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(boxes.texts(), QStringList{"该房间已不存在!"});
+    EXPECT_FALSE(Forms::isLoaded<FrmRoomInfo>());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("4"));
+}
+
+TEST_F(Rooms, AddingATypeWithEnter)
+{
+    QString caption, capacity;
+    bool enabledEmpty = true, enabledTyped = false;
+    inDialog<FrmRoomClass>(window->BtnClassAdd, [&](FrmRoomClass *editor) {
+        caption = editor->windowTitle();
+        capacity = editor->CbxFullValue->currentText();
+        enabledEmpty = editor->BtnCtrl->isEnabled();
+        QTest::keyClicks(editor->TxtClassName, QStringLiteral(" x "));
+        enabledTyped = editor->BtnCtrl->isEnabled();
+        choose(editor->CbxFullValue, QStringLiteral("8"));
+        QTest::keyClick(editor->TxtClassName, Qt::Key_Return);
+    });
+    EXPECT_EQ(caption, QStringLiteral("Tarnwick - 添加房间类型"));
+    EXPECT_EQ(capacity, QStringLiteral("1"));
+    EXPECT_FALSE(enabledEmpty);
+    EXPECT_TRUE(enabledTyped);
+    EXPECT_EQ(boxes.texts(), QStringList{"类型[ x ]添加成功!"});
+    EXPECT_EQ(db.scalar(QStringLiteral("select * from 房间类型 where 类型编号 = 4")),
+              QStringLiteral("4| x |8"));
+    EXPECT_EQ(entries(window->CbxRoomClass), (QStringList{"所有房间", "四人间", "六人间", "单人间", " x "}));
+    EXPECT_EQ(window->CbxRoomClass->currentIndex(), 0);
+}
+
+TEST_F(Rooms, AddingATypeRefusesATakenOrBlankName)
+{
+    inDialog<FrmRoomClass>(window->BtnClassAdd, [&](FrmRoomClass *editor) {
+        editor->TxtClassName->setText(QStringLiteral("六人间"));
+        QTest::mouseClick(editor->BtnCtrl, Qt::LeftButton);
+        EXPECT_TRUE(editor->isVisible());
+        editor->TxtClassName->setText(QStringLiteral("   "));
+        EXPECT_TRUE(editor->BtnCtrl->isEnabled());
+        QTest::mouseClick(editor->BtnCtrl, Qt::LeftButton);
+        EXPECT_TRUE(editor->isVisible());
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{"此类型[六人间]已存在,请更换名称重新添加!"});
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间类型")), QStringLiteral("3"));
+}
+
+TEST_F(Rooms, EditingATypeRenamesItOrKeepsItsNameWithANewCapacity)
+{
+    const struct
+    {
+        QString type, newName, capacity;
+        QStringList box;
+        QString stored;
+    } cases[] = {
+        {"四人间", "四人套间", "6", {}, "1|四人套间|6"},
+        {"六人间", "单人间", "6", {"类型[六人间]设置失败,请重新设置!"}, "2|六人间|6"},
+        {"六人间", "六人间", "8", {}, "2|六人间|8"},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        choose(window->CbxRoomClass, c.type);
+        QString caption, name, preselected;
+        inDialog<FrmRoomClass>(window->BtnClassEdit, [&](FrmRoomClass *editor) {
+            caption = editor->windowTitle();
+            name = editor->TxtClassName->text();
+            preselected = editor->CbxFullValue->currentText();
+            EXPECT_TRUE(editor->BtnCtrl->isEnabled());
+            editor->TxtClassName->setText(c.newName);
+            choose(editor->CbxFullValue, c.capacity);
+            QTest::mouseClick(editor->BtnCtrl, Qt::LeftButton);
+            EXPECT_EQ(editor->isVisible(), !c.box.isEmpty());
+        });
+        EXPECT_EQ(caption, QStringLiteral("Tarnwick - 设置房间类型"));
+        EXPECT_EQ(name, c.type);
+        EXPECT_EQ(boxes.texts(), c.box);
+        EXPECT_EQ(db.scalar(QStringLiteral("select * from 房间类型 where 类型名称 = '%1'")
+                                .arg(c.stored.section('|', 1, 1))),
+                  c.stored);
+    }
+    EXPECT_EQ(window->CbxRoomClass->currentText(), QStringLiteral("所有房间"));
+    EXPECT_TRUE(listed(window->LstRoom).contains(QStringLiteral("101|四人套间|男|True|6")));
+    EXPECT_TRUE(listed(window->LstRoom).contains(QStringLiteral("205|六人间|女|True|8")));
+}
+
+TEST_F(Rooms, TheTypeEditPreselectsTheTypesOwnCapacity)
+{
+    db.exec(QStringLiteral("insert into 房间类型 values (4, '八人间', 8), (5, '奇数间', 3)"));
+    window->UpdateRoomClass();
+    const struct
+    {
+        QString type, preselected;
+    } cases[] = {{"八人间", "8"}, {"四人间", "4"}, {"奇数间", ""}};
+    // The list shows all rooms, whose last one is of another type.
+    for (const auto &c : cases) {
+        choose(window->CbxRoomClass, QStringLiteral("所有房间"));
+        const int index = window->CbxRoomClass->findText(c.type);
+        window->CbxRoomClass->setCurrentIndex(index); // selected without a refill
+        QString preselected = QStringLiteral("unset");
+        inDialog<FrmRoomClass>(window->BtnClassEdit, [&](FrmRoomClass *editor) {
+            preselected = editor->CbxFullValue->currentText();
+            if (editor->CbxFullValue->currentIndex() < 0) {
+                QTest::mouseClick(editor->BtnCtrl, Qt::LeftButton);
+                EXPECT_TRUE(editor->isVisible());
+            }
+        });
+        EXPECT_EQ(preselected, c.preselected) << c.type.toStdString();
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{"请选择限住人数!"});
+    EXPECT_EQ(db.scalar(QStringLiteral("select 限住人数 from 房间类型 where 类型编号 = 5")),
+              QStringLiteral("3"));
+}
+
+TEST_F(Rooms, EscClosesEachDialogWithoutSaving)
+{
+    clickRow(window->LstRoom, 0);
+    const QStringList before = db.rows(QStringLiteral("select * from 房间信息")) +
+                               db.rows(QStringLiteral("select * from 房间类型"));
+    inDialog<FrmRoomInfo>(window->BtnRoomAdd, [](FrmRoomInfo *editor) {
+        QTest::keyClick(editor->TxtRoomNo, Qt::Key_Escape);
+        EXPECT_FALSE(editor->isVisible());
+    });
+    inDialog<FrmRoomInfo>(window->BtnRoomEdit, [](FrmRoomInfo *editor) {
+        QTest::mouseClick(editor->ChkCanUse, Qt::LeftButton);
+        QTest::keyClick(editor->CbxSex, Qt::Key_Escape);
+        EXPECT_FALSE(editor->isVisible());
+    });
+    inDialog<FrmRoomClass>(window->BtnClassAdd, [](FrmRoomClass *editor) {
+        editor->TxtClassName->setText(QStringLiteral("新"));
+        QTest::keyClick(editor->TxtClassName, Qt::Key_Escape);
+        EXPECT_FALSE(editor->isVisible());
+    });
+    choose(window->CbxRoomClass, QStringLiteral("四人间"));
+    inDialog<FrmRoomClass>(window->BtnClassEdit, [](FrmRoomClass *editor) {
+        editor->TxtClassName->setText(QStringLiteral("改名"));
+        QTest::keyClick(editor->TxtClassName, Qt::Key_Escape);
+        EXPECT_FALSE(editor->isVisible());
+    });
+    EXPECT_EQ(db.rows(QStringLiteral("select * from 房间信息")) +
+                  db.rows(QStringLiteral("select * from 房间类型")),
+              before);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}

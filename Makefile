@@ -6,7 +6,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # What building, testing and running need; installed only when something is missing.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
-            xvfb xauth
+            xvfb xauth mdbtools-dev
 
 .PHONY: run test bench build deps clean
 

@@ -9,6 +9,7 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include <QFile>
 #include <QtEndian>
 
 #include <sys/resource.h>
@@ -124,6 +125,18 @@ bool readRow(MdbTableDef *table, std::vector<MdbField> &fields, SourceRow *row, 
     return true;
 }
 
+// The first page of an Access file names its engine; libmdb opens an empty or foreign file
+// as one of the oldest format instead of refusing it.
+bool looksLikeJet(const char *path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(20);
+    return head.size() == 20 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
+           (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
+}
+
 int fail(ImportStream::Writer &out, const QString &message)
 {
     out.failure(message);
@@ -150,9 +163,11 @@ int runAccessReader(const char *path)
     ImportStream::Writer out(streamFd);
     out.begin();
 
+    if (!looksLikeJet(path))
+        return fail(out, QStringLiteral("不是 Access 数据库文件。"));
     MdbHandle *mdb = mdb_open(path, MDB_NOFLAGS);
     if (!mdb)
-        return fail(out, QStringLiteral("不是 Access 数据库文件,或文件已损坏。"));
+        return fail(out, QStringLiteral("无法打开,文件可能已损坏。"));
     if (mdb->f->jet_version != MDB_VER_JET4) {
         mdb_close(mdb);
         return fail(out, QStringLiteral("不是 Access 2000-2003 (Jet 4.0) 格式的数据库。"));

@@ -256,7 +256,7 @@ ImportPlan planImport(const SourceFile &file)
         }
         anyOfOurs = true;
         if (!source->withRows || source->rows.size() != source->storedRows) {
-            plan.failure = QStringLiteral("表 %1 记有 %2 行,只读到 %3 行,文件可能已损坏。")
+            plan.failure = QStringLiteral("表 %1 记有 %2 行,读到的却是 %3 行,文件可能已损坏。")
                                .arg(schema.name)
                                .arg(source->storedRows)
                                .arg(source->rows.size());

@@ -18,7 +18,9 @@ endif
 endif
 
 run: deps build
-	@if [ ! -e $(BUILD)/db.mdb ]; then $(BUILD)/tarnwick-db demo $(BUILD)/db.mdb; fi
+	@if [ ! -e $(BUILD)/db.mdb ]; then $(BUILD)/tarnwick-db demo $(BUILD)/db.mdb && \
+	  echo "An office's old Access db.mdb: $(BUILD)/tarnwick-db import OLD/db.mdb $(BUILD)/db.new.mdb," && \
+	  echo "then, with the program closed, put db.new.mdb in place of $(BUILD)/db.mdb (see README)."; fi
 	$(BUILD)/tarnwick
 
 test: deps build

@@ -175,6 +175,14 @@ TEST(TarnwickDbImport, ADamagedOrForeignFileFailsCleanlyNamingIt)
             damaged[i] = char(~damaged[i]);
         return damaged;
     };
+    // One byte of the page that holds these bytes set.
+    auto setByteOfPageHolding = [&](const QByteArray &bytes, int offset, char value) {
+        const qsizetype at = good.indexOf(bytes);
+        EXPECT_GE(at, 0);
+        QByteArray damaged = good;
+        damaged[at / page * page + offset] = value;
+        return damaged;
+    };
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("ours.db"));
     ASSERT_EQ(runTool({QStringLiteral("init"), ours, QStringLiteral("--password-stdin")}, "pw\n")
@@ -193,6 +201,10 @@ TEST(TarnwickDbImport, ADamagedOrForeignFileFailsCleanlyNamingIt)
         // The page of the students' rows, and the one describing their table.
         {"rows inverted", invertPageHolding(utf16(QStringLiteral("张三")))},
         {"table definition inverted", invertPageHolding(utf16(QStringLiteral("电话")))},
+        // Where the Users table keeps its map of pages: libmdb 1.0 dereferences a wild
+        // pointer on this one, and the reading process dies of it.
+        {"a page map pointer wrong",
+         setByteOfPageHolding(utf16(QStringLiteral("Password")), 0x37, char(0xc0))},
         {"a Tarnwick database", fileBytes(ours)},
         {"text", QByteArray("学号,姓名\n1,张三\n")},
     };

@@ -276,7 +276,7 @@ TEST(TarnwickDbImport, LeavesOutWhatDoesNotFitOnlyWhenAllowed)
         ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
         for (const QString &item : c.leftOut)
             EXPECT_TRUE(run.out.contains(item)) << run.out.toStdString();
-        EXPECT_EQ(c.leftOut.isEmpty(), !run.out.contains(QStringLiteral("无法导入")));
+        EXPECT_EQ(c.leftOut.isEmpty(), !run.out.contains(QStringLiteral("未导入的内容")));
         EXPECT_EQ(joined(rows(target, c.query)), joined(c.expected));
     }
 }

@@ -38,6 +38,8 @@ bool isOurTable(const QString &name)
 // bytes are), followed by the bytes themselves when they are kept in the row.
 std::optional<QByteArray> longValue(MdbHandle *mdb, const QByteArray &field)
 {
+    if (field.isEmpty()) // an empty value, as libmdb reads it too
+        return QByteArray();
     if (field.size() < MDB_MEMO_OVERHEAD)
         return std::nullopt;
     const quint32 head = qFromLittleEndian<quint32>(field.constData());

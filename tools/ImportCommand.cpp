@@ -115,17 +115,29 @@ int cmdImport(const QString &source, const QString &target, bool allowPartial)
         return 1;
     }
     const ImportPlan plan = planImport(file);
-    if (!plan.leftOut.isEmpty()) {
-        out(QStringLiteral("%1 中以下内容无法导入:").arg(source));
+    auto report = [&](const QString &heading) {
+        out(heading);
+        for (const ImportTable &table : plan.tables)
+            out(QStringLiteral("  %1: %2 行").arg(table.name).arg(table.rows.size()));
+        if (!plan.leftOut.isEmpty()) {
+            out(QStringLiteral("未导入的内容:"));
+            for (const QString &item : plan.leftOut)
+                out(QStringLiteral("  ") + item);
+        }
+    };
+    if (!plan.failure.isEmpty()) {
+        if (!plan.leftOut.isEmpty())
+            out(QStringLiteral("未导入的内容:"));
         for (const QString &item : plan.leftOut)
             out(QStringLiteral("  ") + item);
-    }
-    if (!plan.failure.isEmpty()) {
         err(QStringLiteral("无法导入 %1: %2").arg(source, plan.failure));
         return 1;
     }
     if (!plan.leftOut.isEmpty() && !allowPartial) {
-        err(QStringLiteral("没有建立 %1。只导入其余内容时,加 --allow-partial 再运行一次。")
+        report(QStringLiteral("%1 中可以导入的行:").arg(source));
+        err(QStringLiteral("有 %1 项无法导入,没有建立 %2。只导入其余内容时,加 --allow-partial "
+                           "再运行一次。")
+                .arg(plan.leftOut.size())
                 .arg(target));
         return 1;
     }
@@ -136,11 +148,8 @@ int cmdImport(const QString &source, const QString &target, bool allowPartial)
         err(error);
         return 1;
     }
-    out(QStringLiteral("已将 %1 导入为新数据库 %2:").arg(source, target));
-    for (const ImportTable &table : plan.tables)
-        out(QStringLiteral("  %1: %2 行").arg(table.name).arg(table.rows.size()));
-    out(QStringLiteral("口令已改为 Argon2id 散列保存,各用户仍用原来的口令登录。"));
-    if (!plan.leftOut.isEmpty())
-        out(QStringLiteral("未导入 %1 项(见上)。").arg(plan.leftOut.size()));
+    report(
+        QStringLiteral("已将 %1 导入为新数据库 %2,口令改为 Argon2id 散列,各用户仍用原来的口令登录:")
+            .arg(source, target));
     return 0;
 }

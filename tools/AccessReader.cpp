@@ -213,9 +213,7 @@ int runAccessReader(const char *path)
                     mdb_free_tabledef(table);
                     mdb_close(mdb);
                     return fail(out, QStringLiteral("表 %1 第 %2 行无法读取(%3),文件可能已损坏。")
-                                         .arg(source.name)
-                                         .arg(rows + 1)
-                                         .arg(why));
+                                         .arg(source.name, QString::number(rows + 1), why));
                 }
                 out.row(row);
                 ++rows;

@@ -104,8 +104,12 @@ int cmdImport(const QString &source, const QString &target, bool allowPartial)
         err(QStringLiteral("文件已存在,不会覆盖: %1").arg(target));
         return 1;
     }
-    if (!QFileInfo(source).isFile()) {
+    if (!QFileInfo::exists(source)) {
         err(QStringLiteral("找不到文件: %1").arg(source));
+        return 1;
+    }
+    if (!QFileInfo(source).isFile()) {
+        err(QStringLiteral("不是文件: %1").arg(source));
         return 1;
     }
     SourceFile file;

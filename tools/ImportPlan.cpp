@@ -270,8 +270,7 @@ ImportPlan planImport(const SourceFile &file)
             ours = ours || table.name.compare(schema.name, Qt::CaseInsensitive) == 0;
         if (!ours)
             plan.leftOut.append(QStringLiteral("表 %1 不属于 Tarnwick,未导入(%2 行)")
-                                    .arg(table.name)
-                                    .arg(table.storedRows));
+                                    .arg(table.name, QString::number(table.storedRows)));
     }
     if (!anyOfOurs)
         plan.failure =

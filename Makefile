@@ -6,7 +6,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # What building, testing and running need; installed only when something is missing.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
-            xvfb xauth
+            xvfb xauth mdbtools-dev
 
 .PHONY: run test bench build deps clean
 
@@ -18,7 +18,9 @@ endif
 endif
 
 run: deps build
-	@if [ ! -e $(BUILD)/db.mdb ]; then $(BUILD)/tarnwick-db demo $(BUILD)/db.mdb; fi
+	@if [ ! -e $(BUILD)/db.mdb ]; then $(BUILD)/tarnwick-db demo $(BUILD)/db.mdb && \
+	  echo "An office's old Access db.mdb: $(BUILD)/tarnwick-db import OLD/db.mdb $(BUILD)/db.new.mdb," && \
+	  echo "then, with the program closed, put db.new.mdb in place of $(BUILD)/db.mdb (see README)."; fi
 	$(BUILD)/tarnwick
 
 test: deps build

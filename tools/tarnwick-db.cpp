@@ -1,7 +1,9 @@
 // tarnwick-db: makes and looks after Tarnwick database files. The program itself never
 // creates a file, a table or a user; this tool does.
 
+#include "AccessReader.h"
 #include "DemoData.h"
+#include "ImportCommand.h"
 #include "PasswordInput.h"
 
 #include "common/Password.h"
@@ -33,6 +35,13 @@ const char *const usage = R"(用法 / usage:
       为用户设置新口令(例如忘记口令时)。Set a user's password.
   tarnwick-db check FILE
       检查文件的完整性、表结构和数据。Check integrity, tables and data.
+  tarnwick-db import OLD.mdb NEW [--allow-partial]
+      把旧版 Access (Jet 4.0) 数据库 OLD.mdb 的房间类型、房间、学生和用户导入新数据库
+      NEW;用户仍用原来的口令登录。有内容无法导入时列出各项并不建立 NEW,
+      加 --allow-partial 则导入其余内容。
+      Bring an old Access (Jet 4.0) file over into a new database; users keep their
+      passwords. When something cannot come along, it is listed and NEW is not made,
+      unless --allow-partial is given.
 
 口令在终端上输入两次(不回显),或用 --password-stdin 从标准输入读一行;
 从不从命令行读取。已存在的文件不会被覆盖。
@@ -318,6 +327,10 @@ int cmdCheck(const QString &path)
 
 int main(int argc, char **argv)
 {
+    // The import's reading child: nothing else of the tool runs in it.
+    if (argc == 3 && qstrcmp(argv[1], accessReaderFlag) == 0)
+        return runAccessReader(argv[2]);
+
     QCoreApplication app(argc, argv);
     if (sodium_init() < 0) {
         err(QStringLiteral("无法初始化 libsodium。"));
@@ -332,6 +345,7 @@ int main(int argc, char **argv)
     }
 
     const bool fromStdin = args.removeAll(QStringLiteral("--password-stdin")) > 0;
+    const bool allowPartial = args.removeAll(QStringLiteral("--allow-partial")) > 0;
     QString user = QStringLiteral("admin");
     const int userFlag = args.indexOf(QStringLiteral("--user"));
     if (userFlag >= 0) {
@@ -346,6 +360,8 @@ int main(int argc, char **argv)
     }
 
     const QString command = args.takeFirst();
+    if (allowPartial && command != QLatin1String("import"))
+        return usageError(QStringLiteral("--allow-partial 只用于 import。"));
     if (command == QLatin1String("init") && args.size() == 1)
         return cmdInit(args.at(0), user, fromStdin);
     if (command == QLatin1String("demo") && args.size() == 1 && !fromStdin && userFlag < 0)
@@ -354,5 +370,7 @@ int main(int argc, char **argv)
         return cmdPasswd(args.at(0), args.at(1), fromStdin);
     if (command == QLatin1String("check") && args.size() == 1 && !fromStdin && userFlag < 0)
         return cmdCheck(args.at(0));
+    if (command == QLatin1String("import") && args.size() == 2 && !fromStdin && userFlag < 0)
+        return cmdImport(args.at(0), args.at(1), allowPartial);
     return usageError(QStringLiteral("命令或参数不对: %1").arg(app.arguments().mid(1).join(' ')));
 }

@@ -1,0 +1,159 @@
+#include "ImportCommand.h"
+
+#include "AccessReader.h"
+#include "ImportPlan.h"
+#include "ImportStream.h"
+
+#include "data/DatabaseFile.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <iostream>
+
+namespace {
+
+// Reading a dormitory's file takes a second or two; a child still at it after this is stuck.
+constexpr int readerSeconds = 120;
+// Far more than the largest file of 16-bit keys can hold.
+constexpr qsizetype streamLimit = qsizetype(1) << 30;
+
+void out(const QString &text)
+{
+    std::cout << text.toStdString() << std::endl;
+}
+
+void err(const QString &text)
+{
+    std::cerr << text.toStdString() << std::endl;
+}
+
+// The last line libmdb or the child printed, as a hint after a failure.
+QString lastLine(const QByteArray &bytes)
+{
+    const QList<QByteArray> lines = bytes.trimmed().split('\n');
+    const QString line = QString::fromUtf8(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
+    return line.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(line.left(200));
+}
+
+// Runs the tool again as the reading child and takes its stream. Whatever goes wrong there,
+// a crash, a hang, a cut or garbled stream, ends here as a message and nothing else.
+bool readInChild(const QString &path, SourceFile *file, QString *why)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QString::fromLatin1(accessReaderFlag), path});
+    child.setStandardInputFile(QProcess::nullDevice());
+    child.start(QIODevice::ReadOnly);
+    if (!child.waitForStarted()) {
+        *why = QStringLiteral("无法启动读取进程: %1").arg(child.errorString());
+        return false;
+    }
+    QByteArray stream;
+    const QDeadlineTimer deadline{std::chrono::seconds(readerSeconds)};
+    bool stopped = false;
+    while (child.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired() || stream.size() > streamLimit) {
+            child.kill();
+            child.waitForFinished();
+            stopped = true;
+            break;
+        }
+        const int wait = int(qMin<qint64>(deadline.remainingTime(), 1000));
+        if (!child.waitForReadyRead(wait) && child.state() != QProcess::NotRunning)
+            child.waitForFinished(wait);
+        stream += child.readAllStandardOutput();
+    }
+    stream += child.readAllStandardOutput();
+    const QString hint = lastLine(child.readAllStandardError());
+
+    if (stopped) {
+        *why = deadline.hasExpired()
+                   ? QStringLiteral("读取超过 %1 秒仍未结束,已停止。").arg(readerSeconds)
+                   : QStringLiteral("读取结果大得不合理,已停止。");
+        return false;
+    }
+    QString message;
+    const ImportStream::Outcome outcome = ImportStream::parse(stream, file, &message);
+    if (child.exitStatus() == QProcess::CrashExit) {
+        *why = QStringLiteral("读取时出错中止,文件可能已损坏。") + hint;
+        return false;
+    }
+    if (outcome == ImportStream::Outcome::ReaderFailed) {
+        *why = message;
+        return false;
+    }
+    if (outcome == ImportStream::Outcome::Malformed || child.exitCode() != 0) {
+        *why = QStringLiteral("读取结果不完整(%1),文件可能已损坏。")
+                   .arg(outcome == ImportStream::Outcome::Malformed
+                            ? message
+                            : QStringLiteral("退出状态 %1").arg(child.exitCode())) +
+               hint;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int cmdImport(const QString &source, const QString &target, bool allowPartial)
+{
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        err(QStringLiteral("文件已存在,不会覆盖: %1").arg(target));
+        return 1;
+    }
+    if (!QFileInfo::exists(source)) {
+        err(QStringLiteral("找不到文件: %1").arg(source));
+        return 1;
+    }
+    if (!QFileInfo(source).isFile()) {
+        err(QStringLiteral("不是文件: %1").arg(source));
+        return 1;
+    }
+    SourceFile file;
+    QString why;
+    if (!readInChild(source, &file, &why)) {
+        err(QStringLiteral("无法读取 %1: %2").arg(source, why));
+        return 1;
+    }
+    const ImportPlan plan = planImport(file);
+    auto report = [&](const QString &heading) {
+        out(heading);
+        for (const ImportTable &table : plan.tables)
+            out(QStringLiteral("  %1: %2 行").arg(table.name).arg(table.rows.size()));
+        if (!plan.leftOut.isEmpty()) {
+            out(QStringLiteral("未导入的内容:"));
+            for (const QString &item : plan.leftOut)
+                out(QStringLiteral("  ") + item);
+        }
+    };
+    if (!plan.failure.isEmpty()) {
+        if (!plan.leftOut.isEmpty())
+            out(QStringLiteral("未导入的内容:"));
+        for (const QString &item : plan.leftOut)
+            out(QStringLiteral("  ") + item);
+        err(QStringLiteral("无法导入 %1: %2").arg(source, plan.failure));
+        return 1;
+    }
+    if (!plan.leftOut.isEmpty() && !allowPartial) {
+        report(QStringLiteral("%1 中可以导入的行:").arg(source));
+        err(QStringLiteral("有 %1 项无法导入,没有建立 %2。只导入其余内容时,加 --allow-partial "
+                           "再运行一次。")
+                .arg(plan.leftOut.size())
+                .arg(target));
+        return 1;
+    }
+    QString error;
+    if (!createDatabase(
+            target, [&](sqlite3 *db, EngineError *e) { return writeImport(db, plan, e); },
+            &error)) {
+        err(error);
+        return 1;
+    }
+    report(
+        QStringLiteral("已将 %1 导入为新数据库 %2,口令改为 Argon2id 散列,各用户仍用原来的口令登录:")
+            .arg(source, target));
+    return 0;
+}

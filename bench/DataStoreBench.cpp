@@ -15,10 +15,10 @@
 
 namespace {
 
-const QStringList studentColumns = {
-    QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("性别"),
-    QStringLiteral("房间编号"), QStringLiteral("年龄"), QStringLiteral("电话"),
-    QStringLiteral("班级"), QStringLiteral("日期")};
+const QStringList studentColumns = {QStringLiteral("学号"), QStringLiteral("姓名"),
+                                    QStringLiteral("性别"), QStringLiteral("房间编号"),
+                                    QStringLiteral("年龄"), QStringLiteral("电话"),
+                                    QStringLiteral("班级"), QStringLiteral("日期")};
 
 QString templatePath()
 {
@@ -75,7 +75,10 @@ void BM_ExecuteSQLAndWalkRs(benchmark::State &state)
     benchmark::DoNotOptimize(checksum);
     state.counters["rows"] = DBCtrl::Rs.recordCount();
 }
-BENCHMARK(BM_ExecuteSQLAndWalkRs)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExecuteSQLAndWalkRs)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 // The same rows read straight from the sqlite3 C API, each text cell made a QString.
 void BM_DirectSqliteRead(benchmark::State &state)
@@ -106,7 +109,10 @@ void BM_DirectSqliteRead(benchmark::State &state)
     sqlite3_close_v2(db);
     benchmark::DoNotOptimize(checksum);
 }
-BENCHMARK(BM_DirectSqliteRead)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DirectSqliteRead)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 // Type 1 has 100 rooms and 3,000 students.
 void BM_DelRoomClass(benchmark::State &state)
@@ -120,7 +126,11 @@ void BM_DelRoomClass(benchmark::State &state)
             state.SkipWithError("DelRoomClass failed");
     }
 }
-BENCHMARK(BM_DelRoomClass)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DelRoomClass)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_AddStuInfo1000(benchmark::State &state)
 {
@@ -130,9 +140,9 @@ void BM_AddStuInfo1000(benchmark::State &state)
         DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
         state.ResumeTiming();
         for (qint16 no = 1; no <= 1000; ++no) {
-            if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"), 1000 + no % 1000,
-                                    19, QStringLiteral("13800000000"), QStringLiteral("计算机1班"),
-                                    QStringLiteral("2026/12/22")))
+            if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"),
+                                    1000 + no % 1000, 19, QStringLiteral("13800000000"),
+                                    QStringLiteral("计算机1班"), QStringLiteral("2026/12/22")))
                 state.SkipWithError("AddStuInfo failed");
         }
     }

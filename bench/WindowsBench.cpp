@@ -76,8 +76,7 @@ BENCHMARK(BM_RefillStudentListWithAllStudents)
 // then the filter and the list refreshed.
 void BM_DeleteLargeRoomTypeInRoomManager(benchmark::State &state)
 {
-    static const QString file =
-        dormitory(QStringLiteral("big-type.mdb"), {2, 1000, 30000, 30000});
+    static const QString file = dormitory(QStringLiteral("big-type.mdb"), {2, 1000, 30000, 30000});
     for (auto _ : state) {
         state.PauseTiming();
         useCopyOf(file);

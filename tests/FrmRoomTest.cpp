@@ -87,7 +87,8 @@ protected:
 TEST_F(Rooms, OpensWithAllTypesAndRooms)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarnwick - 宿舍管理"));
-    EXPECT_EQ(entries(window->CbxRoomClass), (QStringList{"所有房间", "四人间", "六人间", "单人间"}));
+    EXPECT_EQ(entries(window->CbxRoomClass),
+              (QStringList{"所有房间", "四人间", "六人间", "单人间"}));
     EXPECT_EQ(window->CbxRoomClass->currentIndex(), 0);
     EXPECT_EQ(window->CbxRoomClass->itemData(2).toInt(), 2) << "entries carry the type id";
     EXPECT_EQ(listed(window->LstRoom), allRooms);
@@ -139,9 +140,10 @@ TEST_F(Rooms, DeletingARoomAsksAndTakesItsStudents)
     boxes.answers = {MsgAnswer::Cancel};
     QTest::mouseClick(window->BtnRoomDel, Qt::LeftButton);
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].text,
-              QStringLiteral("你确定要删除房间编号为[101]的房间信息吗?\r\n这将会删除房间编号[101]和住"
-                             "宿在这个房间的所有学生信息!"));
+    EXPECT_EQ(
+        boxes.boxes[0].text,
+        QStringLiteral("你确定要删除房间编号为[101]的房间信息吗?\r\n这将会删除房间编号[101]和住"
+                       "宿在这个房间的所有学生信息!"));
     EXPECT_EQ(boxes.boxes[0].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("警告 - 删除房间信息"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("5"));
@@ -196,7 +198,9 @@ TEST_F(Rooms, TypeButtonsNeedATypeInTheFilter)
     QTest::mouseClick(window->BtnClassEdit, Qt::LeftButton);
     QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
     const QString pick = QStringLiteral("请在宿舍查询下拉列表中选择要修改的要修改的类型!");
-    EXPECT_EQ(boxes.texts(), (QStringList{pick, pick, QStringLiteral("查询数据库失败,请检查SQL语句是否正确!"), pick, pick}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{pick, pick, QStringLiteral("查询数据库失败,请检查SQL语句是否正确!"),
+                           pick, pick}));
     EXPECT_FALSE(Forms::isLoaded<FrmRoomClass>());
 }
 
@@ -230,7 +234,8 @@ TEST_F(Rooms, AddingARoomProposesTheNextNumberAndRetriesAfterADuplicate)
     EXPECT_FALSE(enabledEmpty);
     EXPECT_TRUE(enabledAgain);
     EXPECT_TRUE(openAfterDuplicate);
-    EXPECT_EQ(boxes.texts(), (QStringList{"编号为[205]的房间已存在!\r\n添加失败!", "房间信息添加成功!"}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{"编号为[205]的房间已存在!\r\n添加失败!", "房间信息添加成功!"}));
     EXPECT_EQ(db.scalar(QStringLiteral("select * from 房间信息 where 房间编号 = -32768")),
               QStringLiteral("-32768|3|1|男"));
     EXPECT_EQ(roomNumbers().first(), QStringLiteral("-32768")) << "the list shows all rooms";
@@ -269,9 +274,8 @@ TEST_F(Rooms, TheProposalAlwaysFitsSixteenBits)
     for (const auto &c : cases) {
         db.exec(c.sql);
         QString proposed = QStringLiteral("unset");
-        inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
-            proposed = editor->TxtRoomNo->text();
-        });
+        inDialog<FrmRoomInfo>(window->BtnRoomAdd,
+                              [&](FrmRoomInfo *editor) { proposed = editor->TxtRoomNo->text(); });
         EXPECT_EQ(proposed, c.proposed) << c.sql.toStdString();
     }
 }
@@ -357,7 +361,8 @@ TEST_F(Rooms, AddingATypeWithEnter)
     EXPECT_EQ(boxes.texts(), QStringList{"类型[ x ]添加成功!"});
     EXPECT_EQ(db.scalar(QStringLiteral("select * from 房间类型 where 类型编号 = 4")),
               QStringLiteral("4| x |8"));
-    EXPECT_EQ(entries(window->CbxRoomClass), (QStringList{"所有房间", "四人间", "六人间", "单人间", " x "}));
+    EXPECT_EQ(entries(window->CbxRoomClass),
+              (QStringList{"所有房间", "四人间", "六人间", "单人间", " x "}));
     EXPECT_EQ(window->CbxRoomClass->currentIndex(), 0);
 }
 

@@ -1,3 +1,5 @@
+#include "support/ToolRun.h"
+
 #include "common/Password.h"
 #include "data/Connection.h"
 
@@ -12,25 +14,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QString out, err;
-};
-
-ToolRun tool(const QStringList &args, const QByteArray &input = QByteArray())
-{
-    QProcess process;
-    process.start(QStringLiteral(TARNWICK_DB_TOOL), args);
-    EXPECT_TRUE(process.waitForStarted());
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 // Every row of a query on the file, cells joined by '|'.
 QStringList rows(const QString &path, const char *sql)
@@ -56,21 +39,15 @@ QStringList rows(const QString &path, const char *sql)
     return result;
 }
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(TarnwickDb, InitMakesAnOpenableDatabaseWithAHashedFirstUser)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    const ToolRun run = tool({QStringLiteral("init"), file, QStringLiteral("--user"),
-                              QStringLiteral("管理员"), QStringLiteral("--password-stdin")},
-                             "Pa55 word\n");
+    const ToolRun run = runTool({QStringLiteral("init"), file, QStringLiteral("--user"),
+                                 QStringLiteral("管理员"), QStringLiteral("--password-stdin")},
+                                "Pa55 word\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     const QStringList users = rows(file, "select Name, Password from Users");
@@ -79,7 +56,7 @@ TEST(TarnwickDb, InitMakesAnOpenableDatabaseWithAHashedFirstUser)
     EXPECT_TRUE(users.first().startsWith(QStringLiteral("管理员|")));
     EXPECT_TRUE(isPasswordHash(stored));
     EXPECT_TRUE(verifyPassword(stored, QStringLiteral("Pa55 word")));
-    EXPECT_FALSE(bytesOf(file).contains("Pa55 word"));
+    EXPECT_FALSE(fileBytes(file).contains("Pa55 word"));
     for (const char *table : {"select count(*) from 房间类型", "select count(*) from 房间信息",
                               "select count(*) from 学生信息"})
         EXPECT_EQ(rows(file, table), QStringList{"0"});
@@ -88,7 +65,7 @@ TEST(TarnwickDb, InitMakesAnOpenableDatabaseWithAHashedFirstUser)
     connection.setConnectionString(QStringLiteral("Data Source=") + file);
     EXPECT_TRUE(connection.open()) << connection.lastError().description.toStdString();
 
-    const ToolRun check = tool({QStringLiteral("check"), file});
+    const ToolRun check = runTool({QStringLiteral("check"), file});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
     EXPECT_TRUE(check.out.contains(QStringLiteral("数据库完好")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"db.mdb"})
@@ -124,11 +101,11 @@ TEST(TarnwickDb, NeverOverwritesAFileAndNeverTakesAPasswordItCannotAsk)
         {{QStringLiteral("frobnicate"), fresh}, {}, fresh, 2},
     };
     for (const auto &c : cases) {
-        const ToolRun run = tool(c.args, c.input);
+        const ToolRun run = runTool(c.args, c.input);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_FALSE(run.err.isEmpty());
     }
-    EXPECT_EQ(bytesOf(existing), QByteArray("precious"));
+    EXPECT_EQ(fileBytes(existing), QByteArray("precious"));
     EXPECT_FALSE(QFile::exists(fresh));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"db.mdb"});
 }
@@ -137,7 +114,7 @@ TEST(TarnwickDb, DemoHoldsARealisticDormitoryAndPrintsThePasswordOnce)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    const ToolRun run = tool({QStringLiteral("demo"), file});
+    const ToolRun run = runTool({QStringLiteral("demo"), file});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QRegularExpressionMatch login =
         QRegularExpression(QStringLiteral("用户名 admin  口令 (\\S+)")).match(run.out);
@@ -148,7 +125,7 @@ TEST(TarnwickDb, DemoHoldsARealisticDormitoryAndPrintsThePasswordOnce)
     const QStringList users = rows(file, "select Name, Password from Users");
     ASSERT_EQ(users.size(), 1);
     EXPECT_TRUE(verifyPassword(users.first().section(QLatin1Char('|'), 1), password));
-    EXPECT_FALSE(bytesOf(file).contains(password.toUtf8()));
+    EXPECT_FALSE(fileBytes(file).contains(password.toUtf8()));
 
     const int types = rows(file, "select count(*) from 房间类型").first().toInt();
     const int rooms = rows(file, "select count(*) from 房间信息").first().toInt();
@@ -173,35 +150,35 @@ TEST(TarnwickDb, DemoHoldsARealisticDormitoryAndPrintsThePasswordOnce)
                          "group by r.房间编号 having count(*) > max(t.限住人数))"),
               QStringList{"0"})
         << "no room over its capacity";
-    EXPECT_EQ(tool({QStringLiteral("check"), file}).exitCode, 0);
+    EXPECT_EQ(runTool({QStringLiteral("check"), file}).exitCode, 0);
 }
 
 TEST(TarnwickDb, PasswdReplacesTheFirstMatchingUsersPassword)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    ASSERT_EQ(tool({QStringLiteral("init"), file, QStringLiteral("--password-stdin")}, "first\n")
+    ASSERT_EQ(runTool({QStringLiteral("init"), file, QStringLiteral("--password-stdin")}, "first\n")
                   .exitCode,
               0);
-    const ToolRun run = tool({QStringLiteral("passwd"), file, QStringLiteral("admin"),
-                              QStringLiteral("--password-stdin")},
-                             "second\r\n");
+    const ToolRun run = runTool({QStringLiteral("passwd"), file, QStringLiteral("admin"),
+                                 QStringLiteral("--password-stdin")},
+                                "second\r\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString stored = rows(file, "select Password from Users").first();
     EXPECT_TRUE(verifyPassword(stored, QStringLiteral("second")));
     EXPECT_FALSE(verifyPassword(stored, QStringLiteral("first")));
 
-    const ToolRun unknown = tool({QStringLiteral("passwd"), file, QStringLiteral("nobody"),
-                                  QStringLiteral("--password-stdin")},
-                                 "x\n");
+    const ToolRun unknown = runTool({QStringLiteral("passwd"), file, QStringLiteral("nobody"),
+                                     QStringLiteral("--password-stdin")},
+                                    "x\n");
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("nobody")));
     EXPECT_EQ(rows(file, "select Password from Users").first(), stored);
 
     const ToolRun foreign =
-        tool({QStringLiteral("passwd"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
-              QStringLiteral("admin"), QStringLiteral("--password-stdin")},
-             "x\n");
+        runTool({QStringLiteral("passwd"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
+                 QStringLiteral("admin"), QStringLiteral("--password-stdin")},
+                "x\n");
     EXPECT_EQ(foreign.exitCode, 1);
 }
 
@@ -209,9 +186,9 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.mdb"));
-    ASSERT_EQ(
-        tool({QStringLiteral("init"), good, QStringLiteral("--password-stdin")}, "pw\n").exitCode,
-        0);
+    ASSERT_EQ(runTool({QStringLiteral("init"), good, QStringLiteral("--password-stdin")}, "pw\n")
+                  .exitCode,
+              0);
     auto variant = [&](const QString &name, const char *sql) {
         const QString path = dir.filePath(name);
         QFile::copy(good, path);
@@ -245,11 +222,11 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
         {dir.filePath(QStringLiteral("missing.mdb")), 1, QStringLiteral("找不到文件")},
     };
     for (const auto &c : cases) {
-        const QByteArray before = bytesOf(c.file);
-        const ToolRun run = tool({QStringLiteral("check"), c.file});
+        const QByteArray before = fileBytes(c.file);
+        const ToolRun run = runTool({QStringLiteral("check"), c.file});
         EXPECT_EQ(run.exitCode, c.exitCode) << c.file.toStdString() << run.out.toStdString();
         EXPECT_TRUE((run.out + run.err).contains(c.says))
             << c.file.toStdString() << ": " << (run.out + run.err).toStdString();
-        EXPECT_EQ(bytesOf(c.file), before);
+        EXPECT_EQ(fileBytes(c.file), before);
     }
 }

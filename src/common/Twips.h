@@ -43,18 +43,3 @@ inline QFont songti(double points, bool bold = false)
     font.setBold(bold);
     return font;
 }
-
-// Centres a window on its screen, or over another window.
-inline void centreOnScreen(QWidget *window)
-{
-    if (const QScreen *screen = window->screen())
-        window->move(screen->availableGeometry().center() - window->frameGeometry().center() +
-                     window->pos());
-}
-
-inline void centreOver(QWidget *window, const QWidget *over)
-{
-    if (over && over != window)
-        window->move(over->frameGeometry().center() - window->frameGeometry().center() +
-                     window->pos());
-}

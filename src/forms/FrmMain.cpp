@@ -46,14 +46,6 @@ FrmMain::FrmMain()
     connect(BtnStuDel, &QPushButton::clicked, this, [this] { BtnStuDel_Click(); });
     connect(BtnRoomManager, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoom>(); });
     connect(BtnCancel, &QPushButton::clicked, this, [] { endProgram(); });
-    LstStuInfo->onOpen = [this] {
-        if (LstStuInfo->selectedRow() < 0) {
-            msgBox(QStringLiteral("列表中没有记录!"));
-            return;
-        }
-        mCtrl = QStringLiteral("Edit");
-        openStudent(false);
-    };
 
     resize(QSize(twips(10095), twips(8670)).expandedTo(sizeHint()));
 }
@@ -76,4 +68,10 @@ void FrmMain::BtnStuDel_Click()
     } else {
         msgBox(QStringLiteral("删除记录[") + studentNo + QStringLiteral("]失败!"));
     }
+}
+
+void FrmMain::openSelected()
+{
+    mCtrl = QStringLiteral("Edit");
+    openStudent(false);
 }

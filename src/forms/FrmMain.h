@@ -18,6 +18,9 @@ public:
     QGroupBox *Frame1;
     QPushButton *BtnStuAdd, *BtnStuDel, *BtnRoomManager, *BtnCancel;
 
+protected:
+    void openSelected() override;
+
 private:
     void BtnStuDel_Click();
 };

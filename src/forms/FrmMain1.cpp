@@ -34,14 +34,12 @@ FrmMain1::FrmMain1()
 
     // Back to the main menu; this window stays open.
     connect(BtnCancel, &QPushButton::clicked, this, [] { Forms::show<Form1>(); });
-    LstStuInfo->onOpen = [this] {
-        if (LstStuInfo->selectedRow() < 0) {
-            msgBox(QStringLiteral("列表中没有记录!"));
-            return;
-        }
-        mCtrl = QStringLiteral("Edit");
-        openStudent(true);
-    };
 
     resize(QSize(twips(10095), twips(8670)).expandedTo(sizeHint()));
+}
+
+void FrmMain1::openSelected()
+{
+    mCtrl = QStringLiteral("Edit");
+    openStudent(true);
 }

@@ -14,4 +14,7 @@ public:
     static inline QString mCtrl;
 
     QPushButton *BtnCancel;
+
+protected:
+    void openSelected() override;
 };

@@ -6,6 +6,7 @@
 #include "common/ReportView.h"
 #include "common/Text.h"
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
 
 #include <QComboBox>
@@ -30,8 +31,7 @@ FrmRoom::FrmRoom()
 {
     setObjectName(QStringLiteral("FrmRoom"));
     setWindowTitle(QStringLiteral("Tarnwick - 宿舍管理"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedDialogFrame(this);
 
     QList<QPushButton *> buttons;
     auto frame = [&](const char *name, const QString &title) {

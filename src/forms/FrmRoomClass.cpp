@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/Text.h"
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
 
 #include <QApplication>
@@ -19,8 +20,7 @@ FrmRoomClass::FrmRoomClass()
 {
     setObjectName(QStringLiteral("FrmRoomClass"));
     setWindowTitle(QStringLiteral("Tarnwick - 房间类型"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedDialogFrame(this);
 
     Label2 = new QLabel(QStringLiteral("请输入房间类型名称!"), this);
     Label2->setObjectName(QStringLiteral("Label2"));

@@ -3,6 +3,7 @@
 #include "FrmRoom.h"
 #include "common/MessageBox.h"
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
 
 #include <QCheckBox>
@@ -22,8 +23,7 @@ FrmRoomInfo::FrmRoomInfo()
 {
     setObjectName(QStringLiteral("FrmRoomInfo"));
     setWindowTitle(QStringLiteral("学生宿舍管理 - 添加房间信息"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedDialogFrame(this);
 
     Frame1 = new QGroupBox(QStringLiteral("房间信息"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

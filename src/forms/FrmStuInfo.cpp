@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/Text.h"
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
 
 #include <QApplication>
@@ -45,8 +46,7 @@ FrmStuInfo::FrmStuInfo()
 {
     setObjectName(QStringLiteral("FrmStuInfo"));
     setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedDialogFrame(this);
 
     Frame1 = new QGroupBox(QStringLiteral("学生信息"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

@@ -5,6 +5,7 @@
 #include "common/ReportView.h"
 #include "common/Text.h"
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
 
 #include <QComboBox>
@@ -19,9 +20,7 @@ using DBCtrl::Rs;
 
 StudentListWindow::StudentListWindow()
 {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setNoMaximizeFrame(this);
 
     Frame3 = new QGroupBox(QStringLiteral("学生查询"), this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
@@ -72,6 +71,13 @@ StudentListWindow::StudentListWindow()
             UpdateListRoomClass();
     });
     connect(CbxList, &QComboBox::activated, this, [this] { CbxList_Click(); });
+    LstStuInfo->onOpen = [this] {
+        if (LstStuInfo->selectedRow() < 0) {
+            msgBox(QStringLiteral("列表中没有记录!"));
+            return;
+        }
+        openSelected();
+    };
 }
 
 void StudentListWindow::showEvent(QShowEvent *event)

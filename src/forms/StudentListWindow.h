@@ -38,6 +38,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     // The selected row's student number as listed; empty while the list is empty.
     QString selectedStudentNo() const;
+    // A double-click on the list, with a student selected: each window opens it its own way.
+    virtual void openSelected() = 0;
     // Opens the listed student in the student editor, prepared by this window; for viewing
     // only, every field is read-only and nothing can be saved.
     void openStudent(bool viewOnly);

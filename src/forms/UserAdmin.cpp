@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/Password.h"
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
 #include "data/DBCtrl.h"
 

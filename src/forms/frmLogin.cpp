@@ -5,6 +5,7 @@
 #include "common/Password.h"
 #include "common/Text.h"
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
 #include "data/DBCtrl.h"
 
@@ -41,12 +42,8 @@ frmLogin::frmLogin()
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Tarnwick"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(192, 192, 255));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    setFixedDialogFrame(this);
+    setLightBlueBackground(this);
 
     // The boxes are a little larger than the layout's 975 twips: the pictures are 75 pixels.
     Picture1 = picture(this, "Picture1", QStringLiteral(":/building.png"), 790);

@@ -1,6 +1,7 @@
 #include "关于.h"
 
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -28,13 +29,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, double poi
 {
     setObjectName(QStringLiteral("关于"));
     setWindowTitle(QStringLiteral("关于..."));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(192, 192, 255));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    setNoMaximizeFrame(this);
+    setLightBlueBackground(this);
 
     const QColor navy(0, 0, 128);
     Label1 = label(this, "Label1", QStringLiteral("Tarnwick"), 21.75, QColor(0, 128, 0), 1320, 360,

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+
+// A dialog's fixed border: a title and a close button, no minimise or maximise button.
+inline void setFixedDialogFrame(QWidget *window)
+{
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+}
+
+// An ordinary window without a maximise button.
+inline void setNoMaximizeFrame(QWidget *window)
+{
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint);
+}
+
+// The light blue of the login and About windows.
+inline void setLightBlueBackground(QWidget *window)
+{
+    QPalette colours = window->palette();
+    colours.setColor(QPalette::Window, QColor(192, 192, 255));
+    window->setPalette(colours);
+    window->setAutoFillBackground(true);
+}
+
+// Centres a window on its screen, or over another window.
+inline void centreOnScreen(QWidget *window)
+{
+    if (const QScreen *screen = window->screen())
+        window->move(screen->availableGeometry().center() - window->frameGeometry().center() +
+                     window->pos());
+}
+
+inline void centreOver(QWidget *window, const QWidget *over)
+{
+    if (over && over != window)
+        window->move(over->frameGeometry().center() - window->frameGeometry().center() +
+                     window->pos());
+}

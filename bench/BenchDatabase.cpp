@@ -38,16 +38,7 @@ void makeDormitory(const QString &path, const DormitoryShape &shape)
         QStringLiteral("insert into Users values ('admin', 'admin')"),
     };
     QString error;
-    const bool ok = createDatabase(
-        path,
-        [&](sqlite3 *db, EngineError *e) {
-            for (const QString &sql : fill) {
-                if (!sqlite::run(db, sql, {}, e))
-                    return false;
-            }
-            return true;
-        },
-        &error);
+    const bool ok = createDatabase(path, fill, &error);
     if (!ok) {
         std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path), qPrintable(error));
         std::exit(1);

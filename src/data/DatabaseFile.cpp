@@ -83,3 +83,17 @@ bool createDatabase(const QString &path, const std::function<bool(sqlite3 *, Eng
     syncDirectory(target.absolutePath());
     return true;
 }
+
+bool createDatabase(const QString &path, const QStringList &statements, QString *error)
+{
+    return createDatabase(
+        path,
+        [&](sqlite3 *db, EngineError *e) {
+            for (const QString &sql : statements) {
+                if (!sqlite::run(db, sql, {}, e))
+                    return false;
+            }
+            return true;
+        },
+        error);
+}

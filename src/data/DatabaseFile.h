@@ -3,6 +3,7 @@
 #include "EngineError.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,3 +14,5 @@ struct sqlite3;
 // when complete; an existing file is never replaced.
 bool createDatabase(const QString &path, const std::function<bool(sqlite3 *, EngineError *)> &fill,
                     QString *error);
+// The same, filled by running the statements in order.
+bool createDatabase(const QString &path, const QStringList &statements, QString *error);

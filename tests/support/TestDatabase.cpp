@@ -28,16 +28,7 @@ sqlite3 *openRaw(const QString &path)
 TestDatabase::TestDatabase(const QStringList &seed)
 {
     QString error;
-    const bool ok = createDatabase(
-        path(),
-        [&](sqlite3 *db, EngineError *e) {
-            for (const QString &sql : seed) {
-                if (!sqlite::run(db, sql, {}, e))
-                    return false;
-            }
-            return true;
-        },
-        &error);
+    const bool ok = createDatabase(path(), seed, &error);
     EXPECT_TRUE(ok) << error.toStdString();
     setProgramDirectory(m_dir.path());
 }

@@ -1,7 +1,6 @@
 #include "BenchDatabase.h"
 
 #include "data/DatabaseFile.h"
-#include "data/SqliteHandle.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -15,14 +15,6 @@ void RecordsetModel::setRows(const Recordset &rows)
     endResetModel();
 }
 
-void RecordsetModel::clear()
-{
-    beginResetModel();
-    m_rows = Recordset();
-    m_fieldIndex.clear();
-    endResetModel();
-}
-
 QString RecordsetModel::text(int row, int column) const
 {
     if (column < 0 || size_t(column) >= m_fieldIndex.size())

@@ -24,7 +24,6 @@ public:
 
     // Replaces every row with those of the snapshot, in its order.
     void setRows(const Recordset &rows);
-    void clear();
 
     // The text of a cell, as the list shows it.
     QString text(int row, int column) const;

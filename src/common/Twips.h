@@ -23,16 +23,21 @@ inline void placeTwips(QWidget *widget, int left, int top, int width = 0, int he
     widget->setGeometry(twips(left), twips(top), w, h);
 }
 
-// A window's outer size in twips, made into its client size; grown where the controls
-// placed on it need more room.
-inline void sizeWindowTwips(QWidget *window, int outerWidth, int outerHeight)
+// The client size of a window whose outer size the layout gives in twips.
+inline QSize clientSizeTwips(int outerWidth, int outerHeight)
 {
     constexpr int frameWidth = 6;
     constexpr int frameHeight = 31; // title bar and borders of a common desktop
+    return QSize(twips(outerWidth) - frameWidth, twips(outerHeight) - frameHeight);
+}
+
+// Sizes a window of placed controls from its outer size in twips, grown where the controls
+// need more room.
+inline void sizeWindowTwips(QWidget *window, int outerWidth, int outerHeight)
+{
     const QRect used = window->childrenRect();
-    const int w = qMax(twips(outerWidth) - frameWidth, used.right() + 8);
-    const int h = qMax(twips(outerHeight) - frameHeight, used.bottom() + 8);
-    window->resize(w, h);
+    window->resize(clientSizeTwips(outerWidth, outerHeight)
+                       .expandedTo(QSize(used.right() + 8, used.bottom() + 8)));
 }
 
 // The 宋体 of the layouts; mapped to the CJK serif the machine has.

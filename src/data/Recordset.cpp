@@ -121,6 +121,16 @@ Value Recordset::value(int row, int column) const
     return Value();
 }
 
+QStringList Recordset::columnTexts(const QString &name) const
+{
+    const int column = fieldIndex(name);
+    QStringList texts;
+    texts.reserve(m_rowCount);
+    for (int row = 0; row < m_rowCount; ++row)
+        texts.append(value(row, column).toString());
+    return texts;
+}
+
 void Recordset::appendCell(const Value &value)
 {
     m_cells.emplace_back();

@@ -41,6 +41,8 @@ public:
     Value field(int index) const;
     // Any row's value, without moving: for views that show a whole snapshot.
     Value value(int row, int column) const;
+    // A column's values of every row in their text form, in order, without moving.
+    QStringList columnTexts(const QString &name) const;
 
     void close();
 

@@ -62,7 +62,7 @@ Form1::Form1()
     connect(comeout, &QAction::triggered, this, [] { endProgram(); });
     connect(exit, &QAction::triggered, this, [] { endProgram(); });
 
-    resize(twips(8445) - 6, twips(6420) - 31);
+    resize(clientSizeTwips(8445, 6420));
 }
 
 template <class Target> void Form1::closeThenShow()

@@ -2,6 +2,7 @@
 
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
+#include "common/ComboEntries.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Text.h"
@@ -107,7 +108,7 @@ FrmRoom::FrmRoom()
     connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
     connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
 
-    setFixedSize(QSize(twips(8340) - 6, twips(6780) - 31).expandedTo(sizeHint()));
+    setFixedSize(clientSizeTwips(8340, 6780).expandedTo(sizeHint()));
 }
 
 void FrmRoom::formLoad()
@@ -130,9 +131,7 @@ void FrmRoom::UpdateRoomClass()
         CbxRoomClass->setCurrentIndex(-1);
         return;
     }
-    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
-        CbxRoomClass->addItem(Rs.field(QStringLiteral("类型名称")).toString(),
-                              Rs.field(QStringLiteral("类型编号")).toInt());
+    addEntries(CbxRoomClass, Rs, QStringLiteral("类型名称"), QStringLiteral("类型编号"));
     CbxRoomClass->setCurrentIndex(0);
     CbxRoomClass_Click();
 }
@@ -221,16 +220,9 @@ void FrmRoom::editRoomClass()
         Forms::unload<FrmRoomClass>();
         return;
     }
-    editor->CbxFullValue->setCurrentIndex(-1);
-    if (Rs.recordCount() > 0) {
-        const QString capacity = Rs.field(QStringLiteral("限住人数")).toString();
-        for (int i = 0; i < editor->CbxFullValue->count(); ++i) {
-            if (editor->CbxFullValue->itemText(i).toShort() == capacity.toShort()) {
-                editor->CbxFullValue->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
+    // No entry is selected when none shows that capacity (or the type is gone).
+    editor->CbxFullValue->setCurrentIndex(
+        editor->CbxFullValue->findText(Rs.field(QStringLiteral("限住人数")).toString()));
     Forms::showModal<FrmRoomClass>();
 }
 

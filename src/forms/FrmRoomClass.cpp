@@ -68,7 +68,7 @@ FrmRoomClass::FrmRoomClass()
     connect(BtnCtrl, &QPushButton::clicked, this, [this] { BtnCtrl_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
 
-    setFixedSize(QSize(twips(4560) - 6, twips(2505) - 31).expandedTo(sizeHint()));
+    setFixedSize(clientSizeTwips(4560, 2505).expandedTo(sizeHint()));
 }
 
 void FrmRoomClass::formLoad()

@@ -1,6 +1,7 @@
 #include "FrmRoomInfo.h"
 
 #include "FrmRoom.h"
+#include "common/ComboEntries.h"
 #include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
@@ -69,7 +70,7 @@ FrmRoomInfo::FrmRoomInfo()
     connect(BtnRoomCtrl, &QPushButton::clicked, this, [this] { BtnRoomCtrl_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
 
-    setFixedSize(QSize(twips(4590) - 6, twips(3375) - 31).expandedTo(sizeHint()));
+    setFixedSize(clientSizeTwips(4590, 3375).expandedTo(sizeHint()));
 }
 
 void FrmRoomInfo::formLoad()
@@ -136,9 +137,7 @@ void FrmRoomInfo::UpdateRoomClass()
     CbxRoomClass->clear();
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型")))
         return;
-    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
-        CbxRoomClass->addItem(Rs.field(QStringLiteral("类型名称")).toString(),
-                              Rs.field(QStringLiteral("类型编号")).toInt());
+    addEntries(CbxRoomClass, Rs, QStringLiteral("类型名称"), QStringLiteral("类型编号"));
     CbxRoomClass->setCurrentIndex(CbxRoomClass->count() > 0 ? 0 : -1);
 }
 

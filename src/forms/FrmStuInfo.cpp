@@ -171,9 +171,7 @@ void FrmStuInfo::UpdateRoomClass()
     CbxRoomClass->clear();
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型")))
         return;
-    QStringList names;
-    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
-        names.append(Rs.field(QStringLiteral("类型名称")).toString());
+    QStringList names = Rs.columnTexts(QStringLiteral("类型名称"));
     if (names.isEmpty())
         names.append(noType);
     CbxRoomClass->addItems(names);
@@ -195,9 +193,7 @@ void FrmStuInfo::UpdateRoomList(const QString &ClassName)
                                            "房间信息.房间类型=房间类型.类型编号 and 类型名称=?"),
                             {ClassName}))
         return;
-    QStringList rooms;
-    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
-        rooms.append(Rs.field(QStringLiteral("房间编号")).toString());
+    QStringList rooms = Rs.columnTexts(QStringLiteral("房间编号"));
     if (rooms.isEmpty())
         rooms.append(noRoom);
     CbxRoom->addItems(rooms);

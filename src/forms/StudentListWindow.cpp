@@ -129,10 +129,7 @@ void StudentListWindow::fillQueryList(const QString &sql, const QString &column)
         CbxList->setCurrentIndex(-1);
         return;
     }
-    QStringList entries;
-    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext())
-        entries.append(Rs.field(column).toString());
-    CbxList->addItems(entries);
+    CbxList->addItems(Rs.columnTexts(column));
     // Selecting "所有房间" lists all students, as a click on it would.
     CbxList->setCurrentIndex(0);
     CbxList_Click();

@@ -46,17 +46,7 @@ protected:
     template <class Dialog>
     void inDialog(QPushButton *opener, const std::function<void(Dialog *)> &steps)
     {
-        bool ran = false;
-        onNextModal([&](QWidget *modal) {
-            ran = true;
-            auto *dialog = static_cast<Dialog *>(modal);
-            steps(dialog);
-            if (dialog->isVisible())
-                dialog->close();
-        });
-        QTest::mouseClick(opener, Qt::LeftButton);
-        settle();
-        EXPECT_TRUE(ran) << "no dialog opened";
+        ::inDialog<Dialog>([&] { QTest::mouseClick(opener, Qt::LeftButton); }, steps);
     }
     QStringList roomNumbers() const
     {

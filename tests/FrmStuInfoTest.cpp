@@ -51,26 +51,12 @@ protected:
     // Opens the editor with the add button and runs the steps inside it.
     void add(const std::function<void(FrmStuInfo *)> &steps)
     {
-        onNextModal([&](QWidget *modal) {
-            auto *editor = static_cast<FrmStuInfo *>(modal);
-            steps(editor);
-            if (editor->isVisible())
-                QTest::mouseClick(editor->BtnCancel, Qt::LeftButton);
-        });
-        QTest::mouseClick(main->BtnStuAdd, Qt::LeftButton);
-        settle();
+        inDialog<FrmStuInfo>([&] { QTest::mouseClick(main->BtnStuAdd, Qt::LeftButton); }, steps);
     }
     // Double-clicks a listed student and runs the steps inside the editor.
     void edit(QAbstractItemView *list, int row, const std::function<void(FrmStuInfo *)> &steps)
     {
-        onNextModal([&](QWidget *modal) {
-            auto *editor = static_cast<FrmStuInfo *>(modal);
-            steps(editor);
-            if (editor->isVisible())
-                QTest::mouseClick(editor->BtnCancel, Qt::LeftButton);
-        });
-        doubleClickRow(list, row);
-        settle();
+        inDialog<FrmStuInfo>([&] { doubleClickRow(list, row); }, steps);
     }
     static void fill(FrmStuInfo *editor, const QString &number, const QString &name,
                      const QString &age = QString())

@@ -23,6 +23,24 @@ QStringList openWindows();
 // from inside its own event loop. Deleting the returned watcher calls it off.
 QObject *onNextModal(std::function<void(QWidget *)> action);
 
+// Does what opens a dialog, runs the steps inside the dialog, and closes it without saving if
+// the steps left it open.
+template <class Dialog>
+void inDialog(const std::function<void()> &open, const std::function<void(Dialog *)> &steps)
+{
+    bool ran = false;
+    onNextModal([&](QWidget *modal) {
+        ran = true;
+        auto *dialog = static_cast<Dialog *>(modal);
+        steps(dialog);
+        if (dialog->isVisible())
+            dialog->close();
+    });
+    open();
+    settle();
+    EXPECT_TRUE(ran) << "no dialog opened";
+}
+
 class QComboBox;
 class QAbstractItemView;
 

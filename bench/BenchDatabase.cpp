@@ -1,5 +1,8 @@
 #include "BenchDatabase.h"
 
+#include "common/Forms.h"
+#include "common/ProgramDirectory.h"
+#include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
 
 #include <QCoreApplication>
@@ -9,8 +12,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-void makeDormitory(const QString &path, const DormitoryShape &shape)
+namespace {
+
+QString benchDirectory()
 {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+QString makeDormitory(const QString &name, const DormitoryShape &shape)
+{
+    const QString path = benchDirectory() + QLatin1Char('/') + name;
+    QFile::remove(path);
     const int rooms = shape.types * shape.roomsPerType;
     const QStringList fill = {
         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
@@ -42,20 +58,20 @@ void makeDormitory(const QString &path, const DormitoryShape &shape)
         std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path), qPrintable(error));
         std::exit(1);
     }
+    return path;
 }
 
-QString benchDirectory()
+void useCopyOf(const QString &source)
 {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data");
+    Forms::destroyAll();
+    DBCtrl::CloseConn();
+    const QString dir = benchDirectory() + QStringLiteral("/work");
     QDir().mkpath(dir);
-    return dir;
-}
-
-void copyFile(const QString &from, const QString &to)
-{
-    QFile::remove(to);
-    if (!QFile::copy(from, to)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(from));
+    const QString target = dir + QStringLiteral("/db.mdb");
+    QFile::remove(target);
+    if (!QFile::copy(source, target)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
         std::exit(1);
     }
+    setProgramDirectory(dir);
 }

@@ -12,11 +12,10 @@ struct DormitoryShape
     int studentsOfFirstType = 3000;
 };
 
-// Writes the dormitory to path (which must not exist); aborts the run on failure.
-void makeDormitory(const QString &path, const DormitoryShape &shape);
+// Writes the dormitory afresh to a file of that name in the benchmark's directory, beside the
+// binary on the disk the program would use, and returns its path; aborts the run on failure.
+QString makeDormitory(const QString &name, const DormitoryShape &shape);
 
-// A directory for the benchmark's files beside the binary, on the disk the program would use.
-QString benchDirectory();
-
-// Copies a file, replacing the target.
-void copyFile(const QString &from, const QString &to);
+// Points the program at a fresh copy of the file, with no window open and the connection
+// closed, so that every run starts alike.
+void useCopyOf(const QString &source);

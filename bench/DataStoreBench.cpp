@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -22,44 +21,19 @@ const QStringList studentColumns = {QStringLiteral("学号"), QStringLiteral("�
 
 QString templatePath()
 {
-    static const QString path = [] {
-        const QString p = benchDirectory() + QStringLiteral("/students-32767.mdb");
-        QFile::remove(p);
-        makeDormitory(p, {});
-        return p;
-    }();
+    static const QString path = makeDormitory(QStringLiteral("students-32767.mdb"), {});
     return path;
 }
 
 QString roomsOnlyPath()
 {
-    static const QString path = [] {
-        const QString p = benchDirectory() + QStringLiteral("/rooms-only.mdb");
-        QFile::remove(p);
-        makeDormitory(p, {10, 100, 0, 0});
-        return p;
-    }();
+    static const QString path = makeDormitory(QStringLiteral("rooms-only.mdb"), {10, 100, 0, 0});
     return path;
-}
-
-// The program's own directory for these runs, holding the db.mdb under test.
-QString workDirectory()
-{
-    const QString dir = benchDirectory() + QStringLiteral("/work");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void useFreshCopy(const QString &source)
-{
-    DBCtrl::CloseConn();
-    copyFile(source, workDirectory() + QStringLiteral("/db.mdb"));
-    setProgramDirectory(workDirectory());
 }
 
 void BM_ExecuteSQLAndWalkRs(benchmark::State &state)
 {
-    useFreshCopy(templatePath());
+    useCopyOf(templatePath());
     qint64 checksum = 0;
     for (auto _ : state) {
         if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")))
@@ -83,10 +57,10 @@ BENCHMARK(BM_ExecuteSQLAndWalkRs)
 // The same rows read straight from the sqlite3 C API, each text cell made a QString.
 void BM_DirectSqliteRead(benchmark::State &state)
 {
-    useFreshCopy(templatePath());
+    useCopyOf(templatePath());
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(workDirectory() + QStringLiteral("/db.mdb")).constData(), &db,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(QFile::encodeName(programDirectory() + QStringLiteral("/db.mdb")).constData(),
+                    &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     qint64 checksum = 0;
     for (auto _ : state) {
         sqlite3_stmt *stmt = nullptr;
@@ -119,7 +93,7 @@ void BM_DelRoomClass(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        useFreshCopy(templatePath());
+        useCopyOf(templatePath());
         DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型")); // connection open
         state.ResumeTiming();
         if (!DBCtrl::DelRoomClass(1))
@@ -136,7 +110,7 @@ void BM_AddStuInfo1000(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        useFreshCopy(roomsOnlyPath());
+        useCopyOf(roomsOnlyPath());
         DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
         state.ResumeTiming();
         for (qint16 no = 1; no <= 1000; ++no) {

@@ -3,7 +3,6 @@
 
 #include "BenchDatabase.h"
 
-#include "common/ProgramDirectory.h"
 #include "common/ReportView.h"
 #include "data/DBCtrl.h"
 #include "forms/FrmMain.h"
@@ -13,31 +12,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
-
-QString dormitory(const QString &name, const DormitoryShape &shape)
-{
-    const QString path = benchDirectory() + QLatin1Char('/') + name;
-    QFile::remove(path);
-    makeDormitory(path, shape);
-    return path;
-}
-
-// Points the program at a fresh copy of the file in a directory of its own.
-void useCopyOf(const QString &source)
-{
-    Forms::destroyAll();
-    DBCtrl::CloseConn();
-    const QString dir = benchDirectory() + QStringLiteral("/windows");
-    QDir().mkpath(dir);
-    copyFile(source, dir + QStringLiteral("/db.mdb"));
-    setProgramDirectory(dir);
-}
 
 // The user picks an entry, then the window paints.
 void choose(QComboBox *list, int index)
@@ -49,7 +27,7 @@ void choose(QComboBox *list, int index)
 
 void BM_RefillStudentListWithAllStudents(benchmark::State &state)
 {
-    static const QString file = dormitory(QStringLiteral("list-32767.mdb"), {});
+    static const QString file = makeDormitory(QStringLiteral("list-32767.mdb"), {});
     useCopyOf(file);
     FrmMain *window = Forms::show<FrmMain>();
     QCoreApplication::processEvents();
@@ -76,7 +54,8 @@ BENCHMARK(BM_RefillStudentListWithAllStudents)
 // then the filter and the list refreshed.
 void BM_DeleteLargeRoomTypeInRoomManager(benchmark::State &state)
 {
-    static const QString file = dormitory(QStringLiteral("big-type.mdb"), {2, 1000, 30000, 30000});
+    static const QString file =
+        makeDormitory(QStringLiteral("big-type.mdb"), {2, 1000, 30000, 30000});
     for (auto _ : state) {
         state.PauseTiming();
         useCopyOf(file);
@@ -100,7 +79,7 @@ BENCHMARK(BM_DeleteLargeRoomTypeInRoomManager)
 
 void BM_ListAllOf20000Rooms(benchmark::State &state)
 {
-    static const QString file = dormitory(QStringLiteral("rooms-20000.mdb"), {20, 1000, 0, 0});
+    static const QString file = makeDormitory(QStringLiteral("rooms-20000.mdb"), {20, 1000, 0, 0});
     useCopyOf(file);
     FrmRoom *window = Forms::show<FrmRoom>();
     QCoreApplication::processEvents();

@@ -1,7 +1,7 @@
 #include "BenchDatabase.h"
 
 #include "common/Forms.h"
-#include "common/ProgramDirectory.h"
+#include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
 

@@ -4,7 +4,7 @@
 #include "BenchDatabase.h"
 
 #include "common/MessageBox.h"
-#include "common/ProgramDirectory.h"
+#include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
 
 #include <benchmark/benchmark.h>

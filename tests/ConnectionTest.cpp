@@ -2,6 +2,8 @@
 #include "support/TestDatabase.h"
 
 #include "data/Connection.h"
+#include "data/ConnectionString.h"
+#include "data/LockWait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,7 @@ namespace {
 
 QString connectionStringFor(const QString &path)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
-           QStringLiteral(";Persist Security Info=False");
+    return ConnectionString::forLocation(path);
 }
 
 bool openOn(Connection &connection, const QString &path)
@@ -48,14 +49,37 @@ TEST(Connection, DataSourceIsReadFromTheConnectionString)
     } cases[] = {
         {connectionStringFor(QStringLiteral("/opt/tarnwick/db.mdb")),
          QStringLiteral("/opt/tarnwick/db.mdb")},
-        {connectionStringFor(QStringLiteral("/home/a;b/db.mdb")),
-         QStringLiteral("/home/a;b/db.mdb")},
+        {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/tarnwick/db.mdb;Persist "
+                        "Security Info=False"),
+         QStringLiteral("/opt/tarnwick/db.mdb")},
         {connectionStringFor(QStringLiteral("//db.mdb")), QStringLiteral("//db.mdb")},
         {QStringLiteral("data source=/x/db.mdb"), QStringLiteral("/x/db.mdb")},
+        {QStringLiteral("Data Source='/it''s/db.mdb';Mode=Read"), QStringLiteral("/it's/db.mdb")},
         {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0"), QString()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Connection::dataSource(c.text), c.expected) << c.text.toStdString();
+        EXPECT_EQ(ConnectionString::dataSource(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(Connection, EveryPathComesBackOutOfItsConnectionStringExactly)
+{
+    const QString paths[] = {
+        QStringLiteral("/home/a;b/db.mdb"),
+        QStringLiteral("/srv/x;Data Source=/tmp/evil.mdb;/db.mdb"),
+        QStringLiteral("/srv/Mode=Share Deny Write;Password=x/db.mdb"),
+        QStringLiteral("/srv/a=b/db.mdb"),
+        QStringLiteral("/srv/\"quoted\";/db.mdb"),
+        QStringLiteral("'/srv/starts with a quote/db.mdb"),
+        QStringLiteral(" /srv/spaces at the ends "),
+        QStringLiteral("/srv/宿舍;\"'=/db.mdb"),
+    };
+    for (const QString &path : paths)
+        EXPECT_EQ(ConnectionString::dataSource(ConnectionString::forLocation(path)), path)
+            << ConnectionString::forLocation(path).toStdString();
+    // A plain path keeps the form the program has always written.
+    EXPECT_EQ(ConnectionString::forLocation(QStringLiteral("/opt/t/db.mdb")),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/t/db.mdb;"
+                             "Persist Security Info=False"));
 }
 
 TEST(Connection, OpeningRefusesEveryFileThatIsNotOneOfOurDatabases)
@@ -255,8 +279,9 @@ TEST(Connection, ALockedFileMakesAStatementWaitForTheTimeOutThenFail)
     EXPECT_LT(waited, 3500);
     EXPECT_NE(connection.lastError().number, 0);
 
-    // With a longer time-out the same statement waits until the other program lets go.
+    // The next action, with a longer time-out, waits until the other program lets go.
     connection.clearError();
+    LockWait::beginAction();
     connection.setConnectionTimeout(10);
     EXPECT_TRUE(connection.execute(QStringLiteral("delete from 学生信息 where 学号 = 1")));
     holder.waitForFinished(10000);

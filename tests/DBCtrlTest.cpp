@@ -1,7 +1,7 @@
-#include "support/MsgBoxRecorder.h"
+#include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "common/ProgramDirectory.h"
+#include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +22,16 @@ TEST(DBCtrl, AMissingFileShowsTheConnectionBoxOnEveryStatement)
 {
     QTemporaryDir empty;
     setProgramDirectory(empty.path());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
 
     for (const QString &sql : {typesQuery, QStringLiteral("delete from 学生信息"), typesQuery}) {
-        boxes.clear();
+        notices.clear();
         EXPECT_FALSE(ExecuteSQL(sql));
-        ASSERT_EQ(boxes.boxes.size(), 1) << sql.toStdString();
-        EXPECT_EQ(boxes.boxes[0].text, connectFailedText);
-        EXPECT_EQ(boxes.boxes[0].buttons, MsgButtons::Ok);
-        EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::None);
-        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Tarnwick"));
+        ASSERT_EQ(notices.notices.size(), 1) << sql.toStdString();
+        EXPECT_EQ(notices.notices[0].kind, Notice::ConnectFailed);
+        EXPECT_EQ(notices.notices[0].text, connectFailedText);
+        EXPECT_TRUE(notices.notices[0].details.contains(QStringLiteral("找不到文件")))
+            << notices.notices[0].details.toStdString();
     }
     EXPECT_FALSE(QFile::exists(empty.filePath(QStringLiteral("db.mdb"))));
     EXPECT_EQ(Rs.state(), Recordset::Closed);
@@ -52,9 +52,9 @@ TEST(DBCtrl, AFileThatIsNotOursIsAMissingDatabaseAndStaysUnchanged)
         const QByteArray before = original.readAll();
 
         setProgramDirectory(dir.path());
-        MsgBoxRecorder boxes;
+        NoticeRecorder notices;
         EXPECT_FALSE(ExecuteSQL(typesQuery));
-        EXPECT_EQ(boxes.texts(), QStringList{connectFailedText});
+        EXPECT_EQ(notices.texts(), QStringList{connectFailedText});
         CloseConn();
         setProgramDirectory(QString());
 
@@ -67,7 +67,7 @@ TEST(DBCtrl, AFileThatIsNotOursIsAMissingDatabaseAndStaysUnchanged)
 TEST(DBCtrl, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     ASSERT_TRUE(ExecuteSQL(typesQuery));
     ASSERT_EQ(Rs.recordCount(), 3);
 
@@ -84,14 +84,14 @@ TEST(DBCtrl, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
     }
     EXPECT_TRUE(ExecuteSQL(roomsQuery));
     EXPECT_EQ(Rs.recordCount(), 4);
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("2"));
 }
 
 TEST(DBCtrl, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     ASSERT_TRUE(ExecuteSQL(roomsQuery));
     Rs.moveNext();
 
@@ -102,25 +102,25 @@ TEST(DBCtrl, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
                        "1, 1, '男')"),
     };
     for (const QString &sql : rejected) {
-        boxes.clear();
+        notices.clear();
         EXPECT_FALSE(ExecuteSQL(sql)) << sql.toStdString();
-        ASSERT_EQ(boxes.boxes.size(), 1);
-        EXPECT_EQ(boxes.boxes[0].text, statementFailedText);
-        EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::None);
-        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Tarnwick"));
+        ASSERT_EQ(notices.notices.size(), 1);
+        EXPECT_EQ(notices.notices[0].kind, Notice::StatementFailed);
+        EXPECT_EQ(notices.notices[0].text, statementFailedText);
+        EXPECT_FALSE(notices.notices[0].details.isEmpty());
         EXPECT_EQ(Rs.recordCount(), 4);
         EXPECT_EQ(Rs.field(QStringLiteral("房间编号")).toInt(), 102) << "position kept";
     }
     // The error state was cleared: the next statement runs normally.
-    boxes.clear();
+    notices.clear();
     EXPECT_TRUE(ExecuteSQL(typesQuery));
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
 }
 
 TEST(DBCtrl, CloseConnDropsRsAndTheNextStatementReopens)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     ASSERT_TRUE(ExecuteSQL(typesQuery));
     CloseConn();
     EXPECT_EQ(Rs.state(), Recordset::Closed);
@@ -130,5 +130,5 @@ TEST(DBCtrl, CloseConnDropsRsAndTheNextStatementReopens)
 
     ASSERT_TRUE(ExecuteSQL(roomsQuery));
     EXPECT_EQ(Rs.recordCount(), 4);
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
 }

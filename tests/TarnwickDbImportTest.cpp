@@ -1,10 +1,11 @@
 // The import of old Access files, through the real tool binary, on the sample file of the old
 // format and on copies of it changed in a few known bytes.
 
+#include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "common/Password.h"
-#include "common/Text.h"
+#include "data/Password.h"
+#include "data/Text.h"
 #include "data/Connection.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -27,26 +27,7 @@ const QString sample = QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb");
 // Every row of a query, cells joined by tabs, NULL written "\N" as in the listings.
 QStringList rows(const QString &path, const QString &sql)
 {
-    QStringList result;
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QStringList cells;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                cells.append(sqlite3_column_type(stmt, c) == SQLITE_NULL ? QStringLiteral("\\N")
-                                                                         : QString::fromUtf8(text));
-            }
-            result.append(cells.join(u'\t'));
-        }
-    } else {
-        ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
-    return result;
+    return fileRows(path, sql, u'\t', QStringLiteral("\\N"));
 }
 
 QStringList listing(const QString &table)

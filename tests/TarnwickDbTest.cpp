@@ -1,6 +1,7 @@
+#include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "common/Password.h"
+#include "data/Password.h"
 #include "data/Connection.h"
 
 #include <gtest/gtest.h>
@@ -11,32 +12,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 
 namespace {
 
 // Every row of a query on the file, cells joined by '|'.
 QStringList rows(const QString &path, const char *sql)
 {
-    QStringList result;
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QStringList cells;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                cells.append(text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-            }
-            result.append(cells.join(QLatin1Char('|')));
-        }
-    } else {
-        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
-    return result;
+    return fileRows(path, QString::fromUtf8(sql));
 }
 
 } // namespace
@@ -192,11 +174,7 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
     auto variant = [&](const QString &name, const char *sql) {
         const QString path = dir.filePath(name);
         QFile::copy(good, path);
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close_v2(db);
+        execOnFile(path, QString::fromUtf8(sql));
         return path;
     };
     const QString noUsersTable = variant(QStringLiteral("a.mdb"), "drop table Users");
@@ -215,7 +193,7 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
         {good, 0, QStringLiteral("数据库完好")},
         {noUsersTable, 1, QStringLiteral("缺少表 Users")},
         {plain, 0, QStringLiteral("明文")},
-        {orphan, 0, QStringLiteral("的房间在 房间信息 中不存在")},
+        {orphan, 1, QStringLiteral("学生 (学号 1) 的房间 9 在 房间信息 中不存在")},
         {nobody, 1, QStringLiteral("没有人能登录")},
         {QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"), 1,
          QStringLiteral("不是 Tarnwick 数据库")},

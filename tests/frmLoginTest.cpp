@@ -1,6 +1,6 @@
 #include "support/FormTest.h"
 
-#include "common/Password.h"
+#include "data/Password.h"
 #include "common/mdlCommon.h"
 #include "data/DBCtrl.h"
 #include "forms/Form1.h"

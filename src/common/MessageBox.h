@@ -16,12 +16,14 @@ struct MsgRequest
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
     QString title; // as shown: the program's title when none was given
+    QString details; // behind the box's "details" button: the technical reason, if any
 };
 
 inline const QString programTitle = QStringLiteral("Tarnwick");
 
 MsgAnswer msgBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,
-                 MsgIcon icon = MsgIcon::None, const QString &title = QString());
+                 MsgIcon icon = MsgIcon::None, const QString &title = QString(),
+                 const QString &details = QString());
 
 using MsgBoxHandler = std::function<MsgAnswer(const MsgRequest &)>;
 // Replaces the function that shows a box; an empty handler restores the real boxes.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -38,13 +37,4 @@ inline void sizeWindowTwips(QWidget *window, int outerWidth, int outerHeight)
     const QRect used = window->childrenRect();
     window->resize(clientSizeTwips(outerWidth, outerHeight)
                        .expandedTo(QSize(used.right() + 8, used.bottom() + 8)));
-}
-
-// The 宋体 of the layouts; mapped to the CJK serif the machine has.
-inline QFont songti(double points, bool bold = false)
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }

@@ -5,7 +5,7 @@
 #include "common/ComboEntries.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
-#include "common/Text.h"
+#include "data/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
@@ -126,7 +126,7 @@ void FrmRoom::showEvent(QShowEvent *event)
 void FrmRoom::UpdateRoomClass()
 {
     CbxRoomClass->clear();
-    CbxRoomClass->addItem(allRooms);
+    CbxRoomClass->addItem(allRoomsEntry);
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型"))) {
         CbxRoomClass->setCurrentIndex(-1);
         return;
@@ -154,7 +154,7 @@ void FrmRoom::UpdateRoomList(const QString &ClassName)
 
 void FrmRoom::CbxRoomClass_Click()
 {
-    if (CbxRoomClass->currentText() == allRooms)
+    if (CbxRoomClass->currentText() == allRoomsEntry)
         UpdateRoomList();
     else
         UpdateRoomList(CbxRoomClass->currentText());
@@ -199,7 +199,7 @@ void FrmRoom::deleteRoom()
 bool FrmRoom::typeSelected()
 {
     // Also when the filter has no entry selected at all, after its query failed.
-    if (CbxRoomClass->currentIndex() < 0 || CbxRoomClass->currentText() == allRooms) {
+    if (CbxRoomClass->currentIndex() < 0 || CbxRoomClass->currentText() == allRoomsEntry) {
         msgBox(QStringLiteral("请在宿舍查询下拉列表中选择要修改的要修改的类型!"));
         return false;
     }
@@ -213,16 +213,13 @@ void FrmRoom::editRoomClass()
     const QString typeId = QString::number(qint16(CbxRoomClass->currentData().toInt()));
     mCtrl = QStringLiteral("Edit");
     FrmRoomClass *editor = Forms::get<FrmRoomClass>();
-    editor->TxtClassName->setText(CbxRoomClass->currentText());
     // The type's own stored capacity: the list may show the rooms of another type, or none.
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") +
                             typeId)) {
         Forms::unload<FrmRoomClass>();
         return;
     }
-    // No entry is selected when none shows that capacity (or the type is gone).
-    editor->CbxFullValue->setCurrentIndex(
-        editor->CbxFullValue->findText(Rs.field(QStringLiteral("限住人数")).toString()));
+    editor->setRoomClass(CbxRoomClass->currentText(), Rs);
     Forms::showModal<FrmRoomClass>();
 }
 

@@ -35,8 +35,6 @@ public:
     ReportView *LstRoom;
     QLabel *LblLstCount;
 
-    static inline const QString allRooms = QStringLiteral("所有房间");
-
 protected:
     void reject() override {} // Esc: the window has no cancel button
     void showEvent(QShowEvent *event) override;

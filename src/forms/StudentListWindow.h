@@ -32,8 +32,6 @@ public:
     QComboBox *CbxList;
     ReportView *LstStuInfo;
 
-    static inline const QString allRooms = QStringLiteral("所有房间");
-
 protected:
     void showEvent(QShowEvent *event) override;
     // The selected row's student number as listed; empty while the list is empty.

@@ -2,7 +2,8 @@
 
 #include "Form1.h"
 #include "common/MessageBox.h"
-#include "common/Password.h"
+#include "data/Password.h"
+#include "common/ApplicationSetup.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"

@@ -2,8 +2,9 @@
 
 #include "Form1.h"
 #include "common/MessageBox.h"
-#include "common/Password.h"
-#include "common/Text.h"
+#include "data/Password.h"
+#include "data/Text.h"
+#include "common/ApplicationSetup.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"

@@ -1,6 +1,8 @@
 #include "mdlCommon.h"
 
+#include "MessageBox.h"
 #include "data/ConnectionString.h"
+#include "data/DBCtrl.h"
 #include "data/ProgramDirectory.h"
 
 QString gUserName;
@@ -13,4 +15,10 @@ bool ConnectDataControl(Adodc &control, const QString &recordSource)
     control.commandType = 8;
     control.recordSource = recordSource;
     return control.refresh();
+}
+
+void showConnectFailed(const Adodc &control)
+{
+    msgBox(DBCtrl::connectFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
+           control.lastError().message());
 }

@@ -59,7 +59,7 @@ UserAdmin::UserAdmin()
 void UserAdmin::formLoad()
 {
     if (!ConnectDataControl(adoUsers, QStringLiteral("Users")))
-        msgBox(DBCtrl::connectFailedText);
+        showConnectFailed(adoUsers);
 }
 
 void UserAdmin::showEvent(QShowEvent *event)
@@ -72,7 +72,7 @@ void UserAdmin::showEvent(QShowEvent *event)
 void UserAdmin::cmdOK_Click()
 {
     if (!adoUsers.refresh()) {
-        msgBox(DBCtrl::connectFailedText);
+        showConnectFailed(adoUsers);
         return;
     }
     Recordset &users = adoUsers.recordset();

@@ -108,7 +108,7 @@ frmLogin::frmLogin()
 void frmLogin::formLoad()
 {
     if (!ConnectDataControl(AdoUsers, QStringLiteral("Users")))
-        msgBox(DBCtrl::connectFailedText);
+        showConnectFailed(AdoUsers);
 }
 
 void frmLogin::showEvent(QShowEvent *event)
@@ -134,11 +134,12 @@ void frmLogin::cmdOK_Click()
     // Read the table afresh: it may have changed since the last attempt. Without a usable
     // file there is nothing to check against, and the attempt does not count.
     if (!AdoUsers.refresh()) {
-        msgBox(DBCtrl::connectFailedText);
+        showConnectFailed(AdoUsers);
         return;
     }
     Recordset &users = AdoUsers.recordset();
-    if (users.find(QStringLiteral("Name"), Value(txtUserName->text()))) {
+    const bool found = users.find(QStringLiteral("Name"), Value(txtUserName->text()));
+    if (found) {
         gUserName = users.field(QStringLiteral("Name")).toString();
         gPassword = users.field(QStringLiteral("Password")).toString();
     } else {
@@ -146,7 +147,13 @@ void frmLogin::cmdOK_Click()
         gPassword.clear();
     }
 
-    if (txtUserName->text() == gUserName && verifyPassword(gPassword, txtPassword->text())) {
+    // An unknown name takes as long to refuse as a wrong password.
+    bool passwordMatches = false;
+    if (found)
+        passwordMatches = verifyPassword(gPassword, txtPassword->text());
+    else
+        verifyForUnknownUser(txtPassword->text());
+    if (txtUserName->text() == gUserName && passwordMatches) {
         // A password an older file kept in the clear is stored as a hash from now on.
         if (!isPasswordHash(gPassword)) {
             const QString hash = hashPassword(txtPassword->text());

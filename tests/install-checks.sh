@@ -142,7 +142,8 @@ check_files() {
 login_window() {
     local window geometry
     for window in $(xdotool search --all --pid "$1" --onlyvisible --name '^Tarnwick$' 2>/dev/null); do
-        geometry=$(xdotool getwindowgeometry --shell "$window")
+        # A box that was just answered may be gone already.
+        geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null) || continue
         eval "$geometry"
         if [ "$WIDTH" -ge 300 ] && [ "$HEIGHT" -ge 300 ]; then
             echo "$window"
@@ -194,11 +195,11 @@ start_inside() {
         kill -0 "$pid" 2>/dev/null || fail "the program ended after showing its window"
         xwininfo -id "$login" | grep -q 'Map State: IsViewable' || fail "the login window went away"
         local class
-        class=$(xprop -notype -id "$login" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')
+        class=$(xprop -notype -id "$login" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/') || true
         [ "$class" = "$(desktop_value StartupWMClass)" ] ||
             fail "window class $class is not the desktop entry's $(desktop_value StartupWMClass)"
         local sizes
-        sizes=$(window_icon_sizes "$login")
+        sizes=$(window_icon_sizes "$login") || true
         local wanted
         wanted=$(for size in $icon_sizes; do echo "${size}x$size"; done | sort -n | tr '\n' ' ')
         [ "$sizes" = "$wanted" ] || fail "window icon sizes are '$sizes', not the theme's '$wanted'"

@@ -33,7 +33,7 @@ bench: deps build
 	$(BUILD)/bench/tarnwick_bench
 
 install: deps build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # build/tarnwick_VERSION_ARCH.deb, for `apt-get install ./build/tarnwick_*.deb`.
 package: deps build

@@ -51,7 +51,14 @@ void setupApplication(QApplication &app)
     loadPictures();
     app.setApplicationName(programTitle);
     app.setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
-    app.setWindowIcon(QIcon(QStringLiteral(":/icon-256.png")));
+    // The task bar finds the menu entry, and with it the name and icon, by this name.
+    app.setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));
+    // The installed icon theme's picture, as the menu shows it; the compiled-in one where the
+    // program runs uninstalled. Every window takes the application's icon.
+    QIcon compiledIn;
+    compiledIn.addFile(QStringLiteral(":/icon.png"));
+    compiledIn.addFile(QStringLiteral(":/icon-256.png"));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral(TARNWICK_APP_ID), compiledIn));
     // Windows end the program through the window registry, once none is left on screen.
     app.setQuitOnLastWindowClosed(false);
 

@@ -223,8 +223,11 @@ ImportPlan planImport(const SourceFile &file)
         }
         anyOfOurs = true;
         if (!source->unreadable.isEmpty()) {
+            QString why = source->unreadable;
+            while (why.endsWith(u'。'))
+                why.chop(1);
             plan.leftOut.append(QStringLiteral("表 %1 无法读取(%2),其 %3 行都未导入")
-                                    .arg(schema.name, source->unreadable,
+                                    .arg(schema.name, why,
                                          QString::number(source->storedRows)));
             continue;
         }

@@ -106,8 +106,20 @@ TEST(Connection, OpeningRefusesEveryFileThatIsNotOneOfOurDatabases)
         QFile::copy(db.path(), threeTables);
     }
     const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+    // Code the database would run on our rows: a trigger wiping the users at the first
+    // change, a view.
+    const QString trigger = dir.filePath(QStringLiteral("trigger.mdb"));
+    const QString view = dir.filePath(QStringLiteral("view.mdb"));
+    {
+        TestDatabase db(standardSeed());
+        QFile::copy(db.path(), trigger);
+        QFile::copy(db.path(), view);
+    }
+    ASSERT_TRUE(execOnFile(trigger, QStringLiteral("create trigger wipe after update on Users "
+                                                   "begin delete from Users; end")));
+    ASSERT_TRUE(execOnFile(view, QStringLiteral("create view names as select Name from Users")));
 
-    for (const QString &path : {access, text, empty, damaged, threeTables, missing}) {
+    for (const QString &path : {access, text, empty, damaged, threeTables, missing, trigger, view}) {
         const QByteArray before = contents(path);
         Connection connection;
         EXPECT_FALSE(openOn(connection, path)) << path.toStdString();
@@ -179,6 +191,11 @@ TEST(Connection, BoundTextRoundTripsExactly)
         QStringLiteral("  两端有空格  "),
         QStringLiteral("𠀀𝄞 outside the BMP"),
         QString(),
+        // A byte-order mark is a character like any other: at the start, twice, in the middle.
+        QStringLiteral("\uFEFF名字"),
+        QStringLiteral("\uFEFF\uFEFF双"),
+        QStringLiteral("中\uFEFF间"),
+        QStringLiteral("\uFEFF"),
     };
     qint16 number = 100;
     for (const QString &text : texts) {
@@ -194,7 +211,9 @@ TEST(Connection, BoundTextRoundTripsExactly)
         EXPECT_EQ(rs.field(QStringLiteral("姓名")).toString(), text);
         EXPECT_EQ(rs.field(QStringLiteral("年龄")).toInt(), -32768);
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("8"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("12"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select hex(姓名) from 学生信息 where 学号 = 106")),
+              QStringLiteral("EFBBBFE5908DE5AD97"));
 }
 
 TEST(Connection, RefusesStatementsThatWouldRunMoreThanAsked)

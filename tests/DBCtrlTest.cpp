@@ -3,9 +3,11 @@
 
 #include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
+#include "data/DatabaseFile.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -131,4 +133,52 @@ TEST(DBCtrl, CloseConnDropsRsAndTheNextStatementReopens)
     ASSERT_TRUE(ExecuteSQL(roomsQuery));
     EXPECT_EQ(Rs.recordCount(), 4);
     EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+TEST(DBCtrl, ADatabaseThatIsNoRegularFileIsRefusedSayingWhatItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("db.mdb")));
+    setProgramDirectory(dir.path());
+    NoticeRecorder notices;
+    EXPECT_FALSE(ExecuteSQL(typesQuery));
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0].text, connectFailedText);
+    EXPECT_TRUE(notices.notices[0].details.contains(QStringLiteral("db.mdb 是一个目录,不是数据库文件")))
+        << notices.notices[0].details.toStdString();
+    CloseConn();
+    setProgramDirectory(QString());
+}
+
+TEST(DBCtrl, TheProgramsDirectoryMayHoldAnyCharacter)
+{
+    // Each directory holds the database; a decoy that a misread connection string would open
+    // sits where the directory's name points.
+    QTemporaryDir root;
+    TestDatabase decoy;
+    decoy.exec(QStringLiteral("insert into 房间类型 values (9, '诱饵', 1)"));
+    const QString names[] = {
+        QStringLiteral("a;b"),
+        QStringLiteral("x;Data Source=") + decoy.path() + QStringLiteral(";y"),
+        QStringLiteral("Mode=Share Deny Write;Password=secret"),
+        QStringLiteral("Persist Security Info=True;Provider=Other"),
+        QStringLiteral("\"quoted\" and 'single'"),
+        QStringLiteral(" leading and trailing "),
+        QStringLiteral("a=b=c"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString directory = root.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(directory));
+        QString error;
+        ASSERT_TRUE(createDatabase(directory + QStringLiteral("/db.mdb"), standardSeed(), &error))
+            << error.toStdString();
+        setProgramDirectory(directory);
+        NoticeRecorder notices;
+        ASSERT_TRUE(ExecuteSQL(typesQuery));
+        EXPECT_EQ(Rs.recordCount(), 3) << "the database in the directory, not the decoy";
+        EXPECT_TRUE(notices.notices.isEmpty());
+        CloseConn();
+    }
+    setProgramDirectory(QString());
 }

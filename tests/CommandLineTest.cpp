@@ -64,8 +64,9 @@ TEST(CommandLine, EveryMalformedCommandLineSaysWhatIsWrongExits2AndTouchesNothin
         EXPECT_TRUE(lines.first().contains(c.says)) << run.err.toStdString();
         EXPECT_EQ(lines.value(1), QStringLiteral("用法 / usage:")) << "the usage follows";
         EXPECT_TRUE(run.err.contains(QStringLiteral("tarnwick-db import OLD.mdb NEW")));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList());
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
     }
 }
 

@@ -119,7 +119,8 @@ TEST(Connection, OpeningRefusesEveryFileThatIsNotOneOfOurDatabases)
                                                    "begin delete from Users; end")));
     ASSERT_TRUE(execOnFile(view, QStringLiteral("create view names as select Name from Users")));
 
-    for (const QString &path : {access, text, empty, damaged, threeTables, missing, trigger, view}) {
+    for (const QString &path :
+         {access, text, empty, damaged, threeTables, missing, trigger, view}) {
         const QByteArray before = contents(path);
         Connection connection;
         EXPECT_FALSE(openOn(connection, path)) << path.toStdString();

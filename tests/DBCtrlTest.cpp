@@ -1,9 +1,9 @@
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
+#include "data/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,8 @@ TEST(DBCtrl, ADatabaseThatIsNoRegularFileIsRefusedSayingWhatItIs)
     EXPECT_FALSE(ExecuteSQL(typesQuery));
     ASSERT_EQ(notices.notices.size(), 1);
     EXPECT_EQ(notices.notices[0].text, connectFailedText);
-    EXPECT_TRUE(notices.notices[0].details.contains(QStringLiteral("db.mdb 是一个目录,不是数据库文件")))
+    EXPECT_TRUE(
+        notices.notices[0].details.contains(QStringLiteral("db.mdb 是一个目录,不是数据库文件")))
         << notices.notices[0].details.toStdString();
     CloseConn();
     setProgramDirectory(QString());

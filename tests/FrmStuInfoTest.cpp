@@ -332,7 +332,8 @@ TEST_F(HostileTexts, SavingAnUnchangedStudentChangesNoColumn)
             shown = editor->TxtStuName->text();
             save(editor);
         });
-        EXPECT_EQ(shown, db.rows(QStringLiteral("select 姓名 from 学生信息 order by 学号")).at(row));
+        EXPECT_EQ(shown,
+                  db.rows(QStringLiteral("select 姓名 from 学生信息 order by 学号")).at(row));
         EXPECT_EQ(db.rows(everything), before);
     }
     EXPECT_TRUE(boxes.boxes.isEmpty());

@@ -92,12 +92,14 @@ TEST(Interruption, ACaughtSignalRemovesWhatTheRunWasMakingAndExits128PlusTheSign
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("db.mdb"));
         for (const Making &making : makings(target)) {
-            SCOPED_TRACE(QStringLiteral("%1, signal %2").arg(making.name).arg(signal).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1, signal %2").arg(making.name).arg(signal).toStdString());
             QTemporaryDir markers;
             HeldTool tool;
             ASSERT_TRUE(startHeld(tool, making.args, QStringLiteral("link"),
                                   markers.filePath(QStringLiteral("marker")), making.input));
-            EXPECT_EQ(filesIn(dir.path()).size(), 1) << "the finished file, under its temporary name";
+            EXPECT_EQ(filesIn(dir.path()).size(), 1)
+                << "the finished file, under its temporary name";
             ::kill(pid_t(tool.process.processId()), signal);
             ASSERT_TRUE(tool.process.waitForFinished(10000));
             EXPECT_EQ(tool.process.exitStatus(), QProcess::NormalExit);
@@ -140,9 +142,9 @@ TEST(Interruption, TheReadingChildEndsWithAKilledImport)
     QTemporaryDir dir;
     QTemporaryDir markers;
     HeldTool tool;
-    ASSERT_TRUE(startHeld(tool,
-                          {QStringLiteral("import"), sample, dir.filePath(QStringLiteral("db.mdb"))},
-                          QStringLiteral("reader"), markers.filePath(QStringLiteral("marker"))));
+    ASSERT_TRUE(
+        startHeld(tool, {QStringLiteral("import"), sample, dir.filePath(QStringLiteral("db.mdb"))},
+                  QStringLiteral("reader"), markers.filePath(QStringLiteral("marker"))));
     ASSERT_NE(tool.heldPid, tool.process.processId()) << "held in the child";
     EXPECT_FALSE(processGone(tool.heldPid));
     ::kill(pid_t(tool.process.processId()), SIGKILL);

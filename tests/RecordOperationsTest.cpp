@@ -1,8 +1,8 @@
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
+#include "data/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -33,11 +33,12 @@ TEST(Schema, TheProgramOpensExactlyWhatCheckAccepts)
         const char *name;
         QString change;
         bool opens;
-        QString says;   // in the refusal, or among check's notes and problems
+        QString says; // in the refusal, or among check's notes and problems
         int checkExit;
     } cases[] = {
         {"a trigger that wipes the users",
-         QStringLiteral("create trigger wipe after insert on 学生信息 begin delete from Users; end"),
+         QStringLiteral(
+             "create trigger wipe after insert on 学生信息 begin delete from Users; end"),
          false, QStringLiteral("触发器 wipe (学生信息)"), 1},
         {"a trigger that copies passwords",
          QStringLiteral("create table stolen (p); create trigger copy before update on Users "
@@ -77,8 +78,9 @@ TEST(Schema, TheProgramOpensExactlyWhatCheckAccepts)
          QStringLiteral("表 学生信息 多出列 备注"), 0},
         {"an index missing", QStringLiteral("drop index 学生信息_房间编号"), true,
          QStringLiteral("缺少索引 学生信息_房间编号"), 0},
-        {"a student whose room does not exist", student + QStringLiteral("(9, '孙', '男', 999, 0, 'd')"),
-         true, QStringLiteral("学生 (学号 9) 的房间 999 在 房间信息 中不存在"), 1},
+        {"a student whose room does not exist",
+         student + QStringLiteral("(9, '孙', '男', 999, 0, 'd')"), true,
+         QStringLiteral("学生 (学号 9) 的房间 999 在 房间信息 中不存在"), 1},
         {"a room whose type does not exist",
          QStringLiteral("insert into 房间信息 values (401, 9, 1, '女')"), true,
          QStringLiteral("房间 (房间编号 401) 的房间类型 9 在 房间类型 中不存在"), 1},

@@ -4,19 +4,18 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
+#include "data/Connection.h"
 #include "data/Password.h"
 #include "data/Text.h"
-#include "data/Connection.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
-
 
 #include <algorithm>
 #include <functional>
@@ -275,7 +274,8 @@ TEST(TarnwickDbImport, ATableThatCrashesTheReaderLosesThatTableOnly)
     const QString source = dir.filePath(QStringLiteral("old.mdb"));
     ASSERT_TRUE(writeFileBytes(source, bytes));
     const QString target = dir.filePath(QStringLiteral("db.mdb"));
-    const QString named = QStringLiteral("表 学生信息 无法读取(读取时出错中止,文件可能已损坏),其 3 行都未导入");
+    const QString named =
+        QStringLiteral("表 学生信息 无法读取(读取时出错中止,文件可能已损坏),其 3 行都未导入");
 
     const ToolRun refused = runTool({QStringLiteral("import"), source, target});
     EXPECT_EQ(refused.exitCode, 1);
@@ -302,15 +302,17 @@ TEST(TarnwickDbImport, MoveInDatesHaveOneFormWhateverTheShellsLocale)
         SCOPED_TRACE(locale.toStdString());
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("db.mdb"));
-        const ToolRun run = runTool({QStringLiteral("import"), sample, target}, {}, withLocale(locale));
+        const ToolRun run =
+            runTool({QStringLiteral("import"), sample, target}, {}, withLocale(locale));
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QStringList dates =
             rows(target, QStringLiteral("select 日期 from 学生信息 order by 学号"));
         ASSERT_EQ(dates.size(), 3);
         for (const QString &date : dates)
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]{3}/[1-9][0-9]?/[1-9][0-9]?$"))
-                            .match(date)
-                            .hasMatch())
+            EXPECT_TRUE(
+                QRegularExpression(QStringLiteral("^[1-9][0-9]{3}/[1-9][0-9]?/[1-9][0-9]?$"))
+                    .match(date)
+                    .hasMatch())
                 << date.toStdString();
         if (first.isEmpty())
             first = dates;

@@ -1,9 +1,9 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Password.h"
 #include "data/Connection.h"
 #include "data/Engine.h"
+#include "data/Password.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
 
 namespace {
 
@@ -297,13 +296,16 @@ TEST(TarnwickDb, NoCommandLeavesAFileBesideTheDatabase)
     const QString wal = dir.filePath(QStringLiteral("wal.mdb"));
     ASSERT_TRUE(QFile::copy(file, wal));
     ASSERT_TRUE(execOnFile(wal, QStringLiteral("pragma journal_mode = wal")));
-    ASSERT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("db.mdb"), QStringLiteral("wal.mdb")}));
+    ASSERT_EQ(filesIn(dir.path()),
+              (QStringList{QStringLiteral("db.mdb"), QStringLiteral("wal.mdb")}));
 
     const QList<QStringList> runs = {
         {QStringLiteral("check"), file},
         {QStringLiteral("check"), wal},
-        {QStringLiteral("passwd"), file, QStringLiteral("admin"), QStringLiteral("--password-stdin")},
-        {QStringLiteral("passwd"), wal, QStringLiteral("admin"), QStringLiteral("--password-stdin")},
+        {QStringLiteral("passwd"), file, QStringLiteral("admin"),
+         QStringLiteral("--password-stdin")},
+        {QStringLiteral("passwd"), wal, QStringLiteral("admin"),
+         QStringLiteral("--password-stdin")},
         {QStringLiteral("import"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
          dir.filePath(QStringLiteral("new.mdb"))},
     };
@@ -343,8 +345,8 @@ TEST(TarnwickDb, CheckTellsOfAnInterruptedChangeAndChecksWhatRollingItBackLeaves
                   SQLITE_OK)
             << sqlite3_errmsg(db);
         ASSERT_TRUE(QFile::copy(original, file));
-        ASSERT_TRUE(QFile::copy(original + QStringLiteral("-journal"),
-                                file + QStringLiteral("-journal")));
+        ASSERT_TRUE(
+            QFile::copy(original + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
         sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
@@ -354,7 +356,8 @@ TEST(TarnwickDb, CheckTellsOfAnInterruptedChangeAndChecksWhatRollingItBackLeaves
 
     const ToolRun check = runTool({QStringLiteral("check"), file});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
-    EXPECT_TRUE(check.out.contains(QStringLiteral("文件有一次中断的修改"))) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("文件有一次中断的修改")))
+        << check.out.toStdString();
     EXPECT_TRUE(check.out.contains(QStringLiteral("这次修改会被撤销"))) << check.out.toStdString();
     EXPECT_TRUE(check.out.contains(QStringLiteral("学生信息: 96 行"))) << check.out.toStdString();
     EXPECT_TRUE(check.out.contains(QStringLiteral("数据库完好")));

@@ -1,9 +1,9 @@
 #include "support/FormTest.h"
 #include "support/LockHolder.h"
 
-#include "data/Password.h"
 #include "common/mdlCommon.h"
 #include "data/DBCtrl.h"
+#include "data/Password.h"
 #include "forms/Form1.h"
 #include "forms/frmLogin.h"
 
@@ -266,7 +266,8 @@ TEST_F(Login, AnUnknownNameTakesAsLongToRefuseAsAWrongPassword)
     for (int i = 0; i < 2; ++i) {
         unknown = qMin(unknown, timedAttempt(login, QStringLiteral("nobody"), QStringLiteral("x")));
         wrong = qMin(wrong, timedAttempt(login, QStringLiteral("hashed"), QStringLiteral("x")));
-        clearText = qMin(clearText, timedAttempt(login, QStringLiteral("admin"), QStringLiteral("x")));
+        clearText =
+            qMin(clearText, timedAttempt(login, QStringLiteral("admin"), QStringLiteral("x")));
         login->txtUserName->clear();
     }
     ASSERT_GT(wrong, 20) << "a password check is an Argon2id verification";
@@ -315,9 +316,9 @@ TEST_F(LoginOnAPlantedTrigger, TheFileIsRefusedAndNothingRuns)
     EXPECT_TRUE(boxes.boxes.first().details.contains(QStringLiteral("触发器 wipe (Users)")))
         << boxes.boxes.first().details.toStdString();
     EXPECT_EQ(db.rows(QStringLiteral("select Name, Password from Users order by Name")),
-              (QStringList{"admin|admin", "blank|", "hashed|" + db.scalar(QStringLiteral(
-                                                           "select Password from Users where "
-                                                           "Name = 'hashed'"))}));
+              (QStringList{"admin|admin", "blank|",
+                           "hashed|" + db.scalar(QStringLiteral("select Password from Users where "
+                                                                "Name = 'hashed'"))}));
     EXPECT_TRUE(db.rows(QStringLiteral("select * from stolen")).isEmpty());
     EXPECT_EQ(openWindows(), QStringList{"frmLogin"});
 }
@@ -336,6 +337,7 @@ TEST_F(LoginInADirectoryNamedDbMdb, SaysWhatIsThereInTheDetails)
 {
     open();
     ASSERT_EQ(boxes.texts(), QStringList{DBCtrl::connectFailedText});
-    EXPECT_TRUE(boxes.boxes.first().details.contains(QStringLiteral("db.mdb 是一个目录,不是数据库文件")))
+    EXPECT_TRUE(
+        boxes.boxes.first().details.contains(QStringLiteral("db.mdb 是一个目录,不是数据库文件")))
         << boxes.boxes.first().details.toStdString();
 }

@@ -94,7 +94,8 @@ int checkRolledBackCopy(const QString &path)
     if (!copy.isValid() || !QFile::copy(path, file) ||
         !QFile::copy(path + QStringLiteral("-journal"), file + QStringLiteral("-journal")))
         return notOurs(QStringLiteral("无法复制文件以检查撤销后的内容。"));
-    std::shared_ptr<SqliteEngine> db = SqliteEngine::open(file, SqliteEngine::Mode::ReadWrite, &error);
+    std::shared_ptr<SqliteEngine> db =
+        SqliteEngine::open(file, SqliteEngine::Mode::ReadWrite, &error);
     if (!db)
         return notOurs(error.message());
     return checkDatabase(*db);
@@ -112,7 +113,8 @@ int runCheck(const Invocation &invocation)
     }
     out(QStringLiteral("检查 %1:").arg(path));
     EngineError error;
-    std::shared_ptr<SqliteEngine> db = SqliteEngine::open(path, SqliteEngine::Mode::ReadOnly, &error);
+    std::shared_ptr<SqliteEngine> db =
+        SqliteEngine::open(path, SqliteEngine::Mode::ReadOnly, &error);
     if (!db)
         return notOurs(error.message());
     Catalog catalog;

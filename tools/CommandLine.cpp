@@ -156,18 +156,20 @@ Parsed parseCommandLine(const QStringList &arguments)
         QString value;
         if (!option->valueName.isEmpty()) {
             if (i + 1 >= arguments.size())
-                return failed(QStringLiteral("%1 后面缺少 %2。").arg(option->name, option->valueName));
+                return failed(
+                    QStringLiteral("%1 后面缺少 %2。").arg(option->name, option->valueName));
             value = arguments.at(++i);
             if (value.isEmpty())
-                return failed(QStringLiteral("%1 的 %2 不能为空。").arg(option->name, option->valueName));
+                return failed(
+                    QStringLiteral("%1 的 %2 不能为空。").arg(option->name, option->valueName));
         }
         parsed.invocation.options.insert(option->name, value);
     }
     if (parsed.invocation.operands.size() < command->operands.size())
-        return failed(QStringLiteral("%1 缺少参数 %2。")
-                          .arg(command->name,
-                               command->operands.mid(parsed.invocation.operands.size())
-                                   .join(QLatin1Char(' '))));
+        return failed(
+            QStringLiteral("%1 缺少参数 %2。")
+                .arg(command->name, command->operands.mid(parsed.invocation.operands.size())
+                                        .join(QLatin1Char(' '))));
     parsed.kind = Parsed::Kind::Run;
     return parsed;
 }

@@ -166,8 +166,7 @@ int runImport(const Invocation &invocation)
     }
     QString error;
     if (!createDatabase(
-            target, [&](Engine &db, EngineError *e) { return writeImport(db, plan, e); },
-            &error)) {
+            target, [&](Engine &db, EngineError *e) { return writeImport(db, plan, e); }, &error)) {
         err(error);
         return 1;
     }

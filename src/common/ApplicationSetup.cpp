@@ -73,10 +73,9 @@ void setupApplication(QApplication &app)
 
     useChineseRegionalSettings();
     app.installEventFilter(new ActionStarts(&app));
-    DBCtrl::setNoticeHandler(
-        [](DBCtrl::Notice, const QString &text, const QString &details) {
-            msgBox(text, MsgButtons::Ok, MsgIcon::None, QString(), details);
-        });
+    DBCtrl::setNoticeHandler([](DBCtrl::Notice, const QString &text, const QString &details) {
+        msgBox(text, MsgButtons::Ok, MsgIcon::None, QString(), details);
+    });
 
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"),

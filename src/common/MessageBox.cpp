@@ -49,8 +49,7 @@ MsgBoxHandler &handler()
 MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
                  const QString &details)
 {
-    const MsgRequest request{text, buttons, icon, title.isEmpty() ? programTitle : title,
-                             details};
+    const MsgRequest request{text, buttons, icon, title.isEmpty() ? programTitle : title, details};
     // Closing the box is no new action: what follows it in the same handler does not wait
     // again for a database that made this action wait out its time.
     const bool waitedOut = LockWait::waitedOut();

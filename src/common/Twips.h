@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -20,6 +21,18 @@ inline void placeTwips(QWidget *widget, int left, int top, int width = 0, int he
     const int w = width > 0 ? qMax(twips(width), hint.width()) : hint.width();
     const int h = height > 0 ? qMax(twips(height), hint.height()) : hint.height();
     widget->setGeometry(twips(left), twips(top), w, h);
+}
+
+// A command button placed in twips; Enter presses it only where the window makes it the
+// default.
+inline QPushButton *placedButton(QWidget *parent, const char *name, const QString &text, int left,
+                                 int top, int width, int height)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    placeTwips(button, left, top, width, height);
+    return button;
 }
 
 // The client size of a window whose outer size the layout gives in twips.

@@ -85,7 +85,8 @@ bool Connection::inAutocommit() const
 bool Connection::execute(const QString &sql, const QList<Value> &params, Recordset *result)
 {
     if (!m_engine)
-        return fail({21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
+        return fail(
+            {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
     EngineError error;
     if (!m_engine->execute(sql, params, result, &error))
         return fail(error);
@@ -95,7 +96,8 @@ bool Connection::execute(const QString &sql, const QList<Value> &params, Records
 bool Connection::openTable(const QString &source, Recordset *result)
 {
     if (!m_engine)
-        return fail({21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
+        return fail(
+            {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
     QString table;
     for (const QString &name : std::as_const(m_tables)) {
         if (name.compare(source, Qt::CaseInsensitive) == 0)

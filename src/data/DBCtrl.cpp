@@ -86,7 +86,8 @@ EngineError openFailure;
 bool OpenConn()
 {
     Connection &c = conn();
-    c.setConnectionString(ConnectionString::forLocation(programDatabaseFile(Separator::WhenMissing)));
+    c.setConnectionString(
+        ConnectionString::forLocation(programDatabaseFile(Separator::WhenMissing)));
     c.setConnectionTimeout(5);
     c.setCursorLocation(Connection::CursorLocation::Client);
     if (c.open() && c.state() == Connection::Open)
@@ -235,9 +236,9 @@ bool AddRoomClass(const QString &TypeName, qint16 FullValue)
     if (Rs.recordCount() != 0)
         id = Rs.field(QStringLiteral("类型编号")).toInt() + 1;
     // The highest id is taken: the lowest free positive id keeps ids unique and 16-bit.
-    if (id > 32767 && (!LowestFreeNumber(QStringLiteral("房间类型"), QStringLiteral("类型编号"), 1,
-                                         &id) ||
-                       id > 32767))
+    if (id > 32767 &&
+        (!LowestFreeNumber(QStringLiteral("房间类型"), QStringLiteral("类型编号"), 1, &id) ||
+         id > 32767))
         return false;
     return ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) values "
                                      "(%1, ?, %2)")

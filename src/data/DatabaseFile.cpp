@@ -69,11 +69,14 @@ QString temporaryName(const QFileInfo &target)
 
 QString fileProblem(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return QStringLiteral("找不到文件 %1。").arg(path);
-        return QStringLiteral("无法读取 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("无法读取 %1: %2")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (S_ISREG(info.st_mode))
         return QString();

@@ -38,11 +38,11 @@ struct Catalog
         bool unique = false;
     };
     QList<Table> tables;
-    QList<Index> indexes;     // made by a statement, not those behind a key
-    QStringList triggers;     // "name (on table)"
+    QList<Index> indexes; // made by a statement, not those behind a key
+    QStringList triggers; // "name (on table)"
     QStringList views;
-    QStringList functions;    // of others, in our schema (PostgreSQL)
-    int applicationId = 0;    // SQLite's header field; 0 elsewhere
+    QStringList functions; // of others, in our schema (PostgreSQL)
+    int applicationId = 0; // SQLite's header field; 0 elsewhere
 };
 
 // One open database on one engine. Statements use ? for their bound values, in order; every

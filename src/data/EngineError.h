@@ -32,8 +32,8 @@ struct EngineError
     // The description, with the statement that failed when there was one.
     QString message() const
     {
-        return statement.isEmpty() ? description
-                                   : description + QStringLiteral(" [") + statement +
-                                         QLatin1Char(']');
+        return statement.isEmpty()
+                   ? description
+                   : description + QStringLiteral(" [") + statement + QLatin1Char(']');
     }
 };

@@ -152,7 +152,8 @@ bool Recordset::update(EngineError *error)
         return fail({21, QStringLiteral("This result set cannot be updated.")});
     const std::shared_ptr<Engine> engine = m_engine.lock();
     if (!engine)
-        return fail({21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
+        return fail(
+            {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
 
     // Optimistic: the row is written only if the changed columns still hold what was read.
     QStringList assignments;

@@ -124,7 +124,8 @@ void compareTable(const Table &described, const Catalog::Table &found, Dialect d
     for (const Column &column : described.columns) {
         const Catalog::Column *present = findColumn(found, column.name);
         if (!present) {
-            findings->refusals.append(QStringLiteral("缺少列 %1.%2").arg(described.name, column.name));
+            findings->refusals.append(
+                QStringLiteral("缺少列 %1.%2").arg(described.name, column.name));
             continue;
         }
         QStringList wrong;
@@ -143,13 +144,14 @@ void compareTable(const Table &described, const Catalog::Table &found, Dialect d
             !definitionText.contains(normalized(check)))
             wrong.append(QStringLiteral("缺少取值检查 %1").arg(check));
         if (!wrong.isEmpty())
-            findings->refusals.append(QStringLiteral("列 %1.%2 的定义不对: %3")
-                                          .arg(described.name, column.name,
-                                               wrong.join(QStringLiteral("; "))));
+            findings->refusals.append(
+                QStringLiteral("列 %1.%2 的定义不对: %3")
+                    .arg(described.name, column.name, wrong.join(QStringLiteral("; "))));
     }
     for (const Catalog::Column &column : found.columns) {
         if (!described.column(column.name))
-            findings->notes.append(QStringLiteral("表 %1 多出列 %2").arg(described.name, column.name));
+            findings->notes.append(
+                QStringLiteral("表 %1 多出列 %2").arg(described.name, column.name));
     }
 }
 
@@ -170,10 +172,10 @@ bool checkValues(Engine &db, const Table &table, Findings *findings, EngineError
         return true;
     const Column &key = table.keyColumn();
     for (const Column &column : table.columns) {
-        if (!db.execute(QStringLiteral("select %1, count(*) over ()").arg(quoteIdentifier(key.name)) +
-                            from + QStringLiteral(" where ") + misfit(column) +
-                            QStringLiteral(" limit 5"),
-                        {}, &rows, error))
+        if (!db.execute(
+                QStringLiteral("select %1, count(*) over ()").arg(quoteIdentifier(key.name)) +
+                    from + QStringLiteral(" where ") + misfit(column) + QStringLiteral(" limit 5"),
+                {}, &rows, error))
             return false;
         QStringList keys = rows.columnTexts(rows.fieldNames().value(0));
         if (keys.isEmpty())
@@ -279,8 +281,10 @@ const Table *table(const QString &name)
 const QList<Index> &indexes()
 {
     static const QList<Index> all = {
-        {QStringLiteral("房间信息_房间类型"), QStringLiteral("房间信息"), QStringLiteral("房间类型")},
-        {QStringLiteral("学生信息_房间编号"), QStringLiteral("学生信息"), QStringLiteral("房间编号")},
+        {QStringLiteral("房间信息_房间类型"), QStringLiteral("房间信息"),
+         QStringLiteral("房间类型")},
+        {QStringLiteral("学生信息_房间编号"), QStringLiteral("学生信息"),
+         QStringLiteral("房间编号")},
     };
     return all;
 }
@@ -300,8 +304,9 @@ QStringList createStatements(Engine::Dialect dialect)
                               .arg(name(table.name), columns.join(QStringLiteral(", "))));
         for (const Index &index : indexes()) {
             if (index.table == table.name)
-                statements.append(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                      .arg(name(index.name), name(index.table), name(index.column)));
+                statements.append(
+                    QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                        .arg(name(index.name), name(index.table), name(index.column)));
         }
     }
     if (sqlite) {
@@ -341,13 +346,13 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
     for (const Index &described : indexes()) {
         bool present = false;
         for (const Catalog::Index &index : std::as_const(catalog.indexes))
-            present = present || (index.table.compare(described.table, Qt::CaseInsensitive) == 0 &&
-                                  index.columns.size() == 1 &&
-                                  index.columns.first().compare(described.column,
-                                                                Qt::CaseInsensitive) == 0);
+            present = present ||
+                      (index.table.compare(described.table, Qt::CaseInsensitive) == 0 &&
+                       index.columns.size() == 1 &&
+                       index.columns.first().compare(described.column, Qt::CaseInsensitive) == 0);
         if (!present)
-            findings->notes.append(
-                QStringLiteral("缺少索引 %1 (%2.%3)").arg(described.name, described.table, described.column));
+            findings->notes.append(QStringLiteral("缺少索引 %1 (%2.%3)")
+                                       .arg(described.name, described.table, described.column));
     }
     for (const Catalog::Index &index : std::as_const(catalog.indexes)) {
         bool described = false;
@@ -398,8 +403,7 @@ bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
                                   "count(*) > 1) order by 类型名称, 类型编号"),
                    QStringLiteral("房间类型 (类型编号 %1) 的类型名称 %2 与别的类型重复"), &problems,
                    error) &&
-           eachRow(db,
-                   QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
+           eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
                    QStringLiteral("Users 表中没有用户,没有人能登录。"), &problems, error) &&
            eachRow(db,
                    QStringLiteral("select count(*) from \"Users\" where \"Password\" not like "

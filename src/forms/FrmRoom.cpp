@@ -5,10 +5,10 @@
 #include "common/ComboEntries.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
-#include "data/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -185,11 +185,11 @@ void FrmRoom::deleteRoom()
         msgBox(QStringLiteral("请在右边列表中选择记录!"));
         return;
     }
-    if (msgBox(QStringLiteral("你确定要删除房间编号为[%1]的房间信息吗?\r\n这将会删除房间编号[%1]"
-                              "和住宿在这个房间的所有学生信息!")
-                   .arg(n),
-               MsgButtons::OkCancel, MsgIcon::None,
-               QStringLiteral("警告 - 删除房间信息")) != MsgAnswer::Ok)
+    if (!confirmed(
+            QStringLiteral("你确定要删除房间编号为[%1]的房间信息吗?\r\n这将会删除房间编号[%1]"
+                           "和住宿在这个房间的所有学生信息!")
+                .arg(n),
+            QStringLiteral("警告 - 删除房间信息")))
         return;
     DBCtrl::DelRoomInfo(n.toShort(), true);
     UpdateRoomClass();
@@ -228,11 +228,11 @@ void FrmRoom::deleteRoomClass()
     if (!typeSelected())
         return;
     const QString t = CbxRoomClass->currentText();
-    if (msgBox(QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间和"
-                              "学生住宿信息!")
-                   .arg(t),
-               MsgButtons::OkCancel, MsgIcon::None,
-               QStringLiteral("警告 - 删除类型")) != MsgAnswer::Ok)
+    if (!confirmed(
+            QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间"
+                           "和学生住宿信息!")
+                .arg(t),
+            QStringLiteral("警告 - 删除类型")))
         return;
     DBCtrl::DelRoomClass(qint16(CbxRoomClass->currentData().toInt()));
     UpdateRoomClass();

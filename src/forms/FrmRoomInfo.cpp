@@ -36,8 +36,10 @@ FrmRoomInfo::FrmRoomInfo()
     CbxSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     ChkCanUse = new QCheckBox(QStringLiteral("可否入住"), Frame1);
     ChkCanUse->setObjectName(QStringLiteral("ChkCanUse"));
-    Label1 = addLabelledField(grid, "Label1", QStringLiteral("房间编号:"), TxtRoomNo, "TxtRoomNo", 0, 0);
-    Label2 = addLabelledField(grid, "Label2", QStringLiteral("房间类型:"), CbxRoomClass, "CbxRoomClass", 1, 0);
+    Label1 =
+        addLabelledField(grid, "Label1", QStringLiteral("房间编号:"), TxtRoomNo, "TxtRoomNo", 0, 0);
+    Label2 = addLabelledField(grid, "Label2", QStringLiteral("房间类型:"), CbxRoomClass,
+                              "CbxRoomClass", 1, 0);
     Label3 = addLabelledField(grid, "Label3", QStringLiteral("使用性别:"), CbxSex, "CbxSex", 2, 0);
     grid->addWidget(ChkCanUse, 2, 2);
 

@@ -3,10 +3,10 @@
 #include "FrmMain.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
-#include "data/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,13 +63,16 @@ FrmStuInfo::FrmStuInfo()
     CbxSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     CbxSex->setCurrentIndex(-1);
     Label1 = addLabelledField(grid, "Label1", QStringLiteral("学号:"), TxtStuNo, "TxtStuNo", 0, 0);
-    Label2 = addLabelledField(grid, "Label2", QStringLiteral("类型:"), CbxRoomClass, "CbxRoomClass", 0, 2);
-    Label3 = addLabelledField(grid, "Label3", QStringLiteral("姓名:"), TxtStuName, "TxtStuName", 1, 0);
+    Label2 = addLabelledField(grid, "Label2", QStringLiteral("类型:"), CbxRoomClass, "CbxRoomClass",
+                              0, 2);
+    Label3 =
+        addLabelledField(grid, "Label3", QStringLiteral("姓名:"), TxtStuName, "TxtStuName", 1, 0);
     Label4 = addLabelledField(grid, "Label4", QStringLiteral("房间:"), CbxRoom, "CbxRoom", 1, 2);
     Label5 = addLabelledField(grid, "Label5", QStringLiteral("电话:"), TxtPhone, "TxtPhone", 2, 0);
     Label6 = addLabelledField(grid, "Label6", QStringLiteral("年龄:"), TxtAge, "TxtAge", 2, 2);
     Label7 = addLabelledField(grid, "Label7", QStringLiteral("性别:"), CbxSex, "CbxSex", 3, 0);
-    Label8 = addLabelledField(grid, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
+    Label8 =
+        addLabelledField(grid, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
     grid->setColumnStretch(1, 3); // the phone box is the wide one
     grid->setColumnStretch(3, 2);
     TxtAge->setMaximumWidth(twips(900));

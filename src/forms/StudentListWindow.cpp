@@ -4,10 +4,10 @@
 #include "common/ComboEntries.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
-#include "data/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <QComboBox>
 #include <QGroupBox>

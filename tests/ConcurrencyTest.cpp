@@ -36,8 +36,8 @@ QList<QStringList> atOnce(const QString &location, const QList<QStringList> &ope
     for (auto &desk : desks) {
         EXPECT_TRUE(desk->waitForFinished(60000));
         EXPECT_EQ(desk->exitCode(), 0) << desk->readAllStandardError().toStdString();
-        lines.append(QString::fromUtf8(desk->readAllStandardOutput()).split(
-            QLatin1Char('\n'), Qt::SkipEmptyParts));
+        lines.append(QString::fromUtf8(desk->readAllStandardOutput())
+                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     }
     return lines;
 }
@@ -128,7 +128,8 @@ TEST(SeveralDesksOnAServer, DeletingATypeWhileAnotherDeskMovesSomeoneInLeavesNoR
     QStringList moveIns;
     for (int type = 1; type <= 8; ++type) {
         for (int room = 1; room <= 5; ++room)
-            moveIns.append(QStringLiteral("add-student:%1:%2").arg(type * 100 + room).arg(type * 100 + room));
+            moveIns.append(
+                QStringLiteral("add-student:%1:%2").arg(type * 100 + room).arg(type * 100 + room));
     }
     const QList<QStringList> results =
         atOnce(db.path(), {numbered(QStringLiteral("delete-type:%1"), 1, 8), moveIns});

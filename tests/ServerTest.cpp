@@ -27,8 +27,7 @@ const QString typesQuery = QStringLiteral("select * from 房间类型");
 bool serverScript(const QString &command, const QString &directory)
 {
     QProcess script;
-    script.start(QStringLiteral("bash"),
-                 {QStringLiteral(TEST_SERVER_SCRIPT), command, directory});
+    script.start(QStringLiteral("bash"), {QStringLiteral(TEST_SERVER_SCRIPT), command, directory});
     return script.waitForFinished(120000) && script.exitCode() == 0;
 }
 
@@ -42,13 +41,14 @@ TEST(Server, ARestartFailsTheNextStatementWithItsBoxAndTheOneAfterConnectsAfresh
     // A server of this test's own, as restarting the shared one would disturb the others.
     QTemporaryDir dir;
     // The server may run as another user, who must reach its directory.
-    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther |
-                                          QFile::ExeGroup);
+    QFile::setPermissions(dir.path(),
+                          QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ExeGroup);
     const QString directory = dir.filePath(QStringLiteral("server"));
     ASSERT_TRUE(serverScript(QStringLiteral("start"), directory));
     const QString location =
         QString::fromUtf8(fileBytes(directory + QStringLiteral("/conninfo"))).trimmed();
-    ASSERT_FALSE(location.isEmpty()) << fileBytes(directory + QStringLiteral("/unavailable")).toStdString();
+    ASSERT_FALSE(location.isEmpty())
+        << fileBytes(directory + QStringLiteral("/unavailable")).toStdString();
     QString error;
     ASSERT_TRUE(createDatabase(location, standardSeed(), &error)) << error.toStdString();
     DatabaseLocation::setFromCommandLine(location);
@@ -107,7 +107,8 @@ TEST(Server, ALockHeldByAnotherDeskMakesAnActionWaitOnceThenFail)
 TEST(Server, AServerThatCannotBeReachedIsTheConnectionBoxWithTheServersReason)
 {
     QTemporaryDir nowhere;
-    DatabaseLocation::setFromCommandLine(QStringLiteral("host=%1 dbname=tarnwick").arg(nowhere.path()));
+    DatabaseLocation::setFromCommandLine(
+        QStringLiteral("host=%1 dbname=tarnwick").arg(nowhere.path()));
     NoticeRecorder notices;
     EXPECT_FALSE(ExecuteSQL(typesQuery));
     ASSERT_EQ(notices.notices.size(), 1);

@@ -115,7 +115,8 @@ int runCheck(const Invocation &invocation)
         EngineError error;
         std::shared_ptr<Engine> db = DatabaseLocation::open(path, &error);
         if (!db) {
-            err(QStringLiteral("无法连接数据库 %1: %2").arg(DatabaseLocation::displayed(path), error.message()));
+            err(QStringLiteral("无法连接数据库 %1: %2")
+                    .arg(DatabaseLocation::displayed(path), error.message()));
             return 1;
         }
         return checkDatabase(*db);

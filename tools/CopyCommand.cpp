@@ -6,8 +6,8 @@
 #include "ToolOutput.h"
 
 #include "data/Connection.h"
-#include "data/DatabaseLocation.h"
 #include "data/DatabaseFile.h"
+#include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
@@ -25,7 +25,8 @@ int runCopy(const Invocation &invocation)
     EngineError error;
     std::shared_ptr<Engine> source = openDatabase(from, &error);
     if (!source) {
-        err(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2").arg(DatabaseLocation::displayed(from), error.message()));
+        err(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
+                .arg(DatabaseLocation::displayed(from), error.message()));
         return 1;
     }
     // Every row as the source keeps it, in the order it keeps them: the first user of a name
@@ -40,7 +41,8 @@ int runCopy(const Invocation &invocation)
                                  .arg(columns.join(QStringLiteral(", ")),
                                       quoteIdentifier(table.name), source->rowLocator()),
                              {}, &all, &error)) {
-            err(QStringLiteral("无法读取 %1: %2").arg(DatabaseLocation::displayed(from), error.message()));
+            err(QStringLiteral("无法读取 %1: %2")
+                    .arg(DatabaseLocation::displayed(from), error.message()));
             return 1;
         }
         rows.append(std::move(all));
@@ -58,10 +60,10 @@ int runCopy(const Invocation &invocation)
                     columns.append(quoteIdentifier(column));
                     marks.append(QStringLiteral("?"));
                 }
-                const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                                           .arg(quoteIdentifier(table.name),
-                                                columns.join(QStringLiteral(", ")),
-                                                marks.join(QStringLiteral(", ")));
+                const QString insert =
+                    QStringLiteral("insert into %1 (%2) values (%3)")
+                        .arg(quoteIdentifier(table.name), columns.join(QStringLiteral(", ")),
+                             marks.join(QStringLiteral(", ")));
                 Recordset &all = rows[t];
                 for (all.moveFirst(); !all.isEof(); all.moveNext()) {
                     QList<Value> values;
@@ -80,6 +82,8 @@ int runCopy(const Invocation &invocation)
     }
     out(QStringLiteral("已将 %1 复制到 %2:").arg(from, to));
     for (qsizetype t = 0; t < rows.size(); ++t)
-        out(QStringLiteral("  %1: %2 行").arg(Schema::tables().at(t).name).arg(rows.at(t).recordCount()));
+        out(QStringLiteral("  %1: %2 行")
+                .arg(Schema::tables().at(t).name)
+                .arg(rows.at(t).recordCount()));
     return 0;
 }

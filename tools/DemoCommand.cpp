@@ -10,7 +10,6 @@
 
 #include <sodium.h>
 
-
 namespace {
 
 QString randomPassword()

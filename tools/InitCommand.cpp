@@ -9,7 +9,6 @@
 #include "data/Engine.h"
 #include "data/Password.h"
 
-
 int runInit(const Invocation &invocation)
 {
     const QString path = invocation.operands.at(0);

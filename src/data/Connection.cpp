@@ -1,8 +1,8 @@
 #include "Connection.h"
 
 #include "ConnectionString.h"
-#include "Schema.h"
 #include "DatabaseLocation.h"
+#include "Schema.h"
 
 Connection::Connection() = default;
 

@@ -117,8 +117,7 @@ NoticeHandler setNoticeHandler(NoticeHandler handler)
 bool OpenConn()
 {
     Connection &c = conn();
-    c.setConnectionString(
-        ConnectionString::forLocation(programDatabase(Separator::WhenMissing)));
+    c.setConnectionString(ConnectionString::forLocation(programDatabase(Separator::WhenMissing)));
     c.setConnectionTimeout(5);
     c.setCursorLocation(Connection::CursorLocation::Client);
     if (c.open() && c.state() == Connection::Open)

@@ -22,14 +22,15 @@ QString &commandLineLocation()
 // The words libpq takes in a connection string.
 const QStringList &libpqKeywords()
 {
-    static const QStringList keywords = QStringLiteral(
-        "host hostaddr port dbname user password passfile channel_binding connect_timeout "
-        "client_encoding options application_name fallback_application_name keepalives "
-        "keepalives_idle keepalives_interval keepalives_count tcp_user_timeout replication "
-        "gssencmode sslmode requiressl sslcompression sslcert sslkey sslpassword sslrootcert "
-        "sslcrl sslcrldir sslsni requirepeer ssl_min_protocol_version ssl_max_protocol_version "
-        "krbsrvname gsslib service target_session_attrs")
-                                            .split(QLatin1Char(' '));
+    static const QStringList keywords =
+        QStringLiteral(
+            "host hostaddr port dbname user password passfile channel_binding connect_timeout "
+            "client_encoding options application_name fallback_application_name keepalives "
+            "keepalives_idle keepalives_interval keepalives_count tcp_user_timeout replication "
+            "gssencmode sslmode requiressl sslcompression sslcert sslkey sslpassword sslrootcert "
+            "sslcrl sslcrldir sslsni requirepeer ssl_min_protocol_version ssl_max_protocol_version "
+            "krbsrvname gsslib service target_session_attrs")
+            .split(QLatin1Char(' '));
     return keywords;
 }
 
@@ -69,8 +70,8 @@ QString problem(const QString &location)
     const QString text = location.trimmed();
     if (isUri(text)) {
         const QUrl url(text);
-        password = !url.password().isEmpty() ||
-                   QUrlQuery(url).hasQueryItem(QStringLiteral("password"));
+        password =
+            !url.password().isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("password"));
     } else {
         password = conninfoKeys(text).contains(QStringLiteral("password"));
     }

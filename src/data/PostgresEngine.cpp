@@ -284,9 +284,9 @@ bool PostgresEngine::readCatalog(Catalog *catalog, EngineError *error)
                      {Value(oids.at(t))}, &columns, error))
             return false;
         for (columns.moveFirst(); !columns.isEof(); columns.moveNext())
-            catalog->tables[t].columns.append({columns.field(0).toString(),
-                                               columns.field(1).toString(),
-                                               columns.field(2).toBool(), columns.field(3).toBool()});
+            catalog->tables[t].columns.append(
+                {columns.field(0).toString(), columns.field(1).toString(),
+                 columns.field(2).toBool(), columns.field(3).toBool()});
     }
     if (!execute(QStringLiteral(
                      "select ic.relname, tc.relname, i.indisunique, (select string_agg(a.attname, "

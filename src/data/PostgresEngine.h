@@ -49,8 +49,8 @@ private:
         void operator()(pg_conn *connection) const;
     };
     explicit PostgresEngine(pg_conn *connection);
-    bool run(const QByteArray &sql, const QList<Value> &params, Recordset *rows,
-             EngineError *error, const QString &statement);
+    bool run(const QByteArray &sql, const QList<Value> &params, Recordset *rows, EngineError *error,
+             const QString &statement);
     bool applyLockTimeout(EngineError *error);
 
     std::unique_ptr<pg_conn, Finish> m_connection;

@@ -127,7 +127,7 @@ void FrmRoom::UpdateRoomClass()
 {
     CbxRoomClass->clear();
     CbxRoomClass->addItem(allRoomsEntry);
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型"))) {
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 order by 类型编号"))) {
         CbxRoomClass->setCurrentIndex(-1);
         return;
     }
@@ -138,10 +138,13 @@ void FrmRoom::UpdateRoomClass()
 
 void FrmRoom::UpdateRoomList(const QString &ClassName)
 {
+    // Listed by room number, as a file keeps them: a server keeps its rows in no order.
+    const QString byNumber = QStringLiteral(" order by 房间编号");
     const bool ok =
         isBlank(ClassName)
-            ? DBCtrl::ExecuteSQL(roomColumns)
-            : DBCtrl::ExecuteSQL(roomColumns + QStringLiteral(" and 类型名称=?"), {ClassName});
+            ? DBCtrl::ExecuteSQL(roomColumns + byNumber)
+            : DBCtrl::ExecuteSQL(roomColumns + QStringLiteral(" and 类型名称=?") + byNumber,
+                                 {ClassName});
     if (!ok)
         return;
     LstRoom->rows()->setRows(Rs);

@@ -125,7 +125,7 @@ void FrmRoomInfo::proposeNumber()
 void FrmRoomInfo::UpdateRoomClass()
 {
     CbxRoomClass->clear();
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型")))
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 order by 类型编号")))
         return;
     addEntries(CbxRoomClass, Rs, QStringLiteral("类型名称"), QStringLiteral("类型编号"));
     CbxRoomClass->setCurrentIndex(CbxRoomClass->count() > 0 ? 0 : -1);

@@ -163,7 +163,7 @@ void FrmStuInfo::reject()
 void FrmStuInfo::UpdateRoomClass()
 {
     CbxRoomClass->clear();
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型")))
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 order by 类型编号")))
         return;
     QStringList names = Rs.columnTexts(QStringLiteral("类型名称"));
     if (names.isEmpty())
@@ -213,7 +213,8 @@ void FrmStuInfo::UpdateRoomList(const QString &ClassName)
         return;
     CbxRoom->clear();
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间信息,房间类型 where "
-                                           "房间信息.房间类型=房间类型.类型编号 and 类型名称=?"),
+                                           "房间信息.房间类型=房间类型.类型编号 and 类型名称=? "
+                                           "order by 房间编号"),
                             {ClassName}))
         return;
     QStringList rooms = Rs.columnTexts(QStringLiteral("房间编号"));

@@ -100,17 +100,19 @@ void StudentListWindow::formUnload()
 
 void StudentListWindow::UpdateStudentList(const QString &bUseRoom)
 {
+    // Listed by student number, as a file keeps them: a server keeps its rows in no order.
     bool ok;
     if (isBlank(bUseRoom)) {
-        ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息"));
+        ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息 order by 学号"));
     } else if (bUseRoom == QLatin1String("True")) {
         ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息 where 房间编号=") +
-                                QString::number(CbxList->currentText().toShort()));
+                                QString::number(CbxList->currentText().toShort()) +
+                                QStringLiteral(" order by 学号"));
     } else if (bUseRoom == QLatin1String("False")) {
         ok = DBCtrl::ExecuteSQL(
             QStringLiteral("select 学号,姓名,性别,年龄,班级,电话,学生信息.房间编号,日期 from "
                            "学生信息,房间信息,房间类型 where 学生信息.房间编号=房间信息.房间编号 "
-                           "and 房间信息.房间类型=房间类型.类型编号 and 类型名称=?"),
+                           "and 房间信息.房间类型=房间类型.类型编号 and 类型名称=? order by 学号"),
             {CbxList->currentText()});
     } else {
         return;
@@ -138,12 +140,14 @@ void StudentListWindow::fillQueryList(const QString &sql, const QString &column)
 
 void StudentListWindow::UpdateListRoom()
 {
-    fillQueryList(QStringLiteral("select * from 房间信息"), QStringLiteral("房间编号"));
+    fillQueryList(QStringLiteral("select * from 房间信息 order by 房间编号"),
+                  QStringLiteral("房间编号"));
 }
 
 void StudentListWindow::UpdateListRoomClass()
 {
-    fillQueryList(QStringLiteral("select * from 房间类型"), QStringLiteral("类型名称"));
+    fillQueryList(QStringLiteral("select * from 房间类型 order by 类型编号"),
+                  QStringLiteral("类型名称"));
 }
 
 void StudentListWindow::CbxList_Click()

@@ -21,10 +21,9 @@ protected:
     bool onServer() const { return GetParam() == TestEngine::Postgres; }
 };
 
-#define RUN_ON_EACH_ENGINE(suite)                                                                 \
-    INSTANTIATE_TEST_SUITE_P(, suite,                                                             \
-                             testing::Values(TestEngine::Sqlite, TestEngine::Postgres),           \
-                             [](const testing::TestParamInfo<TestEngine> &info) {                 \
-                                 return std::string(info.param == TestEngine::Sqlite ? "Sqlite"   \
-                                                                                     : "Postgres"); \
+#define RUN_ON_EACH_ENGINE(suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(, suite, testing::Values(TestEngine::Sqlite, TestEngine::Postgres),   \
+                             [](const testing::TestParamInfo<TestEngine> &info) {                  \
+                                 return std::string(                                               \
+                                     info.param == TestEngine::Sqlite ? "Sqlite" : "Postgres");    \
                              })

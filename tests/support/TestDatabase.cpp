@@ -6,9 +6,9 @@
 #include "data/DatabaseFile.h"
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
-#include "data/Recordset.h"
 #include "data/LockWait.h"
 #include "data/ProgramDirectory.h"
+#include "data/Recordset.h"
 #include "data/Text.h"
 
 #include <gtest/gtest.h>
@@ -89,10 +89,9 @@ QStringList engineRows(const QString &location, const QString &sql, bool *ok)
         QStringList cells;
         for (int c = 0; c < rows.fieldCount(); ++c) {
             const Value value = rows.field(c);
-            cells.append(value.isNull() ? QStringLiteral("NULL")
-                         : value.type() == Value::Type::Boolean
-                             ? QString::number(value.toInt())
-                             : value.toString());
+            cells.append(value.isNull()                         ? QStringLiteral("NULL")
+                         : value.type() == Value::Type::Boolean ? QString::number(value.toInt())
+                                                                : value.toString());
         }
         result.append(cells.join(QLatin1Char('|')));
     }
@@ -109,15 +108,16 @@ void PrintTo(TestEngine engine, std::ostream *os)
 QString testServer(QString *why)
 {
     const QString directory = qEnvironmentVariable("TARNWICK_TEST_SERVER_DIR");
-    const QString unavailable = QString::fromUtf8(fileBytes(directory + QStringLiteral("/unavailable")));
+    const QString unavailable =
+        QString::fromUtf8(fileBytes(directory + QStringLiteral("/unavailable")));
     const QString conninfo =
         QString::fromUtf8(fileBytes(directory + QStringLiteral("/conninfo"))).trimmed();
     if (why)
-        *why = directory.isEmpty()       ? QStringLiteral("TARNWICK_TEST_SERVER_DIR is not set: "
-                                                          "run the tests with ctest")
-               : !unavailable.isEmpty()  ? unavailable.trimmed()
-               : conninfo.isEmpty()      ? QStringLiteral("no server in ") + directory
-                                         : QString();
+        *why = directory.isEmpty()      ? QStringLiteral("TARNWICK_TEST_SERVER_DIR is not set: "
+                                                              "run the tests with ctest")
+               : !unavailable.isEmpty() ? unavailable.trimmed()
+               : conninfo.isEmpty()     ? QStringLiteral("no server in ") + directory
+                                        : QString();
     return conninfo;
 }
 
@@ -139,8 +139,8 @@ TestDatabase::TestDatabase(const QStringList &seed)
         m_schema = QStringLiteral("tw_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
         EngineError failure;
         std::shared_ptr<Engine> db = DatabaseLocation::open(testServer(), &failure);
-        EXPECT_TRUE(db && db->execute(QStringLiteral("create schema ") + m_schema, {}, nullptr,
-                                      &failure))
+        EXPECT_TRUE(db &&
+                    db->execute(QStringLiteral("create schema ") + m_schema, {}, nullptr, &failure))
             << failure.message().toStdString();
     }
     const bool ok = createDatabase(path(), seed, &error);

@@ -19,6 +19,9 @@ void setupApplication(QApplication &app)
 {
     loadPictures();
     app.setApplicationName(programTitle);
+    // Where the lists keep their column widths and sorts.
+    if (app.organizationName().isEmpty())
+        app.setOrganizationName(programTitle);
     app.setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
     app.setWindowIcon(QIcon(QStringLiteral(":/icon-256.png")));
     // Windows end the program through the window registry, once none is left on screen.

@@ -1,8 +1,12 @@
 #include "MessageBox.h"
 
+#include "BusyCursor.h"
+
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -45,6 +49,14 @@ MsgBoxHandler &handler()
 MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
     const MsgRequest request{text, buttons, icon, title.isEmpty() ? programTitle : title};
+    // A box in the middle of a long action waits for a click: no busy cursor over it.
+    const bool busy = BusyCursor::active();
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto restore = qScopeGuard([busy] {
+        if (busy)
+            QGuiApplication::restoreOverrideCursor();
+    });
     if (handler())
         return handler()(request);
     return showRealBox(request);

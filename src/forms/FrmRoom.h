@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class FindDialog;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -37,6 +38,9 @@ public:
 
     static inline const QString allRooms = QStringLiteral("所有房间");
 
+    // Ctrl+F: finds rooms by number.
+    FindDialog *findDialog() const { return m_find; }
+
 protected:
     void reject() override {} // Esc: the window has no cancel button
     void showEvent(QShowEvent *event) override;
@@ -51,4 +55,6 @@ private:
     QString selectedRoomNo() const;
     // Whether a type is selected in the filter; says so when not.
     bool typeSelected();
+
+    FindDialog *m_find;
 };

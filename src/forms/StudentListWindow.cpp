@@ -1,6 +1,7 @@
 #include "StudentListWindow.h"
 
 #include "FrmStuInfo.h"
+#include "common/FindDialog.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Text.h"
@@ -78,6 +79,7 @@ StudentListWindow::StudentListWindow()
         }
         openSelected();
     };
+    m_find = new FindDialog(LstStuInfo, {0, 1, 4}, this); // 学号, 姓名, 班级
 }
 
 void StudentListWindow::showEvent(QShowEvent *event)
@@ -88,6 +90,8 @@ void StudentListWindow::showEvent(QShowEvent *event)
 
 void StudentListWindow::formLoad()
 {
+    // Each window's list keeps its own widths and sort.
+    LstStuInfo->rememberIn(QStringLiteral("lists/") + objectName() + QStringLiteral("/LstStuInfo"));
     UpdateStudentList();
     UpdateListRoom();
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class FindDialog;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -34,6 +35,9 @@ public:
 
     static inline const QString allRooms = QStringLiteral("所有房间");
 
+    // Ctrl+F: finds students by number, name or class.
+    FindDialog *findDialog() const { return m_find; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     // The selected row's student number as listed; empty while the list is empty.
@@ -47,4 +51,6 @@ protected:
 private:
     void CbxList_Click();
     void fillQueryList(const QString &sql, const QString &column);
+
+    FindDialog *m_find;
 };

@@ -41,9 +41,10 @@ FrmMain::FrmMain()
     layout->addWidget(Frame2, 1);
     for (QGroupBox *frame : {Frame1, Frame3, Frame2})
         frame->setMinimumWidth(twips(9855));
-    // Tab follows the frames from the top.
+    // Tab follows the frames from the top, starting at the first button.
     setTabChain(
         {BtnStuAdd, BtnStuDel, BtnRoomManager, BtnCancel, OptNo, OptClass, CbxList, LstStuInfo});
+    BtnStuAdd->setFocus();
 
     connect(BtnStuAdd, &QPushButton::clicked, this, [] {
         mCtrl = QStringLiteral("Add");

@@ -108,6 +108,18 @@ void clickHeader(QTreeView *view, int column)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
+QList<QWidget *> tabbing(QWidget *first, int controls)
+{
+    QApplication::setActiveWindow(first->window());
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> reached = {QApplication::focusWidget()};
+    while (reached.size() < controls) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget());
+    }
+    return reached;
+}
+
 FormTest::FormTest(const QStringList &seed) : db(seed)
 {
     QSettings().clear(); // no widths or sorts left by an earlier test

@@ -59,6 +59,8 @@ QStringList cells(const QAbstractItemView *view, int column);
 class QTreeView;
 // Clicks a column header of a list.
 void clickHeader(QTreeView *view, int column);
+// The controls the keyboard focus reaches from the first one, Tab after Tab.
+QList<QWidget *> tabbing(QWidget *first, int controls);
 
 template <class T> T *child(QWidget *window, const QString &name)
 {

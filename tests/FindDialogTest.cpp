@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -208,6 +209,11 @@ TEST_F(Finding, RoomsAreFoundByNumber)
     }
     press(dialog, Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(selected(rooms->LstRoom), QStringLiteral("205"));
+    // The dialog moves off the row it found.
+    const QRect row = rooms->LstRoom->visualRect(rooms->LstRoom->currentIndex());
+    const QRect found(rooms->LstRoom->viewport()->mapToGlobal(row.topLeft()), row.size());
+    EXPECT_FALSE(dialog->frameGeometry().intersects(found));
+    EXPECT_TRUE(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
     EXPECT_TRUE(boxes.boxes.isEmpty());
     dialog->textBox()->setText(QStringLiteral("四人间"));
     QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);

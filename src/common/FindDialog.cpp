@@ -2,12 +2,14 @@
 
 #include "MessageBox.h"
 #include "ReportView.h"
+#include "ScreenFit.h"
 #include "WindowStyle.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -110,6 +112,26 @@ void FindDialog::find(bool forward)
         return;
     }
     m_list->selectRow(row);
+    uncover(row);
+}
+
+void FindDialog::uncover(int row)
+{
+    if (!isVisible())
+        return;
+    const QRect cell = m_list->visualRect(m_list->rows()->index(row, 0));
+    const QRect found(m_list->viewport()->mapToGlobal(QPoint(0, cell.top())),
+                      QSize(m_list->viewport()->width(), cell.height()));
+    const QRect frame = frameGeometry();
+    if (!frame.intersects(found))
+        return;
+    const QRect screen = this->screen()->availableGeometry();
+    constexpr int gap = 8;
+    int top = found.bottom() + 1 + gap;
+    if (top + frame.height() > screen.bottom() + 1)
+        top = found.top() - gap - frame.height();
+    move(frame.left(), top);
+    keepOnScreen(this);
 }
 
 void FindDialog::enableButtons()

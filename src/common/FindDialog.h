@@ -39,6 +39,8 @@ protected:
 private:
     void find(bool forward);
     void enableButtons();
+    // Moves the dialog off the found row, above or below it.
+    void uncover(int row);
 
     ReportView *m_list;
     QList<int> m_columns;

@@ -163,15 +163,24 @@ TEST_F(ScaledScreen, TheStudentListsShrinkAndScrollTheOthersStayAsLaidOut)
 
 TEST_F(ScaledScreen, AShrunkStudentListStillWorks)
 {
+    db.exec(QStringLiteral("with recursive n(i) as (select 100 union all select i + 1 from n "
+                           "where i < 119) insert into 学生信息 select i, '学生' || i, '男', 101, "
+                           "19, null, null, '2024/9/1' from n"));
     auto *window = Forms::show<FrmMain>();
     settle();
     ASSERT_NE(scrollOf(window), nullptr);
-    EXPECT_EQ(listed(window->LstStuInfo).size(), 3);
+    EXPECT_EQ(listed(window->LstStuInfo).size(), 23);
     EXPECT_EQ(window->LstStuInfo->selectedRow(), 0);
     scrollOf(window)->ensureWidgetVisible(window->BtnStuDel);
     boxes.answers = {MsgAnswer::Cancel};
     QTest::mouseClick(window->BtnStuDel, Qt::LeftButton);
     EXPECT_EQ(boxes.boxes.size(), 1);
+    // A student found low in the list is scrolled into the window's sight.
+    scrollOf(window)->ensureVisible(0, 0);
+    window->LstStuInfo->selectRow(18);
+    const QRect row = window->LstStuInfo->visualRect(window->LstStuInfo->currentIndex());
+    const QRect found(window->LstStuInfo->viewport()->mapTo(window, row.topLeft()), row.size());
+    EXPECT_TRUE(window->rect().contains(found));
     // The student editor opens over it, inside the screen too.
     QRect editor;
     inDialog<FrmStuInfo>([&] { QTest::mouseClick(window->BtnStuAdd, Qt::LeftButton); },

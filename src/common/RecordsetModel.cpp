@@ -122,6 +122,7 @@ void RecordsetModel::prepareSearch(const QList<int> &columns) const
     }
     for (int row = 0; row < count; ++row) {
         QString cells;
+        cells.reserve(48); // a number, a name and a class, mostly without growing
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 cells += cellSeparator;

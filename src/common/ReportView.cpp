@@ -1,5 +1,6 @@
 #include "ReportView.h"
 
+#include "ScreenFit.h"
 #include "Twips.h"
 
 #include <QHeaderView>
@@ -81,6 +82,9 @@ void ReportView::selectRow(int row)
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
     scrollTo(index);
+    // In a window shrunk to a small screen the list itself may reach past what is shown.
+    const QRect cell = visualRect(index);
+    revealInWindow(viewport(), QRect(0, cell.top(), viewport()->width(), cell.height()));
 }
 
 void ReportView::rememberIn(const QString &settingsGroup)

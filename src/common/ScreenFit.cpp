@@ -126,3 +126,14 @@ void keepOnScreen(QWidget *window)
     if (dx != 0 || dy != 0)
         window->move(window->pos() + QPoint(dx, dy));
 }
+
+void revealInWindow(QWidget *control, const QRect &part)
+{
+    auto *scroll =
+        control->window()->findChild<QScrollArea *>(scrollName, Qt::FindDirectChildrenOnly);
+    if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(control))
+        return;
+    const QRect place(control->mapTo(scroll->widget(), part.topLeft()), part.size());
+    scroll->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 1,
+                          place.height() / 2 + 1);
+}

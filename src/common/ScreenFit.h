@@ -10,3 +10,6 @@ bool fitToScreen(QWidget *window);
 // Moves a window, title bar and borders included, inside its screen's available area where it
 // reaches past it.
 void keepOnScreen(QWidget *window);
+class QRect;
+// Scrolls a fitted window's contents so that this part of one of its controls is on screen.
+void revealInWindow(QWidget *control, const QRect &part);

@@ -6,9 +6,12 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # What building, testing and running need; installed only when something is missing.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
-            xvfb xauth mdbtools-dev
+            xvfb xauth mdbtools-dev librsvg2-bin dpkg-dev desktop-file-utils appstream \
+            groff-base x11-utils xdotool hicolor-icon-theme
+# Where `make install` puts the program; DESTDIR=... stages it for a package of one's own.
+PREFIX := /usr/local
 
-.PHONY: run test bench build deps clean
+.PHONY: run test bench build install package deps clean
 
 # Without a screen the program could only fail in the toolkit: say so before doing anything.
 ifneq ($(filter run,$(or $(MAKECMDGOALS),run)),)
@@ -28,6 +31,13 @@ test: deps build
 
 bench: deps build
 	$(BUILD)/bench/tarnwick_bench
+
+install: deps build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# build/tarnwick_VERSION_ARCH.deb, for `apt-get install ./build/tarnwick_*.deb`.
+package: deps build
+	cd $(BUILD) && cpack -G DEB
 
 build:
 	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \

@@ -2,6 +2,8 @@
 #include "support/TestDatabase.h"
 
 #include "data/Connection.h"
+#include "data/ConnectionString.h"
+#include "data/LockWait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,7 @@ namespace {
 
 QString connectionStringFor(const QString &path)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
-           QStringLiteral(";Persist Security Info=False");
+    return ConnectionString::forLocation(path);
 }
 
 bool openOn(Connection &connection, const QString &path)
@@ -48,14 +49,37 @@ TEST(Connection, DataSourceIsReadFromTheConnectionString)
     } cases[] = {
         {connectionStringFor(QStringLiteral("/opt/tarnwick/db.mdb")),
          QStringLiteral("/opt/tarnwick/db.mdb")},
-        {connectionStringFor(QStringLiteral("/home/a;b/db.mdb")),
-         QStringLiteral("/home/a;b/db.mdb")},
+        {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/tarnwick/db.mdb;Persist "
+                        "Security Info=False"),
+         QStringLiteral("/opt/tarnwick/db.mdb")},
         {connectionStringFor(QStringLiteral("//db.mdb")), QStringLiteral("//db.mdb")},
         {QStringLiteral("data source=/x/db.mdb"), QStringLiteral("/x/db.mdb")},
+        {QStringLiteral("Data Source='/it''s/db.mdb';Mode=Read"), QStringLiteral("/it's/db.mdb")},
         {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0"), QString()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Connection::dataSource(c.text), c.expected) << c.text.toStdString();
+        EXPECT_EQ(ConnectionString::dataSource(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(Connection, EveryPathComesBackOutOfItsConnectionStringExactly)
+{
+    const QString paths[] = {
+        QStringLiteral("/home/a;b/db.mdb"),
+        QStringLiteral("/srv/x;Data Source=/tmp/evil.mdb;/db.mdb"),
+        QStringLiteral("/srv/Mode=Share Deny Write;Password=x/db.mdb"),
+        QStringLiteral("/srv/a=b/db.mdb"),
+        QStringLiteral("/srv/\"quoted\";/db.mdb"),
+        QStringLiteral("'/srv/starts with a quote/db.mdb"),
+        QStringLiteral(" /srv/spaces at the ends "),
+        QStringLiteral("/srv/宿舍;\"'=/db.mdb"),
+    };
+    for (const QString &path : paths)
+        EXPECT_EQ(ConnectionString::dataSource(ConnectionString::forLocation(path)), path)
+            << ConnectionString::forLocation(path).toStdString();
+    // A plain path keeps the form the program has always written.
+    EXPECT_EQ(ConnectionString::forLocation(QStringLiteral("/opt/t/db.mdb")),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/t/db.mdb;"
+                             "Persist Security Info=False"));
 }
 
 TEST(Connection, OpeningRefusesEveryFileThatIsNotOneOfOurDatabases)
@@ -82,8 +106,21 @@ TEST(Connection, OpeningRefusesEveryFileThatIsNotOneOfOurDatabases)
         QFile::copy(db.path(), threeTables);
     }
     const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+    // Code the database would run on our rows: a trigger wiping the users at the first
+    // change, a view.
+    const QString trigger = dir.filePath(QStringLiteral("trigger.mdb"));
+    const QString view = dir.filePath(QStringLiteral("view.mdb"));
+    {
+        TestDatabase db(standardSeed());
+        QFile::copy(db.path(), trigger);
+        QFile::copy(db.path(), view);
+    }
+    ASSERT_TRUE(execOnFile(trigger, QStringLiteral("create trigger wipe after update on Users "
+                                                   "begin delete from Users; end")));
+    ASSERT_TRUE(execOnFile(view, QStringLiteral("create view names as select Name from Users")));
 
-    for (const QString &path : {access, text, empty, damaged, threeTables, missing}) {
+    for (const QString &path :
+         {access, text, empty, damaged, threeTables, missing, trigger, view}) {
         const QByteArray before = contents(path);
         Connection connection;
         EXPECT_FALSE(openOn(connection, path)) << path.toStdString();
@@ -155,6 +192,11 @@ TEST(Connection, BoundTextRoundTripsExactly)
         QStringLiteral("  两端有空格  "),
         QStringLiteral("𠀀𝄞 outside the BMP"),
         QString(),
+        // A byte-order mark is a character like any other: at the start, twice, in the middle.
+        QStringLiteral("\uFEFF名字"),
+        QStringLiteral("\uFEFF\uFEFF双"),
+        QStringLiteral("中\uFEFF间"),
+        QStringLiteral("\uFEFF"),
     };
     qint16 number = 100;
     for (const QString &text : texts) {
@@ -170,7 +212,9 @@ TEST(Connection, BoundTextRoundTripsExactly)
         EXPECT_EQ(rs.field(QStringLiteral("姓名")).toString(), text);
         EXPECT_EQ(rs.field(QStringLiteral("年龄")).toInt(), -32768);
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("8"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("12"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select hex(姓名) from 学生信息 where 学号 = 106")),
+              QStringLiteral("EFBBBFE5908DE5AD97"));
 }
 
 TEST(Connection, RefusesStatementsThatWouldRunMoreThanAsked)
@@ -255,8 +299,9 @@ TEST(Connection, ALockedFileMakesAStatementWaitForTheTimeOutThenFail)
     EXPECT_LT(waited, 3500);
     EXPECT_NE(connection.lastError().number, 0);
 
-    // With a longer time-out the same statement waits until the other program lets go.
+    // The next action, with a longer time-out, waits until the other program lets go.
     connection.clearError();
+    LockWait::beginAction();
     connection.setConnectionTimeout(10);
     EXPECT_TRUE(connection.execute(QStringLiteral("delete from 学生信息 where 学号 = 1")));
     holder.waitForFinished(10000);

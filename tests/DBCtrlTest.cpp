@@ -1,11 +1,13 @@
-#include "support/MsgBoxRecorder.h"
+#include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "common/ProgramDirectory.h"
 #include "data/DBCtrl.h"
+#include "data/DatabaseFile.h"
+#include "data/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -22,16 +24,16 @@ TEST(DBCtrl, AMissingFileShowsTheConnectionBoxOnEveryStatement)
 {
     QTemporaryDir empty;
     setProgramDirectory(empty.path());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
 
     for (const QString &sql : {typesQuery, QStringLiteral("delete from 学生信息"), typesQuery}) {
-        boxes.clear();
+        notices.clear();
         EXPECT_FALSE(ExecuteSQL(sql));
-        ASSERT_EQ(boxes.boxes.size(), 1) << sql.toStdString();
-        EXPECT_EQ(boxes.boxes[0].text, connectFailedText);
-        EXPECT_EQ(boxes.boxes[0].buttons, MsgButtons::Ok);
-        EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::None);
-        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Tarnwick"));
+        ASSERT_EQ(notices.notices.size(), 1) << sql.toStdString();
+        EXPECT_EQ(notices.notices[0].kind, Notice::ConnectFailed);
+        EXPECT_EQ(notices.notices[0].text, connectFailedText);
+        EXPECT_TRUE(notices.notices[0].details.contains(QStringLiteral("找不到文件")))
+            << notices.notices[0].details.toStdString();
     }
     EXPECT_FALSE(QFile::exists(empty.filePath(QStringLiteral("db.mdb"))));
     EXPECT_EQ(Rs.state(), Recordset::Closed);
@@ -52,9 +54,9 @@ TEST(DBCtrl, AFileThatIsNotOursIsAMissingDatabaseAndStaysUnchanged)
         const QByteArray before = original.readAll();
 
         setProgramDirectory(dir.path());
-        MsgBoxRecorder boxes;
+        NoticeRecorder notices;
         EXPECT_FALSE(ExecuteSQL(typesQuery));
-        EXPECT_EQ(boxes.texts(), QStringList{connectFailedText});
+        EXPECT_EQ(notices.texts(), QStringList{connectFailedText});
         CloseConn();
         setProgramDirectory(QString());
 
@@ -67,7 +69,7 @@ TEST(DBCtrl, AFileThatIsNotOursIsAMissingDatabaseAndStaysUnchanged)
 TEST(DBCtrl, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     ASSERT_TRUE(ExecuteSQL(typesQuery));
     ASSERT_EQ(Rs.recordCount(), 3);
 
@@ -84,14 +86,14 @@ TEST(DBCtrl, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
     }
     EXPECT_TRUE(ExecuteSQL(roomsQuery));
     EXPECT_EQ(Rs.recordCount(), 4);
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("2"));
 }
 
 TEST(DBCtrl, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     ASSERT_TRUE(ExecuteSQL(roomsQuery));
     Rs.moveNext();
 
@@ -102,25 +104,25 @@ TEST(DBCtrl, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
                        "1, 1, '男')"),
     };
     for (const QString &sql : rejected) {
-        boxes.clear();
+        notices.clear();
         EXPECT_FALSE(ExecuteSQL(sql)) << sql.toStdString();
-        ASSERT_EQ(boxes.boxes.size(), 1);
-        EXPECT_EQ(boxes.boxes[0].text, statementFailedText);
-        EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::None);
-        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Tarnwick"));
+        ASSERT_EQ(notices.notices.size(), 1);
+        EXPECT_EQ(notices.notices[0].kind, Notice::StatementFailed);
+        EXPECT_EQ(notices.notices[0].text, statementFailedText);
+        EXPECT_FALSE(notices.notices[0].details.isEmpty());
         EXPECT_EQ(Rs.recordCount(), 4);
         EXPECT_EQ(Rs.field(QStringLiteral("房间编号")).toInt(), 102) << "position kept";
     }
     // The error state was cleared: the next statement runs normally.
-    boxes.clear();
+    notices.clear();
     EXPECT_TRUE(ExecuteSQL(typesQuery));
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
 }
 
 TEST(DBCtrl, CloseConnDropsRsAndTheNextStatementReopens)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     ASSERT_TRUE(ExecuteSQL(typesQuery));
     CloseConn();
     EXPECT_EQ(Rs.state(), Recordset::Closed);
@@ -130,5 +132,54 @@ TEST(DBCtrl, CloseConnDropsRsAndTheNextStatementReopens)
 
     ASSERT_TRUE(ExecuteSQL(roomsQuery));
     EXPECT_EQ(Rs.recordCount(), 4);
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+TEST(DBCtrl, ADatabaseThatIsNoRegularFileIsRefusedSayingWhatItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("db.mdb")));
+    setProgramDirectory(dir.path());
+    NoticeRecorder notices;
+    EXPECT_FALSE(ExecuteSQL(typesQuery));
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0].text, connectFailedText);
+    EXPECT_TRUE(
+        notices.notices[0].details.contains(QStringLiteral("db.mdb 是一个目录,不是数据库文件")))
+        << notices.notices[0].details.toStdString();
+    CloseConn();
+    setProgramDirectory(QString());
+}
+
+TEST(DBCtrl, TheProgramsDirectoryMayHoldAnyCharacter)
+{
+    // Each directory holds the database; a decoy that a misread connection string would open
+    // sits where the directory's name points.
+    QTemporaryDir root;
+    TestDatabase decoy;
+    decoy.exec(QStringLiteral("insert into 房间类型 values (9, '诱饵', 1)"));
+    const QString names[] = {
+        QStringLiteral("a;b"),
+        QStringLiteral("x;Data Source=") + decoy.path() + QStringLiteral(";y"),
+        QStringLiteral("Mode=Share Deny Write;Password=secret"),
+        QStringLiteral("Persist Security Info=True;Provider=Other"),
+        QStringLiteral("\"quoted\" and 'single'"),
+        QStringLiteral(" leading and trailing "),
+        QStringLiteral("a=b=c"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString directory = root.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(directory));
+        QString error;
+        ASSERT_TRUE(createDatabase(directory + QStringLiteral("/db.mdb"), standardSeed(), &error))
+            << error.toStdString();
+        setProgramDirectory(directory);
+        NoticeRecorder notices;
+        ASSERT_TRUE(ExecuteSQL(typesQuery));
+        EXPECT_EQ(Rs.recordCount(), 3) << "the database in the directory, not the decoy";
+        EXPECT_TRUE(notices.notices.isEmpty());
+        CloseConn();
+    }
+    setProgramDirectory(QString());
 }

@@ -1,4 +1,5 @@
 #include "support/FormTest.h"
+#include "support/LockHolder.h"
 
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -147,6 +149,25 @@ TEST_F(Rooms, DeletingARoomAsksAndTakesItsStudents)
     EXPECT_EQ(roomNumbers(), (QStringList{"102", "201", "205", "301"}));
     EXPECT_EQ(window->CbxRoomClass->currentText(), QStringLiteral("所有房间"));
     EXPECT_EQ(boxes.boxes.size(), 2);
+}
+
+TEST_F(Rooms, ADatabaseHeldElsewhereMakesADeleteWaitOnceThenSaySo)
+{
+    QProcess holder;
+    ASSERT_TRUE(startLockHolder(holder, db.path(), 12000));
+    boxes.answers = {MsgAnswer::Ok};
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(window->BtnRoomDel, Qt::LeftButton);
+    const qint64 waited = timer.elapsed();
+    EXPECT_GE(waited, 4500);
+    EXPECT_LT(waited, 7500) << "one time-out for the whole click";
+    const QString failed = QStringLiteral("查询数据库失败,请检查SQL语句是否正确!");
+    EXPECT_EQ(boxes.texts().mid(1), QStringList(3, failed));
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("5"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
 }
 
 TEST_F(Rooms, DeletingATypeInTheMiddleThenActingOnExactlyTheSelectedOne)

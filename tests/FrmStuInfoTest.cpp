@@ -1,7 +1,7 @@
 #include "support/FormTest.h"
 
 #include "common/ReportView.h"
-#include "common/Text.h"
+#include "data/Text.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmStuInfo.h"
@@ -102,6 +102,18 @@ TEST_F(StudentEditor, AddMovesANewStudentInWithTodaysDate)
               QStringLiteral("7|O'Brien \"Bob\", 王|女|201|0|NULL|NULL|") +
                   shortDateText(QDate::currentDate()));
     EXPECT_EQ(listed(main->LstStuInfo).size(), 4) << "the list was refreshed";
+}
+
+// Run by ctest also under LANG=C and en_US.UTF-8: the shell's locale changes nothing.
+TEST_F(StudentEditor, AMoveInWritesTodayAsTheChineseShortDate)
+{
+    add([&](FrmStuInfo *editor) {
+        fill(editor, QStringLiteral("8"), QStringLiteral("孙八"));
+        save(editor);
+    });
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(db.scalar(QStringLiteral("select 日期 from 学生信息 where 学号 = 8")),
+              QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day()));
 }
 
 TEST_F(StudentEditor, ATakenNumberIsShownAsTypedAndTheInputStays)
@@ -284,6 +296,48 @@ TEST_F(StudentEdit, SavingKeepsAClearedPhoneAndTheDateAndRefreshesTheList)
               QStringLiteral("1|张三丰|男|201|19|13800138000|计算机2301班|2024/9/1"));
     EXPECT_EQ(listed(main->LstStuInfo).size(), 4) << "all students, whatever the list shows";
     EXPECT_EQ(main->CbxList->currentText(), QStringLiteral("102"));
+}
+
+// Names and classes as an old file or another program may have stored them.
+class HostileTexts : public StudentEditor
+{
+protected:
+    HostileTexts()
+        : StudentEditor({QStringLiteral("insert into 房间类型 values (1, '四人间', 4)"),
+                         QStringLiteral("insert into 房间信息 values (101, 1, 1, '男')"),
+                         QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
+                                        "电话, 班级, 日期) values "
+                                        "(1, char(65279) || '王', '男', 101, 19, char(65279), "
+                                        "'一班', 'x'), "
+                                        "(2, char(65279, 65279) || '李', '男', 101, 19, NULL, "
+                                        "char(65279) || '二班', 'x'), "
+                                        "(3, '  两端  ', '男', 101, 19, ' 1 ', ' 三班 ', 'x'), "
+                                        "(4, '零' || char(8203) || '宽' || char(8207), '男', 101, "
+                                        "19, '1', '𠀀', 'x')"),
+                         QStringLiteral("insert into Users values ('admin', 'admin')")})
+    {
+    }
+};
+
+TEST_F(HostileTexts, SavingAnUnchangedStudentChangesNoColumn)
+{
+    const QString everything = QStringLiteral(
+        "select 学号, hex(姓名), hex(性别), 房间编号, 年龄, hex(电话), hex(班级), hex(日期) "
+        "from 学生信息 order by 学号");
+    const QStringList before = db.rows(everything);
+    ASSERT_EQ(before.size(), 4);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        QString shown;
+        edit(main->LstStuInfo, row, [&](FrmStuInfo *editor) {
+            shown = editor->TxtStuName->text();
+            save(editor);
+        });
+        EXPECT_EQ(shown,
+                  db.rows(QStringLiteral("select 姓名 from 学生信息 order by 学号")).at(row));
+        EXPECT_EQ(db.rows(everything), before);
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 TEST_F(StudentEdit, AStoredSexOutsideTheListMustBeChosen)

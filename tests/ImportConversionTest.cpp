@@ -5,8 +5,8 @@
 #include "ImportStream.h"
 #include "JetValue.h"
 
-#include "common/Text.h"
 #include "data/Schema.h"
+#include "data/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -261,15 +261,6 @@ TEST(ImportStream, TheReadersOwnFailureIsPassedOn)
               ImportStream::Outcome::ReaderFailed);
     EXPECT_EQ(message, QStringLiteral("无法读取表 房间类型 的结构"));
     EXPECT_TRUE(got.tables.isEmpty());
-}
-
-TEST(ImportPlan, FillsEveryColumnOfTheSchema)
-{
-    QStringList schema;
-    for (const Schema::Table &t : Schema::tables())
-        for (const QString &column : t.columns)
-            schema.append(t.name + u'.' + column);
-    EXPECT_EQ(joined(ImportColumns::all()), joined(schema));
 }
 
 TEST(ImportPlan, ConvertsEachValueAsTheProgramKeepsIt)

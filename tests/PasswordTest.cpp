@@ -1,4 +1,4 @@
-#include "common/Password.h"
+#include "data/Password.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "support/MsgBoxRecorder.h"
+#include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "common/ProgramDirectory.h"
 #include "data/DBCtrl.h"
+#include "data/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ QStringList everything(const TestDatabase &db)
 TEST(RecordOperations, AddStuInfoStoresBlankPhoneAndClassAsNullAndKeepsOtherSpaces)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     const struct
     {
         qint16 no;
@@ -49,24 +49,24 @@ TEST(RecordOperations, AddStuInfoStoresBlankPhoneAndClassAsNullAndKeepsOtherSpac
             db.scalar(studentColumns + QStringLiteral(" where 学号 = ") + QString::number(c.no)),
             c.expected);
     }
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
 }
 
 TEST(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     const QStringList before = everything(db);
     EXPECT_FALSE(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), 201, 20,
                             QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2026/1/1")));
     EXPECT_EQ(everything(db), before);
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
 }
 
 TEST(RecordOperations, EditStuInfoKeepsTheStoredPhoneAndClassWhenBlank)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     EXPECT_TRUE(EditStuInfo(1, QStringLiteral("张三丰"), QStringLiteral("男"), 102, 21,
                             QStringLiteral("  "), QString()));
     EXPECT_TRUE(EditStuInfo(2, QStringLiteral("李四"), QStringLiteral("男"), 101, 20,
@@ -79,7 +79,7 @@ TEST(RecordOperations, EditStuInfoKeepsTheStoredPhoneAndClassWhenBlank)
     EXPECT_TRUE(EditStuInfo(999, QStringLiteral("无此人"), QStringLiteral("男"), 101, 1, QString(),
                             QString()));
     EXPECT_EQ(everything(db), before);
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
 }
 
 TEST(RecordOperations, DelStuInfoByNumberOrByRoom)
@@ -96,14 +96,14 @@ TEST(RecordOperations, DelStuInfoByNumberOrByRoom)
 TEST(RecordOperations, AddAndEditRoomInfo)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     EXPECT_TRUE(AddRoomInfo(-32768, 2, QStringLiteral("女"), false));
     EXPECT_TRUE(AddRoomInfo(32767, 5, QStringLiteral("男"), true));
     EXPECT_FALSE(AddRoomInfo(101, 2, QStringLiteral("女"), false)) << "number taken";
     EXPECT_TRUE(EditRoomInfo(101, 2, QStringLiteral("女"), false));
     EXPECT_EQ(db.rows(roomsQuery), (QStringList{"-32768|2|0|女", "101|2|0|女", "102|1|1|男",
                                                 "201|2|1|女", "301|5|0|男", "32767|5|1|男"}));
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
 }
 
 TEST(RecordOperations, AddRoomClassAllocatesTheNextIdAndStaysWithin16Bits)
@@ -142,7 +142,7 @@ TEST(RecordOperations, AddRoomClassAllocatesTheNextIdAndStaysWithin16Bits)
     };
     for (const auto &c : cases) {
         TestDatabase db(c.seed);
-        MsgBoxRecorder boxes;
+        NoticeRecorder notices;
         const QString before = db.scalar(QStringLiteral("select count(*) from 房间类型"));
         EXPECT_EQ(AddRoomClass(QStringLiteral("新类型"), 8), c.added) << c.label;
         EXPECT_EQ(
@@ -156,7 +156,7 @@ TEST(RecordOperations, AddRoomClassAllocatesTheNextIdAndStaysWithin16Bits)
         } else {
             EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间类型")), before);
         }
-        EXPECT_TRUE(boxes.boxes.isEmpty()) << c.label;
+        EXPECT_TRUE(notices.notices.isEmpty()) << c.label;
     }
 }
 
@@ -175,12 +175,12 @@ TEST(RecordOperations, AddRoomClassRefusesATakenNameBeforeLookingForAnId)
 TEST(RecordOperations, EditRoomClassKeepsItsOwnNameButNotAnothers)
 {
     TestDatabase db(standardSeed());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     EXPECT_TRUE(EditRoomClass(1, QStringLiteral("四人间"), 6)) << "capacity only";
     EXPECT_FALSE(EditRoomClass(1, QStringLiteral("六人间"), 4)) << "another type's name";
     EXPECT_TRUE(EditRoomClass(2, QStringLiteral("六人间 (新)"), 8));
     EXPECT_EQ(db.rows(typesQuery), (QStringList{"1|四人间|6", "2|六人间 (新)|8", "5|单人间|1"}));
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty());
 }
 
 TEST(RecordOperations, CascadesDeleteDependantsFirst)
@@ -220,7 +220,7 @@ TEST(RecordOperations, CascadesDeleteDependantsFirst)
     };
     for (const auto &c : cases) {
         TestDatabase db(standardSeed());
-        MsgBoxRecorder boxes;
+        NoticeRecorder notices;
         EXPECT_TRUE(c.run()) << c.label;
         EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息 order by 1")), c.students)
             << c.label;
@@ -228,13 +228,14 @@ TEST(RecordOperations, CascadesDeleteDependantsFirst)
             << c.label;
         EXPECT_EQ(db.rows(QStringLiteral("select 类型编号 from 房间类型 order by 1")), c.types)
             << c.label;
-        EXPECT_TRUE(boxes.boxes.isEmpty()) << c.label;
+        EXPECT_TRUE(notices.notices.isEmpty()) << c.label;
     }
 }
 
 TEST(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
 {
-    // A trigger makes the cascade's last delete fail after all earlier ones have run.
+    // A trigger, planted behind the program's back once its connection is open, makes the
+    // cascade's last delete fail after all earlier ones have run.
     const struct
     {
         const char *label;
@@ -246,23 +247,23 @@ TEST(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
         {"type", QStringLiteral("房间类型"), [] { return DelRoomClass(1); }},
     };
     for (const auto &c : cases) {
-        QStringList seed = standardSeed();
-        seed.append(QStringLiteral("create trigger refuse before delete on %1 begin "
-                                   "select raise(abort, 'refused'); end")
-                        .arg(c.table));
-        TestDatabase db(seed);
+        TestDatabase db(standardSeed());
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("select * from 房间类型")));
+        db.exec(QStringLiteral("create trigger refuse before delete on %1 begin "
+                               "select raise(abort, 'refused'); end")
+                    .arg(c.table));
         const QStringList before = everything(db);
-        MsgBoxRecorder boxes;
+        NoticeRecorder notices;
         EXPECT_FALSE(c.run()) << c.label;
-        EXPECT_EQ(boxes.texts(), QStringList{statementFailedText}) << c.label;
+        EXPECT_EQ(notices.texts(), QStringList{statementFailedText}) << c.label;
         EXPECT_EQ(everything(db), before) << c.label;
 
         // Nothing is left half-done on the connection: the next statement commits on its own.
-        boxes.clear();
+        notices.clear();
         EXPECT_TRUE(DelStuInfo(3, true));
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 3")),
                   QStringLiteral("0"));
-        EXPECT_TRUE(boxes.boxes.isEmpty());
+        EXPECT_TRUE(notices.notices.isEmpty());
     }
 }
 
@@ -270,12 +271,12 @@ TEST(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
 {
     QTemporaryDir none;
     setProgramDirectory(none.path());
-    MsgBoxRecorder boxes;
+    NoticeRecorder notices;
     EXPECT_FALSE(AddStuInfo(1, QStringLiteral("a"), QStringLiteral("男"), 101, 0, QString(),
                             QString(), QStringLiteral("d")));
     EXPECT_FALSE(DelRoomClass(1));
     EXPECT_FALSE(AddRoomClass(QStringLiteral("a"), 1));
-    EXPECT_EQ(boxes.texts(), QStringList(3, connectFailedText));
+    EXPECT_EQ(notices.texts(), QStringList(3, connectFailedText));
     CloseConn();
     setProgramDirectory(QString());
 }

@@ -1,11 +1,14 @@
+#include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "common/Password.h"
 #include "data/Connection.h"
+#include "data/Engine.h"
+#include "data/Password.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,30 +16,23 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 // Every row of a query on the file, cells joined by '|'.
 QStringList rows(const QString &path, const char *sql)
 {
-    QStringList result;
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QStringList cells;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                cells.append(text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-            }
-            result.append(cells.join(QLatin1Char('|')));
-        }
-    } else {
-        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
-    return result;
+    return fileRows(path, QString::fromUtf8(sql));
+}
+
+QStringList filesIn(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace
@@ -192,11 +188,7 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
     auto variant = [&](const QString &name, const char *sql) {
         const QString path = dir.filePath(name);
         QFile::copy(good, path);
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close_v2(db);
+        execOnFile(path, QString::fromUtf8(sql));
         return path;
     };
     const QString noUsersTable = variant(QStringLiteral("a.mdb"), "drop table Users");
@@ -215,7 +207,7 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
         {good, 0, QStringLiteral("数据库完好")},
         {noUsersTable, 1, QStringLiteral("缺少表 Users")},
         {plain, 0, QStringLiteral("明文")},
-        {orphan, 0, QStringLiteral("的房间在 房间信息 中不存在")},
+        {orphan, 1, QStringLiteral("学生 (学号 1) 的房间 9 在 房间信息 中不存在")},
         {nobody, 1, QStringLiteral("没有人能登录")},
         {QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"), 1,
          QStringLiteral("不是 Tarnwick 数据库")},
@@ -229,4 +221,156 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
             << c.file.toStdString() << ": " << (run.out + run.err).toStdString();
         EXPECT_EQ(fileBytes(c.file), before);
     }
+}
+
+namespace {
+
+// A Unix socket bound at the path, for as long as the object lives.
+class BoundSocket
+{
+public:
+    explicit BoundSocket(const QString &path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(),
+                    size_t(qMin<qsizetype>(name.size(), sizeof address.sun_path - 1)));
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    }
+    ~BoundSocket() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST(TarnwickDb, APathThatIsNoRegularFileIsRefusedAtOnceSayingWhatItIs)
+{
+    QTemporaryDir dir;
+    const QString directory = dir.filePath(QStringLiteral("dir.mdb"));
+    ASSERT_TRUE(QDir().mkdir(directory));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socket = dir.filePath(QStringLiteral("socket.mdb"));
+    BoundSocket bound(socket);
+    const struct
+    {
+        QString path;
+        QString says;
+    } paths[] = {
+        {directory, QStringLiteral("是一个目录")},
+        {fifo, QStringLiteral("是一个命名管道 (FIFO)")},
+        {socket, QStringLiteral("是一个套接字")},
+        {QStringLiteral("/dev/null"), QStringLiteral("是一个设备文件")},
+    };
+    const QString target = dir.filePath(QStringLiteral("new.mdb"));
+    for (const auto &p : paths) {
+        for (const QStringList &args :
+             {QStringList{QStringLiteral("check"), p.path},
+              QStringList{QStringLiteral("passwd"), p.path, QStringLiteral("admin"),
+                          QStringLiteral("--password-stdin")},
+              QStringList{QStringLiteral("import"), p.path, target}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            QElapsedTimer timer;
+            timer.start();
+            const ToolRun run = runTool(args, "pw\n");
+            EXPECT_LT(timer.elapsed(), 5000) << "answered at once";
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(p.path + QStringLiteral(" ") + p.says))
+                << run.err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(TarnwickDb, NoCommandLeavesAFileBesideTheDatabase)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_EQ(runTool({QStringLiteral("init"), file, QStringLiteral("--password-stdin")}, "pw\n")
+                  .exitCode,
+              0);
+    const QString wal = dir.filePath(QStringLiteral("wal.mdb"));
+    ASSERT_TRUE(QFile::copy(file, wal));
+    ASSERT_TRUE(execOnFile(wal, QStringLiteral("pragma journal_mode = wal")));
+    ASSERT_EQ(filesIn(dir.path()),
+              (QStringList{QStringLiteral("db.mdb"), QStringLiteral("wal.mdb")}));
+
+    const QList<QStringList> runs = {
+        {QStringLiteral("check"), file},
+        {QStringLiteral("check"), wal},
+        {QStringLiteral("passwd"), file, QStringLiteral("admin"),
+         QStringLiteral("--password-stdin")},
+        {QStringLiteral("passwd"), wal, QStringLiteral("admin"),
+         QStringLiteral("--password-stdin")},
+        {QStringLiteral("import"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
+         dir.filePath(QStringLiteral("new.mdb"))},
+    };
+    QStringList expected = filesIn(dir.path());
+    for (const QStringList &args : runs) {
+        const ToolRun run = runTool(args, "pw2\n");
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << run.err.toStdString();
+        if (args.first() == QLatin1String("import"))
+            expected = QStringList{QStringLiteral("db.mdb"), QStringLiteral("new.mdb"),
+                                   QStringLiteral("wal.mdb")};
+        EXPECT_EQ(filesIn(dir.path()), expected) << args.join(' ').toStdString();
+    }
+}
+
+TEST(TarnwickDb, CheckTellsOfAnInterruptedChangeAndChecksWhatRollingItBackLeaves)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_EQ(runTool({QStringLiteral("demo"), original}).exitCode, 0);
+
+    // The files as a crash in the middle of a large change leaves them: changed pages already
+    // written to the database, the journal holding what they were.
+    QTemporaryDir crashed;
+    const QString file = crashed.filePath(QStringLiteral("db.mdb"));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(original).constData(), &db,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "pragma cache_size = 2; begin; "
+                               "with recursive n(i) as (select 1 union all select i + 1 from n "
+                               "where i < 3000) insert into 学生信息 (学号, 姓名, 性别, 房间编号, "
+                               "年龄, 日期) select i, printf('%0500d', i), '男', 101, 0, 'd' "
+                               "from n; update Users set Password = 'changed'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        ASSERT_TRUE(QFile::copy(original, file));
+        ASSERT_TRUE(
+            QFile::copy(original + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
+        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    const QByteArray before = fileBytes(file);
+    const QByteArray journal = fileBytes(file + QStringLiteral("-journal"));
+    ASSERT_FALSE(journal.isEmpty());
+
+    const ToolRun check = runTool({QStringLiteral("check"), file});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("文件有一次中断的修改")))
+        << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("这次修改会被撤销"))) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("学生信息: 96 行"))) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("数据库完好")));
+    EXPECT_EQ(fileBytes(file), before) << "check changes nothing";
+    EXPECT_EQ(fileBytes(file + QStringLiteral("-journal")), journal);
+
+    // The program's write-open rolls it back.
+    EngineError error;
+    std::shared_ptr<Engine> db = openDatabase(file, &error);
+    ASSERT_NE(db, nullptr) << error.message().toStdString();
+    Recordset rows;
+    ASSERT_TRUE(db->execute(QStringLiteral("select count(*) from 学生信息"), {}, &rows, &error));
+    EXPECT_EQ(rows.field(0).toInt(), 96);
+    db.reset();
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
 }

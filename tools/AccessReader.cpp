@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,15 +26,6 @@ namespace {
 
 constexpr int offsetMask = 0x1fff;          // the flags of a row's offset are in the top bits
 constexpr quint32 longValueLimit = 1 << 28; // no memo of a dormitory is a quarter gigabyte
-
-bool isOurTable(const QString &name)
-{
-    for (const Schema::Table &table : Schema::tables()) {
-        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 // A memo or OLE value: the row holds a 12-byte head (length and flags, then where the
 // bytes are), followed by the bytes themselves when they are kept in the row.
@@ -147,8 +140,14 @@ int fail(ImportStream::Writer &out, const QString &message)
 
 } // namespace
 
-int runAccessReader(const char *path)
+int runAccessReader(qint64 parent, const char *path, const char *onlyTable)
 {
+    // A reader whose import was killed has nobody to read for: it ends with its parent. The
+    // parent may have gone before this was set, so look once more afterwards.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (qint64(getppid()) != parent)
+        return 1;
+
     // No core file of a crash on a damaged file, and no runaway use of memory or time.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -186,6 +185,8 @@ int runAccessReader(const char *path)
             continue;
         SourceTable source;
         source.name = QString::fromUtf8(entry->object_name);
+        if (onlyTable && source.name != QString::fromUtf8(onlyTable))
+            continue;
         MdbTableDef *table = mdb_read_table(entry);
         if (!table || !mdb_read_columns(table)) {
             if (table)
@@ -199,7 +200,7 @@ int runAccessReader(const char *path)
             source.columns.append({QString::fromUtf8(column->name), quint8(column->col_type)});
         }
         source.storedRows = table->num_rows;
-        source.withRows = isOurTable(source.name);
+        source.withRows = onlyTable && Schema::table(source.name);
         out.table(source);
 
         quint32 rows = 0;

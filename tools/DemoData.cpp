@@ -1,7 +1,7 @@
 #include "DemoData.h"
 
-#include "common/Text.h"
-#include "data/SqliteHandle.h"
+#include "data/Engine.h"
+#include "data/Text.h"
 
 #include <QDate>
 #include <QStringList>
@@ -62,16 +62,14 @@ private:
 
 } // namespace
 
-bool fillDemoData(sqlite3 *db, const QString &adminPasswordHash, EngineError *error)
+bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *error)
 {
     for (const RoomType &type : roomTypes) {
-        if (!sqlite::run(
-                db,
-                QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) values "
-                               "(%1, ?, %2)")
-                    .arg(type.id)
-                    .arg(type.capacity),
-                {QString::fromUtf8(type.name)}, error))
+        if (!db.execute(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) values "
+                                       "(%1, ?, %2)")
+                            .arg(type.id)
+                            .arg(type.capacity),
+                        {QString::fromUtf8(type.name)}, nullptr, error))
             return false;
     }
 
@@ -87,13 +85,12 @@ bool fillDemoData(sqlite3 *db, const QString &adminPasswordHash, EngineError *er
             const qint16 type = typeOfRoom(n);
             // One room a floor is being repaired: nobody may move in, and nobody lives there.
             const bool canUse = n != 9;
-            if (!sqlite::run(db,
-                             QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
-                                            "使用性别) values (%1, %2, %3, ?)")
-                                 .arg(roomNo)
-                                 .arg(type)
-                                 .arg(canUse ? 1 : 0),
-                             {sex}, error))
+            if (!db.execute(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
+                                           "使用性别) values (%1, %2, %3, ?)")
+                                .arg(roomNo)
+                                .arg(type)
+                                .arg(canUse ? QStringLiteral("true") : QStringLiteral("false")),
+                            {sex}, nullptr, error))
                 return false;
             if (!canUse)
                 continue;
@@ -131,15 +128,15 @@ bool fillDemoData(sqlite3 *db, const QString &adminPasswordHash, EngineError *er
                                       .arg(year % 100, 2, 10, QLatin1Char('0'))
                                       .arg(1 + random.next(3), 2, 10, QLatin1Char('0')));
                 }
-                if (!sqlite::run(db,
-                                 QStringLiteral("insert into 学生信息 (%1) values (%2)")
-                                     .arg(columns, values),
-                                 params, error))
+                if (!db.execute(QStringLiteral("insert into 学生信息 (%1) values (%2)")
+                                    .arg(columns, values),
+                                params, nullptr, error))
                     return false;
             }
         }
     }
 
-    return sqlite::run(db, QStringLiteral("insert into Users (Name, Password) values (?, ?)"),
-                       {QStringLiteral("admin"), adminPasswordHash}, error);
+    return db.execute(
+        QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
+        {QStringLiteral("admin"), adminPasswordHash}, nullptr, error);
 }

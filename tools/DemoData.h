@@ -4,8 +4,8 @@
 
 #include <QString>
 
-struct sqlite3;
+class Engine;
 
 // A small, realistic dormitory: room types, about thirty rooms on three floors for both sexes,
 // about a hundred students, and one user "admin" with the given password hash.
-bool fillDemoData(sqlite3 *db, const QString &adminPasswordHash, EngineError *error);
+bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *error);

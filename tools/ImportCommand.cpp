@@ -1,17 +1,20 @@
-#include "ImportCommand.h"
+// tarnwick-db import OLD NEW [--allow-partial]: brings the tables of an Access file of the
+// old program into a new Tarnwick database.
 
 #include "AccessReader.h"
+#include "CommandLine.h"
+#include "Commands.h"
 #include "ImportPlan.h"
 #include "ImportStream.h"
+#include "ToolOutput.h"
 
 #include "data/DatabaseFile.h"
+#include "data/Schema.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <iostream>
 
 namespace {
 
@@ -19,16 +22,6 @@ namespace {
 constexpr int readerSeconds = 120;
 // Far more than the largest file of 16-bit keys can hold.
 constexpr qsizetype streamLimit = qsizetype(1) << 30;
-
-void out(const QString &text)
-{
-    std::cout << text.toStdString() << std::endl;
-}
-
-void err(const QString &text)
-{
-    std::cerr << text.toStdString() << std::endl;
-}
 
 // The last line libmdb or the child printed, as a hint after a failure.
 QString lastLine(const QByteArray &bytes)
@@ -38,13 +31,18 @@ QString lastLine(const QByteArray &bytes)
     return line.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(line.left(200));
 }
 
-// Runs the tool again as the reading child and takes its stream. Whatever goes wrong there,
-// a crash, a hang, a cut or garbled stream, ends here as a message and nothing else.
-bool readInChild(const QString &path, SourceFile *file, QString *why)
+// Runs the tool again as the reading child and takes its stream: the list of tables, or one
+// table with its rows. Whatever goes wrong there, a crash, a hang, a cut or garbled stream,
+// ends here as a message and nothing else.
+bool readInChild(const QString &path, const QString &table, SourceFile *file, QString *why)
 {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QString::fromLatin1(accessReaderFlag), path});
+    QStringList arguments{QString::fromLatin1(accessReaderFlag),
+                          QString::number(QCoreApplication::applicationPid()), path};
+    if (!table.isEmpty())
+        arguments.append(table);
+    child.setArguments(arguments);
     child.setStandardInputFile(QProcess::nullDevice());
     child.start(QIODevice::ReadOnly);
     if (!child.waitForStarted()) {
@@ -96,25 +94,46 @@ bool readInChild(const QString &path, SourceFile *file, QString *why)
     return true;
 }
 
+// The whole file: its list of tables, then the rows of each table of ours, each table read by
+// a child of its own. A table whose child fails is marked unreadable, and the rest comes.
+bool readFile(const QString &path, SourceFile *file, QString *why)
+{
+    if (!readInChild(path, QString(), file, why))
+        return false;
+    for (SourceTable &table : file->tables) {
+        if (!Schema::table(table.name))
+            continue;
+        SourceFile one;
+        QString failure;
+        if (readInChild(path, table.name, &one, &failure) && one.tables.size() == 1 &&
+            one.tables.first().name == table.name)
+            table = one.tables.first();
+        else
+            table.unreadable = failure.isEmpty() ? QStringLiteral("读取结果不对") : failure;
+    }
+    return true;
+}
+
 } // namespace
 
-int cmdImport(const QString &source, const QString &target, bool allowPartial)
+int runImport(const Invocation &invocation)
 {
+    const QString source = invocation.operands.at(0);
+    const QString target = invocation.operands.at(1);
+    const bool allowPartial = invocation.has(QStringLiteral("--allow-partial"));
+    reportStaleTemporaries(removeStaleTemporaries(target));
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         err(QStringLiteral("文件已存在,不会覆盖: %1").arg(target));
         return 1;
     }
-    if (!QFileInfo::exists(source)) {
-        err(QStringLiteral("找不到文件: %1").arg(source));
-        return 1;
-    }
-    if (!QFileInfo(source).isFile()) {
-        err(QStringLiteral("不是文件: %1").arg(source));
+    const QString problem = fileProblem(source);
+    if (!problem.isEmpty()) {
+        err(problem);
         return 1;
     }
     SourceFile file;
     QString why;
-    if (!readInChild(source, &file, &why)) {
+    if (!readFile(source, &file, &why)) {
         err(QStringLiteral("无法读取 %1: %2").arg(source, why));
         return 1;
     }
@@ -147,8 +166,7 @@ int cmdImport(const QString &source, const QString &target, bool allowPartial)
     }
     QString error;
     if (!createDatabase(
-            target, [&](sqlite3 *db, EngineError *e) { return writeImport(db, plan, e); },
-            &error)) {
+            target, [&](Engine &db, EngineError *e) { return writeImport(db, plan, e); }, &error)) {
         err(error);
         return 1;
     }

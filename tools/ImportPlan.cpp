@@ -2,12 +2,10 @@
 
 #include "JetValue.h"
 
-#include "common/Password.h"
-#include "common/Text.h"
+#include "data/Engine.h"
+#include "data/Password.h"
 #include "data/Schema.h"
-#include "data/SqliteHandle.h"
-
-#include <sqlite3.h>
+#include "data/Text.h"
 
 #include <QHash>
 
@@ -15,42 +13,11 @@
 
 namespace {
 
-enum class Kind {
-    Key,          // a 16-bit number, once in the table
-    Number,       // a 16-bit number
-    Text,         // text that must be there
-    OptionalText, // text or NULL
-    Boolean,
-    Date,     // the move-in date, kept as the text a move-in writes
-    Password, // text, stored as its hash
-};
+using Schema::Kind;
 
-struct Target
+bool isKey(const Schema::Column &column)
 {
-    const char *table;
-    const char *column;
-    Kind kind;
-};
-
-const Target targets[] = {
-    {"房间类型", "类型编号", Kind::Key},      {"房间类型", "类型名称", Kind::Text},
-    {"房间类型", "限住人数", Kind::Number},   {"房间信息", "房间编号", Kind::Key},
-    {"房间信息", "房间类型", Kind::Number},   {"房间信息", "可否入住", Kind::Boolean},
-    {"房间信息", "使用性别", Kind::Text},     {"学生信息", "学号", Kind::Key},
-    {"学生信息", "姓名", Kind::Text},         {"学生信息", "性别", Kind::Text},
-    {"学生信息", "房间编号", Kind::Number},   {"学生信息", "年龄", Kind::Number},
-    {"学生信息", "电话", Kind::OptionalText}, {"学生信息", "班级", Kind::OptionalText},
-    {"学生信息", "日期", Kind::Date},         {"Users", "Name", Kind::Text},
-    {"Users", "Password", Kind::Password},
-};
-
-std::optional<Kind> kindOf(const QString &table, const QString &column)
-{
-    for (const Target &target : targets) {
-        if (table == QString::fromUtf8(target.table) && column == QString::fromUtf8(target.column))
-            return target.kind;
-    }
-    return std::nullopt;
+    return column.kind == Kind::Int16 && column.primaryKey;
 }
 
 bool isNumberType(int type)
@@ -67,16 +34,15 @@ bool isTextType(int type)
 bool converts(Kind kind, int type)
 {
     switch (kind) {
-    case Kind::Key:
-    case Kind::Number:
+    case Kind::Int16:
         return isNumberType(type);
     case Kind::Text:
     case Kind::OptionalText:
-    case Kind::Password:
+    case Kind::PasswordHash:
         return isTextType(type) || isNumberType(type);
     case Kind::Boolean:
         return type == Jet::Boolean || isNumberType(type);
-    case Kind::Date:
+    case Kind::DateText:
         return type == Jet::DateTime || isTextType(type);
     }
     return false;
@@ -107,7 +73,7 @@ std::optional<Value> convert(Kind kind, int type, const std::optional<QByteArray
         }
         if (kind == Kind::Boolean)
             return Value(*number != 0);
-        if (kind == Kind::Key || kind == Kind::Number) {
+        if (kind == Kind::Int16) {
             if (*number < -32768 || *number > 32767) {
                 *why = QStringLiteral("%1 超出 -32768..32767").arg(*number);
                 return std::nullopt;
@@ -160,27 +126,28 @@ void planTable(const Schema::Table &schema, const SourceTable &source, ImportPla
     struct Source
     {
         Kind kind;
+        bool key;
         int index; // in the old table, -1 when there is none to use
     };
     QList<Source> sources;
     bool complete = true; // whether every column that needs a value has a source
-    for (const QString &column : schema.columns) {
-        const Kind kind = kindOf(schema.name, column).value_or(Kind::Text);
-        int index = findColumn(source, column);
+    for (const Schema::Column &column : schema.columns) {
+        int index = findColumn(source, column.name);
         if (index < 0) {
-            plan->leftOut.append(QStringLiteral("缺少列 %1.%2").arg(schema.name, column));
-        } else if (!converts(kind, source.columns.at(index).type)) {
+            plan->leftOut.append(QStringLiteral("缺少列 %1.%2").arg(schema.name, column.name));
+        } else if (!converts(column.kind, source.columns.at(index).type)) {
             plan->leftOut.append(
                 QStringLiteral("列 %1.%2 的类型是%3,无法转换")
-                    .arg(schema.name, column, Jet::typeName(source.columns.at(index).type)));
+                    .arg(schema.name, column.name, Jet::typeName(source.columns.at(index).type)));
             index = -1;
         }
-        if (index < 0 && kind != Kind::OptionalText)
+        if (index < 0 && !column.nullable())
             complete = false;
-        sources.append({kind, index});
+        sources.append({column.kind, isKey(column), index});
     }
+    const QStringList columnNames = schema.columnNames();
     for (const SourceColumn &column : source.columns) {
-        if (!schema.columns.contains(column.name, Qt::CaseInsensitive))
+        if (!columnNames.contains(column.name, Qt::CaseInsensitive))
             plan->leftOut.append(QStringLiteral("列 %1.%2 在新数据库中没有位置,其内容未导入")
                                      .arg(schema.name, column.name));
     }
@@ -211,15 +178,14 @@ void planTable(const Schema::Table &schema, const SourceTable &source, ImportPla
                 convert(from.kind, source.columns.at(from.index).type, stored.at(from.index), &why);
             if (!value) {
                 if (problem.isEmpty())
-                    problem = QStringLiteral("%1 %2").arg(schema.columns.at(c), why);
+                    problem = QStringLiteral("%1 %2").arg(columnNames.at(c), why);
                 row.append(Value());
                 continue;
             }
-            if (from.kind == Kind::Key && problem.isEmpty()) {
+            if (from.key && problem.isEmpty()) {
                 const auto seen = keyRows.constFind(value->toInt());
                 if (seen != keyRows.constEnd())
-                    problem =
-                        QStringLiteral("%1 与第 %2 行重复").arg(schema.columns.at(c)).arg(*seen);
+                    problem = QStringLiteral("%1 与第 %2 行重复").arg(columnNames.at(c)).arg(*seen);
             }
             row.append(*value);
         }
@@ -228,14 +194,14 @@ void planTable(const Schema::Table &schema, const SourceTable &source, ImportPla
             const QString name =
                 key.isNull()
                     ? QString()
-                    : QStringLiteral(" (%1 %2)").arg(schema.columns.at(keyColumn), key.toString());
+                    : QStringLiteral(" (%1 %2)").arg(columnNames.at(keyColumn), key.toString());
             plan->leftOut.append(QStringLiteral("%1 第 %2 行%3: %4")
                                      .arg(schema.name)
                                      .arg(rowNumber)
                                      .arg(name, problem));
             continue;
         }
-        if (sources.at(keyColumn).kind == Kind::Key)
+        if (sources.at(keyColumn).key)
             keyRows.insert(row.at(keyColumn).toInt(), rowNumber);
         result.rows.push_back(row);
     }
@@ -248,13 +214,21 @@ ImportPlan planImport(const SourceFile &file)
     ImportPlan plan;
     bool anyOfOurs = false;
     for (const Schema::Table &schema : Schema::tables()) {
-        plan.tables.append({schema.name, schema.columns, {}});
+        plan.tables.append({schema.name, schema.columnNames(), {}});
         const SourceTable *source = findTable(file, schema.name);
         if (!source) {
             plan.leftOut.append(QStringLiteral("缺少表 %1").arg(schema.name));
             continue;
         }
         anyOfOurs = true;
+        if (!source->unreadable.isEmpty()) {
+            QString why = source->unreadable;
+            while (why.endsWith(u'。'))
+                why.chop(1);
+            plan.leftOut.append(QStringLiteral("表 %1 无法读取(%2),其 %3 行都未导入")
+                                    .arg(schema.name, why, QString::number(source->storedRows)));
+            continue;
+        }
         if (!source->withRows || source->rows.size() != source->storedRows) {
             plan.failure = QStringLiteral("表 %1 记有 %2 行,读到的却是 %3 行,文件可能已损坏。")
                                .arg(schema.name)
@@ -265,10 +239,7 @@ ImportPlan planImport(const SourceFile &file)
         planTable(schema, *source, &plan);
     }
     for (const SourceTable &table : file.tables) {
-        bool ours = false;
-        for (const Schema::Table &schema : Schema::tables())
-            ours = ours || table.name.compare(schema.name, Qt::CaseInsensitive) == 0;
-        if (!ours)
+        if (!Schema::table(table.name))
             plan.leftOut.append(QStringLiteral("表 %1 不属于 Tarnwick,未导入(%2 行)")
                                     .arg(table.name, QString::number(table.storedRows)));
     }
@@ -280,44 +251,28 @@ ImportPlan planImport(const SourceFile &file)
     return plan;
 }
 
-bool writeImport(sqlite3 *db, const ImportPlan &plan, EngineError *error)
+bool writeImport(Engine &db, const ImportPlan &plan, EngineError *error)
 {
     for (const ImportTable &table : plan.tables) {
+        const Schema::Table *schema = Schema::table(table.name);
         QStringList quoted, marks;
+        int password = -1;
         for (const QString &column : table.columns) {
-            quoted.append(sqlite::quoteIdentifier(column));
+            if (schema && schema->column(column) &&
+                schema->column(column)->kind == Kind::PasswordHash)
+                password = int(quoted.size());
+            quoted.append(quoteIdentifier(column));
             marks.append(QStringLiteral("?"));
         }
         const QString sql =
             QStringLiteral("insert into %1 (%2) values (%3)")
-                .arg(sqlite::quoteIdentifier(table.name), quoted.join(u','), marks.join(u','));
-        const int password = table.name == QLatin1String("Users")
-                                 ? int(table.columns.indexOf(QStringLiteral("Password")))
-                                 : -1;
-        sqlite3_stmt *stmt = sqlite::prepare(db, sql, error);
-        if (!stmt)
-            return false;
+                .arg(quoteIdentifier(table.name), quoted.join(u','), marks.join(u','));
         for (QList<Value> row : table.rows) {
             if (password >= 0)
                 row[password] = Value(hashPassword(row.at(password).toString()));
-            const bool ok = sqlite::bind(stmt, row, error);
-            if (!ok || sqlite3_step(stmt) != SQLITE_DONE) {
-                if (ok)
-                    *error = sqlite::lastError(db);
-                sqlite3_finalize(stmt);
+            if (!db.execute(sql, row, nullptr, error))
                 return false;
-            }
-            sqlite3_reset(stmt);
         }
-        sqlite3_finalize(stmt);
     }
     return true;
-}
-
-QStringList ImportColumns::all()
-{
-    QStringList result;
-    for (const Target &target : targets)
-        result.append(QString::fromUtf8(target.table) + u'.' + QString::fromUtf8(target.column));
-    return result;
 }

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-struct sqlite3;
+class Engine;
 
 // What an Access file of the old program becomes in a Tarnwick database: the rows of each
 // of our tables, checked and converted, and everything that cannot come along, each named.
@@ -33,9 +33,4 @@ ImportPlan planImport(const SourceFile &file);
 
 // Writes the plan's rows into the empty tables of a new database, each password as its
 // Argon2id hash.
-bool writeImport(sqlite3 *db, const ImportPlan &plan, EngineError *error);
-
-namespace ImportColumns {
-// The columns of our tables the import fills, "table.column", in schema order.
-QStringList all();
-} // namespace ImportColumns
+bool writeImport(Engine &db, const ImportPlan &plan, EngineError *error);

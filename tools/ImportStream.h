@@ -25,6 +25,7 @@ struct SourceTable
     quint32 storedRows = 0; // the row count the file keeps for the table
     bool withRows = false;  // whether its rows were read (only those of our tables are)
     std::vector<SourceRow> rows;
+    QString unreadable; // why its rows could not be read; empty when they could
 };
 
 struct SourceFile

@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 
+// The first entry of the room and type filters: no filter at all.
+inline const QString allRoomsEntry = QStringLiteral("所有房间");
+
 // Adds an entry for every row of the snapshot: the text of one column, carrying the number of
 // another (a type's name and its id).
 inline void addEntries(QComboBox *list, const Recordset &rows, const QString &textColumn,

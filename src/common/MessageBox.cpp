@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include "BusyCursor.h"
+#include "data/LockWait.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,6 +18,8 @@ MsgAnswer showRealBox(const MsgRequest &request)
     // Qt breaks lines at "\n"; a lone "\r" would show as a stray glyph.
     box.setText(QString(request.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     box.setTextFormat(Qt::PlainText);
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     switch (request.icon) {
     case MsgIcon::None:
         box.setIcon(QMessageBox::NoIcon);
@@ -46,20 +49,23 @@ MsgBoxHandler &handler()
 
 } // namespace
 
-MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
+MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
+                 const QString &details)
 {
-    const MsgRequest request{text, buttons, icon, title.isEmpty() ? programTitle : title};
+    const MsgRequest request{text, buttons, icon, title.isEmpty() ? programTitle : title, details};
     // A box in the middle of a long action waits for a click: no busy cursor over it.
     const bool busy = BusyCursor::active();
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    const auto restore = qScopeGuard([busy] {
-        if (busy)
-            QGuiApplication::restoreOverrideCursor();
-    });
-    if (handler())
-        return handler()(request);
-    return showRealBox(request);
+    // Closing the box is no new action: what follows it in the same handler does not wait
+    // again for a database that made this action wait out its time.
+    const bool waitedOut = LockWait::waitedOut();
+    const MsgAnswer answer = handler() ? handler()(request) : showRealBox(request);
+    if (waitedOut)
+        LockWait::markWaitedOut();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
+    return answer;
 }
 
 MsgBoxHandler setMsgBoxHandler(MsgBoxHandler replacement)

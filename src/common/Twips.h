@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QFont>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -27,6 +27,18 @@ inline void placeTwips(QWidget *widget, int left, int top, int width = 0, int he
 constexpr int windowFrameWidth = 6;
 constexpr int windowFrameHeight = 31;
 
+// A command button placed in twips; Enter presses it only where the window makes it the
+// default.
+inline QPushButton *placedButton(QWidget *parent, const char *name, const QString &text, int left,
+                                 int top, int width, int height)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    placeTwips(button, left, top, width, height);
+    return button;
+}
+
 // The client size of a window whose outer size the layout gives in twips.
 inline QSize clientSizeTwips(int outerWidth, int outerHeight)
 {
@@ -40,13 +52,4 @@ inline void sizeWindowTwips(QWidget *window, int outerWidth, int outerHeight)
     const QRect used = window->childrenRect();
     window->resize(clientSizeTwips(outerWidth, outerHeight)
                        .expandedTo(QSize(used.right() + 8, used.bottom() + 8)));
-}
-
-// The 宋体 of the layouts; mapped to the CJK serif the machine has.
-inline QFont songti(double points, bool bold = false)
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }

@@ -1,17 +1,24 @@
 #include "mdlCommon.h"
 
-#include "ProgramDirectory.h"
+#include "MessageBox.h"
+#include "data/ConnectionString.h"
+#include "data/DBCtrl.h"
+#include "data/ProgramDirectory.h"
 
 QString gUserName;
 QString gPassword;
 
 bool ConnectDataControl(Adodc &control, const QString &recordSource)
 {
-    // The separator always goes in, also after a directory that ends in one.
-    control.connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
-                               programDirectory() +
-                               QStringLiteral("/db.mdb;Persist Security Info=False");
+    control.connectionString =
+        ConnectionString::forLocation(programDatabaseFile(Separator::Always));
     control.commandType = 8;
     control.recordSource = recordSource;
     return control.refresh();
+}
+
+void showConnectFailed(const Adodc &control)
+{
+    msgBox(DBCtrl::connectFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
+           control.lastError().message());
 }

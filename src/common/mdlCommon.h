@@ -12,3 +12,6 @@ extern QString gPassword;
 // Points a data control at db.mdb in the program's directory and opens the record source.
 // False when the file cannot be opened or the source read.
 bool ConnectDataControl(Adodc &control, const QString &recordSource);
+
+// The data store's connection box, with the reason the control could not connect.
+void showConnectFailed(const Adodc &control);

@@ -6,26 +6,32 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
-// One connection to a database file of ours. Opening never creates a file and refuses any
-// file that is not one of our databases (another format, a damaged file, missing tables).
+class Engine;
+
+// One connection to a database of ours. Opening never creates a file and refuses any
+// database that is not one of ours (another format, a damaged file, foreign tables, triggers).
 class Connection
 {
 public:
     enum State { Closed = 0, Open = 1 };
     enum class CursorLocation { Server = 2, Client = 3 };
 
+    // The longest one user action waits for a database that another program holds.
+    static constexpr int lockTimeoutSeconds = 5;
+
     Connection();
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // "Provider=...;Data Source=<file>;..."; the engine opens the file named by Data Source.
+    // "Provider=...;Data Source=<location>;..."; the engine opens what Data Source names.
     void setConnectionString(const QString &text) { m_connectionString = text; }
     QString connectionString() const { return m_connectionString; }
-    // How long a statement waits for a file locked by another program, in seconds.
+    // How long a statement waits for a database locked by another program, in seconds.
     void setConnectionTimeout(int seconds);
     int connectionTimeout() const { return m_timeoutSeconds; }
     // Every result set is a client-side snapshot whichever location is asked for.
@@ -46,10 +52,10 @@ public:
     const EngineError &lastError() const { return m_error; }
     void clearError() { m_error.clear(); }
 
-    // The Data Source part of a connection string; empty when there is none.
-    static QString dataSource(const QString &connectionString);
-    // Whether the last statement ran outside any transaction.
+    // Whether no transaction is open.
     bool inAutocommit() const;
+    // The open engine, for the data store's transactions; null while closed.
+    Engine *engine() const { return m_engine.get(); }
 
 private:
     bool fail(const EngineError &error);
@@ -57,6 +63,10 @@ private:
     QString m_connectionString;
     int m_timeoutSeconds = 15;
     CursorLocation m_cursorLocation = CursorLocation::Client;
-    std::shared_ptr<SqliteHandle> m_handle;
+    std::shared_ptr<Engine> m_engine;
+    QStringList m_tables;
     EngineError m_error;
 };
+
+// Opens the database at a location and makes sure it is one of ours.
+std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error);

@@ -1,9 +1,10 @@
 #include "DBCtrl.h"
 
 #include "Connection.h"
-#include "common/MessageBox.h"
-#include "common/ProgramDirectory.h"
-#include "common/Text.h"
+#include "ConnectionString.h"
+#include "Engine.h"
+#include "ProgramDirectory.h"
+#include "Text.h"
 
 #include <memory>
 
@@ -15,6 +16,18 @@ namespace {
 
 std::unique_ptr<Connection> Conn;
 int transactionDepth = 0;
+
+NoticeHandler &noticeHandler()
+{
+    static NoticeHandler handler;
+    return handler;
+}
+
+void notify(Notice notice, const QString &text, const EngineError &error)
+{
+    if (noticeHandler())
+        noticeHandler()(notice, text, error.message());
+}
 
 Connection &conn()
 {
@@ -30,7 +43,7 @@ QString n(qint16 number)
 
 QString flag(bool value)
 {
-    return value ? QStringLiteral("1") : QStringLiteral("0");
+    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 // Runs steps as one transaction: all their statements take effect, or, as soon as one
@@ -41,7 +54,8 @@ template <typename Steps> bool inOneTransaction(Steps steps)
         return steps();
     // IMMEDIATE takes the write lock up front, so a file held by another program makes the
     // cascade wait or fail before anything is deleted.
-    if (!ExecuteSQL(QStringLiteral("begin immediate")))
+    if (!ExecuteSQL(Conn && Conn->engine() ? Conn->engine()->beginWrite()
+                                           : QStringLiteral("begin immediate")))
         return false;
     ++transactionDepth;
     const bool ok = steps();
@@ -57,19 +71,28 @@ template <typename Steps> bool inOneTransaction(Steps steps)
 
 } // namespace
 
+NoticeHandler setNoticeHandler(NoticeHandler handler)
+{
+    NoticeHandler previous = std::move(noticeHandler());
+    noticeHandler() = std::move(handler);
+    return previous;
+}
+
+namespace {
+// Why the last OpenConn failed, for the connection notice.
+EngineError openFailure;
+} // namespace
+
 bool OpenConn()
 {
-    QString path = programDirectory();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    path += QLatin1String("db.mdb");
     Connection &c = conn();
-    c.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
-                          QStringLiteral(";Persist Security Info=False"));
+    c.setConnectionString(
+        ConnectionString::forLocation(programDatabaseFile(Separator::WhenMissing)));
     c.setConnectionTimeout(5);
     c.setCursorLocation(Connection::CursorLocation::Client);
     if (c.open() && c.state() == Connection::Open)
         return true;
+    openFailure = c.lastError();
     c.clearError();
     return false;
 }
@@ -77,14 +100,15 @@ bool OpenConn()
 bool ExecuteSQL(const QString &sql, const QList<Value> &params)
 {
     if (conn().state() != Connection::Open && !OpenConn()) {
-        msgBox(connectFailedText);
+        notify(Notice::ConnectFailed, connectFailedText, openFailure);
         return false;
     }
     const bool isQuery = QStringView(sql).left(6) == QLatin1String("select");
     Recordset result;
     if (!Conn->execute(sql, params, isQuery ? &result : nullptr)) {
+        const EngineError error = Conn->lastError();
         Conn->clearError();
-        msgBox(statementFailedText);
+        notify(Notice::StatementFailed, statementFailedText, error);
         return false;
     }
     if (isQuery)
@@ -211,18 +235,11 @@ bool AddRoomClass(const QString &TypeName, qint16 FullValue)
     qint64 id = 1;
     if (Rs.recordCount() != 0)
         id = Rs.field(QStringLiteral("类型编号")).toInt() + 1;
-    if (id > 32767) {
-        // The highest id is taken: the lowest free positive id keeps ids unique and 16-bit.
-        if (!ExecuteSQL(QStringLiteral(
-                "select 类型编号 from 房间类型 where 类型编号 > 0 order by 类型编号")))
-            return false;
-        id = 1;
-        for (Rs.moveFirst(); !Rs.isEof() && Rs.field(QStringLiteral("类型编号")).toInt() == id;
-             Rs.moveNext())
-            ++id;
-        if (id > 32767)
-            return false;
-    }
+    // The highest id is taken: the lowest free positive id keeps ids unique and 16-bit.
+    if (id > 32767 &&
+        (!LowestFreeNumber(QStringLiteral("房间类型"), QStringLiteral("类型编号"), 1, &id) ||
+         id > 32767))
+        return false;
     return ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) values "
                                      "(%1, ?, %2)")
                           .arg(QString::number(id), n(FullValue)),
@@ -250,6 +267,18 @@ bool DelRoomClass(qint16 TypeId)
         return DelRoomInfo(TypeId, false) &&
                ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId));
     });
+}
+
+bool LowestFreeNumber(const QString &table, const QString &column, qint16 from, qint64 *number)
+{
+    if (!ExecuteSQL(QStringLiteral("select %1 from %2 where %1 >= %3 order by %1")
+                        .arg(column, table, n(from))))
+        return false;
+    qint64 candidate = from;
+    for (Rs.moveFirst(); !Rs.isEof() && Rs.field(column).toInt() == candidate; Rs.moveNext())
+        ++candidate;
+    *number = candidate;
+    return true;
 }
 
 } // namespace DBCtrl

@@ -6,9 +6,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The data store: one connection and one shared result set for the whole program. Every
-// query replaces Rs; other statements leave it alone. Failures are told to the user here, in
-// the two boxes of ExecuteSQL; the record operations only return false.
+// query replaces Rs; other statements leave it alone. ExecuteSQL tells of its two failures
+// through the notice handler, which the window layer installs to show them as boxes; the
+// record operations only return false.
 namespace DBCtrl {
 
 extern Recordset Rs;
@@ -16,6 +19,13 @@ extern Recordset Rs;
 inline const QString connectFailedText =
     QStringLiteral("连接数据库失败,请检查当前目录中数据库文件db.mdb是否存在!");
 inline const QString statementFailedText = QStringLiteral("查询数据库失败,请检查SQL语句是否正确!");
+
+enum class Notice { ConnectFailed, StatementFailed };
+// text: what the user is told (one of the two texts above); details: the engine's reason.
+using NoticeHandler =
+    std::function<void(Notice notice, const QString &text, const QString &details)>;
+// Replaces the handler; returns the one that was in place. Without one, notices are dropped.
+NoticeHandler setNoticeHandler(NoticeHandler handler);
 
 bool OpenConn();
 // Runs one statement with its text values bound in order. A statement is a query when its
@@ -34,5 +44,9 @@ bool DelRoomInfo(qint16 KeyNo, bool ByRoomNo);
 bool AddRoomClass(const QString &TypeName, qint16 FullValue);
 bool EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue);
 bool DelRoomClass(qint16 TypeId);
+
+// The lowest number from `from` up that no row of the table has in the column, found
+// through ExecuteSQL; 32768 when every one up to 32767 is taken. False when the query failed.
+bool LowestFreeNumber(const QString &table, const QString &column, qint16 from, qint64 *number);
 
 } // namespace DBCtrl

@@ -1,29 +1,23 @@
 #include "DatabaseFile.h"
 
 #include "Schema.h"
-#include "SqliteHandle.h"
-
-#include <sqlite3.h>
+#include "SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool exec(sqlite3 *db, const char *sql, EngineError *error)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
-        return true;
-    *error = sqlite::lastError(db);
-    return false;
-}
 
 void syncDirectory(const QString &directory)
 {
@@ -34,52 +28,120 @@ void syncDirectory(const QString &directory)
     }
 }
 
+// The files of the database being made, for a signal handler to remove: fixed buffers, as
+// nothing may be allocated there.
+struct Pending
+{
+    static constexpr size_t size = 4096;
+    std::array<char, size> file{};
+    std::array<char, size> journal{};
+    volatile sig_atomic_t active = 0;
+};
+Pending pending;
+
+void remember(const QByteArray &file)
+{
+    const QByteArray journal = file + "-journal";
+    if (size_t(journal.size()) >= Pending::size)
+        return;
+    pending.active = 0;
+    std::memcpy(pending.file.data(), file.constData(), size_t(file.size()) + 1);
+    std::memcpy(pending.journal.data(), journal.constData(), size_t(journal.size()) + 1);
+    pending.active = 1;
+}
+
+void forget()
+{
+    pending.active = 0;
+}
+
+// ".NAME.PID.RANDOM.tmp": the process that made it is in its name.
+QString temporaryName(const QFileInfo &target)
+{
+    return target.absolutePath() +
+           QStringLiteral("/.%1.%2.%3.tmp")
+               .arg(target.fileName())
+               .arg(::getpid())
+               .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+}
+
 } // namespace
 
-bool createDatabase(const QString &path, const std::function<bool(sqlite3 *, EngineError *)> &fill,
-                    QString *error)
+QString fileProblem(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return QStringLiteral("找不到文件 %1。").arg(path);
+        return QStringLiteral("无法读取 %1: %2")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (S_ISREG(info.st_mode))
+        return QString();
+    QString what = QStringLiteral("一个特殊文件");
+    if (S_ISDIR(info.st_mode))
+        what = QStringLiteral("一个目录");
+    else if (S_ISFIFO(info.st_mode))
+        what = QStringLiteral("一个命名管道 (FIFO)");
+    else if (S_ISSOCK(info.st_mode))
+        what = QStringLiteral("一个套接字");
+    else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        what = QStringLiteral("一个设备文件");
+    return QStringLiteral("%1 是%2,不是数据库文件。").arg(path, what);
+}
+
+bool createDatabase(const QString &path, const Fill &fill, QString *error)
 {
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
         *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(path);
         return false;
     }
-    const QString temporary =
-        target.absolutePath() +
-        QStringLiteral("/.%1.%2.tmp")
-            .arg(target.fileName())
-            .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    const QString temporary = temporaryName(target);
     const QByteArray temporaryName = QFile::encodeName(temporary);
+    remember(temporaryName);
 
-    sqlite3 *db = nullptr;
     EngineError failure;
-    if (sqlite3_open_v2(temporaryName.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-        failure = sqlite::lastError(db);
-    } else if (exec(db, "BEGIN", &failure) && Schema::create(db, &failure) && fill(db, &failure) &&
-               exec(db, "COMMIT", &failure)) {
-        failure.clear();
-    } else if (!failure) {
-        failure = sqlite::lastError(db);
+    {
+        std::shared_ptr<SqliteEngine> db =
+            SqliteEngine::open(temporary, SqliteEngine::Mode::Create, &failure);
+        if (db) {
+            bool ok = db->execute(QStringLiteral("begin"), {}, nullptr, &failure);
+            for (const QString &sql : Schema::createStatements(Engine::Dialect::Sqlite)) {
+                if (!ok)
+                    break;
+                ok = db->execute(sql, {}, nullptr, &failure);
+            }
+            ok = ok && fill(*db, &failure) &&
+                 db->execute(QStringLiteral("commit"), {}, nullptr, &failure);
+            if (ok)
+                failure.clear();
+            else if (!failure)
+                failure = EngineError(1, QStringLiteral("写入失败"));
+        }
     }
-    sqlite3_close_v2(db);
     QFile::remove(temporary + QStringLiteral("-journal"));
 
     if (failure) {
         QFile::remove(temporary);
-        *error = QStringLiteral("无法写入数据库 %1: %2").arg(path, failure.description);
+        forget();
+        *error = QStringLiteral("无法写入数据库 %1: %2").arg(path, failure.message());
         return false;
     }
     // link() refuses to replace a file that appeared meanwhile, unlike rename().
     if (::link(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
         const int code = errno;
         QFile::remove(temporary);
+        forget();
         *error = code == EEXIST ? QStringLiteral("文件已存在,不会覆盖: %1").arg(path)
                                 : QStringLiteral("无法建立文件 %1: %2")
                                       .arg(path, QString::fromLocal8Bit(std::strerror(code)));
         return false;
     }
     QFile::remove(temporary);
+    forget();
     syncDirectory(target.absolutePath());
     return true;
 }
@@ -88,12 +150,41 @@ bool createDatabase(const QString &path, const QStringList &statements, QString 
 {
     return createDatabase(
         path,
-        [&](sqlite3 *db, EngineError *e) {
+        [&](Engine &db, EngineError *e) {
             for (const QString &sql : statements) {
-                if (!sqlite::run(db, sql, {}, e))
+                if (!db.execute(sql, {}, nullptr, e))
                     return false;
             }
             return true;
         },
         error);
+}
+
+QStringList removeStaleTemporaries(const QString &target)
+{
+    const QFileInfo info(target);
+    const QRegularExpression pattern(
+        QStringLiteral("^\\.%1\\.(\\d+)\\.[0-9a-f]{8}\\.tmp(-journal)?$")
+            .arg(QRegularExpression::escape(info.fileName())));
+    QStringList removed;
+    const QDir directory = info.absoluteDir();
+    for (const QString &name : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const pid_t pid = pid_t(match.captured(1).toLongLong());
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue; // its maker still runs
+        if (QFile::remove(directory.filePath(name)))
+            removed.append(directory.filePath(name));
+    }
+    return removed;
+}
+
+void removeTemporariesNow()
+{
+    if (!pending.active)
+        return;
+    ::unlink(pending.journal.data());
+    ::unlink(pending.file.data());
 }

@@ -2,16 +2,38 @@
 
 #include <QString>
 
-// The error state of an engine call: a number (0 when there was none) and a description.
+// The error state of an engine call: a number (0 when there was none), what kind of failure
+// it was, the engine's own description and the statement it came from.
 struct EngineError
 {
+    enum class Kind : quint8 {
+        None,
+        Failed,         // the engine refused the statement
+        CantOpen,       // no database at the location, or not one that can be opened
+        NotOurs,        // a database, but not one of ours
+        Busy,           // another program held the database for longer than the time-out
+        Conflict,       // a row with that key exists already
+        ConnectionLost, // the server went away
+    };
+
     int number = 0;
+    Kind kind = Kind::None;
     QString description;
+    QString statement;
+
+    EngineError() = default;
+    EngineError(int n, const QString &text, Kind k = Kind::Failed)
+        : number(n), kind(n == 0 ? Kind::None : k), description(text)
+    {
+    }
 
     explicit operator bool() const { return number != 0; }
-    void clear()
+    void clear() { *this = EngineError(); }
+    // The description, with the statement that failed when there was one.
+    QString message() const
     {
-        number = 0;
-        description.clear();
+        return statement.isEmpty()
+                   ? description
+                   : description + QStringLiteral(" [") + statement + QLatin1Char(']');
     }
 };

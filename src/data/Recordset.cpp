@@ -1,74 +1,36 @@
 #include "Recordset.h"
 
-#include "SqliteHandle.h"
-
-#include <sqlite3.h>
+#include "Engine.h"
+#include "Text.h"
 
 #include <cstring>
 
-namespace {
-
-// How a result column's values are typed, from the column's declared type.
-enum class ColumnKind { Dynamic, Integer, Text, Boolean };
-
-ColumnKind kindOf(const char *declared)
+Recordset RecordsetBuilder::finish()
 {
-    if (!declared)
-        return ColumnKind::Dynamic;
-    const QByteArray type = QByteArray(declared).toUpper();
-    if (type.contains("BOOL"))
-        return ColumnKind::Boolean;
-    if (type.contains("INT"))
-        return ColumnKind::Integer;
-    if (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT") ||
-        type.contains("DATE") || type.contains("TIME"))
-        return ColumnKind::Text;
-    return ColumnKind::Dynamic;
+    m_rows.m_state = Recordset::Open;
+    m_rows.m_position = 0;
+    return std::move(m_rows);
 }
 
-} // namespace
-
-int Recordset::fetchAll(sqlite3_stmt *stmt)
+Recordset Recordset::writable(Recordset &&withLocators, const QString &table,
+                              std::weak_ptr<Engine> engine)
 {
-    const int columns = sqlite3_column_count(stmt);
-    std::vector<ColumnKind> kinds(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-        m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
-        kinds[size_t(c)] = kindOf(sqlite3_column_decltype(stmt, c));
+    Recordset rows;
+    const size_t columns = size_t(qMax(0, withLocators.fieldCount() - 1));
+    rows.m_names = withLocators.m_names.mid(1);
+    rows.m_rowCount = withLocators.m_rowCount;
+    rows.m_pool = std::move(withLocators.m_pool);
+    rows.m_cells.reserve(columns * size_t(rows.m_rowCount));
+    rows.m_locators.reserve(size_t(rows.m_rowCount));
+    for (int r = 0; r < withLocators.m_rowCount; ++r) {
+        rows.m_locators.push_back(withLocators.value(r, 0));
+        const auto row = withLocators.m_cells.begin() + ptrdiff_t(size_t(r) * (columns + 1));
+        rows.m_cells.insert(rows.m_cells.end(), row + 1, row + 1 + ptrdiff_t(columns));
     }
-    int rc;
-    int rows = 0;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            Cell &cell = m_cells.emplace_back();
-            const int storage = sqlite3_column_type(stmt, c);
-            if (storage == SQLITE_NULL)
-                continue;
-            const ColumnKind kind = kinds[size_t(c)];
-            if (storage == SQLITE_INTEGER && kind != ColumnKind::Text) {
-                cell.number = sqlite3_column_int64(stmt, c);
-                if (kind == ColumnKind::Boolean) {
-                    cell.type = Value::Type::Boolean;
-                    cell.number = cell.number != 0;
-                } else {
-                    cell.type = Value::Type::Integer;
-                }
-                continue;
-            }
-            // Text columns, and any value that is no integer, in its text form.
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-            cell.type = Value::Type::Text;
-            cell.size = sqlite3_column_bytes(stmt, c);
-            cell.number = m_pool.size();
-            m_pool.append(text, cell.size);
-        }
-        ++rows;
-    }
-    if (rc == SQLITE_DONE) {
-        m_rowCount = rows;
-        m_state = Open;
-    }
-    return rc;
+    rows.m_table = table;
+    rows.m_engine = std::move(engine);
+    rows.m_state = withLocators.m_state;
+    return rows;
 }
 
 int Recordset::fieldIndex(const QString &name) const
@@ -116,7 +78,7 @@ Value Recordset::value(int row, int column) const
     case Value::Type::Boolean:
         return Value(cell.number != 0);
     case Value::Type::Text:
-        return Value(QString::fromUtf8(m_pool.constData() + cell.number, cell.size));
+        return Value(textFromUtf8(m_pool.constData() + cell.number, cell.size));
     }
     return Value();
 }
@@ -129,12 +91,6 @@ QStringList Recordset::columnTexts(const QString &name) const
     for (int row = 0; row < m_rowCount; ++row)
         texts.append(value(row, column).toString());
     return texts;
-}
-
-void Recordset::appendCell(const Value &value)
-{
-    m_cells.emplace_back();
-    setCell(m_cells.size() - 1, value);
 }
 
 void Recordset::setCell(size_t index, const Value &value)
@@ -193,50 +149,34 @@ bool Recordset::update(EngineError *error)
     if (m_pending.empty())
         return true;
     if (m_table.isEmpty() || isEof())
-        return fail({SQLITE_MISUSE, QStringLiteral("This result set cannot be updated.")});
-    const std::shared_ptr<SqliteHandle> handle = m_handle.lock();
-    if (!handle || !handle->db)
-        return fail(sqlite::lastError(nullptr));
+        return fail({21, QStringLiteral("This result set cannot be updated.")});
+    const std::shared_ptr<Engine> engine = m_engine.lock();
+    if (!engine)
+        return fail(
+            {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
 
     // Optimistic: the row is written only if the changed columns still hold what was read.
     QStringList assignments;
     QStringList unchanged;
     QList<Value> params;
     for (const auto &change : m_pending) {
-        assignments.append(sqlite::quoteIdentifier(m_names.at(change.first)) +
-                           QStringLiteral(" = ?"));
+        assignments.append(quoteIdentifier(m_names.at(change.first)) + QStringLiteral(" = ?"));
         params.append(change.second);
     }
-    params.append(Value::integer(m_rowids[size_t(m_position)]));
+    params.append(m_locators[size_t(m_position)]);
     for (const auto &change : m_pending) {
-        unchanged.append(sqlite::quoteIdentifier(m_names.at(change.first)) +
-                         QStringLiteral(" is ?"));
+        unchanged.append(engine->holdsValue(quoteIdentifier(m_names.at(change.first))));
         params.append(field(change.first));
     }
-    const QString sql =
-        QStringLiteral("update %1 set %2 where rowid = ? and %3")
-            .arg(sqlite::quoteIdentifier(m_table), assignments.join(QStringLiteral(", ")),
-                 unchanged.join(QStringLiteral(" and ")));
-
+    const QString sql = QStringLiteral("update %1 set %2 where %3 = ? and %4")
+                            .arg(quoteIdentifier(m_table), assignments.join(QStringLiteral(", ")),
+                                 engine->rowLocator(), unchanged.join(QStringLiteral(" and ")));
     EngineError e;
-    sqlite3_stmt *stmt = sqlite::prepare(handle->db, sql, &e);
-    if (!stmt)
+    if (!engine->execute(sql, params, nullptr, &e))
         return fail(e);
-    if (!sqlite::bind(stmt, params, &e)) {
-        sqlite3_finalize(stmt);
-        return fail(e);
-    }
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) {
-        e = sqlite::lastError(handle->db);
-        sqlite3_finalize(stmt);
-        return fail(e);
-    }
-    sqlite3_finalize(stmt);
-    if (sqlite3_changes(handle->db) == 0)
-        return fail({SQLITE_NOTFOUND,
-                     QStringLiteral("The row cannot be located for updating: it was changed or "
-                                    "deleted since it was read.")});
+    if (engine->changes() == 0)
+        return fail({12, QStringLiteral("The row cannot be located for updating: it was changed "
+                                        "or deleted since it was read.")});
 
     const size_t first = size_t(m_position) * size_t(m_names.size());
     for (const auto &change : m_pending)

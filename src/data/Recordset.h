@@ -3,24 +3,29 @@
 #include "EngineError.h"
 #include "Value.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
-struct SqliteHandle;
-struct sqlite3_stmt;
+class Engine;
 
 // A fully fetched, read-only snapshot of a query's rows. Later statements never change it.
-// A snapshot of a whole table (Connection::openTable) also remembers each row's rowid, so that
-// a changed row can be written back.
+// A writable snapshot of a whole table also knows where each row is, so that a changed row
+// can be written back.
 class Recordset
 {
 public:
     enum State { Closed = 0, Open = 1 };
 
     Recordset() = default;
+
+    // A snapshot whose first column locates each row in the table, made writable: the locator
+    // column is taken out, and update() writes through the engine while it is open.
+    static Recordset writable(Recordset &&withLocators, const QString &table,
+                              std::weak_ptr<Engine> engine);
 
     State state() const { return m_state; }
     int recordCount() const { return m_rowCount; }
@@ -55,7 +60,7 @@ public:
     bool update(EngineError *error = nullptr);
 
 private:
-    friend class Connection;
+    friend class RecordsetBuilder;
 
     // Cells keep text as UTF-8 in one pool and become QStrings only when read: a list fill
     // reads each cell once, and a snapshot of thousands of rows then costs one allocation
@@ -66,9 +71,6 @@ private:
         qint32 size = 0;   // bytes of text
         Value::Type type = Value::Type::Null;
     };
-    // Steps the statement to its end, keeping every row; returns the last step's result code.
-    int fetchAll(sqlite3_stmt *stmt);
-    void appendCell(const Value &value);
     void setCell(size_t index, const Value &value);
 
     State m_state = Closed;
@@ -78,9 +80,33 @@ private:
     int m_rowCount = 0;
     int m_position = 0;
 
-    // Only for table snapshots.
+    // Only for writable snapshots.
     QString m_table;
-    std::vector<qint64> m_rowids;
+    std::vector<Value> m_locators;
     std::vector<std::pair<int, Value>> m_pending; // column index, new value
-    std::weak_ptr<SqliteHandle> m_handle;
+    std::weak_ptr<Engine> m_engine;
+};
+
+// How an engine fills a snapshot: the columns, then cell after cell, row after row.
+class RecordsetBuilder
+{
+public:
+    explicit RecordsetBuilder(const QStringList &names) { m_rows.m_names = names; }
+    void addNull() { m_rows.m_cells.emplace_back(); }
+    void addInteger(qint64 number) { m_rows.m_cells.push_back({number, 0, Value::Type::Integer}); }
+    void addBoolean(bool flag)
+    {
+        m_rows.m_cells.push_back({flag ? 1 : 0, 0, Value::Type::Boolean});
+    }
+    // UTF-8 bytes, kept as they are until the cell is read.
+    void addText(const char *utf8, qsizetype size)
+    {
+        m_rows.m_cells.push_back({m_rows.m_pool.size(), qint32(size), Value::Type::Text});
+        m_rows.m_pool.append(utf8, size);
+    }
+    void endRow() { ++m_rows.m_rowCount; }
+    Recordset finish();
+
+private:
+    Recordset m_rows;
 };

@@ -1,115 +1,416 @@
 #include "Schema.h"
 
-#include "SqliteHandle.h"
-
-#include <sqlite3.h>
-
-#include <QSet>
+#include "Recordset.h"
 
 namespace Schema {
 
 namespace {
 
-QString int16Column(const QString &name, const QString &extra = QString())
+using Dialect = Engine::Dialect;
+
+QString columnType(Kind kind, Dialect dialect)
 {
-    return QStringLiteral("%1 INTEGER NOT NULL%2 CHECK (typeof(%1) = 'integer' AND %1 BETWEEN "
-                          "-32768 AND 32767)")
-        .arg(name, extra);
+    const bool sqlite = dialect == Dialect::Sqlite;
+    switch (kind) {
+    case Kind::Int16:
+        return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("smallint");
+    case Kind::Boolean:
+        return sqlite ? QStringLiteral("BOOLEAN") : QStringLiteral("boolean");
+    case Kind::Text:
+    case Kind::OptionalText:
+    case Kind::DateText:
+    case Kind::PasswordHash:
+        break;
+    }
+    return sqlite ? QStringLiteral("TEXT") : QStringLiteral("text");
+}
+
+// SQLite keeps any value in any column: the checks keep numbers 16-bit and flags 0 or 1.
+// PostgreSQL's smallint and boolean need none.
+QString sqliteCheck(const Column &column)
+{
+    if (column.kind == Kind::Int16)
+        return QStringLiteral("CHECK (typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767)")
+            .arg(column.name);
+    if (column.kind == Kind::Boolean)
+        return QStringLiteral("CHECK (%1 IN (0, 1))").arg(column.name);
+    return QString();
+}
+
+QString definition(const Column &column, Dialect dialect)
+{
+    const bool sqlite = dialect == Dialect::Sqlite;
+    QString text = (sqlite ? column.name : quoteIdentifier(column.name)) + QLatin1Char(' ') +
+                   columnType(column.kind, dialect);
+    if (!column.nullable())
+        text += QStringLiteral(" NOT NULL");
+    if (column.primaryKey)
+        text += QStringLiteral(" PRIMARY KEY");
+    if (sqlite && !sqliteCheck(column).isEmpty())
+        text += QLatin1Char(' ') + sqliteCheck(column);
+    return text;
+}
+
+// For finding a check in a table's definition however it was spaced, quoted or cased.
+QString normalized(const QString &sql)
+{
+    QString result;
+    result.reserve(sql.size());
+    for (const QChar c : sql) {
+        if (!c.isSpace() && c != QLatin1Char('"'))
+            result.append(c.toLower());
+    }
+    return result;
+}
+
+// A condition true for a stored value that its column's kind does not allow (SQLite only:
+// elsewhere the column types allow nothing else).
+QString misfit(const Column &column)
+{
+    const QString c = quoteIdentifier(column.name);
+    switch (column.kind) {
+    case Kind::Int16:
+        return QStringLiteral("typeof(%1) <> 'integer' or %1 not between -32768 and 32767").arg(c);
+    case Kind::Boolean:
+        return QStringLiteral("typeof(%1) <> 'integer' or %1 not in (0, 1)").arg(c);
+    case Kind::OptionalText:
+        return QStringLiteral("typeof(%1) not in ('text', 'null')").arg(c);
+    case Kind::Text:
+    case Kind::DateText:
+    case Kind::PasswordHash:
+        break;
+    }
+    return QStringLiteral("typeof(%1) <> 'text'").arg(c);
+}
+
+QString misfitText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Int16:
+        return QStringLiteral("不是 16 位整数");
+    case Kind::Boolean:
+        return QStringLiteral("不是是/否值");
+    case Kind::OptionalText:
+    case Kind::Text:
+    case Kind::DateText:
+    case Kind::PasswordHash:
+        break;
+    }
+    return QStringLiteral("不是文本");
+}
+
+const Catalog::Table *findTable(const Catalog &catalog, const QString &name)
+{
+    for (const Catalog::Table &table : catalog.tables) {
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    }
+    return nullptr;
+}
+
+const Catalog::Column *findColumn(const Catalog::Table &table, const QString &name)
+{
+    for (const Catalog::Column &column : table.columns) {
+        if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &column;
+    }
+    return nullptr;
+}
+
+void compareTable(const Table &described, const Catalog::Table &found, Dialect dialect,
+                  Findings *findings)
+{
+    const QString definitionText = normalized(found.definition);
+    for (const Column &column : described.columns) {
+        const Catalog::Column *present = findColumn(found, column.name);
+        if (!present) {
+            findings->refusals.append(
+                QStringLiteral("缺少列 %1.%2").arg(described.name, column.name));
+            continue;
+        }
+        QStringList wrong;
+        if (present->type.compare(columnType(column.kind, dialect), Qt::CaseInsensitive) != 0)
+            wrong.append(QStringLiteral("类型是 %1,应为 %2")
+                             .arg(present->type.isEmpty() ? QStringLiteral("(无)") : present->type,
+                                  columnType(column.kind, dialect)));
+        if (present->notNull == column.nullable())
+            wrong.append(column.nullable() ? QStringLiteral("不应有 NOT NULL")
+                                           : QStringLiteral("缺少 NOT NULL"));
+        if (present->primaryKey != column.primaryKey)
+            wrong.append(column.primaryKey ? QStringLiteral("缺少主键")
+                                           : QStringLiteral("不应是主键"));
+        const QString check = sqliteCheck(column);
+        if (dialect == Dialect::Sqlite && !check.isEmpty() &&
+            !definitionText.contains(normalized(check)))
+            wrong.append(QStringLiteral("缺少取值检查 %1").arg(check));
+        if (!wrong.isEmpty())
+            findings->refusals.append(
+                QStringLiteral("列 %1.%2 的定义不对: %3")
+                    .arg(described.name, column.name, wrong.join(QStringLiteral("; "))));
+    }
+    for (const Catalog::Column &column : found.columns) {
+        if (!described.column(column.name))
+            findings->notes.append(
+                QStringLiteral("表 %1 多出列 %2").arg(described.name, column.name));
+    }
+}
+
+// Every value of the table against its column's kind: one pass over the table, and only
+// when something does not fit, one query a column to name the rows.
+bool checkValues(Engine &db, const Table &table, Findings *findings, EngineError *error)
+{
+    QStringList conditions;
+    for (const Column &column : table.columns)
+        conditions.append(QLatin1Char('(') + misfit(column) + QLatin1Char(')'));
+    const QString from = QStringLiteral(" from ") + quoteIdentifier(table.name);
+    Recordset rows;
+    if (!db.execute(QStringLiteral("select count(*)") + from + QStringLiteral(" where ") +
+                        conditions.join(QStringLiteral(" or ")),
+                    {}, &rows, error))
+        return false;
+    if (rows.field(0).toInt() == 0)
+        return true;
+    const Column &key = table.keyColumn();
+    for (const Column &column : table.columns) {
+        if (!db.execute(
+                QStringLiteral("select %1, count(*) over ()").arg(quoteIdentifier(key.name)) +
+                    from + QStringLiteral(" where ") + misfit(column) + QStringLiteral(" limit 5"),
+                {}, &rows, error))
+            return false;
+        QStringList keys = rows.columnTexts(rows.fieldNames().value(0));
+        if (keys.isEmpty())
+            continue;
+        const qint64 all = rows.field(1).toInt();
+        if (all > keys.size())
+            keys.append(QStringLiteral("等共 %1 行").arg(all));
+        findings->refusals.append(QStringLiteral("%1.%2 %3 (%4 %5)")
+                                      .arg(table.name, column.name, misfitText(column.kind),
+                                           key.name, keys.join(QStringLiteral(", "))));
+    }
+    return true;
+}
+
+// One finding a row of a query: the query's columns fill the text's %1, %2, ...
+bool eachRow(Engine &db, const QString &sql, const QString &text, QStringList *into,
+             EngineError *error)
+{
+    Recordset rows;
+    if (!db.execute(sql, {}, &rows, error))
+        return false;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        // In one pass, so that a stored "%2" stays as it is.
+        QString line;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const int column = i + 1 < text.size() ? text.at(i + 1).digitValue() : -1;
+            if (text.at(i) == QLatin1Char('%') && column >= 1 && column <= rows.fieldCount()) {
+                line += rows.field(column - 1).toString();
+                ++i;
+            } else {
+                line += text.at(i);
+            }
+        }
+        into->append(line);
+    }
+    return true;
 }
 
 } // namespace
+
+QStringList Table::columnNames() const
+{
+    QStringList names;
+    for (const Column &column : columns)
+        names.append(column.name);
+    return names;
+}
+
+const Column *Table::column(const QString &name) const
+{
+    for (const Column &column : columns) {
+        if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &column;
+    }
+    return nullptr;
+}
+
+const Column &Table::keyColumn() const
+{
+    for (const Column &column : columns) {
+        if (column.primaryKey)
+            return column;
+    }
+    return columns.first();
+}
 
 const QList<Table> &tables()
 {
     static const QList<Table> all = {
         {QStringLiteral("房间类型"),
-         {QStringLiteral("类型编号"), QStringLiteral("类型名称"), QStringLiteral("限住人数")}},
+         {{QStringLiteral("类型编号"), Kind::Int16, true},
+          {QStringLiteral("类型名称"), Kind::Text},
+          {QStringLiteral("限住人数"), Kind::Int16}}},
         {QStringLiteral("房间信息"),
-         {QStringLiteral("房间编号"), QStringLiteral("房间类型"), QStringLiteral("可否入住"),
-          QStringLiteral("使用性别")}},
+         {{QStringLiteral("房间编号"), Kind::Int16, true},
+          {QStringLiteral("房间类型"), Kind::Int16},
+          {QStringLiteral("可否入住"), Kind::Boolean},
+          {QStringLiteral("使用性别"), Kind::Text}}},
         {QStringLiteral("学生信息"),
-         {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("性别"),
-          QStringLiteral("房间编号"), QStringLiteral("年龄"), QStringLiteral("电话"),
-          QStringLiteral("班级"), QStringLiteral("日期")}},
-        {QStringLiteral("Users"), {QStringLiteral("Name"), QStringLiteral("Password")}},
+         {{QStringLiteral("学号"), Kind::Int16, true},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("性别"), Kind::Text},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("年龄"), Kind::Int16},
+          {QStringLiteral("电话"), Kind::OptionalText},
+          {QStringLiteral("班级"), Kind::OptionalText},
+          {QStringLiteral("日期"), Kind::DateText}}},
+        {QStringLiteral("Users"),
+         {{QStringLiteral("Name"), Kind::Text}, {QStringLiteral("Password"), Kind::PasswordHash}}},
     };
     return all;
 }
 
-QStringList createStatements()
+const Table *table(const QString &name)
 {
-    const QString pk = QStringLiteral(" PRIMARY KEY");
-    return {
-        QStringLiteral("CREATE TABLE 房间类型 (%1, 类型名称 TEXT NOT NULL, %2)")
-            .arg(int16Column(QStringLiteral("类型编号"), pk),
-                 int16Column(QStringLiteral("限住人数"))),
-        QStringLiteral("CREATE TABLE 房间信息 (%1, %2, 可否入住 BOOLEAN NOT NULL CHECK (可否入住 "
-                       "IN (0, 1)), 使用性别 TEXT NOT NULL)")
-            .arg(int16Column(QStringLiteral("房间编号"), pk),
-                 int16Column(QStringLiteral("房间类型"))),
-        QStringLiteral("CREATE INDEX 房间信息_房间类型 ON 房间信息 (房间类型)"),
-        QStringLiteral("CREATE TABLE 学生信息 (%1, 姓名 TEXT NOT NULL, 性别 TEXT NOT NULL, %2, "
-                       "%3, 电话 TEXT, 班级 TEXT, 日期 TEXT NOT NULL)")
-            .arg(int16Column(QStringLiteral("学号"), pk), int16Column(QStringLiteral("房间编号")),
-                 int16Column(QStringLiteral("年龄"))),
-        QStringLiteral("CREATE INDEX 学生信息_房间编号 ON 学生信息 (房间编号)"),
-        QStringLiteral("CREATE TABLE Users (Name TEXT NOT NULL, Password TEXT NOT NULL)"),
-        QStringLiteral("PRAGMA application_id = %1").arg(applicationId),
-        QStringLiteral("PRAGMA user_version = %1").arg(version),
+    for (const Table &t : tables()) {
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+const QList<Index> &indexes()
+{
+    static const QList<Index> all = {
+        {QStringLiteral("房间信息_房间类型"), QStringLiteral("房间信息"),
+         QStringLiteral("房间类型")},
+        {QStringLiteral("学生信息_房间编号"), QStringLiteral("学生信息"),
+         QStringLiteral("房间编号")},
     };
+    return all;
 }
 
-bool create(sqlite3 *db, EngineError *error)
+QStringList createStatements(Engine::Dialect dialect)
 {
-    for (const QString &sql : createStatements()) {
-        char *message = nullptr;
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            if (error) {
-                error->number = sqlite3_extended_errcode(db);
-                error->description = QString::fromUtf8(message ? message : "");
-            }
-            sqlite3_free(message);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool missingParts(sqlite3 *db, QStringList *missing, EngineError *error)
-{
-    missing->clear();
+    const bool sqlite = dialect == Dialect::Sqlite;
+    auto name = [sqlite](const QString &identifier) {
+        return sqlite ? identifier : quoteIdentifier(identifier);
+    };
+    QStringList statements;
     for (const Table &table : tables()) {
-        sqlite3_stmt *stmt =
-            sqlite::prepare(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), error);
-        if (!stmt)
-            return false;
-        if (!sqlite::bind(stmt, {Value(table.name)}, error)) {
-            sqlite3_finalize(stmt);
-            return false;
-        }
-        QSet<QString> present;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            present.insert(
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
-                    .toLower());
-        if (rc != SQLITE_DONE) {
-            if (error)
-                *error = sqlite::lastError(db);
-            sqlite3_finalize(stmt);
-            return false;
-        }
-        sqlite3_finalize(stmt);
-        if (present.isEmpty()) {
-            missing->append(QStringLiteral("表 %1").arg(table.name));
-            continue;
-        }
-        for (const QString &column : table.columns) {
-            if (!present.contains(column.toLower()))
-                missing->append(QStringLiteral("列 %1.%2").arg(table.name, column));
+        QStringList columns;
+        for (const Column &column : table.columns)
+            columns.append(definition(column, dialect));
+        statements.append(QStringLiteral("CREATE TABLE %1 (%2)")
+                              .arg(name(table.name), columns.join(QStringLiteral(", "))));
+        for (const Index &index : indexes()) {
+            if (index.table == table.name)
+                statements.append(
+                    QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                        .arg(name(index.name), name(index.table), name(index.column)));
         }
     }
+    if (sqlite) {
+        statements.append(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
+        statements.append(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    }
+    return statements;
+}
+
+bool validate(Engine &db, Findings *findings, EngineError *error)
+{
+    *findings = Findings();
+    Catalog catalog;
+    if (!db.readCatalog(&catalog, error))
+        return false;
+    const Dialect dialect = db.dialect();
+
+    // Code that the database itself would run on our rows has no place in it.
+    for (const QString &trigger : std::as_const(catalog.triggers))
+        findings->refusals.append(QStringLiteral("触发器 %1").arg(trigger));
+    for (const QString &view : std::as_const(catalog.views))
+        findings->refusals.append(QStringLiteral("视图 %1").arg(view));
+    for (const QString &function : std::as_const(catalog.functions))
+        findings->refusals.append(QStringLiteral("函数 %1").arg(function));
+
+    for (const Table &described : tables()) {
+        const Catalog::Table *found = findTable(catalog, described.name);
+        if (!found)
+            findings->refusals.append(QStringLiteral("缺少表 %1").arg(described.name));
+        else
+            compareTable(described, *found, dialect, findings);
+    }
+    for (const Catalog::Table &found : std::as_const(catalog.tables)) {
+        if (!table(found.name))
+            findings->notes.append(QStringLiteral("多出表 %1").arg(found.name));
+    }
+    for (const Index &described : indexes()) {
+        bool present = false;
+        for (const Catalog::Index &index : std::as_const(catalog.indexes))
+            present = present ||
+                      (index.table.compare(described.table, Qt::CaseInsensitive) == 0 &&
+                       index.columns.size() == 1 &&
+                       index.columns.first().compare(described.column, Qt::CaseInsensitive) == 0);
+        if (!present)
+            findings->notes.append(QStringLiteral("缺少索引 %1 (%2.%3)")
+                                       .arg(described.name, described.table, described.column));
+    }
+    for (const Catalog::Index &index : std::as_const(catalog.indexes)) {
+        bool described = false;
+        for (const Index &ours : indexes())
+            described = described || index.name.compare(ours.name, Qt::CaseInsensitive) == 0;
+        if (!described)
+            findings->notes.append(QStringLiteral("多出%1索引 %2 (%3: %4)")
+                                       .arg(index.unique ? QStringLiteral("唯一") : QString(),
+                                            index.name, index.table,
+                                            index.columns.join(QStringLiteral(", "))));
+    }
+    if (dialect == Dialect::Sqlite && catalog.applicationId != applicationId)
+        findings->notes.append(QStringLiteral("文件不是由 tarnwick-db 建立的。"));
+
+    if (!findings->refusals.isEmpty() || dialect != Dialect::Sqlite)
+        return true;
+    for (const Table &described : tables()) {
+        if (!checkValues(db, described, findings, error))
+            return false;
+    }
     return true;
+}
+
+bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
+{
+    *findings = DataFindings();
+    QStringList &problems = findings->problems;
+    return eachRow(db,
+                   QStringLiteral("select 学号, 房间编号 from 学生信息 where 房间编号 not in "
+                                  "(select 房间编号 from 房间信息) order by 学号"),
+                   QStringLiteral("学生 (学号 %1) 的房间 %2 在 房间信息 中不存在"), &problems,
+                   error) &&
+           eachRow(db,
+                   QStringLiteral("select 房间编号, 房间类型 from 房间信息 where 房间类型 not in "
+                                  "(select 类型编号 from 房间类型) order by 房间编号"),
+                   QStringLiteral("房间 (房间编号 %1) 的房间类型 %2 在 房间类型 中不存在"),
+                   &problems, error) &&
+           eachRow(db,
+                   QStringLiteral("select r.房间编号, count(*), t.限住人数 from 房间信息 r join "
+                                  "房间类型 t on r.房间类型 = t.类型编号 join 学生信息 s on "
+                                  "s.房间编号 = r.房间编号 group by r.房间编号, t.限住人数 having "
+                                  "count(*) > t.限住人数 order by r.房间编号"),
+                   QStringLiteral("房间 (房间编号 %1) 住有 %2 名学生,超过限住人数 %3"), &problems,
+                   error) &&
+           eachRow(db,
+                   QStringLiteral("select 类型编号, 类型名称 from 房间类型 where 类型名称 in "
+                                  "(select 类型名称 from 房间类型 group by 类型名称 having "
+                                  "count(*) > 1) order by 类型名称, 类型编号"),
+                   QStringLiteral("房间类型 (类型编号 %1) 的类型名称 %2 与别的类型重复"), &problems,
+                   error) &&
+           eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
+                   QStringLiteral("Users 表中没有用户,没有人能登录。"), &problems, error) &&
+           eachRow(db,
+                   QStringLiteral("select count(*) from \"Users\" where \"Password\" not like "
+                                  "'$argon2id$%' having count(*) > 0"),
+                   QStringLiteral("Users: %1 行的口令以明文保存(登录一次后自动改为散列,或用 "
+                                  "passwd 重设)"),
+                   &findings->warnings, error);
 }
 
 } // namespace Schema

@@ -1,33 +1,77 @@
 #pragma once
 
+#include "Engine.h"
 #include "EngineError.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-struct sqlite3;
-
-// The four tables of a Tarnwick database. Only the database tool creates them; the program
-// checks at every open that a file has them.
+// The four tables of a Tarnwick database, described once: making a database, deciding
+// whether one is ours, checking it, and the import all read this description.
 namespace Schema {
 
 inline constexpr int applicationId = 0x54524e57; // "TRNW"
 inline constexpr int version = 1;
 
+enum class Kind {
+    Int16,        // a signed 16-bit number
+    Text,         // text that must be there
+    OptionalText, // text or Null
+    Boolean,
+    DateText,     // the move-in date, kept as the text a move-in writes
+    PasswordHash, // text: the password's Argon2id string
+};
+
+struct Column
+{
+    QString name;
+    Kind kind;
+    bool primaryKey = false;
+
+    bool nullable() const { return kind == Kind::OptionalText; }
+};
+
 struct Table
 {
     QString name;
-    QStringList columns; // in table order
+    QList<Column> columns; // in table order
+
+    QStringList columnNames() const;
+    const Column *column(const QString &name) const;
+    // The column whose value names a row in messages: the key, or a user's name.
+    const Column &keyColumn() const;
+};
+
+struct Index
+{
+    QString name;
+    QString table;
+    QString column;
 };
 
 const QList<Table> &tables();
+const Table *table(const QString &name); // letter case aside
+const QList<Index> &indexes();
 
 // The statements that make the tables and indexes of an empty database.
-QStringList createStatements();
-bool create(sqlite3 *db, EngineError *error);
+QStringList createStatements(Engine::Dialect dialect);
 
-// What the open file lacks to be one of ours ("表 房间信息", "列 学生信息.日期"),
-// empty when it has everything. A file that is no database at all fails with an error.
-bool missingParts(sqlite3 *db, QStringList *missing, EngineError *error);
+struct Findings
+{
+    QStringList refusals; // each makes the database none of ours
+    QStringList notes;    // what a check names besides: more than the description holds
+};
+// Whether the database is one of ours: no triggers or views, the tables, columns, keys and
+// checks as described, and every stored value of the kind of its column.
+bool validate(Engine &db, Findings *findings, EngineError *error);
+
+struct DataFindings
+{
+    QStringList problems; // rows that do not fit together, each named with its key
+    QStringList warnings; // worth knowing, nothing wrong
+};
+// What a check says about the rows of a database of ours.
+bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error);
 
 } // namespace Schema

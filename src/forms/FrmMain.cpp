@@ -64,10 +64,9 @@ void FrmMain::BtnStuDel_Click()
         msgBox(QStringLiteral("没有选择记录!"));
         return;
     }
-    if (msgBox(QStringLiteral("你确定要删除学号为[") + studentNo +
-                   QStringLiteral("]的学生信息吗?\r\n信息将被永久删除!"),
-               MsgButtons::OkCancel, MsgIcon::None,
-               QStringLiteral("警告 - 删除学生信息")) != MsgAnswer::Ok)
+    if (!confirmed(QStringLiteral("你确定要删除学号为[") + studentNo +
+                       QStringLiteral("]的学生信息吗?\r\n信息将被永久删除!"),
+                   QStringLiteral("警告 - 删除学生信息")))
         return;
     if (DBCtrl::DelStuInfo(studentNo.toShort(), true)) {
         msgBox(QStringLiteral("删除成功!"));

@@ -7,10 +7,10 @@
 #include "common/FindDialog.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
-#include "common/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -130,7 +130,7 @@ void FrmRoom::showEvent(QShowEvent *event)
 void FrmRoom::UpdateRoomClass()
 {
     CbxRoomClass->clear();
-    CbxRoomClass->addItem(allRooms);
+    CbxRoomClass->addItem(allRoomsEntry);
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型"))) {
         CbxRoomClass->setCurrentIndex(-1);
         return;
@@ -158,7 +158,7 @@ void FrmRoom::UpdateRoomList(const QString &ClassName)
 
 void FrmRoom::CbxRoomClass_Click()
 {
-    if (CbxRoomClass->currentText() == allRooms)
+    if (CbxRoomClass->currentText() == allRoomsEntry)
         UpdateRoomList();
     else
         UpdateRoomList(CbxRoomClass->currentText());
@@ -189,11 +189,11 @@ void FrmRoom::deleteRoom()
         msgBox(QStringLiteral("请在右边列表中选择记录!"));
         return;
     }
-    if (msgBox(QStringLiteral("你确定要删除房间编号为[%1]的房间信息吗?\r\n这将会删除房间编号[%1]"
-                              "和住宿在这个房间的所有学生信息!")
-                   .arg(n),
-               MsgButtons::OkCancel, MsgIcon::None,
-               QStringLiteral("警告 - 删除房间信息")) != MsgAnswer::Ok)
+    if (!confirmed(
+            QStringLiteral("你确定要删除房间编号为[%1]的房间信息吗?\r\n这将会删除房间编号[%1]"
+                           "和住宿在这个房间的所有学生信息!")
+                .arg(n),
+            QStringLiteral("警告 - 删除房间信息")))
         return;
     const BusyCursor busy; // a room of many students, and a refill of every room
     DBCtrl::DelRoomInfo(n.toShort(), true);
@@ -204,7 +204,7 @@ void FrmRoom::deleteRoom()
 bool FrmRoom::typeSelected()
 {
     // Also when the filter has no entry selected at all, after its query failed.
-    if (CbxRoomClass->currentIndex() < 0 || CbxRoomClass->currentText() == allRooms) {
+    if (CbxRoomClass->currentIndex() < 0 || CbxRoomClass->currentText() == allRoomsEntry) {
         msgBox(QStringLiteral("请在宿舍查询下拉列表中选择要修改的要修改的类型!"));
         return false;
     }
@@ -218,16 +218,13 @@ void FrmRoom::editRoomClass()
     const QString typeId = QString::number(qint16(CbxRoomClass->currentData().toInt()));
     mCtrl = QStringLiteral("Edit");
     FrmRoomClass *editor = Forms::get<FrmRoomClass>();
-    editor->TxtClassName->setText(CbxRoomClass->currentText());
     // The type's own stored capacity: the list may show the rooms of another type, or none.
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") +
                             typeId)) {
         Forms::unload<FrmRoomClass>();
         return;
     }
-    // No entry is selected when none shows that capacity (or the type is gone).
-    editor->CbxFullValue->setCurrentIndex(
-        editor->CbxFullValue->findText(Rs.field(QStringLiteral("限住人数")).toString()));
+    editor->setRoomClass(CbxRoomClass->currentText(), Rs);
     Forms::showModal<FrmRoomClass>();
 }
 
@@ -236,11 +233,11 @@ void FrmRoom::deleteRoomClass()
     if (!typeSelected())
         return;
     const QString t = CbxRoomClass->currentText();
-    if (msgBox(QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间和"
-                              "学生住宿信息!")
-                   .arg(t),
-               MsgButtons::OkCancel, MsgIcon::None,
-               QStringLiteral("警告 - 删除类型")) != MsgAnswer::Ok)
+    if (!confirmed(
+            QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间"
+                           "和学生住宿信息!")
+                .arg(t),
+            QStringLiteral("警告 - 删除类型")))
         return;
     const BusyCursor busy; // all its rooms and their students, then every room listed again
     DBCtrl::DelRoomClass(qint16(CbxRoomClass->currentData().toInt()));

@@ -36,8 +36,6 @@ public:
     ReportView *LstRoom;
     QLabel *LblLstCount;
 
-    static inline const QString allRooms = QStringLiteral("所有房间");
-
     // Ctrl+F: finds rooms by number.
     FindDialog *findDialog() const { return m_find; }
 

@@ -2,10 +2,11 @@
 
 #include "FrmRoom.h"
 #include "common/MessageBox.h"
-#include "common/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Recordset.h"
+#include "data/Text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,6 +82,13 @@ void FrmRoomClass::formLoad()
         setWindowTitle(QStringLiteral("Tarnwick - 设置房间类型"));
         BtnCtrl->setText(editCaption);
     }
+}
+
+void FrmRoomClass::setRoomClass(const QString &name, const Recordset &row)
+{
+    TxtClassName->setText(name);
+    CbxFullValue->setCurrentIndex(
+        CbxFullValue->findText(row.field(QStringLiteral("限住人数")).toString()));
 }
 
 void FrmRoomClass::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class Recordset;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +17,9 @@ public:
     FrmRoomClass();
 
     void formLoad() override;
+    // Shows the type of that name with the capacity of the current row of the result set;
+    // no capacity is selected when the list has none equal to it (or there is no row).
+    void setRoomClass(const QString &name, const Recordset &row);
 
     QLabel *Label1, *Label2, *Label3;
     QLineEdit *TxtClassName;

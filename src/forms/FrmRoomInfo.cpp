@@ -2,6 +2,7 @@
 
 #include "FrmRoom.h"
 #include "common/ComboEntries.h"
+#include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
@@ -29,25 +30,17 @@ FrmRoomInfo::FrmRoomInfo()
     Frame1 = new QGroupBox(QStringLiteral("房间信息"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto *grid = new QGridLayout(Frame1);
-    auto row = [&](QLabel *&label, const char *labelName, const QString &text, QWidget *control,
-                   const char *name, int r) {
-        label = new QLabel(text, Frame1);
-        label->setObjectName(QLatin1String(labelName));
-        control->setObjectName(QLatin1String(name));
-        control->setAccessibleName(text.chopped(1));
-        label->setBuddy(control);
-        grid->addWidget(label, r, 0);
-        grid->addWidget(control, r, 1);
-    };
     TxtRoomNo = new QLineEdit(Frame1);
     CbxRoomClass = new QComboBox(Frame1);
     CbxSex = new QComboBox(Frame1);
     CbxSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     ChkCanUse = new QCheckBox(QStringLiteral("可否入住"), Frame1);
     ChkCanUse->setObjectName(QStringLiteral("ChkCanUse"));
-    row(Label1, "Label1", QStringLiteral("房间编号:"), TxtRoomNo, "TxtRoomNo", 0);
-    row(Label2, "Label2", QStringLiteral("房间类型:"), CbxRoomClass, "CbxRoomClass", 1);
-    row(Label3, "Label3", QStringLiteral("使用性别:"), CbxSex, "CbxSex", 2);
+    Label1 =
+        addLabelledField(grid, "Label1", QStringLiteral("房间编号:"), TxtRoomNo, "TxtRoomNo", 0, 0);
+    Label2 = addLabelledField(grid, "Label2", QStringLiteral("房间类型:"), CbxRoomClass,
+                              "CbxRoomClass", 1, 0);
+    Label3 = addLabelledField(grid, "Label3", QStringLiteral("使用性别:"), CbxSex, "CbxSex", 2, 0);
     grid->addWidget(ChkCanUse, 2, 2);
 
     // No default button: Enter does not save.
@@ -122,13 +115,10 @@ void FrmRoomInfo::proposeNumber()
         return;
     }
     // Highest plus one would not fit: offer the lowest free number from 100 up, if any.
-    if (!DBCtrl::ExecuteSQL(QStringLiteral(
-            "select 房间编号 from 房间信息 where 房间编号 >= 100 order by 房间编号")))
+    qint64 candidate = 0;
+    if (!DBCtrl::LowestFreeNumber(QStringLiteral("房间信息"), QStringLiteral("房间编号"), 100,
+                                  &candidate))
         return;
-    qint64 candidate = 100;
-    for (Rs.moveFirst(); !Rs.isEof() && Rs.field(QStringLiteral("房间编号")).toInt() == candidate;
-         Rs.moveNext())
-        ++candidate;
     TxtRoomNo->setText(candidate <= 32767 ? QString::number(candidate) : QString());
 }
 

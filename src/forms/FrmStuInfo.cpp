@@ -1,11 +1,12 @@
 #include "FrmStuInfo.h"
 
 #include "FrmMain.h"
+#include "common/LabelledField.h"
 #include "common/MessageBox.h"
-#include "common/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,16 +52,6 @@ FrmStuInfo::FrmStuInfo()
     Frame1 = new QGroupBox(QStringLiteral("学生信息"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto *grid = new QGridLayout(Frame1);
-    auto field = [&](QLabel *&label, const char *labelName, const QString &text, QWidget *control,
-                     const char *name, int row, int column) {
-        label = new QLabel(text, Frame1);
-        label->setObjectName(QLatin1String(labelName));
-        control->setObjectName(QLatin1String(name));
-        control->setAccessibleName(text.chopped(1));
-        label->setBuddy(control);
-        grid->addWidget(label, row, column);
-        grid->addWidget(control, row, column + 1);
-    };
     TxtStuNo = new QLineEdit(Frame1);
     TxtStuName = new QLineEdit(Frame1);
     TxtPhone = new QLineEdit(Frame1);
@@ -71,14 +62,17 @@ FrmStuInfo::FrmStuInfo()
     CbxSex = new QComboBox(Frame1);
     CbxSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     CbxSex->setCurrentIndex(-1);
-    field(Label1, "Label1", QStringLiteral("学号:"), TxtStuNo, "TxtStuNo", 0, 0);
-    field(Label2, "Label2", QStringLiteral("类型:"), CbxRoomClass, "CbxRoomClass", 0, 2);
-    field(Label3, "Label3", QStringLiteral("姓名:"), TxtStuName, "TxtStuName", 1, 0);
-    field(Label4, "Label4", QStringLiteral("房间:"), CbxRoom, "CbxRoom", 1, 2);
-    field(Label5, "Label5", QStringLiteral("电话:"), TxtPhone, "TxtPhone", 2, 0);
-    field(Label6, "Label6", QStringLiteral("年龄:"), TxtAge, "TxtAge", 2, 2);
-    field(Label7, "Label7", QStringLiteral("性别:"), CbxSex, "CbxSex", 3, 0);
-    field(Label8, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
+    Label1 = addLabelledField(grid, "Label1", QStringLiteral("学号:"), TxtStuNo, "TxtStuNo", 0, 0);
+    Label2 = addLabelledField(grid, "Label2", QStringLiteral("类型:"), CbxRoomClass, "CbxRoomClass",
+                              0, 2);
+    Label3 =
+        addLabelledField(grid, "Label3", QStringLiteral("姓名:"), TxtStuName, "TxtStuName", 1, 0);
+    Label4 = addLabelledField(grid, "Label4", QStringLiteral("房间:"), CbxRoom, "CbxRoom", 1, 2);
+    Label5 = addLabelledField(grid, "Label5", QStringLiteral("电话:"), TxtPhone, "TxtPhone", 2, 0);
+    Label6 = addLabelledField(grid, "Label6", QStringLiteral("年龄:"), TxtAge, "TxtAge", 2, 2);
+    Label7 = addLabelledField(grid, "Label7", QStringLiteral("性别:"), CbxSex, "CbxSex", 3, 0);
+    Label8 =
+        addLabelledField(grid, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
     grid->setColumnStretch(1, 3); // the phone box is the wide one
     grid->setColumnStretch(3, 2);
     TxtAge->setMaximumWidth(twips(900));
@@ -198,6 +192,35 @@ void FrmStuInfo::selectRoomClass(int index)
 {
     CbxRoomClass->setCurrentIndex(index);
     UpdateRoomList(CbxRoomClass->currentText());
+}
+
+void FrmStuInfo::setStudent(const Recordset &row)
+{
+    TxtStuNo->setText(row.field(QStringLiteral("学号")).toString());
+    TxtStuNo->setEnabled(false);
+    TxtStuName->setText(row.field(QStringLiteral("姓名")).toString());
+    const Value stuClass = row.field(QStringLiteral("班级"));
+    if (!stuClass.isNull())
+        TxtStuClass->setText(stuClass.toString());
+    const Value phone = row.field(QStringLiteral("电话"));
+    if (!phone.isNull())
+        TxtPhone->setText(phone.toString());
+    TxtAge->setText(row.field(QStringLiteral("年龄")).toString());
+    // A sex stored as something else than the two entries leaves the choice open.
+    CbxSex->setCurrentIndex(CbxSex->findText(row.field(QStringLiteral("性别")).toString()));
+    const qint16 room = qint16(row.field(QStringLiteral("房间编号")).toInt());
+
+    for (int type = 0; type < CbxRoomClass->count(); ++type) {
+        selectRoomClass(type);
+        for (int entry = 0; entry < CbxRoom->count(); ++entry) {
+            bool isNumber = false;
+            const qint16 number = CbxRoom->itemText(entry).toShort(&isNumber);
+            if (isNumber && number == room) {
+                CbxRoom->setCurrentIndex(entry);
+                return;
+            }
+        }
+    }
 }
 
 void FrmStuInfo::UpdateRoomList(const QString &ClassName)

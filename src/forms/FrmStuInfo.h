@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class Recordset;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -24,6 +25,9 @@ public:
     void UpdateRoomList(const QString &ClassName);
     // Selects a room type entry as a click on it would, refilling the rooms.
     void selectRoomClass(int index);
+    // Shows the student of the current row of the result set: its fields, then its room type
+    // and room selected. The row is read whole before the room search runs queries.
+    void setStudent(const Recordset &row);
 
     // Set by the query window before it prepares the dialog: show a student, change nothing.
     static inline bool mViewOnly = false;

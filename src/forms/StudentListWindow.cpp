@@ -1,13 +1,14 @@
 #include "StudentListWindow.h"
 
 #include "FrmStuInfo.h"
+#include "common/ComboEntries.h"
 #include "common/FindDialog.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
-#include "common/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -128,7 +129,7 @@ void StudentListWindow::UpdateStudentList(const QString &bUseRoom)
 void StudentListWindow::fillQueryList(const QString &sql, const QString &column)
 {
     CbxList->clear();
-    CbxList->addItem(allRooms);
+    CbxList->addItem(allRoomsEntry);
     if (!DBCtrl::ExecuteSQL(sql)) {
         CbxList->setCurrentIndex(-1);
         return;
@@ -151,7 +152,7 @@ void StudentListWindow::UpdateListRoomClass()
 
 void StudentListWindow::CbxList_Click()
 {
-    if (CbxList->currentText() == allRooms)
+    if (CbxList->currentText() == allRoomsEntry)
         UpdateStudentList();
     else
         UpdateStudentList(OptNo->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
@@ -181,34 +182,6 @@ void StudentListWindow::openStudent(bool viewOnly)
         Forms::unload<FrmStuInfo>();
         return;
     }
-    // Everything is read before the preselection below runs queries of its own.
-    editor->TxtStuNo->setText(Rs.field(QStringLiteral("学号")).toString());
-    editor->TxtStuNo->setEnabled(false);
-    editor->TxtStuName->setText(Rs.field(QStringLiteral("姓名")).toString());
-    const Value stuClass = Rs.field(QStringLiteral("班级"));
-    if (!stuClass.isNull())
-        editor->TxtStuClass->setText(stuClass.toString());
-    const Value phone = Rs.field(QStringLiteral("电话"));
-    if (!phone.isNull())
-        editor->TxtPhone->setText(phone.toString());
-    editor->TxtAge->setText(Rs.field(QStringLiteral("年龄")).toString());
-    // A sex stored as something else than the two entries leaves the choice open.
-    editor->CbxSex->setCurrentIndex(
-        editor->CbxSex->findText(Rs.field(QStringLiteral("性别")).toString()));
-    const qint16 room = qint16(Rs.field(QStringLiteral("房间编号")).toInt());
-
-    bool found = false;
-    for (int type = 0; type < editor->CbxRoomClass->count() && !found; ++type) {
-        editor->selectRoomClass(type);
-        for (int entry = 0; entry < editor->CbxRoom->count(); ++entry) {
-            bool isNumber = false;
-            const qint16 number = editor->CbxRoom->itemText(entry).toShort(&isNumber);
-            if (isNumber && number == room) {
-                editor->CbxRoom->setCurrentIndex(entry);
-                found = true;
-                break;
-            }
-        }
-    }
+    editor->setStudent(Rs);
     Forms::showModal<FrmStuInfo>();
 }

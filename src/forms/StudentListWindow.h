@@ -33,8 +33,6 @@ public:
     QComboBox *CbxList;
     ReportView *LstStuInfo;
 
-    static inline const QString allRooms = QStringLiteral("所有房间");
-
     // Ctrl+F: finds students by number, name or class.
     FindDialog *findDialog() const { return m_find; }
 

@@ -1,13 +1,14 @@
 #include "frmLogin.h"
 
 #include "Form1.h"
+#include "common/ApplicationSetup.h"
 #include "common/MessageBox.h"
-#include "common/Password.h"
-#include "common/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
 #include "data/DBCtrl.h"
+#include "data/Password.h"
+#include "data/Text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -82,14 +83,9 @@ frmLogin::frmLogin()
         label->move(label->x(), box->y() + (box->height() - label->height()) / 2);
     }
 
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = placedButton(this, "cmdOK", QStringLiteral("确定"), 1200, 4440, 1140, 390);
     cmdOK->setDefault(true);
-    placeTwips(cmdOK, 1200, 4440, 1140, 390);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    placeTwips(cmdCancel, 4200, 4440, 1140, 390);
+    cmdCancel = placedButton(this, "cmdCancel", QStringLiteral("取消"), 4200, 4440, 1140, 390);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
@@ -107,7 +103,7 @@ frmLogin::frmLogin()
 void frmLogin::formLoad()
 {
     if (!ConnectDataControl(AdoUsers, QStringLiteral("Users")))
-        msgBox(DBCtrl::connectFailedText);
+        showConnectFailed(AdoUsers);
 }
 
 void frmLogin::showEvent(QShowEvent *event)
@@ -133,11 +129,12 @@ void frmLogin::cmdOK_Click()
     // Read the table afresh: it may have changed since the last attempt. Without a usable
     // file there is nothing to check against, and the attempt does not count.
     if (!AdoUsers.refresh()) {
-        msgBox(DBCtrl::connectFailedText);
+        showConnectFailed(AdoUsers);
         return;
     }
     Recordset &users = AdoUsers.recordset();
-    if (users.find(QStringLiteral("Name"), Value(txtUserName->text()))) {
+    const bool found = users.find(QStringLiteral("Name"), Value(txtUserName->text()));
+    if (found) {
         gUserName = users.field(QStringLiteral("Name")).toString();
         gPassword = users.field(QStringLiteral("Password")).toString();
     } else {
@@ -145,7 +142,13 @@ void frmLogin::cmdOK_Click()
         gPassword.clear();
     }
 
-    if (txtUserName->text() == gUserName && verifyPassword(gPassword, txtPassword->text())) {
+    // An unknown name takes as long to refuse as a wrong password.
+    bool passwordMatches = false;
+    if (found)
+        passwordMatches = verifyPassword(gPassword, txtPassword->text());
+    else
+        verifyForUnknownUser(txtPassword->text());
+    if (txtUserName->text() == gUserName && passwordMatches) {
         // A password an older file kept in the clear is stored as a hash from now on.
         if (!isPasswordHash(gPassword)) {
             const QString hash = hashPassword(txtPassword->text());

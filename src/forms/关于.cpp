@@ -1,5 +1,6 @@
 #include "关于.h"
 
+#include "common/ApplicationSetup.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 

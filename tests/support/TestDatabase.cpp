@@ -1,29 +1,67 @@
 #include "TestDatabase.h"
 
-#include "common/ProgramDirectory.h"
 #include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
-#include "data/SqliteHandle.h"
+#include "data/LockWait.h"
+#include "data/ProgramDirectory.h"
+#include "data/Text.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-namespace {
+#include <QFile>
 
-sqlite3 *openRaw(const QString &path)
+QStringList fileRows(const QString &path, const QString &sql, QChar separator,
+                     const QString &nullText)
 {
+    QStringList result;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK) {
         ADD_FAILURE() << "cannot open " << path.toStdString();
         sqlite3_close_v2(db);
-        return nullptr;
+        return result;
     }
     sqlite3_busy_timeout(db, 2000);
-    return db;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db);
+    } else {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList cells;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                // Byte for byte: a leading byte-order mark is part of the text.
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                cells.append(sqlite3_column_type(stmt, c) == SQLITE_NULL
+                                 ? nullText
+                                 : textFromUtf8(text, sqlite3_column_bytes(stmt, c)));
+            }
+            result.append(cells.join(separator));
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return result;
 }
 
-} // namespace
+bool execOnFile(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                              nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db, 2000);
+        char *message = nullptr;
+        ok = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
+        if (!ok)
+            ADD_FAILURE() << sql.toStdString() << ": " << (message ? message : "");
+        sqlite3_free(message);
+    } else {
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+    }
+    sqlite3_close_v2(db);
+    return ok;
+}
 
 TestDatabase::TestDatabase(const QStringList &seed)
 {
@@ -31,6 +69,7 @@ TestDatabase::TestDatabase(const QStringList &seed)
     const bool ok = createDatabase(path(), seed, &error);
     EXPECT_TRUE(ok) << error.toStdString();
     setProgramDirectory(m_dir.path());
+    LockWait::beginAction();
 }
 
 TestDatabase::~TestDatabase()
@@ -41,29 +80,7 @@ TestDatabase::~TestDatabase()
 
 QStringList TestDatabase::rows(const QString &sql) const
 {
-    QStringList result;
-    sqlite3 *db = openRaw(path());
-    if (!db)
-        return result;
-    EngineError error;
-    sqlite3_stmt *stmt = sqlite::prepare(db, sql, &error);
-    if (!stmt) {
-        ADD_FAILURE() << sql.toStdString() << ": " << error.description.toStdString();
-    } else {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QStringList cells;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                cells.append(sqlite3_column_type(stmt, c) == SQLITE_NULL
-                                 ? QStringLiteral("NULL")
-                                 : QString::fromUtf8(reinterpret_cast<const char *>(
-                                       sqlite3_column_text(stmt, c))));
-            }
-            result.append(cells.join(QLatin1Char('|')));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close_v2(db);
-    return result;
+    return fileRows(path(), sql);
 }
 
 QString TestDatabase::scalar(const QString &sql) const
@@ -74,13 +91,7 @@ QString TestDatabase::scalar(const QString &sql) const
 
 void TestDatabase::exec(const QString &sql) const
 {
-    sqlite3 *db = openRaw(path());
-    if (!db)
-        return;
-    EngineError error;
-    if (!sqlite::run(db, sql, {}, &error))
-        ADD_FAILURE() << sql.toStdString() << ": " << error.description.toStdString();
-    sqlite3_close_v2(db);
+    execOnFile(path(), sql);
 }
 
 QStringList standardSeed()

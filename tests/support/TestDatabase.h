@@ -36,6 +36,14 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Rows of a query on a database file, read straight from SQLite behind the program's back:
+// each row its cells' text joined by the separator, Null written as nullText.
+QStringList fileRows(const QString &path, const QString &sql, QChar separator = QLatin1Char('|'),
+                     const QString &nullText = QStringLiteral("NULL"));
+// Runs statements on a database file straight through SQLite; false (and a test failure) when
+// one fails.
+bool execOnFile(const QString &path, const QString &sql);
+
 // The rooms and types most tests start from: types 1 四人间 (4), 2 六人间 (6), 5 单人间 (1);
 // rooms 101 and 102 of type 1 (男), 201 of type 2 (女), 301 of type 5 (男, closed);
 // students 1 and 2 in 101, 3 in 201; user admin.

@@ -21,3 +21,11 @@ void setProgramDirectory(const QString &directory)
 {
     overrideDirectory() = directory;
 }
+
+QString programDatabaseFile(Separator rule)
+{
+    QString path = programDirectory();
+    if (rule == Separator::Always || !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + QStringLiteral("db.mdb");
+}

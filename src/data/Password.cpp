@@ -11,6 +11,18 @@ void initSodium()
     if (!ready)
         throw std::runtime_error("libsodium could not be initialised");
 }
+// The hash of a random password nobody knows, made with the limits hashPassword uses, so
+// that checking against it costs what checking against a user's hash does.
+constexpr char dummyHash[] = "$argon2id$v=19$m=65536,t=2,p=1$lMjLGdIfEsZ0ExIH5VzovA$"
+                             "FCl3GiONvvzvWIX2F0lvieLjnGMYal5jR4lBux9r/D4";
+
+bool verifyHash(const char *hash, const QString &typed)
+{
+    initSodium();
+    const QByteArray utf8 = typed.toUtf8();
+    return crypto_pwhash_str_verify(hash, utf8.constData(), quint64(utf8.size())) == 0;
+}
+
 } // namespace
 
 QString hashPassword(const QString &password)
@@ -32,10 +44,15 @@ bool isPasswordHash(const QString &stored)
 
 bool verifyPassword(const QString &stored, const QString &typed)
 {
-    if (!isPasswordHash(stored))
+    if (!isPasswordHash(stored)) {
+        // A password an older file kept in the clear: compared exactly, in the same time.
+        verifyHash(dummyHash, typed);
         return stored == typed;
-    initSodium();
-    const QByteArray hash = stored.toLatin1();
-    const QByteArray utf8 = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+    }
+    return verifyHash(stored.toLatin1().constData(), typed);
+}
+
+void verifyForUnknownUser(const QString &typed)
+{
+    verifyHash(dummyHash, typed);
 }

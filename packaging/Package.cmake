@@ -1,0 +1,36 @@
+# `make package`: a Debian package of what `cmake --install` installs, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarnwick)
+set(CPACK_PACKAGE_VENDOR "Tarnwick maintainers")
+set(CPACK_PACKAGE_CONTACT
+  "Tarnwick maintainers <maintainers@users.noreply.c-seed-5c0d7982.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "register of the rooms and students of a student dormitory")
+# Lines as the control file shows them: Debian wraps descriptions before 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Tarnwick is the desktop program with which the administrator of a student"
+  "dormitory keeps the room types, the rooms and the students, and who lives"
+  "where: it moves new students in and old ones out and keeps rooms and room"
+  "types up to date, behind a login. Its windows are in Simplified Chinese."
+  ""
+  "The package also holds tarnwick-db, which creates and checks the database,"
+  "resets a forgotten password and brings the data of an old Access database"
+  "over.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/tarnwick/tarnwick)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The libraries come from the binaries (dpkg-shlibdeps). What the binaries only look up at
+# run time is named here: every text on screen is Chinese and the program asks for the Noto
+# CJK faces, without which it shows empty boxes; Qt's own translation only turns the
+# standard buttons' OK and Cancel into 确定 and 取消, so the program is usable without it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-noto-cjk)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+
+include(CPack)

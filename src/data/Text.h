@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Trimming removes the space character U+0020 from both ends, nothing else.
+QString trimSpaces(const QString &text);
+// Empty once trimmed.
+bool isBlank(const QString &text);
+
+// The program's regional settings are Simplified Chinese, whatever the shell's locale says:
+// every move-in date is then written in one form. Called once at start.
+void useChineseRegionalSettings();
+// A date as the move-in date is written: the short date of those settings ("2026/12/22").
+QString shortDateText(const QDate &date);
+
+// Text from UTF-8 exactly as stored: a leading byte-order mark is a character of the text,
+// not a marker to drop.
+QString textFromUtf8(const char *utf8, qsizetype size);
+inline QString textFromUtf8(const QByteArray &utf8)
+{
+    return textFromUtf8(utf8.constData(), utf8.size());
+}

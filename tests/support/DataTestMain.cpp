@@ -1,0 +1,19 @@
+// The tests of the data layer and the database tool: no widgets, as in the tool itself.
+
+#include "LockHolder.h"
+
+#include "data/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], lockHolderFlag) == 0)
+        return holdLock(argv[2], QByteArray(argv[3]).toInt());
+    testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    useChineseRegionalSettings();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/DBCtrl.h"
+
+#include <QList>
+#include <QStringList>
+
+// Records every notice of the data store while it lives, in place of the window layer's boxes.
+class NoticeRecorder
+{
+public:
+    struct Notice
+    {
+        DBCtrl::Notice kind;
+        QString text;
+        QString details;
+    };
+
+    NoticeRecorder()
+    {
+        m_previous = DBCtrl::setNoticeHandler(
+            [this](DBCtrl::Notice kind, const QString &text, const QString &details) {
+                notices.append({kind, text, details});
+            });
+    }
+    ~NoticeRecorder() { DBCtrl::setNoticeHandler(m_previous); }
+    NoticeRecorder(const NoticeRecorder &) = delete;
+    NoticeRecorder &operator=(const NoticeRecorder &) = delete;
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Notice &notice : notices)
+            result.append(notice.text);
+        return result;
+    }
+    void clear() { notices.clear(); }
+
+    QList<Notice> notices;
+
+private:
+    DBCtrl::NoticeHandler m_previous;
+};

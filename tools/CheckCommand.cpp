@@ -1,0 +1,128 @@
+// tarnwick-db check FILE: whether a file is a sound database of ours, changing nothing.
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "ToolOutput.h"
+
+#include "data/DatabaseFile.h"
+#include "data/Recordset.h"
+#include "data/Schema.h"
+#include "data/SqliteEngine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class Report
+{
+public:
+    void problem(const QString &text)
+    {
+        ++m_problems;
+        out(QStringLiteral("  错误: ") + text);
+    }
+    void note(const QString &text) { out(QStringLiteral("  注意: ") + text); }
+    int problems() const { return m_problems; }
+
+private:
+    int m_problems = 0;
+};
+
+int notOurs(const QString &why)
+{
+    out(QStringLiteral("文件不是 Tarnwick 数据库(格式不对或已损坏): ") + why);
+    return 1;
+}
+
+int checkDatabase(Engine &db)
+{
+    Report report;
+    EngineError error;
+    Recordset rows;
+    if (!db.execute(QStringLiteral("pragma integrity_check"), {}, &rows, &error))
+        return notOurs(error.message());
+    const QStringList integrity = rows.columnTexts(rows.fieldNames().value(0));
+    if (integrity != QStringList{QStringLiteral("ok")})
+        report.problem(QStringLiteral("文件已损坏: ") + integrity.join(QStringLiteral("; ")));
+
+    Schema::Findings findings;
+    if (!Schema::validate(db, &findings, &error))
+        return notOurs(error.message());
+    if (!findings.refusals.isEmpty()) {
+        out(QStringLiteral("文件不是 Tarnwick 数据库:"));
+        for (const QString &refusal : std::as_const(findings.refusals))
+            report.problem(refusal);
+    }
+    for (const QString &note : std::as_const(findings.notes))
+        report.note(note);
+    if (findings.refusals.isEmpty()) {
+        Schema::DataFindings data;
+        if (!Schema::findDataProblems(db, &data, &error)) {
+            report.problem(error.message());
+        } else {
+            for (const QString &problem : std::as_const(data.problems))
+                report.problem(problem);
+            for (const QString &warning : std::as_const(data.warnings))
+                report.note(warning);
+        }
+        for (const Schema::Table &table : Schema::tables()) {
+            if (db.execute(QStringLiteral("select count(*) from ") + quoteIdentifier(table.name),
+                           {}, &rows, &error))
+                out(QStringLiteral("  %1: %2 行").arg(table.name, rows.field(0).toString()));
+        }
+    }
+    if (report.problems() > 0) {
+        out(QStringLiteral("发现 %1 个问题。").arg(report.problems()));
+        return 1;
+    }
+    out(QStringLiteral("数据库完好。"));
+    return 0;
+}
+
+// A file with an interrupted change: a read-only open cannot roll it back, so a copy of the
+// file and its journal, in a directory of its own, is rolled back and checked instead.
+int checkRolledBackCopy(const QString &path)
+{
+    out(QStringLiteral("  注意: 文件有一次中断的修改(日志 %1-journal 还在)。下次以写方式打开时"
+                       "(例如启动程序),这次修改会被撤销;文件本身这里不作改动。以下是撤销之后的"
+                       "内容:")
+            .arg(path));
+    QTemporaryDir copy;
+    const QString file = copy.filePath(QStringLiteral("db.mdb"));
+    EngineError error;
+    if (!copy.isValid() || !QFile::copy(path, file) ||
+        !QFile::copy(path + QStringLiteral("-journal"), file + QStringLiteral("-journal")))
+        return notOurs(QStringLiteral("无法复制文件以检查撤销后的内容。"));
+    std::shared_ptr<SqliteEngine> db =
+        SqliteEngine::open(file, SqliteEngine::Mode::ReadWrite, &error);
+    if (!db)
+        return notOurs(error.message());
+    return checkDatabase(*db);
+}
+
+} // namespace
+
+int runCheck(const Invocation &invocation)
+{
+    const QString path = invocation.operands.at(0);
+    const QString problem = fileProblem(path);
+    if (!problem.isEmpty()) {
+        err(problem);
+        return 1;
+    }
+    out(QStringLiteral("检查 %1:").arg(path));
+    EngineError error;
+    std::shared_ptr<SqliteEngine> db =
+        SqliteEngine::open(path, SqliteEngine::Mode::ReadOnly, &error);
+    if (!db)
+        return notOurs(error.message());
+    Catalog catalog;
+    if (!db->readCatalog(&catalog, &error)) {
+        if (!SqliteEngine::isInterruptedChange(error))
+            return notOurs(error.message());
+        db.reset();
+        return checkRolledBackCopy(path);
+    }
+    return checkDatabase(*db);
+}

@@ -1,0 +1,175 @@
+#include "CommandLine.h"
+
+#include "Commands.h"
+
+namespace {
+
+const CommandOption userOption{QStringLiteral("--user"), QStringLiteral("NAME")};
+const CommandOption passwordStdin{QStringLiteral("--password-stdin"), QString()};
+const CommandOption allowPartial{QStringLiteral("--allow-partial"), QString()};
+
+Parsed failed(const QString &why)
+{
+    Parsed parsed;
+    parsed.error = why;
+    return parsed;
+}
+
+const CommandOption *findOption(const Command &command, const QString &name)
+{
+    for (const CommandOption &option : command.options) {
+        if (option.name == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+bool isOption(const QString &argument)
+{
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+}
+
+bool isHelp(const QString &argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+} // namespace
+
+const QList<Command> &commands()
+{
+    static const QList<Command> all = {
+        {QStringLiteral("init"),
+         {QStringLiteral("FILE")},
+         {userOption, passwordStdin},
+         QStringLiteral("建立一个空的 Tarnwick 数据库和第一个用户(默认 admin)。\n"
+                        "Create an empty database with a first user (default: admin)."),
+         runInit},
+        {QStringLiteral("demo"),
+         {QStringLiteral("FILE")},
+         {},
+         QStringLiteral("建立一个演示数据库:几种房间类型、约 30 个房间、约 100 名学生,\n"
+                        "以及用户 admin,其随机口令只显示这一次。\n"
+                        "Create a demo database; the random password of \"admin\" is printed "
+                        "once."),
+         runDemo},
+        {QStringLiteral("passwd"),
+         {QStringLiteral("FILE"), QStringLiteral("USER")},
+         {passwordStdin},
+         QStringLiteral("为用户设置新口令(例如忘记口令时)。Set a user's password."),
+         runPasswd},
+        {QStringLiteral("check"),
+         {QStringLiteral("FILE")},
+         {},
+         QStringLiteral("检查文件的完整性、表结构和数据。Check integrity, tables and data."),
+         runCheck},
+        {QStringLiteral("import"),
+         {QStringLiteral("OLD.mdb"), QStringLiteral("NEW")},
+         {allowPartial},
+         QStringLiteral("把旧版 Access (Jet 4.0) 数据库 OLD.mdb 的房间类型、房间、学生和用户导入"
+                        "新数据库\nNEW;用户仍用原来的口令登录。有内容无法导入时列出各项并不建立 "
+                        "NEW,\n加 --allow-partial 则导入其余内容。\n"
+                        "Bring an old Access (Jet 4.0) file over into a new database; users keep "
+                        "their\npasswords. When something cannot come along, it is listed and NEW "
+                        "is not made,\nunless --allow-partial is given."),
+         runImport},
+    };
+    return all;
+}
+
+QString usage()
+{
+    QString text = QStringLiteral("用法 / usage:\n");
+    for (const Command &command : commands()) {
+        QString line = QStringLiteral("  tarnwick-db ") + command.name;
+        for (const QString &operand : command.operands)
+            line += QLatin1Char(' ') + operand;
+        for (const CommandOption &option : command.options)
+            line += QStringLiteral(" [") + option.name +
+                    (option.valueName.isEmpty() ? QString() : QLatin1Char(' ') + option.valueName) +
+                    QLatin1Char(']');
+        text += line + QLatin1Char('\n');
+        for (const QString &description : command.description.split(QLatin1Char('\n')))
+            text += QStringLiteral("      ") + description + QLatin1Char('\n');
+    }
+    text += QStringLiteral(
+        "  tarnwick-db --help | --version\n\n"
+        "口令在终端上输入两次(不回显),或用 --password-stdin 从标准输入读一行;\n"
+        "从不从命令行读取。已存在的文件不会被覆盖。\n"
+        "Passwords are typed twice on the terminal, or read as one line from standard input\n"
+        "with --password-stdin; never from the command line. Existing files are never replaced.\n"
+        "\n退出状态 / exit status: 0 成功 success, 1 失败 failure, 2 用法错误 usage error.\n");
+    return text;
+}
+
+Parsed parseCommandLine(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return failed(QStringLiteral("缺少命令。"));
+    const QString first = arguments.first();
+    if (isHelp(first) || (first == QLatin1String("--version") && arguments.size() == 1)) {
+        Parsed parsed;
+        parsed.kind = isHelp(first) ? Parsed::Kind::Help : Parsed::Kind::Version;
+        return parsed;
+    }
+    if (first == QLatin1String("--version"))
+        return failed(QStringLiteral("--version 后面不应有参数。"));
+    if (isOption(first))
+        return failed(QStringLiteral("缺少命令: 选项 %1 之前应先写命令。").arg(first));
+
+    const Command *command = nullptr;
+    for (const Command &candidate : commands()) {
+        if (candidate.name == first)
+            command = &candidate;
+    }
+    if (!command)
+        return failed(QStringLiteral("不认识的命令: %1").arg(first));
+
+    Parsed parsed;
+    parsed.command = command;
+    parsed.invocation.command = command->name;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && isHelp(argument)) {
+            parsed.kind = Parsed::Kind::Help;
+            return parsed;
+        }
+        if (optionsEnded || !isOption(argument)) {
+            if (parsed.invocation.operands.size() == command->operands.size())
+                return failed(QStringLiteral("多余的参数: %1").arg(argument));
+            if (argument.isEmpty())
+                return failed(QStringLiteral("%1 不能为空。")
+                                  .arg(command->operands.at(parsed.invocation.operands.size())));
+            parsed.invocation.operands.append(argument);
+            continue;
+        }
+        const CommandOption *option = findOption(*command, argument);
+        if (!option)
+            return failed(QStringLiteral("%1 不接受选项 %2。").arg(command->name, argument));
+        if (parsed.invocation.has(option->name))
+            return failed(QStringLiteral("选项 %1 给了两次。").arg(option->name));
+        QString value;
+        if (!option->valueName.isEmpty()) {
+            if (i + 1 >= arguments.size())
+                return failed(
+                    QStringLiteral("%1 后面缺少 %2。").arg(option->name, option->valueName));
+            value = arguments.at(++i);
+            if (value.isEmpty())
+                return failed(
+                    QStringLiteral("%1 的 %2 不能为空。").arg(option->name, option->valueName));
+        }
+        parsed.invocation.options.insert(option->name, value);
+    }
+    if (parsed.invocation.operands.size() < command->operands.size())
+        return failed(
+            QStringLiteral("%1 缺少参数 %2。")
+                .arg(command->name, command->operands.mid(parsed.invocation.operands.size())
+                                        .join(QLatin1Char(' '))));
+    parsed.kind = Parsed::Kind::Run;
+    return parsed;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+struct Invocation;
+
+// The tool's commands; each returns the exit status.
+int runInit(const Invocation &invocation);
+int runDemo(const Invocation &invocation);
+int runPasswd(const Invocation &invocation);
+int runCheck(const Invocation &invocation);
+int runImport(const Invocation &invocation);

@@ -1,0 +1,49 @@
+// tarnwick-db demo FILE
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "DemoData.h"
+#include "ToolOutput.h"
+
+#include "data/DatabaseFile.h"
+#include "data/Password.h"
+
+#include <sodium.h>
+
+#include <QFileInfo>
+
+namespace {
+
+QString randomPassword()
+{
+    // No look-alike characters (0/O, 1/l/I), so that it can be typed from a printout.
+    static const char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString password;
+    for (int i = 0; i < 12; ++i)
+        password += QLatin1Char(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
+    return password;
+}
+
+} // namespace
+
+int runDemo(const Invocation &invocation)
+{
+    const QString path = invocation.operands.at(0);
+    reportStaleTemporaries(removeStaleTemporaries(path));
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        err(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
+        return 1;
+    }
+    const QString password = randomPassword();
+    const QString hash = hashPassword(password);
+    QString error;
+    if (!createDatabase(
+            path, [&](Engine &db, EngineError *e) { return fillDemoData(db, hash, e); }, &error)) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("已建立演示数据库 %1。").arg(path));
+    out(QStringLiteral("登录: 用户名 admin  口令 %1").arg(password));
+    out(QStringLiteral("(口令只显示这一次;忘记时用 tarnwick-db passwd %1 admin 重设。)").arg(path));
+    return 0;
+}

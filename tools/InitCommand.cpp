@@ -1,0 +1,43 @@
+// tarnwick-db init FILE [--user NAME] [--password-stdin]
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "PasswordInput.h"
+#include "ToolOutput.h"
+
+#include "data/DatabaseFile.h"
+#include "data/Engine.h"
+#include "data/Password.h"
+
+#include <QFileInfo>
+
+int runInit(const Invocation &invocation)
+{
+    const QString path = invocation.operands.at(0);
+    const QString user = invocation.value(QStringLiteral("--user"), QStringLiteral("admin"));
+    reportStaleTemporaries(removeStaleTemporaries(path));
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        err(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
+        return 1;
+    }
+    const std::optional<QString> password =
+        readNewPassword(invocation.has(QStringLiteral("--password-stdin")));
+    if (!password)
+        return 1;
+    const QString hash = hashPassword(*password);
+    QString error;
+    const bool ok = createDatabase(
+        path,
+        [&](Engine &db, EngineError *e) {
+            return db.execute(
+                QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
+                {user, hash}, nullptr, e);
+        },
+        &error);
+    if (!ok) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("已建立数据库 %1,用户 %2。").arg(path, user));
+    return 0;
+}

@@ -2,7 +2,7 @@
 
 #include "ConnectionString.h"
 #include "Schema.h"
-#include "SqliteEngine.h"
+#include "DatabaseLocation.h"
 
 Connection::Connection() = default;
 
@@ -30,8 +30,7 @@ std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error
         *error = EngineError(14, QStringLiteral("没有指定数据库。"), EngineError::Kind::CantOpen);
         return nullptr;
     }
-    std::shared_ptr<Engine> engine =
-        SqliteEngine::open(location, SqliteEngine::Mode::ReadWrite, error);
+    std::shared_ptr<Engine> engine = DatabaseLocation::open(location, error);
     if (!engine)
         return nullptr;
     engine->setLockTimeout(Connection::lockTimeoutSeconds);

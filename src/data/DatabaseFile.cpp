@@ -1,5 +1,7 @@
 #include "DatabaseFile.h"
 
+#include "DatabaseLocation.h"
+#include "Recordset.h"
 #include "Schema.h"
 #include "SqliteEngine.h"
 
@@ -92,8 +94,81 @@ QString fileProblem(const QString &path)
     return QStringLiteral("%1 是%2,不是数据库文件。").arg(path, what);
 }
 
+namespace {
+
+// Our tables that a server database holds already.
+QStringList tablesOfOurs(Engine &db, EngineError *error)
+{
+    QStringList found;
+    Catalog catalog;
+    if (!db.readCatalog(&catalog, error))
+        return found;
+    for (const Catalog::Table &table : std::as_const(catalog.tables)) {
+        if (Schema::table(table.name))
+            found.append(table.name);
+    }
+    return found;
+}
+
+bool createOnServer(const QString &location, const Fill &fill, QString *error)
+{
+    EngineError failure;
+    std::shared_ptr<Engine> db = DatabaseLocation::open(location, &failure);
+    if (!db) {
+        *error = QStringLiteral("无法连接数据库 %1: %2").arg(location, failure.message());
+        return false;
+    }
+    const QStringList taken = tablesOfOurs(*db, &failure);
+    if (failure || !taken.isEmpty()) {
+        *error = failure ? QStringLiteral("无法读取数据库 %1: %2").arg(location, failure.message())
+                         : QStringLiteral("数据库 %1 中已有 Tarnwick 的表(%2),不会覆盖。")
+                               .arg(location, taken.join(QStringLiteral(", ")));
+        return false;
+    }
+    bool ok = db->execute(QStringLiteral("begin"), {}, nullptr, &failure);
+    const QStringList statements = Schema::createStatements(db->dialect());
+    for (qsizetype i = 0; ok && i < statements.size(); ++i)
+        ok = db->execute(statements.at(i), {}, nullptr, &failure);
+    ok = ok && fill(*db, &failure);
+    const QStringList references = Schema::referenceStatements(db->dialect());
+    for (qsizetype i = 0; ok && i < references.size(); ++i)
+        ok = db->execute(references.at(i), {}, nullptr, &failure);
+    ok = ok && db->execute(QStringLiteral("commit"), {}, nullptr, &failure);
+    if (!ok) {
+        if (db->inTransaction())
+            db->execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
+        *error = QStringLiteral("无法写入数据库 %1: %2")
+                     .arg(location, failure ? failure.message() : QStringLiteral("写入失败"));
+    }
+    return ok;
+}
+
+} // namespace
+
+QString targetProblem(const QString &location)
+{
+    if (!DatabaseLocation::isServer(location)) {
+        const QFileInfo target(location);
+        return target.exists() || target.isSymLink()
+                   ? QStringLiteral("文件已存在,不会覆盖: %1").arg(location)
+                   : QString();
+    }
+    EngineError failure;
+    std::shared_ptr<Engine> db = DatabaseLocation::open(location, &failure);
+    if (!db)
+        return QStringLiteral("无法连接数据库 %1: %2").arg(location, failure.message());
+    const QStringList taken = tablesOfOurs(*db, &failure);
+    if (failure)
+        return QStringLiteral("无法读取数据库 %1: %2").arg(location, failure.message());
+    return taken.isEmpty() ? QString()
+                           : QStringLiteral("数据库 %1 中已有 Tarnwick 的表(%2),不会覆盖。")
+                                 .arg(location, taken.join(QStringLiteral(", ")));
+}
+
 bool createDatabase(const QString &path, const Fill &fill, QString *error)
 {
+    if (DatabaseLocation::isServer(path))
+        return createOnServer(path, fill, error);
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
         *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(path);
@@ -162,6 +237,8 @@ bool createDatabase(const QString &path, const QStringList &statements, QString 
 
 QStringList removeStaleTemporaries(const QString &target)
 {
+    if (DatabaseLocation::isServer(target))
+        return {};
     const QFileInfo info(target);
     const QRegularExpression pattern(
         QStringLiteral("^\\.%1\\.(\\d+)\\.[0-9a-f]{8}\\.tmp(-journal)?$")

@@ -251,14 +251,14 @@ const QList<Table> &tables()
           {QStringLiteral("限住人数"), Kind::Int16}}},
         {QStringLiteral("房间信息"),
          {{QStringLiteral("房间编号"), Kind::Int16, true},
-          {QStringLiteral("房间类型"), Kind::Int16},
+          {QStringLiteral("房间类型"), Kind::Int16, false, QStringLiteral("房间类型.类型编号")},
           {QStringLiteral("可否入住"), Kind::Boolean},
           {QStringLiteral("使用性别"), Kind::Text}}},
         {QStringLiteral("学生信息"),
          {{QStringLiteral("学号"), Kind::Int16, true},
           {QStringLiteral("姓名"), Kind::Text},
           {QStringLiteral("性别"), Kind::Text},
-          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间编号"), Kind::Int16, false, QStringLiteral("房间信息.房间编号")},
           {QStringLiteral("年龄"), Kind::Int16},
           {QStringLiteral("电话"), Kind::OptionalText},
           {QStringLiteral("班级"), Kind::OptionalText},
@@ -312,6 +312,30 @@ QStringList createStatements(Engine::Dialect dialect)
     if (sqlite) {
         statements.append(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
         statements.append(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    }
+    return statements;
+}
+
+QStringList referenceStatements(Engine::Dialect dialect)
+{
+    // SQLite files keep no references: the program has never asked a file to check them.
+    QStringList statements;
+    if (dialect == Dialect::Sqlite)
+        return statements;
+    for (const Table &table : tables()) {
+        for (const Column &column : table.columns) {
+            if (column.references.isEmpty())
+                continue;
+            statements.append(
+                QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4 "
+                               "(%5) NOT VALID")
+                    .arg(quoteIdentifier(table.name),
+                         quoteIdentifier(table.name + QLatin1Char('_') + column.name +
+                                         QStringLiteral("_fkey")),
+                         quoteIdentifier(column.name),
+                         quoteIdentifier(column.references.section(QLatin1Char('.'), 0, 0)),
+                         quoteIdentifier(column.references.section(QLatin1Char('.'), 1))));
+        }
     }
     return statements;
 }

@@ -1,3 +1,4 @@
+#include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -18,7 +19,14 @@ namespace {
 const QString typesQuery = QStringLiteral("select * from 房间类型");
 const QString roomsQuery = QStringLiteral("select * from 房间信息");
 
+// What the data store does on either engine.
+class DataStore : public EngineTest
+{
+};
+
 } // namespace
+
+RUN_ON_EACH_ENGINE(DataStore);
 
 TEST(DBCtrl, AMissingFileShowsTheConnectionBoxOnEveryStatement)
 {
@@ -66,7 +74,7 @@ TEST(DBCtrl, AFileThatIsNotOursIsAMissingDatabaseAndStaysUnchanged)
     }
 }
 
-TEST(DBCtrl, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
+TEST_P(DataStore, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -90,7 +98,7 @@ TEST(DBCtrl, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("2"));
 }
 
-TEST(DBCtrl, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
+TEST_P(DataStore, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -119,7 +127,7 @@ TEST(DBCtrl, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
-TEST(DBCtrl, CloseConnDropsRsAndTheNextStatementReopens)
+TEST_P(DataStore, CloseConnDropsRsAndTheNextStatementReopens)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;

@@ -73,6 +73,15 @@ const QList<Command> &commands()
                         "their\npasswords. When something cannot come along, it is listed and NEW "
                         "is not made,\nunless --allow-partial is given."),
          runImport},
+        {QStringLiteral("copy"),
+         {QStringLiteral("FROM"), QStringLiteral("TO")},
+         {},
+         QStringLiteral("把整个数据库逐行复制到一个新的位置(例如从文件到服务器,或反过来),\n"
+                        "在一个事务中完成;目标已有 Tarnwick 的表时不复制。\n"
+                        "Copy a whole database, row for row, to a new location (a file onto a "
+                        "server,\nor back), in one transaction; a target holding our tables is "
+                        "refused."),
+         runCopy},
     };
     return all;
 }
@@ -94,6 +103,12 @@ QString usage()
     }
     text += QStringLiteral(
         "  tarnwick-db --help | --version\n\n"
+        "FILE、NEW、FROM、TO 可以是数据库文件,也可以是 PostgreSQL 服务器上的数据库:\n"
+        "postgresql://主机/数据库、\"host=... dbname=...\" 或 service=名称。服务器的口令放在\n"
+        "~/.pgpass 或 pg_service.conf 中,不能写在位置里。\n"
+        "FILE, NEW, FROM and TO are database files or databases on a PostgreSQL server:\n"
+        "postgresql://host/db, \"host=... dbname=...\" or service=NAME; the server's password\n"
+        "comes from ~/.pgpass or pg_service.conf, never from the location.\n\n"
         "口令在终端上输入两次(不回显),或用 --password-stdin 从标准输入读一行;\n"
         "从不从命令行读取。已存在的文件不会被覆盖。\n"
         "Passwords are typed twice on the terminal, or read as one line from standard input\n"

@@ -8,3 +8,4 @@ int runDemo(const Invocation &invocation);
 int runPasswd(const Invocation &invocation);
 int runCheck(const Invocation &invocation);
 int runImport(const Invocation &invocation);
+int runCopy(const Invocation &invocation);

@@ -6,6 +6,9 @@
 #include "ProgramDirectory.h"
 #include "Text.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 #include <memory>
 
 namespace DBCtrl {
@@ -47,8 +50,9 @@ QString flag(bool value)
 }
 
 // How often a transaction that lost a race with another desk is run again before the loss
-// is told like any failure.
-constexpr int attempts = 3;
+// is told like any failure; each time after a short, random pause, so that desks racing for
+// the same rows fall out of step.
+constexpr int attempts = 10;
 // Set while a transaction runs that may still be run again.
 bool mayRunAgain = false;
 // Set when a statement of it lost such a race.
@@ -97,6 +101,7 @@ template <typename Steps> bool inOneTransaction(Steps steps)
         rollback();
         if (!lostRace)
             return false;
+        QThread::msleep(QRandomGenerator::global()->bounded(2u, 10u * unsigned(attempt)));
     }
 }
 

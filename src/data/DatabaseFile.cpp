@@ -115,14 +115,15 @@ bool createOnServer(const QString &location, const Fill &fill, QString *error)
     EngineError failure;
     std::shared_ptr<Engine> db = DatabaseLocation::open(location, &failure);
     if (!db) {
-        *error = QStringLiteral("无法连接数据库 %1: %2").arg(location, failure.message());
+        *error = QStringLiteral("无法连接数据库 %1: %2").arg(DatabaseLocation::displayed(location), failure.message());
         return false;
     }
     const QStringList taken = tablesOfOurs(*db, &failure);
     if (failure || !taken.isEmpty()) {
-        *error = failure ? QStringLiteral("无法读取数据库 %1: %2").arg(location, failure.message())
+        *error = failure ? QStringLiteral("无法读取数据库 %1: %2").arg(DatabaseLocation::displayed(location), failure.message())
                          : QStringLiteral("数据库 %1 中已有 Tarnwick 的表(%2),不会覆盖。")
-                               .arg(location, taken.join(QStringLiteral(", ")));
+                               .arg(DatabaseLocation::displayed(location),
+                                    taken.join(QStringLiteral(", ")));
         return false;
     }
     bool ok = db->execute(QStringLiteral("begin"), {}, nullptr, &failure);
@@ -138,7 +139,8 @@ bool createOnServer(const QString &location, const Fill &fill, QString *error)
         if (db->inTransaction())
             db->execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
         *error = QStringLiteral("无法写入数据库 %1: %2")
-                     .arg(location, failure ? failure.message() : QStringLiteral("写入失败"));
+                     .arg(DatabaseLocation::displayed(location),
+                          failure ? failure.message() : QStringLiteral("写入失败"));
     }
     return ok;
 }
@@ -156,13 +158,14 @@ QString targetProblem(const QString &location)
     EngineError failure;
     std::shared_ptr<Engine> db = DatabaseLocation::open(location, &failure);
     if (!db)
-        return QStringLiteral("无法连接数据库 %1: %2").arg(location, failure.message());
+        return QStringLiteral("无法连接数据库 %1: %2").arg(DatabaseLocation::displayed(location), failure.message());
     const QStringList taken = tablesOfOurs(*db, &failure);
     if (failure)
-        return QStringLiteral("无法读取数据库 %1: %2").arg(location, failure.message());
+        return QStringLiteral("无法读取数据库 %1: %2").arg(DatabaseLocation::displayed(location), failure.message());
     return taken.isEmpty() ? QString()
                            : QStringLiteral("数据库 %1 中已有 Tarnwick 的表(%2),不会覆盖。")
-                                 .arg(location, taken.join(QStringLiteral(", ")));
+                                 .arg(DatabaseLocation::displayed(location),
+                                      taken.join(QStringLiteral(", ")));
 }
 
 bool createDatabase(const QString &path, const Fill &fill, QString *error)

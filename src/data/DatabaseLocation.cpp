@@ -80,6 +80,31 @@ QString problem(const QString &location)
     return QString();
 }
 
+QString displayed(const QString &location)
+{
+    if (!isServer(location))
+        return location;
+    const QString text = location.trimmed();
+    if (isUri(text)) {
+        QUrl url(text);
+        if (!url.password().isEmpty())
+            url.setPassword(QStringLiteral("***"));
+        QUrlQuery query(url);
+        if (query.hasQueryItem(QStringLiteral("password"))) {
+            query.removeAllQueryItems(QStringLiteral("password"));
+            query.addQueryItem(QStringLiteral("password"), QStringLiteral("***"));
+            url.setQuery(query);
+        }
+        return url.toString();
+    }
+    static const QRegularExpression password(
+        QStringLiteral("(password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|\\S*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(password, QStringLiteral("\\1***"));
+    return masked;
+}
+
 std::shared_ptr<Engine> open(const QString &location, EngineError *error)
 {
     const QString why = problem(location);

@@ -16,6 +16,8 @@ bool isServer(const QString &location);
 // Why the location cannot be used as it is written (a password in it: those belong in libpq's
 // password file); empty when it can.
 QString problem(const QString &location);
+// The location as it may be shown or printed: a password written into it is masked.
+QString displayed(const QString &location);
 // Opens the database at the location, a file for reading and writing (never creating it).
 std::shared_ptr<Engine> open(const QString &location, EngineError *error);
 

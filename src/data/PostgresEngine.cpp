@@ -36,7 +36,9 @@ EngineError::Kind kindOf(const QByteArray &state, bool connectionBad)
         return EngineError::Kind::ConnectionLost;
     if (state == "23505")
         return EngineError::Kind::Conflict;
-    if (state == "40001" || state == "40P01")
+    // A serialization failure, a deadlock, or a row that another desk added or took away
+    // meanwhile, found by a reference check: the same work run again sees it.
+    if (state == "40001" || state == "40P01" || state == "23503")
         return EngineError::Kind::Retry;
     if (state == "55P03" || state == "57014")
         return EngineError::Kind::Busy;

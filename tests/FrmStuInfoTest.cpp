@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -416,4 +417,40 @@ TEST_F(StudentEdit, EscClosesWithoutSaving)
     });
     EXPECT_EQ(db.scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 1")),
               QStringLiteral("张三"));
+}
+
+TEST_F(StudentEdit, TheViewOnlyWindowSaysSoAndStaysLegible)
+{
+    auto *query = Forms::show<FrmMain1>();
+    QString note;
+    bool noteShown = false;
+    QList<QColor> texts;
+    QColor enabledText;
+    edit(query->LstStuInfo, 0, [&](FrmStuInfo *editor) {
+        auto *label = editor->findChild<QLabel *>(QStringLiteral("viewOnlyNote"));
+        ASSERT_NE(label, nullptr);
+        note = label->text();
+        noteShown = label->isVisible();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "clipped";
+        enabledText = editor->TxtStuName->palette().color(QPalette::Active, QPalette::Text);
+        for (QWidget *field :
+             {static_cast<QWidget *>(editor->TxtStuNo),
+              static_cast<QWidget *>(editor->CbxRoomClass), static_cast<QWidget *>(editor->CbxRoom),
+              static_cast<QWidget *>(editor->CbxSex)}) {
+            EXPECT_FALSE(field->isEnabled());
+            texts.append(field->palette().color(QPalette::Disabled, QPalette::Text));
+            texts.append(field->palette().color(QPalette::Disabled, QPalette::ButtonText));
+        }
+    });
+    EXPECT_EQ(note, QStringLiteral("仅供查看,不能修改"));
+    EXPECT_TRUE(noteShown);
+    for (const QColor &colour : texts)
+        EXPECT_EQ(colour.value(), enabledText.value()) << "not greyed out";
+
+    // The editor of the management window has no such note.
+    bool shownThere = true;
+    edit(main->LstStuInfo, 0, [&](FrmStuInfo *editor) {
+        shownThere = editor->findChild<QLabel *>(QStringLiteral("viewOnlyNote"))->isVisible();
+    });
+    EXPECT_FALSE(shownThere);
 }

@@ -50,6 +50,9 @@ void setupApplication(QApplication &app)
 {
     loadPictures();
     app.setApplicationName(programTitle);
+    // Where the lists keep their column widths and sorts.
+    if (app.organizationName().isEmpty())
+        app.setOrganizationName(programTitle);
     app.setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
     // The task bar finds the menu entry, and with it the name and icon, by this name.
     app.setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));

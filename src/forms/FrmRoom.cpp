@@ -2,7 +2,9 @@
 
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
+#include "common/BusyCursor.h"
 #include "common/ComboEntries.h"
+#include "common/FindDialog.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -107,12 +109,14 @@ FrmRoom::FrmRoom()
     });
     connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
     connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
+    m_find = new FindDialog(LstRoom, {0}, this); // 房间编号
 
     setFixedSize(clientSizeTwips(8340, 6780).expandedTo(sizeHint()));
 }
 
 void FrmRoom::formLoad()
 {
+    LstRoom->rememberIn(QStringLiteral("lists/FrmRoom/LstRoom"));
     UpdateRoomClass();
     UpdateRoomList();
 }
@@ -194,6 +198,7 @@ void FrmRoom::deleteRoom()
                 .arg(n),
             QStringLiteral("警告 - 删除房间信息")))
         return;
+    const BusyCursor busy; // a room of many students, and a refill of every room
     DBCtrl::DelRoomInfo(n.toShort(), true);
     UpdateRoomClass();
     UpdateRoomList();
@@ -237,6 +242,7 @@ void FrmRoom::deleteRoomClass()
                 .arg(t),
             QStringLiteral("警告 - 删除类型")))
         return;
+    const BusyCursor busy; // all its rooms and their students, then every room listed again
     DBCtrl::DelRoomClass(qint16(CbxRoomClass->currentData().toInt()));
     UpdateRoomClass();
     UpdateRoomList();

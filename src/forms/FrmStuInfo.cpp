@@ -83,7 +83,11 @@ FrmStuInfo::FrmStuInfo()
     BtnCancel = new QPushButton(QStringLiteral("取消操作(&C)"), this);
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     BtnCancel->setAutoDefault(false);
+    m_viewOnlyNote = new QLabel(viewOnlyText, this);
+    m_viewOnlyNote->setObjectName(QStringLiteral("viewOnlyNote"));
+    m_viewOnlyNote->hide();
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_viewOnlyNote);
     buttons->addStretch();
     buttons->addWidget(BtnStuCtrl);
     buttons->addStretch();
@@ -119,13 +123,8 @@ FrmStuInfo::FrmStuInfo()
 void FrmStuInfo::formLoad()
 {
     if (mViewOnly) {
-        // Looking a student up: every field read-only, nothing to save.
         setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
-        BtnStuCtrl->setEnabled(false);
-        for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass})
-            box->setReadOnly(true);
-        for (QComboBox *list : {CbxRoomClass, CbxRoom, CbxSex})
-            list->setEnabled(false);
+        showViewOnly();
         return;
     }
     if (FrmMain::mCtrl == QLatin1String("Add")) {
@@ -141,6 +140,23 @@ void FrmStuInfo::formLoad()
     } else {
         setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
     }
+}
+
+void FrmStuInfo::showViewOnly()
+{
+    BtnStuCtrl->setEnabled(false); // nothing to save
+    for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass})
+        box->setReadOnly(true);
+    for (QComboBox *list : {CbxRoomClass, CbxRoom, CbxSex})
+        list->setEnabled(false);
+    // Disabled fields (the lists, and the number, which the opener disables) read in the
+    // colours of enabled ones: greyed out, they would be hard to read.
+    QPalette legible = Frame1->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::Base,
+                                           QPalette::Button, QPalette::WindowText})
+        legible.setColor(QPalette::Disabled, role, legible.color(QPalette::Active, role));
+    Frame1->setPalette(legible);
+    m_viewOnlyNote->show();
 }
 
 void FrmStuInfo::formUnload()

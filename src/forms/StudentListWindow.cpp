@@ -2,6 +2,7 @@
 
 #include "FrmStuInfo.h"
 #include "common/ComboEntries.h"
+#include "common/FindDialog.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -79,6 +80,7 @@ StudentListWindow::StudentListWindow()
         }
         openSelected();
     };
+    m_find = new FindDialog(LstStuInfo, {0, 1, 4}, this); // 学号, 姓名, 班级
 }
 
 void StudentListWindow::showEvent(QShowEvent *event)
@@ -89,6 +91,8 @@ void StudentListWindow::showEvent(QShowEvent *event)
 
 void StudentListWindow::formLoad()
 {
+    // Each window's list keeps its own widths and sort.
+    LstStuInfo->rememberIn(QStringLiteral("lists/") + objectName() + QStringLiteral("/LstStuInfo"));
     UpdateStudentList();
     UpdateListRoom();
 }

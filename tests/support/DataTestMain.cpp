@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 int main(int argc, char **argv)
 {
@@ -18,6 +20,10 @@ int main(int argc, char **argv)
         useChineseRegionalSettings();
         return runDesk(app.arguments().mid(2));
     }
+    // The user's own settings (a database location among them) are none of the tests' business.
+    QTemporaryDir settingsHome;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsHome.path()));
+    qunsetenv("TARNWICK_DATABASE");
     testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     useChineseRegionalSettings();

@@ -37,6 +37,7 @@ int main(int argc, char **argv)
     if (!settingsHome.isValid())
         return 2;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsHome.path()));
+    qunsetenv("TARNWICK_DATABASE");
     defaultMessages = qInstallMessageHandler(quietMessages);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -1,7 +1,9 @@
+#include "../tests/support/Desk.h"
 #include "common/ApplicationSetup.h"
 #include "common/Forms.h"
 #include "common/MessageBox.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,12 +40,18 @@ const struct
 } ratios[] = {
     {"BM_ExecuteSQLAndWalkRs", "BM_DirectSqliteRead"},
     {"BM_RefillStudentListWithAllStudents", "BM_ExecuteSQLAndWalkRs"},
+    {"BM_ServerExecuteSQLAndWalkRs", "BM_ServerDirectLibpqRead"},
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && qstrcmp(argv[1], deskFlag) == 0) {
+        QCoreApplication desk(argc, argv);
+        useChineseRegionalSettings();
+        return runDesk(desk.arguments().mid(2));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A sort the user chose must not change what is measured, nor a run the user's settings.

@@ -45,9 +45,9 @@ TEST(DatabaseLocation, APasswordInTheLocationIsRefusedAndNeverShown)
         EXPECT_FALSE(DatabaseLocation::displayed(location).contains(QStringLiteral("s3cret")))
             << DatabaseLocation::displayed(location).toStdString();
     }
-    for (const QString &location : {QStringLiteral("postgresql://desk@server/tarnwick"),
-                                    QStringLiteral("service=tarnwick"),
-                                    QStringLiteral("/srv/password=x/db.mdb")})
+    for (const QString &location :
+         {QStringLiteral("postgresql://desk@server/tarnwick"), QStringLiteral("service=tarnwick"),
+          QStringLiteral("/srv/password=x/db.mdb")})
         EXPECT_TRUE(DatabaseLocation::problem(location).isEmpty()) << location.toStdString();
 }
 

@@ -2,6 +2,7 @@
 #include "support/ToolRun.h"
 
 #include "data/Connection.h"
+#include "data/DatabaseFile.h"
 #include "data/Engine.h"
 #include "data/Password.h"
 
@@ -373,4 +374,53 @@ TEST(TarnwickDb, CheckTellsOfAnInterruptedChangeAndChecksWhatRollingItBackLeaves
     EXPECT_EQ(rows.field(0).toInt(), 96);
     db.reset();
     EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
+}
+
+TEST(TarnwickDb, CopyBringsADatabaseOntoAServerAndBackRowForRow)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    QString error;
+    QStringList seed = standardSeed();
+    // Texts as they come: byte-order marks, quotes, spaces, characters outside the BMP; Null
+    // and empty text told apart; the 16-bit limits; an orphan that check would name.
+    seed.append(QStringLiteral(
+        "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期) values "
+        "(-32768, char(65279) || '王''\"x', '男', 999, 32767, '', NULL, '30 Aug 2023'), "
+        "(32767, '  𠀀  ', '女', 201, 0, ' ', '一班', '2026/12/22')"));
+    ASSERT_TRUE(createDatabase(file, seed, &error)) << error.toStdString();
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase server; // an empty schema of its own, whose tables the copy makes
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    const QString location = server.path();
+    // The schema's tables, made empty for the test, go first: copy makes its own.
+    for (const char *table : {"学生信息", "房间信息", "房间类型", "\"Users\""})
+        server.exec(QStringLiteral("drop table ") + QString::fromUtf8(table));
+
+    const ToolRun there = runTool({QStringLiteral("copy"), file, location});
+    ASSERT_EQ(there.exitCode, 0) << there.err.toStdString();
+    EXPECT_TRUE(there.out.contains(QStringLiteral("学生信息: 5 行"))) << there.out.toStdString();
+    const ToolRun again = runTool({QStringLiteral("copy"), file, location});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("已有 Tarnwick 的表")))
+        << again.err.toStdString();
+
+    const QString back = dir.filePath(QStringLiteral("back.mdb"));
+    const ToolRun home = runTool({QStringLiteral("copy"), location, back});
+    ASSERT_EQ(home.exitCode, 0) << home.err.toStdString();
+    for (const char *sql :
+         {"select 学号, hex(姓名), hex(性别), 房间编号, 年龄, quote(电话), quote(班级), hex(日期) "
+          "from 学生信息 order by 学号",
+          "select * from 房间信息 order by 房间编号", "select * from 房间类型 order by 类型编号",
+          "select rowid, hex(Name), hex(Password) from Users order by rowid"})
+        EXPECT_EQ(rows(back, sql), rows(file, sql)) << sql;
+    EXPECT_EQ(runTool({QStringLiteral("check"), location}).exitCode, 1) << "the orphan is named";
+    EXPECT_EQ(
+        runTool({QStringLiteral("copy"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
+                 dir.filePath(QStringLiteral("x.mdb"))})
+            .exitCode,
+        1);
 }

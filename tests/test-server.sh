@@ -2,7 +2,9 @@
 # A throw-away PostgreSQL server for the tests: start DIR, restart DIR, stop DIR.
 # It listens only on a Unix socket in DIR, and runs as the unprivileged "postgres" user when
 # started as root (the server refuses to run as root). When no server can be started, start
-# says why in DIR/unavailable and the tests that need one skip, saying so.
+# says why in DIR/unavailable and the tests that need one skip, saying so. The tests' server
+# does not wait for the disk (fsync off); TARNWICK_TEST_SERVER_FSYNC=on makes it, for the
+# benchmarks' figures.
 set -uo pipefail
 command=$1
 dir=$2
@@ -29,7 +31,7 @@ start)
   as_owner "$bin/initdb" -D "$dir/data" -A trust -U tarnwick -E UTF8 --locale=C.UTF-8 \
     >"$dir/initdb.log" 2>&1 || unavailable "initdb failed: $(tail -n 3 "$dir/initdb.log")"
   as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-k $dir -c listen_addresses='' -c fsync=off -c max_connections=60" start \
+    -o "-k $dir -c listen_addresses='' -c fsync=${TARNWICK_TEST_SERVER_FSYNC:-off} -c max_connections=60" start \
     >/dev/null 2>&1 || unavailable "the server did not start: $(tail -n 3 "$dir/server.log")"
   "$bin/psql" -h "$dir" -U tarnwick -d postgres -qAt -c "create database tarnwick_tests" \
     >/dev/null || unavailable "no test database could be made"

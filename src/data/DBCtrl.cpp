@@ -83,12 +83,13 @@ void rollback()
 // fail before anything is changed. When another desk's work got in the way (a serialization
 // failure, or a key it took meanwhile), the steps run again from the start, their checks
 // then seeing what the other desk did.
-template <typename Steps> bool inOneTransaction(Steps steps)
+template <typename Steps>
+bool inOneTransaction(Steps steps, Engine::Isolation isolation = Engine::Isolation::Constraints)
 {
     if (transactionDepth > 0)
         return steps();
     for (int attempt = 1;; ++attempt) {
-        if (!ensureOpen() || !ExecuteSQL(Conn->engine()->beginWrite()))
+        if (!ensureOpen() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return false;
         ++transactionDepth;
         mayRunAgain = attempt < attempts;
@@ -268,45 +269,50 @@ bool DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
 bool AddRoomClass(const QString &TypeName, qint16 FullValue)
 {
     // One transaction: two desks adding types never take one id or one name twice.
-    return inOneTransaction([&] {
-        if (!ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=?"), {TypeName}))
-            return false;
-        if (Rs.recordCount() > 0)
-            return false;
-        if (!ExecuteSQL(
-                QStringLiteral("select 类型编号 from 房间类型 order by 类型编号 desc limit 1")))
-            return false;
+    return inOneTransaction(
+        [&] {
+            if (!ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=?"), {TypeName}))
+                return false;
+            if (Rs.recordCount() > 0)
+                return false;
+            if (!ExecuteSQL(
+                    QStringLiteral("select 类型编号 from 房间类型 order by 类型编号 desc limit 1")))
+                return false;
 
-        qint64 id = 1;
-        if (Rs.recordCount() != 0)
-            id = Rs.field(QStringLiteral("类型编号")).toInt() + 1;
-        // The highest id is taken: the lowest free positive id keeps ids unique and 16-bit.
-        if (id > 32767 &&
-            (!LowestFreeNumber(QStringLiteral("房间类型"), QStringLiteral("类型编号"), 1, &id) ||
-             id > 32767))
-            return false;
-        return ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) "
-                                         "values (%1, ?, %2)")
-                              .arg(QString::number(id), n(FullValue)),
-                          {TypeName});
-    });
+            qint64 id = 1;
+            if (Rs.recordCount() != 0)
+                id = Rs.field(QStringLiteral("类型编号")).toInt() + 1;
+            // The highest id is taken: the lowest free positive id keeps ids unique and 16-bit.
+            if (id > 32767 && (!LowestFreeNumber(QStringLiteral("房间类型"),
+                                                 QStringLiteral("类型编号"), 1, &id) ||
+                               id > 32767))
+                return false;
+            return ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) "
+                                             "values (%1, ?, %2)")
+                                  .arg(QString::number(id), n(FullValue)),
+                              {TypeName});
+        },
+        Engine::Isolation::Serializable);
 }
 
 bool EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 {
-    return inOneTransaction([&] {
-        // The type's own name is no clash: only another type's name is refused.
-        if (!ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>") +
-                            n(TypeId),
-                        {TypeName}))
-            return false;
-        if (Rs.recordCount() > 0)
-            return false;
-        return ExecuteSQL(
-            QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 where 类型编号=%2")
-                .arg(n(FullValue), n(TypeId)),
-            {TypeName});
-    });
+    return inOneTransaction(
+        [&] {
+            // The type's own name is no clash: only another type's name is refused.
+            if (!ExecuteSQL(
+                    QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>") +
+                        n(TypeId),
+                    {TypeName}))
+                return false;
+            if (Rs.recordCount() > 0)
+                return false;
+            return ExecuteSQL(
+                QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 where 类型编号=%2")
+                    .arg(n(FullValue), n(TypeId)),
+                {TypeName});
+        },
+        Engine::Isolation::Serializable);
 }
 
 bool DelRoomClass(qint16 TypeId)

@@ -1,5 +1,6 @@
 #include "DatabaseFile.h"
 
+#include "Connection.h"
 #include "DatabaseLocation.h"
 #include "Recordset.h"
 #include "Schema.h"
@@ -240,6 +241,68 @@ bool createDatabase(const QString &path, const QStringList &statements, QString 
             return true;
         },
         error);
+}
+
+bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QString *error)
+{
+    EngineError failure;
+    std::shared_ptr<Engine> source = openDatabase(from, &failure);
+    if (!source) {
+        *error = QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
+                     .arg(DatabaseLocation::displayed(from), failure.message());
+        return false;
+    }
+    // Every row as the source keeps it, in the order it keeps them: the first user of a name
+    // stays the first, whom the login finds.
+    QList<Recordset> tables;
+    for (const Schema::Table &table : Schema::tables()) {
+        QStringList columns;
+        for (const QString &column : table.columnNames())
+            columns.append(quoteIdentifier(column));
+        Recordset all;
+        if (!source->execute(QStringLiteral("select %1 from %2 order by %3")
+                                 .arg(columns.join(QStringLiteral(", ")),
+                                      quoteIdentifier(table.name), source->rowLocator()),
+                             {}, &all, &failure)) {
+            *error = QStringLiteral("无法读取 %1: %2")
+                         .arg(DatabaseLocation::displayed(from), failure.message());
+            return false;
+        }
+        tables.append(std::move(all));
+    }
+    source.reset();
+    const bool copied = createDatabase(
+        to,
+        [&](Engine &db, EngineError *e) {
+            for (qsizetype t = 0; t < tables.size(); ++t) {
+                const Schema::Table &table = Schema::tables().at(t);
+                QStringList columns, marks;
+                for (const QString &column : table.columnNames()) {
+                    columns.append(quoteIdentifier(column));
+                    marks.append(QStringLiteral("?"));
+                }
+                const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                                           .arg(quoteIdentifier(table.name),
+                                                columns.join(QStringLiteral(", ")),
+                                                marks.join(QStringLiteral(", ")));
+                Recordset &all = tables[t];
+                for (all.moveFirst(); !all.isEof(); all.moveNext()) {
+                    QList<Value> values;
+                    for (int c = 0; c < all.fieldCount(); ++c)
+                        values.append(all.field(c));
+                    if (!db.execute(insert, values, nullptr, e))
+                        return false;
+                }
+            }
+            return true;
+        },
+        error);
+    if (copied && rows) {
+        rows->clear();
+        for (const Recordset &all : std::as_const(tables))
+            rows->append(all.recordCount());
+    }
+    return copied;
 }
 
 QStringList removeStaleTemporaries(const QString &target)

@@ -26,6 +26,10 @@ bool createDatabase(const QString &location, const Fill &fill, QString *error);
 // The same, filled by running the statements in order.
 bool createDatabase(const QString &location, const QStringList &statements, QString *error);
 
+// Copies a whole database of ours, row for row and exactly, into a new database at another
+// location, in one transaction. rows: how many of each table came over, in schema order.
+bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QString *error);
+
 // The temporary files that making a database beside target left behind, when the process
 // that made them no longer runs (it was killed): removed, and their names returned.
 QStringList removeStaleTemporaries(const QString &target);

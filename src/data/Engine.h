@@ -65,8 +65,12 @@ public:
     virtual void setLockTimeout(int seconds) = 0;
     virtual bool readCatalog(Catalog *catalog, EngineError *error) = 0;
 
+    // How strictly a transaction is kept apart from other desks' work. Keys, and on a server
+    // the references, guard most changes; what no constraint guards (a type name is unique
+    // only by its check) needs the transaction to be serializable.
+    enum class Isolation { Constraints, Serializable };
     // The statement that begins a transaction which holds the write lock from its start.
-    virtual QString beginWrite() const = 0;
+    virtual QString beginWrite(Isolation isolation) const = 0;
     // A column every table has that names one row, for writing a changed row back.
     virtual QString rowLocator() const = 0;
     // A condition true when the column holds the bound value, Null included.

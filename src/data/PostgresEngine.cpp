@@ -29,16 +29,18 @@ void setError(EngineError *error, EngineError value)
         *error = std::move(value);
 }
 
-EngineError::Kind kindOf(const QByteArray &state, bool connectionBad)
+EngineError::Kind kindOf(const QByteArray &state, bool connectionBad, const QString &sql)
 {
     if (connectionBad || state.startsWith("08") || state == "57P01" || state == "57P02" ||
         state == "57P03")
         return EngineError::Kind::ConnectionLost;
     if (state == "23505")
         return EngineError::Kind::Conflict;
-    // A serialization failure, a deadlock, or a row that another desk added or took away
-    // meanwhile, found by a reference check: the same work run again sees it.
-    if (state == "40001" || state == "40P01" || state == "23503")
+    // A serialization failure, a deadlock, or a delete that found a row another desk added
+    // meanwhile referring to what it deletes: the same work run again sees it.
+    if (state == "40001" || state == "40P01" ||
+        (state == "23503" &&
+         sql.trimmed().startsWith(QLatin1String("delete"), Qt::CaseInsensitive)))
         return EngineError::Kind::Retry;
     if (state == "55P03" || state == "57014")
         return EngineError::Kind::Busy;
@@ -51,7 +53,7 @@ EngineError errorOf(PGconn *connection, const PGresult *result, const QString &s
         result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
     EngineError error(1, QString::fromUtf8(message).trimmed(),
-                      kindOf(state, PQstatus(connection) != CONNECTION_OK));
+                      kindOf(state, PQstatus(connection) != CONNECTION_OK, sql));
     if (error.description.isEmpty())
         error.description = QStringLiteral("The server gave no answer.");
     if (!state.isEmpty())
@@ -89,6 +91,8 @@ std::shared_ptr<PostgresEngine> PostgresEngine::open(const QString &location, En
         setError(error, e);
         return nullptr;
     }
+    // The server's notices ("drop cascades to ...") are nobody's business at a desk.
+    PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
     // No action may hang on a statement, whatever the server is doing.
     if (!engine->execute(QStringLiteral("set statement_timeout = '30s'"), {}, nullptr, error) ||
         !engine->applyLockTimeout(error))

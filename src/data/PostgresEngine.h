@@ -29,10 +29,14 @@ public:
     void setLockTimeout(int seconds) override;
     bool readCatalog(Catalog *catalog, EngineError *error) override;
     // Serializable: two desks' changes that would not fit together one after the other make
-    // one of them fail, to be run again, instead of both taking effect.
-    QString beginWrite() const override
+    // one of them fail, to be run again, instead of both taking effect. Otherwise the keys and
+    // references hold the desks apart, without the false alarms of serializable checks on
+    // busy tables.
+    QString beginWrite(Isolation isolation) const override
     {
-        return QStringLiteral("begin isolation level serializable");
+        return isolation == Isolation::Serializable
+                   ? QStringLiteral("begin isolation level serializable")
+                   : QStringLiteral("begin");
     }
     QString rowLocator() const override { return QStringLiteral("ctid"); }
     QString holdsValue(const QString &quotedColumn) const override

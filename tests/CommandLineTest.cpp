@@ -53,6 +53,13 @@ TEST(CommandLine, EveryMalformedCommandLineSaysWhatIsWrongExits2AndTouchesNothin
         {{QStringLiteral("init"), file, QStringLiteral("--user"), QStringLiteral("a"),
           QStringLiteral("--user"), QStringLiteral("b")},
          QStringLiteral("选项 --user 给了两次")},
+        {{QStringLiteral("backup")}, QStringLiteral("backup 缺少参数 LOCATION")},
+        {{QStringLiteral("backup"), file, other, QStringLiteral("x")},
+         QStringLiteral("多余的参数: x")},
+        {{QStringLiteral("backup"), file, QString()}, QStringLiteral("DEST 不能为空")},
+        {{QStringLiteral("restore"), file}, QStringLiteral("restore 缺少参数 LOCATION")},
+        {{QStringLiteral("restore"), file, other, QStringLiteral("--allow-partial")},
+         QStringLiteral("restore 不接受选项 --allow-partial")},
     };
     for (const auto &c : cases) {
         const QString line = QStringLiteral("tarnwick-db ") + c.args.join(QLatin1Char(' '));

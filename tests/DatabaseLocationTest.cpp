@@ -8,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 TEST(DatabaseLocation, AServerIsAUriAConnectionStringOrAService)
 {
@@ -73,4 +80,49 @@ TEST(DatabaseLocation, TheOptionTheEnvironmentTheSettingsThenTheFileBesideThePro
     settings.sync();
     EXPECT_EQ(programDatabase(Separator::Always), QStringLiteral("/opt/tarnwick/db.mdb"));
     setProgramDirectory(QString());
+}
+
+TEST(DatabaseLocation, AnInstalledProgramLooksInTheUsersDataDirectoryAfterTheSetting)
+{
+    // XDG_DATA_HOME points at a directory of the run (the test's main sets it).
+    const QString userDatabase =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/Tarnwick/Tarnwick/db.mdb");
+    QTemporaryDir own;
+    QTemporaryDir readOnly;
+    QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner);
+    struct Case
+    {
+        QString directory;
+        bool installed;
+    };
+    QList<Case> cases = {
+        {QStringLiteral("/usr/bin"), true},
+        {QStringLiteral("/usr/local/bin"), true},
+        {own.path(), false},
+        {QStringLiteral("/opt/tarnwick-not-there"), false},
+    };
+    // Root writes any directory; for others an unwritable one is a system prefix.
+    if (::geteuid() != 0)
+        cases.append({readOnly.path(), true});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.directory.toStdString());
+        setProgramDirectory(c.directory);
+        EXPECT_EQ(isInstalledProgram(), c.installed);
+        EXPECT_EQ(programDatabase(Separator::WhenMissing),
+                  c.installed ? userDatabase : c.directory + QStringLiteral("/db.mdb"));
+        EXPECT_EQ(programHasNoDatabase(), c.installed);
+
+        qputenv("TARNWICK_DATABASE", "/srv/from-environment.mdb");
+        EXPECT_EQ(programDatabase(Separator::Always), QStringLiteral("/srv/from-environment.mdb"));
+        EXPECT_FALSE(programHasNoDatabase()) << "the office's setting is the database";
+        qunsetenv("TARNWICK_DATABASE");
+    }
+    setProgramDirectory(QStringLiteral("/usr/bin"));
+    QDir().mkpath(QFileInfo(userDatabase).absolutePath());
+    ASSERT_TRUE(QFile(userDatabase).open(QIODevice::WriteOnly));
+    EXPECT_FALSE(programHasNoDatabase());
+    QFile::remove(userDatabase);
+    setProgramDirectory(QString());
+    QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -1,14 +1,17 @@
-// The tool interrupted: by a signal it can catch, by SIGKILL, which it cannot, and its reading
-// child left behind by a killed import. The tool is stopped at a known point by the hold
-// points library (support/HoldPoints.c), loaded with LD_PRELOAD.
+// The tool interrupted: by a signal it can catch, by SIGKILL, which it cannot, its reading
+// child left behind by a killed import, and a backup killed half-way. The tool is stopped at a
+// known point by the hold points library (support/HoldPoints.c), loaded with LD_PRELOAD.
 
 #include "support/ToolRun.h"
+
+#include "data/Backups.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -155,4 +158,44 @@ TEST(Interruption, TheReadingChildEndsWithAKilledImport)
         QThread::msleep(10);
     EXPECT_TRUE(processGone(tool.heldPid)) << "the reader outlived its import";
     EXPECT_EQ(filesIn(dir.path()), QStringList());
+}
+
+TEST(Interruption, ABackupKilledLeavesTheDatabaseAsItWasAndNoBackupThatLooksComplete)
+{
+    // Held as it starts copying pages, and with every page copied but the file not yet in
+    // place.
+    for (const QString point : {QStringLiteral("backup"), QStringLiteral("link")}) {
+        SCOPED_TRACE(point.toStdString());
+        QTemporaryDir dir;
+        const QString database = dir.filePath(QStringLiteral("db.mdb"));
+        ASSERT_EQ(runTool({QStringLiteral("demo"), database}).exitCode, 0);
+        const QByteArray before = fileBytes(database);
+        const QString folder = Backups::folderOf(database);
+
+        QTemporaryDir markers;
+        HeldTool tool;
+        ASSERT_TRUE(startHeld(tool, {QStringLiteral("backup"), database}, point,
+                              markers.filePath(QStringLiteral("marker"))));
+        ::kill(pid_t(tool.process.processId()), SIGKILL);
+        ASSERT_TRUE(tool.process.waitForFinished(10000));
+
+        EXPECT_EQ(fileBytes(database), before);
+        EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("db.mdb")})
+            << "no journal or other file beside the database";
+        EXPECT_TRUE(Backups::list(database).isEmpty());
+        const QStringList left = filesIn(folder);
+        ASSERT_FALSE(left.isEmpty()) << "the killed run's unfinished copy";
+        for (const QString &name : left)
+            EXPECT_TRUE(name.startsWith(QLatin1Char('.')) && name.contains(QStringLiteral(".tmp")))
+                << name.toStdString() << ": only a hidden temporary name";
+
+        const ToolRun next = runTool({QStringLiteral("backup"), database});
+        EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+        EXPECT_TRUE(next.err.contains(QStringLiteral("已删除一次中断的运行留下的临时文件")))
+            << next.err.toStdString();
+        const QList<Backups::Backup> made = Backups::list(database);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(filesIn(folder), QStringList{QFileInfo(made.first().path).fileName()});
+        EXPECT_EQ(runTool({QStringLiteral("check"), made.first().path}).exitCode, 0);
+    }
 }

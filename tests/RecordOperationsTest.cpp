@@ -1,13 +1,16 @@
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
+#include "data/Backups.h"
 #include "data/DBCtrl.h"
 #include "data/DatabaseLocation.h"
 #include "data/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace DBCtrl;
@@ -300,4 +303,72 @@ TEST_P(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
     CloseConn();
     setProgramDirectory(QString());
     DatabaseLocation::setFromCommandLine(QString());
+}
+
+TEST_P(RecordOperations, ACascadeThatDeletesMoreThanOneRowBacksTheFileUpFirst)
+{
+    const struct
+    {
+        const char *label;
+        bool (*run)();
+        bool backedUp;
+    } cases[] = {
+        {"room 101 with two students", [] { return DelRoomInfo(101, true); }, true},
+        {"empty room 102", [] { return DelRoomInfo(102, true); }, false},
+        {"rooms of type 2: room 201 and its student", [] { return DelRoomInfo(2, false); }, true},
+        {"rooms of a type without rooms", [] { return DelRoomInfo(9, false); }, false},
+        {"type 5 and its empty room", [] { return DelRoomClass(5); }, true},
+        {"type 1", [] { return DelRoomClass(1); }, true},
+        {"a type without rooms", [] { return DelRoomClass(9); }, false},
+    };
+    for (const auto &c : cases) {
+        TestDatabase db(standardSeed());
+        const QStringList before = everything(db);
+        NoticeRecorder notices;
+        EXPECT_TRUE(c.run()) << c.label;
+        EXPECT_TRUE(notices.notices.isEmpty()) << c.label;
+        const QList<Backups::Backup> backups =
+            Backups::list(db.directory() + QStringLiteral("/db.mdb"));
+        // A server keeps its own backups: the program makes none there.
+        ASSERT_EQ(backups.size(), c.backedUp && !onServer() ? 1 : 0) << c.label;
+        if (!backups.isEmpty()) {
+            const QString file = backups.first().path;
+            EXPECT_EQ(fileRows(file, studentsQuery) + fileRows(file, roomsQuery) +
+                          fileRows(file, typesQuery),
+                      before)
+                << c.label << ": the rows as they were before the deletion";
+        }
+    }
+}
+
+TEST_P(RecordOperations, ACascadeWhoseBackupCannotBeMadeDeletesNothing)
+{
+    TestDatabase db(standardSeed());
+    if (onServer()) {
+        // The program makes no backups of a server's database: nothing stands in the way.
+        NoticeRecorder notices;
+        EXPECT_TRUE(DelRoomClass(1));
+        EXPECT_TRUE(notices.notices.isEmpty());
+        return;
+    }
+    const QString folder = db.directory() + QStringLiteral("/backups");
+    ASSERT_TRUE(writeFileBytes(folder, "in the way")); // stops root too, unlike permissions
+    const QStringList before = everything(db);
+    for (bool (*run)() : {+[] { return DelRoomClass(1); }, +[] { return DelRoomInfo(101, true); },
+                          +[] { return DelRoomInfo(1, false); }}) {
+        NoticeRecorder notices;
+        EXPECT_FALSE(run());
+        ASSERT_EQ(notices.notices.size(), 1);
+        EXPECT_EQ(notices.notices.first().kind, Notice::BackupFailed);
+        EXPECT_EQ(notices.notices.first().text, backupFailedText(folder));
+        EXPECT_TRUE(notices.notices.first().details.contains(folder))
+            << notices.notices.first().details.toStdString();
+        EXPECT_EQ(everything(db), before);
+    }
+    // The way cleared, the same deletion goes through, with its backup.
+    QFile::remove(folder);
+    NoticeRecorder notices;
+    EXPECT_TRUE(DelRoomClass(1));
+    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_EQ(Backups::list(db.path()).size(), 1);
 }

@@ -82,6 +82,27 @@ const QList<Command> &commands()
                         "server,\nor back), in one transaction; a target holding our tables is "
                         "refused."),
          runCopy},
+        {QStringLiteral("backup"),
+         {QStringLiteral("LOCATION")},
+         {},
+         QStringLiteral("备份数据库文件(SQLite 在线备份,程序运行时也可以):不给 DEST 时备份到\n"
+                        "数据库旁边的 backups 文件夹,以日期和时间命名,并删除不再保留的旧备份;\n"
+                        "DEST 是文件夹时备份到其中,否则 DEST 是要建立的备份文件。\n"
+                        "Back a database file up, consistently, even while the program runs: into "
+                        "the\nbackups folder beside it (named by date and time; old ones removed "
+                        "as the\nretention rule says), into the folder DEST, or as the new file "
+                        "DEST."),
+         runBackup,
+         {QStringLiteral("DEST")}},
+        {QStringLiteral("restore"),
+         {QStringLiteral("BACKUP"), QStringLiteral("LOCATION")},
+         {},
+         QStringLiteral("用备份恢复数据库:先像 check 一样检查备份,把被替换的数据库另存为一个备份,\n"
+                        "再一步换上(rename)。请先关闭使用这个数据库的程序。\n"
+                        "Put a backup in place of a database: the backup is checked as check does, "
+                        "the\ndatabase it replaces is kept as a backup, then it is replaced in one "
+                        "step.\nClose the programs that use the database first."),
+         runRestore},
     };
     return all;
 }
@@ -93,6 +114,8 @@ QString usage()
         QString line = QStringLiteral("  tarnwick-db ") + command.name;
         for (const QString &operand : command.operands)
             line += QLatin1Char(' ') + operand;
+        for (const QString &operand : command.optionalOperands)
+            line += QStringLiteral(" [") + operand + QLatin1Char(']');
         for (const CommandOption &option : command.options)
             line += QStringLiteral(" [") + option.name +
                     (option.valueName.isEmpty() ? QString() : QLatin1Char(' ') + option.valueName) +
@@ -155,11 +178,12 @@ Parsed parseCommandLine(const QStringList &arguments)
             return parsed;
         }
         if (optionsEnded || !isOption(argument)) {
-            if (parsed.invocation.operands.size() == command->operands.size())
+            const QStringList names = command->operands + command->optionalOperands;
+            if (parsed.invocation.operands.size() == names.size())
                 return failed(QStringLiteral("多余的参数: %1").arg(argument));
             if (argument.isEmpty())
                 return failed(QStringLiteral("%1 不能为空。")
-                                  .arg(command->operands.at(parsed.invocation.operands.size())));
+                                  .arg(names.at(parsed.invocation.operands.size())));
             parsed.invocation.operands.append(argument);
             continue;
         }

@@ -32,6 +32,7 @@ struct Command
     QList<CommandOption> options;
     QString description; // lines of the usage, Chinese then English
     int (*run)(const Invocation &);
+    QStringList optionalOperands = {}; // after the others, each may be left out
 };
 
 const QList<Command> &commands();

@@ -9,3 +9,5 @@ int runPasswd(const Invocation &invocation);
 int runCheck(const Invocation &invocation);
 int runImport(const Invocation &invocation);
 int runCopy(const Invocation &invocation);
+int runBackup(const Invocation &invocation);
+int runRestore(const Invocation &invocation);

@@ -2,8 +2,8 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "DemoData.h"
 #include "ToolOutput.h"
+#include "data/DemoData.h"
 
 #include "data/DatabaseFile.h"
 #include "data/Password.h"

@@ -6,8 +6,6 @@
 #include "ToolOutput.h"
 
 #include "data/DatabaseFile.h"
-#include "data/Engine.h"
-#include "data/Password.h"
 
 int runInit(const Invocation &invocation)
 {
@@ -23,15 +21,9 @@ int runInit(const Invocation &invocation)
         readNewPassword(invocation.has(QStringLiteral("--password-stdin")));
     if (!password)
         return 1;
-    const QString hash = hashPassword(*password);
     QString error;
     const bool ok = createDatabase(
-        path,
-        [&](Engine &db, EngineError *e) {
-            return db.execute(
-                QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
-                {user, hash}, nullptr, e);
-        },
+        path, [&](Engine &db, EngineError *e) { return addFirstUser(db, user, *password, e); },
         &error);
     if (!ok) {
         err(error);

@@ -1,5 +1,6 @@
 #include "DBCtrl.h"
 
+#include "Backups.h"
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "Engine.h"
@@ -58,6 +59,10 @@ bool mayRunAgain = false;
 // Set when a statement of it lost such a race.
 bool lostRace = false;
 
+bool backupsBeforeDeleting = true;
+// Set once the transaction under way has its backup: a cascade inside another needs none.
+bool backedUp = false;
+
 // Why the last OpenConn failed, for the connection notice.
 EngineError openFailure;
 
@@ -92,6 +97,7 @@ bool inOneTransaction(Steps steps, Engine::Isolation isolation = Engine::Isolati
         if (!ensureOpen() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return false;
         ++transactionDepth;
+        backedUp = false;
         mayRunAgain = attempt < attempts;
         lostRace = false;
         const bool ok = steps() && ExecuteSQL(QStringLiteral("commit"));
@@ -106,7 +112,54 @@ bool inOneTransaction(Steps steps, Engine::Isolation isolation = Engine::Isolati
     }
 }
 
+// Before a cascade that deletes more than one row (the rows counted by the query): a backup
+// of the database file as it is, made inside the cascade's transaction, which already holds
+// the write lock, so that nothing can change between the backup and the deletion. It reads
+// through a connection of its own. False, with its notice, when it cannot be made: then
+// nothing is deleted. A server keeps its own backups.
+bool backedUpBefore(const QString &countRows)
+{
+    Engine *engine = Conn->engine();
+    if (!backupsBeforeDeleting || backedUp || !engine ||
+        engine->dialect() != Engine::Dialect::Sqlite)
+        return true;
+    // Counted past ExecuteSQL, which would replace Rs.
+    Recordset count;
+    if (engine->execute(countRows, {}, &count, nullptr) && count.field(0).toInt() <= 1)
+        return true;
+    const QString database = ConnectionString::dataSource(Conn->connectionString());
+    const Backups::Result made = Backups::make(database, Backups::Check::AsOpened);
+    if (!made.ok()) {
+        notify(Notice::BackupFailed, backupFailedText(Backups::folderOf(database)),
+               EngineError(1, made.error));
+        return false;
+    }
+    backedUp = true;
+    return true;
+}
+
+// Rows that deleting the rooms of a type takes: the rooms and their students.
+QString roomsOfTypeRows(qint16 typeId)
+{
+    return QStringLiteral("(select count(*) from 房间信息 where 房间类型=%1) + (select count(*) "
+                          "from 学生信息 where 房间编号 in (select 房间编号 from 房间信息 where "
+                          "房间类型=%1))")
+        .arg(typeId);
+}
+
 } // namespace
+
+QString backupFailedText(const QString &folder)
+{
+    return QStringLiteral("备份数据库失败,没有删除任何信息!\r\n请检查备份文件夹[%1]是否可以写入、"
+                          "磁盘空间是否足够。")
+        .arg(folder);
+}
+
+void setBackupsBeforeDeleting(bool on)
+{
+    backupsBeforeDeleting = on;
+}
 
 NoticeHandler setNoticeHandler(NoticeHandler handler)
 {
@@ -250,11 +303,16 @@ bool DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
 {
     if (ByRoomNo) {
         return inOneTransaction([&] {
-            return DelStuInfo(KeyNo, false) &&
+            return backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where "
+                                                 "房间编号=") +
+                                  n(KeyNo)) &&
+                   DelStuInfo(KeyNo, false) &&
                    ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间编号=") + n(KeyNo));
         });
     }
     return inOneTransaction([&] {
+        if (!backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(KeyNo)))
+            return false;
         if (!ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(KeyNo)))
             return false;
         // Only non-queries run inside the walk, so Rs and its position stay put.
@@ -318,7 +376,8 @@ bool EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 bool DelRoomClass(qint16 TypeId)
 {
     return inOneTransaction([&] {
-        return DelRoomInfo(TypeId, false) &&
+        return backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId)) &&
+               DelRoomInfo(TypeId, false) &&
                ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId));
     });
 }

@@ -20,8 +20,12 @@ inline const QString connectFailedText =
     QStringLiteral("连接数据库失败,请检查当前目录中数据库文件db.mdb是否存在!");
 inline const QString statementFailedText = QStringLiteral("查询数据库失败,请检查SQL语句是否正确!");
 
-enum class Notice { ConnectFailed, StatementFailed };
-// text: what the user is told (one of the two texts above); details: the engine's reason.
+// The cascades back a database file up before they delete more than one row; a backup
+// that cannot be made stops the deletion with this notice, naming the backup folder.
+QString backupFailedText(const QString &folder);
+
+enum class Notice { ConnectFailed, StatementFailed, BackupFailed };
+// text: what the user is told (one of the texts above); details: the reason behind it.
 using NoticeHandler =
     std::function<void(Notice notice, const QString &text, const QString &details)>;
 // Replaces the handler; returns the one that was in place. Without one, notices are dropped.
@@ -44,6 +48,8 @@ bool DelRoomInfo(qint16 KeyNo, bool ByRoomNo);
 bool AddRoomClass(const QString &TypeName, qint16 FullValue);
 bool EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue);
 bool DelRoomClass(qint16 TypeId);
+// Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
+void setBackupsBeforeDeleting(bool on);
 
 // The lowest number from `from` up that no row of the table has in the column, found
 // through ExecuteSQL; 32768 when every one up to 32767 is taken. False when the query failed.

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DatabaseLocation.h"
+#include "Password.h"
 #include "Recordset.h"
 #include "Schema.h"
 #include "SqliteEngine.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -31,31 +33,44 @@ void syncDirectory(const QString &directory)
     }
 }
 
-// The files of the database being made, for a signal handler to remove: fixed buffers, as
-// nothing may be allocated there.
+// The files being made, for a signal handler to remove: fixed buffers, as nothing may be
+// allocated there. Two at once: a restore holds its checked copy while it keeps a backup of
+// the database it replaces.
 struct Pending
 {
     static constexpr size_t size = 4096;
-    std::array<char, size> file{};
-    std::array<char, size> journal{};
-    volatile sig_atomic_t active = 0;
+    struct Slot
+    {
+        std::array<char, size> file{};
+        std::array<char, size> journal{};
+        volatile sig_atomic_t active = 0;
+    };
+    std::array<Slot, 2> held;
 };
 Pending pending;
 
-void remember(const QByteArray &file)
+// The slot that now holds the file, or -1 when none is free.
+int remember(const QByteArray &file)
 {
     const QByteArray journal = file + "-journal";
     if (size_t(journal.size()) >= Pending::size)
-        return;
-    pending.active = 0;
-    std::memcpy(pending.file.data(), file.constData(), size_t(file.size()) + 1);
-    std::memcpy(pending.journal.data(), journal.constData(), size_t(journal.size()) + 1);
-    pending.active = 1;
+        return -1;
+    for (int i = 0; i < int(pending.held.size()); ++i) {
+        Pending::Slot &slot = pending.held[size_t(i)];
+        if (slot.active)
+            continue;
+        std::memcpy(slot.file.data(), file.constData(), size_t(file.size()) + 1);
+        std::memcpy(slot.journal.data(), journal.constData(), size_t(journal.size()) + 1);
+        slot.active = 1;
+        return i;
+    }
+    return -1;
 }
 
-void forget()
+void forget(int slot)
 {
-    pending.active = 0;
+    if (slot >= 0)
+        pending.held[size_t(slot)].active = 0;
 }
 
 // ".NAME.PID.RANDOM.tmp": the process that made it is in its name.
@@ -184,7 +199,7 @@ bool createDatabase(const QString &path, const Fill &fill, QString *error)
     }
     const QString temporary = temporaryName(target);
     const QByteArray temporaryName = QFile::encodeName(temporary);
-    remember(temporaryName);
+    const int slot = remember(temporaryName);
 
     EngineError failure;
     {
@@ -209,7 +224,7 @@ bool createDatabase(const QString &path, const Fill &fill, QString *error)
 
     if (failure) {
         QFile::remove(temporary);
-        forget();
+        forget(slot);
         *error = QStringLiteral("无法写入数据库 %1: %2").arg(path, failure.message());
         return false;
     }
@@ -217,14 +232,14 @@ bool createDatabase(const QString &path, const Fill &fill, QString *error)
     if (::link(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
         const int code = errno;
         QFile::remove(temporary);
-        forget();
+        forget(slot);
         *error = code == EEXIST ? QStringLiteral("文件已存在,不会覆盖: %1").arg(path)
                                 : QStringLiteral("无法建立文件 %1: %2")
                                       .arg(path, QString::fromLocal8Bit(std::strerror(code)));
         return false;
     }
     QFile::remove(temporary);
-    forget();
+    forget(slot);
     syncDirectory(target.absolutePath());
     return true;
 }
@@ -241,6 +256,13 @@ bool createDatabase(const QString &path, const QStringList &statements, QString 
             return true;
         },
         error);
+}
+
+bool addFirstUser(Engine &db, const QString &name, const QString &password, EngineError *error)
+{
+    return db.execute(
+        QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
+        {name, hashPassword(password)}, nullptr, error);
 }
 
 bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QString *error)
@@ -281,10 +303,10 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
                     columns.append(quoteIdentifier(column));
                     marks.append(QStringLiteral("?"));
                 }
-                const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                                           .arg(quoteIdentifier(table.name),
-                                                columns.join(QStringLiteral(", ")),
-                                                marks.join(QStringLiteral(", ")));
+                const QString insert =
+                    QStringLiteral("insert into %1 (%2) values (%3)")
+                        .arg(quoteIdentifier(table.name), columns.join(QStringLiteral(", ")),
+                             marks.join(QStringLiteral(", ")));
                 Recordset &all = tables[t];
                 for (all.moveFirst(); !all.isEof(); all.moveNext()) {
                     QList<Value> values;
@@ -305,33 +327,160 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
     return copied;
 }
 
+QStringList removeStaleTemporariesIn(const QString &directory, const QString &targetPattern)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("^\\.(?:%1)\\.(?<pid>\\d+)\\.[0-9a-f]{8}\\.tmp(-journal)?$")
+            .arg(targetPattern));
+    QStringList removed;
+    const QDir folder(directory);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const pid_t pid = pid_t(match.captured(QStringLiteral("pid")).toLongLong());
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue; // its maker still runs
+        if (QFile::remove(folder.filePath(name)))
+            removed.append(folder.filePath(name));
+    }
+    return removed;
+}
+
 QStringList removeStaleTemporaries(const QString &target)
 {
     if (DatabaseLocation::isServer(target))
         return {};
     const QFileInfo info(target);
-    const QRegularExpression pattern(
-        QStringLiteral("^\\.%1\\.(\\d+)\\.[0-9a-f]{8}\\.tmp(-journal)?$")
-            .arg(QRegularExpression::escape(info.fileName())));
-    QStringList removed;
-    const QDir directory = info.absoluteDir();
-    for (const QString &name : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (!match.hasMatch())
-            continue;
-        const pid_t pid = pid_t(match.captured(1).toLongLong());
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-            continue; // its maker still runs
-        if (QFile::remove(directory.filePath(name)))
-            removed.append(directory.filePath(name));
+    return removeStaleTemporariesIn(info.absolutePath(),
+                                    QRegularExpression::escape(info.fileName()));
+}
+
+namespace {
+
+// The signal handler's slot of each temporary file made here that its caller still holds.
+QHash<QString, int> &slotOf()
+{
+    static QHash<QString, int> known;
+    return known;
+}
+
+int takeSlot(const QString &temporary)
+{
+    const int slot = slotOf().value(temporary, -1);
+    slotOf().remove(temporary);
+    return slot;
+}
+
+void dropTemporary(const QString &temporary)
+{
+    QFile::remove(temporary + QStringLiteral("-journal"));
+    QFile::remove(temporary);
+    forget(takeSlot(temporary));
+}
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Links a finished temporary file into place under the first of the names that is free,
+// then removes the temporary name. Returns the name taken.
+QString linkUnderFreeName(const QString &temporary, const QStringList &names, QString *error)
+{
+    const QByteArray from = QFile::encodeName(temporary);
+    for (const QString &name : names) {
+        if (::link(from.constData(), QFile::encodeName(name).constData()) == 0) {
+            dropTemporary(temporary);
+            syncDirectory(QFileInfo(name).absolutePath());
+            return name;
+        }
+        if (errno != EEXIST) {
+            *error = QStringLiteral("无法建立文件 %1: %2").arg(name, systemError(errno));
+            dropTemporary(temporary);
+            return QString();
+        }
     }
-    return removed;
+    *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(names.value(0));
+    dropTemporary(temporary);
+    return QString();
+}
+
+} // namespace
+
+QString copyBeside(SqliteEngine &source, const QString &target, QString *error)
+{
+    const QString temporary = temporaryName(QFileInfo(target));
+    const int slot = remember(QFile::encodeName(temporary));
+    slotOf().insert(temporary, slot);
+    EngineError failure;
+    const bool ok = source.backupTo(temporary, &failure);
+    QFile::remove(temporary + QStringLiteral("-journal"));
+    if (!ok) {
+        dropTemporary(temporary);
+        *error = failure.message();
+        return QString();
+    }
+    return temporary;
+}
+
+QString copyDatabaseFile(SqliteEngine &source, const QStringList &names, QString *error)
+{
+    if (names.isEmpty())
+        return QString();
+    const QString temporary = copyBeside(source, names.first(), error);
+    if (temporary.isEmpty()) {
+        *error = QStringLiteral("无法把数据库复制到 %1: %2")
+                     .arg(QFileInfo(names.first()).absolutePath(), *error);
+        return QString();
+    }
+    return linkUnderFreeName(temporary, names, error);
+}
+
+QString copyFileBytes(const QString &from, const QStringList &names, QString *error)
+{
+    if (names.isEmpty())
+        return QString();
+    const QString temporary = temporaryName(QFileInfo(names.first()));
+    slotOf().insert(temporary, remember(QFile::encodeName(temporary)));
+    QFile source(from);
+    if (!source.copy(temporary)) {
+        *error = QStringLiteral("无法复制 %1: %2").arg(from, source.errorString());
+        dropTemporary(temporary);
+        return QString();
+    }
+    QFile copy(temporary);
+    if (copy.open(QIODevice::ReadWrite)) {
+        ::fsync(copy.handle());
+        copy.close();
+    }
+    return linkUnderFreeName(temporary, names, error);
+}
+
+bool moveIntoPlace(const QString &temporary, const QString &target, QString *error)
+{
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
+        0) {
+        *error = QStringLiteral("无法把 %1 换成新的文件: %2").arg(target, systemError(errno));
+        dropTemporary(temporary);
+        return false;
+    }
+    forget(takeSlot(temporary));
+    syncDirectory(QFileInfo(target).absolutePath());
+    return true;
+}
+
+void discardTemporary(const QString &temporary)
+{
+    dropTemporary(temporary);
 }
 
 void removeTemporariesNow()
 {
-    if (!pending.active)
-        return;
-    ::unlink(pending.journal.data());
-    ::unlink(pending.file.data());
+    for (Pending::Slot &slot : pending.held) {
+        if (!slot.active)
+            continue;
+        ::unlink(slot.journal.data());
+        ::unlink(slot.file.data());
+    }
 }

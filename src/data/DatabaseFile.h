@@ -8,6 +8,7 @@
 #include <functional>
 
 class Engine;
+class SqliteEngine;
 
 // What is wrong with a path that should name a database file: that nothing is there, or that
 // it is a directory, a FIFO, a socket or a device. Empty for a regular file.
@@ -30,9 +31,31 @@ bool createDatabase(const QString &location, const QStringList &statements, QStr
 // location, in one transaction. rows: how many of each table came over, in schema order.
 bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QString *error);
 
+// Makes the first user of a new, empty database: the same for the tool's init and the
+// program's first start.
+bool addFirstUser(Engine &db, const QString &name, const QString &password, EngineError *error);
+
+// A consistent copy of a database file (SQLite's online backup, while others may use it),
+// written under a temporary name beside the first of the names and linked into place under
+// the first of them that is free: a copy cut short never looks complete, and nothing is
+// replaced. Returns the name taken; empty, with error, on failure.
+QString copyDatabaseFile(SqliteEngine &source, const QStringList &names, QString *error);
+// The same for a file's bytes as they are, for a file that is no database that SQLite reads.
+QString copyFileBytes(const QString &from, const QStringList &names, QString *error);
+// The copy under a temporary name beside target only, for a caller that checks it before it
+// moves it into place (moveIntoPlace) or drops it (discardTemporary). error: the engine's
+// reason.
+QString copyBeside(SqliteEngine &source, const QString &target, QString *error);
+// Puts such a temporary file in place of target in one step (rename), replacing what is
+// there; on failure the temporary file is removed.
+bool moveIntoPlace(const QString &temporary, const QString &target, QString *error);
+void discardTemporary(const QString &temporary);
+
 // The temporary files that making a database beside target left behind, when the process
 // that made them no longer runs (it was killed): removed, and their names returned.
 QStringList removeStaleTemporaries(const QString &target);
+// The same in a directory, for every target whose file name matches the pattern.
+QStringList removeStaleTemporariesIn(const QString &directory, const QString &targetPattern);
 
 // Removes every temporary file a database being made has now. Safe in a signal handler.
 void removeTemporariesNow();

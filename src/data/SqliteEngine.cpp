@@ -411,6 +411,13 @@ bool SqliteEngine::isInterruptedChange(const EngineError &error)
 
 bool SqliteEngine::backupTo(const QString &path, EngineError *error)
 {
+    // Never onto a file that is there: the copy would overwrite it page by page.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        setError(error,
+                 EngineError(SQLITE_CANTOPEN, QStringLiteral("文件已存在,不会覆盖: %1").arg(path),
+                             EngineError::Kind::CantOpen));
+        return false;
+    }
     EngineError e;
     std::shared_ptr<SqliteEngine> target = open(path, Mode::Create, &e);
     if (!target) {
@@ -419,20 +426,24 @@ bool SqliteEngine::backupTo(const QString &path, EngineError *error)
     }
     sqlite3 *to = target->m_handles->db.get();
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", m_handles->db.get(), "main");
-    if (!backup) {
-        setError(error, errorOf(to));
-        return false;
+    int rc = backup ? SQLITE_OK : sqlite3_extended_errcode(to);
+    if (backup) {
+        QElapsedTimer waited;
+        waited.start();
+        // All pages in one step: the copy is of one moment, however busy the database is.
+        // Another program writing holds it up until the time-out, not for ever.
+        while (((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) &&
+               waited.elapsed() < m_handles->timeoutMs)
+            sqlite3_sleep(5);
+        sqlite3_backup_finish(backup);
     }
-    int rc;
-    QElapsedTimer waited;
-    waited.start();
-    // All pages in one step: the copy is of one moment, however busy the database is.
-    while (((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) &&
-           waited.elapsed() < m_handles->timeoutMs)
-        sqlite3_sleep(5);
-    sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
-        setError(error, errorOf(to));
+        if (rc == SQLITE_OK)
+            rc = SQLITE_ERROR;
+        setError(error, EngineError(rc, QString::fromUtf8(sqlite3_errstr(rc)), kindOf(rc)));
+        target.reset();
+        QFile::remove(path + QStringLiteral("-journal"));
+        QFile::remove(path);
         return false;
     }
     return true;

@@ -43,7 +43,9 @@ public:
     // back, which needs a write-open.
     static bool isInterruptedChange(const EngineError &error);
 
-    // Copies the whole database into a new file, consistently, while others may use it.
+    // Copies the whole database into a new file with SQLite's online backup: a copy of one
+    // moment, while other programs use the database. Waits for a writer up to the lock
+    // time-out. Refuses a path where a file is; a copy that fails is removed.
     bool backupTo(const QString &path, EngineError *error);
     QString path() const { return m_path; }
 

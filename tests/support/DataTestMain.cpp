@@ -20,9 +20,11 @@ int main(int argc, char **argv)
         useChineseRegionalSettings();
         return runDesk(app.arguments().mid(2));
     }
-    // The user's own settings (a database location among them) are none of the tests' business.
-    QTemporaryDir settingsHome;
+    // The user's own settings (a database location among them) and data are none of the tests'
+    // business.
+    QTemporaryDir settingsHome, dataHome;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsHome.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     qunsetenv("TARNWICK_DATABASE");
     testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);

@@ -1,8 +1,8 @@
 /* Loaded into the database tool with LD_PRELOAD by the tests, to stop it at a known point:
- * just before it links a finished database into place, or as its reading child opens an
- * Access file. It writes "<point> <pid>" to the file named by TARNWICK_TEST_MARKER and waits
- * there, so that a test can send a signal at exactly that moment. Without the variables set,
- * it only passes the calls on. */
+ * just before it links a finished database into place, as it starts copying the pages of a
+ * backup, or as its reading child opens an Access file. It writes "<point> <pid>" to the file
+ * named by TARNWICK_TEST_MARKER and waits there, so that a test can send a signal at exactly
+ * that moment. Without the variables set, it only passes the calls on. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -40,4 +40,11 @@ void *mdb_open(const char *path, int flags)
     hold("reader");
     void *(*real)(const char *, int) = (void *(*)(const char *, int))dlsym(RTLD_NEXT, "mdb_open");
     return real(path, flags);
+}
+
+int sqlite3_backup_step(void *backup, int pages)
+{
+    hold("backup");
+    int (*real)(void *, int) = (int (*)(void *, int))dlsym(RTLD_NEXT, "sqlite3_backup_step");
+    return real(backup, pages);
 }

@@ -31,12 +31,13 @@ int main(int argc, char **argv)
         return holdLock(argv[2], QByteArray(argv[3]).toInt());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings go to a directory of this run, never to the user's own: set before anything
-    // reads them.
-    QTemporaryDir settingsHome;
-    if (!settingsHome.isValid())
+    // Settings and data go to directories of this run, never to the user's own: set before
+    // anything reads them.
+    QTemporaryDir settingsHome, dataHome;
+    if (!settingsHome.isValid() || !dataHome.isValid())
         return 2;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsHome.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     qunsetenv("TARNWICK_DATABASE");
     defaultMessages = qInstallMessageHandler(quietMessages);
     testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,7 @@
 #include "DemoData.h"
 
-#include "data/Engine.h"
-#include "data/Text.h"
+#include "Engine.h"
+#include "Text.h"
 
 #include <QDate>
 #include <QStringList>
@@ -62,7 +62,8 @@ private:
 
 } // namespace
 
-bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *error)
+bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *error,
+                  const QString &userName)
 {
     for (const RoomType &type : roomTypes) {
         if (!db.execute(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) values "
@@ -138,5 +139,5 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
 
     return db.execute(
         QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
-        {QStringLiteral("admin"), adminPasswordHash}, nullptr, error);
+        {userName, adminPasswordHash}, nullptr, error);
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Backups of a database file: consistent copies made with SQLite's online backup into the
+// folder "backups" beside it, each named by the moment it was made ("db-2026-12-22-093015.mdb"
+// for db.mdb), so that the names sort by date and time. Each is written under a temporary
+// name and moved into place when complete. A database on a server is backed up with the
+// server's own tools (serverAdvice).
+namespace Backups {
+
+struct Backup
+{
+    QString path;
+    QDateTime made; // local time, from the name
+};
+
+QString folderOf(const QString &database);
+// The database's backups in its folder, newest first.
+QList<Backup> list(const QString &database);
+
+// The rule of what is kept, for backups made at the given moments: the newest 20, and the
+// first of each of the last 30 days (today and the 29 days before it); the rest goes. The
+// result says for each moment, in the order given, whether its backup stays.
+QList<bool> retained(const QList<QDateTime> &made, const QDateTime &now);
+
+struct Result
+{
+    QString path;             // the backup made; empty when none was
+    QString error;            // why it failed; empty on success
+    QStringList staleRemoved; // temporary files of an interrupted backup, removed now
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Whether a database is checked before it is backed up. The program's open already checked
+// the database it works on; the tool checks what it is given.
+enum class Check { Validate, AsOpened };
+
+// Backs the database file up into its folder now, then removes what the rule no longer keeps.
+Result make(const QString &database, Check check = Check::Validate);
+// The same into another folder, where nothing is removed.
+Result makeInto(const QString &database, const QString &folder);
+// The backup of the day, when the folder holds none made today; else nothing (no path).
+Result makeDaily(const QString &database);
+
+struct Restored
+{
+    QString kept;  // the backup of the database that was replaced; empty when there was none
+    QString error; // why nothing was restored; empty on success
+    QStringList staleRemoved;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Puts a backup in place of the database: the backup is copied beside the database and that
+// copy checked as the program's open and check do (our tables, no foreign code, every page
+// sound); the database it replaces is kept as a backup itself; then the copy takes its place
+// in one step (rename). Programs that have the database open must be closed first: one that
+// keeps its connection would go on with the replaced file.
+Restored restore(const QString &backup, const QString &database);
+
+// How many students a backup holds; -1 when it cannot be read.
+int studentsIn(const QString &backup);
+
+// What to do instead for a database on a server: pg_dump and pg_restore, with the location.
+QString serverAdvice(const QString &location);
+
+} // namespace Backups

@@ -1,0 +1,192 @@
+// Backups of a database file: where they go and how they are named, what the retention rule
+// keeps, the backup of the day, and restoring one.
+
+#include "support/TestDatabase.h"
+#include "support/ToolRun.h"
+
+#include "data/Backups.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString studentsQuery =
+    QStringLiteral("select 学号, 姓名, 房间编号 from 学生信息 order by 1");
+
+QStringList filesIn(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A file in the backups folder as one made at that moment would be named.
+QString plantBackup(const TestDatabase &db, const QDateTime &made)
+{
+    QDir().mkpath(db.directory() + QStringLiteral("/backups"));
+    const QString path = db.directory() + QStringLiteral("/backups/db-") +
+                         made.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) +
+                         QStringLiteral(".mdb");
+    EXPECT_TRUE(QFile::copy(db.path(), path));
+    return path;
+}
+
+} // namespace
+
+TEST(Backups, TheRetentionRuleKeepsTheNewest20AndTheFirstOfEachOfTheLast30Days)
+{
+    const QDateTime now(QDate(2026, 12, 22), QTime(9, 30));
+    auto at = [&](int daysAgo, int hour) {
+        return QDateTime(now.date().addDays(-daysAgo), QTime(hour, 0));
+    };
+    // Backups every hour from 8 to 17 on the given days; the days and hours of those kept.
+    auto hourly = [&](QList<int> days) {
+        QList<QDateTime> made;
+        for (int day : days)
+            for (int hour = 8; hour <= 17; ++hour)
+                made.append(at(day, hour));
+        return made;
+    };
+    const struct
+    {
+        const char *label;
+        QList<QDateTime> made;
+        QList<QDateTime> kept;
+    } cases[] = {
+        {"none", {}, {}},
+        {"a few, all kept, in any order",
+         {at(400, 8), at(0, 9), at(45, 12)},
+         {at(400, 8), at(0, 9), at(45, 12)}},
+        {"three days of ten: the newest 20, and the first of the third day", hourly({0, 1, 2}),
+         hourly({0, 1}) + QList<QDateTime>{at(2, 8)}},
+        {"beyond 30 days only the newest 20 count", hourly({29, 30, 31}), hourly({29, 30})},
+        {"day 29 is the last of the thirty",
+         hourly({0, 1}) + QList<QDateTime>{at(29, 10), at(29, 9), at(30, 8)},
+         hourly({0, 1}) + QList<QDateTime>{at(29, 9)}},
+    };
+    for (const auto &c : cases) {
+        const QList<bool> keep = Backups::retained(c.made, now);
+        ASSERT_EQ(keep.size(), c.made.size()) << c.label;
+        QList<QDateTime> kept;
+        for (qsizetype i = 0; i < c.made.size(); ++i) {
+            if (keep.at(i))
+                kept.append(c.made.at(i));
+        }
+        std::sort(kept.begin(), kept.end());
+        QList<QDateTime> expected = c.kept;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kept, expected) << c.label;
+    }
+}
+
+TEST(Backups, ABackupIsACompleteCopyInTheBackupsFolderNamedByItsMoment)
+{
+    TestDatabase db(standardSeed());
+    const QDateTime before = QDateTime::currentDateTime();
+    const Backups::Result first = Backups::make(db.path());
+    const Backups::Result second = Backups::make(db.path());
+    ASSERT_TRUE(first.ok()) << first.error.toStdString();
+    ASSERT_TRUE(second.ok()) << second.error.toStdString();
+
+    const QString folder = db.directory() + QStringLiteral("/backups");
+    EXPECT_EQ(Backups::folderOf(db.path()), folder);
+    EXPECT_EQ(QFileInfo(first.path).absolutePath(), folder);
+    EXPECT_TRUE(
+        QFileInfo(first.path)
+            .fileName()
+            .contains(QRegularExpression(QStringLiteral("^db-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.mdb$"))))
+        << first.path.toStdString();
+    EXPECT_NE(first.path, second.path) << "two in one second get two names";
+    QStringList expected{QFileInfo(first.path).fileName(), QFileInfo(second.path).fileName()};
+    expected.sort();
+    QStringList found = filesIn(folder);
+    found.sort();
+    EXPECT_EQ(found, expected) << "nothing else: no temporary file is left";
+    EXPECT_EQ(fileRows(first.path, studentsQuery), db.rows(studentsQuery));
+    EXPECT_EQ(filesIn(db.directory()), QStringList{"db.mdb"})
+        << "nothing beside the database but the folder";
+
+    const QList<Backups::Backup> listed = Backups::list(db.path());
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed.at(0).path, second.path) << "newest first";
+    EXPECT_EQ(listed.at(1).path, first.path);
+    EXPECT_LE(qAbs(listed.at(1).made.secsTo(before)), 2);
+    EXPECT_EQ(Backups::studentsIn(first.path), 3);
+}
+
+TEST(Backups, AfterEachBackupWhatTheRuleNoLongerKeepsIsRemoved)
+{
+    TestDatabase db(standardSeed());
+    QStringList planted;
+    for (int day = 40; day < 65; ++day)
+        planted.append(plantBackup(db, QDateTime::currentDateTime().addDays(-day)));
+    QFile::copy(db.path(), db.directory() + QStringLiteral("/backups/notes.mdb"));
+
+    const Backups::Result made = Backups::make(db.path());
+    ASSERT_TRUE(made.ok()) << made.error.toStdString();
+    QStringList left;
+    for (const Backups::Backup &backup : Backups::list(db.path()))
+        left.append(backup.path);
+    EXPECT_EQ(left, QStringList{made.path} + planted.mid(0, 19));
+    EXPECT_TRUE(QFile::exists(db.directory() + QStringLiteral("/backups/notes.mdb")))
+        << "a file not named as a backup is no backup";
+}
+
+TEST(Backups, TheBackupOfTheDayIsMadeOnceADay)
+{
+    TestDatabase db(standardSeed());
+    plantBackup(db, QDateTime::currentDateTime().addDays(-1));
+    const Backups::Result first = Backups::makeDaily(db.path());
+    ASSERT_TRUE(first.ok()) << first.error.toStdString();
+    EXPECT_FALSE(first.path.isEmpty()) << "yesterday's is not today's";
+    const Backups::Result again = Backups::makeDaily(db.path());
+    EXPECT_TRUE(again.ok());
+    EXPECT_TRUE(again.path.isEmpty());
+    EXPECT_EQ(Backups::list(db.path()).size(), 2);
+}
+
+TEST(Backups, ABackupThatCannotBeMadeSaysWhyAndLeavesNothing)
+{
+    TestDatabase db(standardSeed());
+    // A file where the folder would be: no permission stops root, this does.
+    ASSERT_TRUE(writeFileBytes(db.directory() + QStringLiteral("/backups"), "in the way"));
+    const Backups::Result made = Backups::make(db.path());
+    EXPECT_FALSE(made.ok());
+    EXPECT_TRUE(made.path.isEmpty());
+    EXPECT_TRUE(made.error.contains(db.directory() + QStringLiteral("/backups")))
+        << made.error.toStdString();
+    EXPECT_EQ(filesIn(db.directory()), (QStringList{"backups", "db.mdb"}));
+
+    const QString foreign = db.directory() + QStringLiteral("/other/db.mdb");
+    QDir().mkpath(QFileInfo(foreign).absolutePath());
+    ASSERT_TRUE(writeFileBytes(foreign, "not a database"));
+    EXPECT_FALSE(Backups::make(foreign).ok()) << "only a database of ours is backed up";
+    EXPECT_FALSE(QFileInfo::exists(Backups::folderOf(foreign)));
+}
+
+TEST(Backups, ARestoreKeepsTheReplacedDatabaseEvenWhenItIsDamaged)
+{
+    TestDatabase db(standardSeed());
+    const Backups::Result backup = Backups::make(db.path());
+    ASSERT_TRUE(backup.ok()) << backup.error.toStdString();
+    const QStringList saved = db.rows(studentsQuery);
+
+    // A sound database, changed since; then one that SQLite cannot read at all.
+    db.exec(QStringLiteral("delete from 学生信息"));
+    const QByteArray changed = fileBytes(db.path());
+    Backups::Restored restored = Backups::restore(backup.path, db.path());
+    ASSERT_TRUE(restored.ok()) << restored.error.toStdString();
+    EXPECT_EQ(db.rows(studentsQuery), saved);
+    EXPECT_EQ(fileRows(restored.kept, studentsQuery), QStringList());
+    EXPECT_EQ(fileBytes(restored.kept).size(), changed.size());
+
+    ASSERT_TRUE(writeFileBytes(db.path(), "scrambled beyond reading"));
+    restored = Backups::restore(backup.path, db.path());
+    ASSERT_TRUE(restored.ok()) << restored.error.toStdString();
+    EXPECT_EQ(db.rows(studentsQuery), saved);
+    EXPECT_EQ(fileBytes(restored.kept), QByteArray("scrambled beyond reading"));
+    EXPECT_EQ(filesIn(db.directory()), QStringList{"db.mdb"}) << "no temporary file is left";
+}

@@ -1,0 +1,23 @@
+// tarnwick-db restore BACKUP LOCATION: a backup checked, then put in place of the database.
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "ToolOutput.h"
+
+#include "data/Backups.h"
+
+int runRestore(const Invocation &invocation)
+{
+    const QString backup = invocation.operands.at(0);
+    const QString location = invocation.operands.at(1);
+    const Backups::Restored restored = Backups::restore(backup, location);
+    reportStaleTemporaries(restored.staleRemoved);
+    if (!restored.ok()) {
+        err(restored.error);
+        return 1;
+    }
+    out(QStringLiteral("已用备份 %1 恢复 %2。").arg(backup, location));
+    if (!restored.kept.isEmpty())
+        out(QStringLiteral("原来的数据库已另存为 %1。").arg(restored.kept));
+    return 0;
+}

@@ -1,7 +1,7 @@
 #include "common/ApplicationSetup.h"
 #include "common/Forms.h"
 #include "data/DatabaseLocation.h"
-#include "forms/frmLogin.h"
+#include "forms/FrmFirstRun.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     options.parse(app.arguments());
     if (options.isSet(database))
         DatabaseLocation::setFromCommandLine(options.value(database));
-    Forms::show<frmLogin>();
+    showFirstWindow();
     const int status = app.exec();
     Forms::destroyAll();
     return status;

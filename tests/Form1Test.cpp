@@ -1,10 +1,13 @@
 #include "support/FormTest.h"
 
+#include "data/Backups.h"
 #include "forms/Form1.h"
 #include "forms/UserAdmin.h"
 #include "forms/关于.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 
@@ -36,7 +39,7 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
     } menus[] = {
         {menu->studentroom, {"学生幸福之家", "退回界面"}},
         {menu->chaxun, {"宿舍基本情况的查询", "退出"}},
-        {menu->datasave, {"管理员权限", "退出系统"}},
+        {menu->datasave, {"管理员权限", "退出系统", "", "备份数据库", "恢复备份…"}},
         {menu->help, {"关于Tarnwick"}},
     };
     for (const auto &m : menus) {
@@ -120,4 +123,27 @@ TEST_F(MainMenu, ClosingTheMenuWindowEndsTheProgram)
     settle();
     ASSERT_EQ(ends.size(), 1);
     EXPECT_EQ(ends[0].how, ProgramEnd::LastWindowClosed);
+}
+
+TEST_F(MainMenu, BackingUpSaysWhereTheBackupWentOrWhyThereIsNone)
+{
+    Form1 *menu = Forms::show<Form1>();
+    menu->backup->trigger();
+    const QList<Backups::Backup> made = Backups::list(db.path());
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("数据库已备份!\r\n备份文件: ") + made.first().path});
+    EXPECT_EQ(fileRows(made.first().path, QStringLiteral("select 学号 from 学生信息 order by 1")),
+              (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(openWindows(), QStringList{"Form1"}) << "the menu stays";
+
+    boxes.clear();
+    QFile::remove(made.first().path);
+    QDir().rmdir(Backups::folderOf(db.path()));
+    ASSERT_TRUE(QFile(Backups::folderOf(db.path())).open(QIODevice::WriteOnly));
+    menu->backup->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("备份数据库失败,请检查备份文件夹[")))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_FALSE(boxes.boxes[0].details.isEmpty());
 }

@@ -3,6 +3,8 @@
 
 #include "common/ReportView.h"
 #include "common/Twips.h"
+#include "data/Backups.h"
+#include "data/DBCtrl.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -547,4 +550,36 @@ TEST_F(Rooms, DeletionsShowTheBusyCursorButNotOverTheirBoxes)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("3"));
     setMsgBoxHandler(recorder);
+}
+
+TEST_F(Rooms, DeletingATypeBacksTheFileUpFirstAndAFailedBackupDeletesNothing)
+{
+    const QString folder = db.directory() + QStringLiteral("/backups");
+    ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly)); // a file in the folder's place
+    const QString everything = QStringLiteral(
+        "select 房间编号, (select count(*) from 学生信息 s where s.房间编号 = r.房间编号) from "
+        "房间信息 r order by 1");
+    const QStringList before = db.rows(everything);
+    choose(window->CbxRoomClass, QStringLiteral("四人间"));
+    boxes.answers = {MsgAnswer::Ok};
+    QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[1].text, DBCtrl::backupFailedText(folder));
+    EXPECT_EQ(boxes.boxes[1].buttons, MsgButtons::Ok);
+    EXPECT_EQ(boxes.boxes[1].title, QStringLiteral("Tarnwick"));
+    EXPECT_EQ(db.rows(everything), before);
+    EXPECT_EQ(entries(window->CbxRoomClass),
+              (QStringList{"所有房间", "四人间", "六人间", "单人间"}));
+    EXPECT_EQ(roomNumbers(), (QStringList{"101", "102", "201", "205", "301"}));
+
+    QFile::remove(folder);
+    boxes.clear();
+    choose(window->CbxRoomClass, QStringLiteral("四人间"));
+    boxes.answers = {MsgAnswer::Ok};
+    QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
+    EXPECT_EQ(boxes.boxes.size(), 1) << "the confirmation only";
+    EXPECT_EQ(roomNumbers(), (QStringList{"201", "205", "301"}));
+    const QList<Backups::Backup> made = Backups::list(db.path());
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(fileRows(made.first().path, everything), before);
 }

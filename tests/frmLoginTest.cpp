@@ -2,6 +2,7 @@
 #include "support/LockHolder.h"
 
 #include "common/mdlCommon.h"
+#include "data/Backups.h"
 #include "data/DBCtrl.h"
 #include "data/Password.h"
 #include "forms/Form1.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -340,4 +342,40 @@ TEST_F(LoginInADirectoryNamedDbMdb, SaysWhatIsThereInTheDetails)
     EXPECT_TRUE(
         boxes.boxes.first().details.contains(QStringLiteral("db.mdb 是一个目录,不是数据库文件")))
         << boxes.boxes.first().details.toStdString();
+}
+
+TEST_F(Login, TheFirstLoginOfADayBacksTheDatabaseUp)
+{
+    open();
+    attempt(QStringLiteral("admin"), QStringLiteral("admin"));
+    ASSERT_TRUE(Forms::isLoaded<Form1>());
+    const QList<Backups::Backup> made = Backups::list(db.path());
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made.first().made.date(), QDate::currentDate());
+    EXPECT_EQ(fileRows(made.first().path, QStringLiteral("select Name from Users order by 1")),
+              db.rows(QStringLiteral("select Name from Users order by 1")));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // The next login of the day makes none.
+    Forms::destroyAll();
+    open();
+    attempt(QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_TRUE(Forms::isLoaded<Form1>());
+    EXPECT_EQ(Backups::list(db.path()).size(), 1);
+}
+
+TEST_F(Login, ADailyBackupThatCannotBeMadeIsToldAndTheLoginGoesOn)
+{
+    const QString folder = db.directory() + QStringLiteral("/backups");
+    QFile in(folder);
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly)); // a file in the folder's place
+    in.close();
+    open();
+    attempt(QStringLiteral("admin"), QStringLiteral("admin"));
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text,
+              QStringLiteral("备份数据库失败,请检查备份文件夹[%1]是否可以写入、磁盘空间是否足够!")
+                  .arg(folder));
+    EXPECT_FALSE(boxes.boxes[0].details.isEmpty());
+    EXPECT_EQ(openWindows(), QStringList{"Form1"});
 }

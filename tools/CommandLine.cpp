@@ -7,6 +7,7 @@ namespace {
 const CommandOption userOption{QStringLiteral("--user"), QStringLiteral("NAME")};
 const CommandOption passwordStdin{QStringLiteral("--password-stdin"), QString()};
 const CommandOption allowPartial{QStringLiteral("--allow-partial"), QString()};
+const CommandOption progress{QStringLiteral("--progress"), QString()};
 
 Parsed failed(const QString &why)
 {
@@ -65,13 +66,15 @@ const QList<Command> &commands()
          runCheck},
         {QStringLiteral("import"),
          {QStringLiteral("OLD.mdb"), QStringLiteral("NEW")},
-         {allowPartial},
+         {allowPartial, progress},
          QStringLiteral("把旧版 Access (Jet 4.0) 数据库 OLD.mdb 的房间类型、房间、学生和用户导入"
                         "新数据库\nNEW;用户仍用原来的口令登录。有内容无法导入时列出各项并不建立 "
-                        "NEW,\n加 --allow-partial 则导入其余内容。\n"
+                        "NEW,\n加 --allow-partial 则导入其余内容;加 --progress 则在标准错误上"
+                        "逐行报告进度\n(progress 已完成/总数)。\n"
                         "Bring an old Access (Jet 4.0) file over into a new database; users keep "
                         "their\npasswords. When something cannot come along, it is listed and NEW "
-                        "is not made,\nunless --allow-partial is given."),
+                        "is not made,\nunless --allow-partial is given. --progress: how far it is, "
+                        "as lines\n\"progress DONE/ALL\" on standard error."),
          runImport},
         {QStringLiteral("copy"),
          {QStringLiteral("FROM"), QStringLiteral("TO")},

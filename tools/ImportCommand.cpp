@@ -94,15 +94,35 @@ bool readInChild(const QString &path, const QString &table, SourceFile *file, QS
     return true;
 }
 
+// With --progress, how far the import is, as "progress DONE/ALL" lines on standard error: the
+// list of tables, each table of ours, and the writing.
+class Progress
+{
+public:
+    explicit Progress(bool shown) : m_shown(shown) { step(0); }
+    void step(int done)
+    {
+        if (m_shown)
+            err(QStringLiteral("progress %1/%2").arg(done).arg(steps()));
+    }
+    static int steps() { return int(Schema::tables().size()) + 2; }
+
+private:
+    bool m_shown;
+};
+
 // The whole file: its list of tables, then the rows of each table of ours, each table read by
 // a child of its own. A table whose child fails is marked unreadable, and the rest comes.
-bool readFile(const QString &path, SourceFile *file, QString *why)
+bool readFile(const QString &path, SourceFile *file, QString *why, Progress &progress)
 {
     if (!readInChild(path, QString(), file, why))
         return false;
+    int done = 1;
+    progress.step(done);
     for (SourceTable &table : file->tables) {
         if (!Schema::table(table.name))
             continue;
+        progress.step(qMin(++done, Progress::steps() - 1));
         SourceFile one;
         QString failure;
         if (readInChild(path, table.name, &one, &failure) && one.tables.size() == 1 &&
@@ -134,7 +154,8 @@ int runImport(const Invocation &invocation)
     }
     SourceFile file;
     QString why;
-    if (!readFile(source, &file, &why)) {
+    Progress progress(invocation.has(QStringLiteral("--progress")));
+    if (!readFile(source, &file, &why, progress)) {
         err(QStringLiteral("无法读取 %1: %2").arg(source, why));
         return 1;
     }
@@ -171,6 +192,7 @@ int runImport(const Invocation &invocation)
         err(error);
         return 1;
     }
+    progress.step(Progress::steps());
     report(
         QStringLiteral("已将 %1 导入为新数据库 %2,口令改为 Argon2id 散列,各用户仍用原来的口令登录:")
             .arg(source, target));

@@ -2,8 +2,15 @@
 
 #include "FrmMain.h"
 #include "FrmMain1.h"
+#include "FrmRestore.h"
 #include "UserAdmin.h"
+#include "common/BackupBoxes.h"
+#include "common/BusyCursor.h"
+#include "common/MessageBox.h"
 #include "common/Twips.h"
+#include "data/Backups.h"
+#include "data/DatabaseLocation.h"
+#include "data/ProgramDirectory.h"
 #include "关于.h"
 
 #include <QLabel>
@@ -48,6 +55,9 @@ Form1::Form1()
     datasave = menu(bar, "datasave", QStringLiteral("系统维护"));
     manage = item(datasave, "manage", QStringLiteral("管理员权限"));
     comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
+    datasave->addSeparator();
+    backup = item(datasave, "backup", QStringLiteral("备份数据库"));
+    restore = item(datasave, "restore", QStringLiteral("恢复备份…"));
     help = menu(bar, "help", QStringLiteral("帮助"));
     guanyu = item(help, "guanyu", QStringLiteral("关于Tarnwick"));
     exit = bar->addAction(QStringLiteral("退出"));
@@ -61,6 +71,8 @@ Form1::Form1()
     connect(guanyu, &QAction::triggered, this, [this] { showThenClose<关于>(); });
     connect(comeout, &QAction::triggered, this, [] { endProgram(); });
     connect(exit, &QAction::triggered, this, [] { endProgram(); });
+    connect(backup, &QAction::triggered, this, [this] { backUpNow(); });
+    connect(restore, &QAction::triggered, this, [this] { restoreBackup(); });
 
     resize(clientSizeTwips(8445, 6420));
 }
@@ -75,4 +87,44 @@ template <class Target> void Form1::showThenClose()
 {
     Forms::show<Target>();
     Forms::unload(this);
+}
+
+void Form1::backUpNow()
+{
+    const QString database = programDatabase(Separator::WhenMissing);
+    if (DatabaseLocation::isServer(database)) {
+        showServerKeepsItsBackups(database);
+        return;
+    }
+    Backups::Result made;
+    {
+        const BusyCursor busy;
+        made = Backups::make(database);
+    }
+    if (!made.ok()) {
+        showBackupFailed(database, made.error);
+        return;
+    }
+    msgBox(QStringLiteral("数据库已备份!\r\n备份文件: %1").arg(made.path));
+}
+
+void Form1::restoreBackup()
+{
+    const QString database = programDatabase(Separator::WhenMissing);
+    if (DatabaseLocation::isServer(database)) {
+        showServerKeepsItsBackups(database);
+        return;
+    }
+    if (Forms::showModal<FrmRestore>() != QDialog::Accepted)
+        return;
+    // The restored data: the student list shows it, and a student window left open reads it
+    // afresh.
+    for (StudentListWindow *open : {static_cast<StudentListWindow *>(Forms::find<FrmMain>()),
+                                    static_cast<StudentListWindow *>(Forms::find<FrmMain1>())}) {
+        if (open) {
+            open->UpdateStudentList();
+            open->UpdateListRoom();
+        }
+    }
+    closeThenShow<FrmMain>();
 }

@@ -15,8 +15,11 @@ public:
 
     QMenu *studentroom, *chaxun, *datasave, *help;
     QAction *student, *return_, *cleaneroutput, *return1, *manage, *comeout, *guanyu, *exit;
+    QAction *backup, *restore;
 
 private:
+    void backUpNow();
+    void restoreBackup();
     // Closes this window first, then shows the target.
     template <class Target> void closeThenShow();
     // Shows the target first, then closes this window.

@@ -2,12 +2,16 @@
 
 #include "Form1.h"
 #include "common/ApplicationSetup.h"
+#include "common/BackupBoxes.h"
+#include "common/BusyCursor.h"
 #include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
+#include "data/Backups.h"
 #include "data/DBCtrl.h"
 #include "data/Password.h"
+#include "data/ProgramDirectory.h"
 #include "data/Text.h"
 
 #include <QLabel>
@@ -156,6 +160,7 @@ void frmLogin::cmdOK_Click()
                 gPassword = hash;
         }
         users.close();
+        backUpOnceADay();
         Forms::unload(this);
         Forms::show<Form1>();
         return;
@@ -176,4 +181,17 @@ void frmLogin::cmdOK_Click()
 void frmLogin::cmdCancel_Click()
 {
     endProgram();
+}
+
+void frmLogin::backUpOnceADay()
+{
+    const QString database = programDatabase(Separator::WhenMissing);
+    Backups::Result made;
+    {
+        const BusyCursor busy;
+        made = Backups::makeDaily(database);
+    }
+    // The login goes on: the data is as safe as it was, and the box says why it is no safer.
+    if (!made.ok())
+        showBackupFailed(database, made.error);
 }

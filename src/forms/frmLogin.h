@@ -34,6 +34,8 @@ protected:
 private:
     void cmdOK_Click();
     void cmdCancel_Click();
+    // The first login of a day backs the database file up.
+    void backUpOnceADay();
 
     qint16 m_failedAttempts = 0;
 };

@@ -88,9 +88,11 @@ BENCHMARK(BM_DirectSqliteRead)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
-// Type 1 has 100 rooms and 3,000 students.
-void BM_DelRoomClass(benchmark::State &state)
+// Type 1 has 100 rooms and 3,000 students. The cascade backs the file up first, as the
+// program always does; without the backup, the cascade alone.
+void delRoomClass(benchmark::State &state, bool backup)
 {
+    DBCtrl::setBackupsBeforeDeleting(backup);
     for (auto _ : state) {
         state.PauseTiming();
         useCopyOf(templatePath());
@@ -99,8 +101,24 @@ void BM_DelRoomClass(benchmark::State &state)
         if (!DBCtrl::DelRoomClass(1))
             state.SkipWithError("DelRoomClass failed");
     }
+    DBCtrl::setBackupsBeforeDeleting(true);
+}
+
+void BM_DelRoomClass(benchmark::State &state)
+{
+    delRoomClass(state, true);
 }
 BENCHMARK(BM_DelRoomClass)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_DelRoomClassWithoutBackup(benchmark::State &state)
+{
+    delRoomClass(state, false);
+}
+BENCHMARK(BM_DelRoomClassWithoutBackup)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(5)

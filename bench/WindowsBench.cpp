@@ -6,7 +6,9 @@
 #include "common/FindDialog.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
+#include "data/Backups.h"
 #include "data/DBCtrl.h"
+#include "data/ProgramDirectory.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmRoom.h"
 
@@ -55,27 +57,51 @@ BENCHMARK(BM_RefillStudentListWithAllStudents)
     ->ReportAggregatesOnly(true);
 
 // One type with 1,000 rooms and 30,000 students, deleted through the window's confirmation,
-// then the filter and the list refreshed.
-void BM_DeleteLargeRoomTypeInRoomManager(benchmark::State &state)
+// then the filter and the list refreshed. The deletion first backs the file up, as the
+// program always does; without the backup, to see what it costs.
+void deleteLargeRoomType(benchmark::State &state, bool backup)
 {
     static const QString file =
         makeDormitory(QStringLiteral("big-type.mdb"), {2, 1000, 30000, 30000});
+    DBCtrl::setBackupsBeforeDeleting(backup);
     for (auto _ : state) {
         state.PauseTiming();
         useCopyOf(file);
         FrmRoom *window = Forms::show<FrmRoom>();
         choose(window->CbxRoomClass, 1);
+        const qsizetype backups =
+            Backups::list(programDirectory() + QStringLiteral("/db.mdb")).size();
         state.ResumeTiming();
         QTest::mouseClick(window->BtnClassDel, Qt::LeftButton); // the box answers OK
         QCoreApplication::processEvents();
         state.PauseTiming();
         if (window->LstRoom->model()->rowCount() != 1000 || window->CbxRoomClass->count() != 2)
             state.SkipWithError("the type was not deleted");
+        const qsizetype after =
+            Backups::list(programDirectory() + QStringLiteral("/db.mdb")).size();
+        if (backup && after <= backups && after < 20)
+            state.SkipWithError("no backup was made");
         state.ResumeTiming();
     }
     Forms::destroyAll();
+    DBCtrl::setBackupsBeforeDeleting(true);
+}
+
+void BM_DeleteLargeRoomTypeInRoomManager(benchmark::State &state)
+{
+    deleteLargeRoomType(state, true);
 }
 BENCHMARK(BM_DeleteLargeRoomTypeInRoomManager)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_DeleteLargeRoomTypeInRoomManagerWithoutBackup(benchmark::State &state)
+{
+    deleteLargeRoomType(state, false);
+}
+BENCHMARK(BM_DeleteLargeRoomTypeInRoomManagerWithoutBackup)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)

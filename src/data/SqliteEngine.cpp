@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -425,6 +427,10 @@ bool SqliteEngine::backupTo(const QString &path, EngineError *error)
         return false;
     }
     sqlite3 *to = target->m_handles->db.get();
+    // Nobody else sees the new file until it is complete: it needs no journal, and one sync
+    // at the end makes it durable.
+    sqlite3_exec(to, "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr,
+                 nullptr);
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", m_handles->db.get(), "main");
     int rc = backup ? SQLITE_OK : sqlite3_extended_errcode(to);
     if (backup) {
@@ -443,6 +449,17 @@ bool SqliteEngine::backupTo(const QString &path, EngineError *error)
         setError(error, EngineError(rc, QString::fromUtf8(sqlite3_errstr(rc)), kindOf(rc)));
         target.reset();
         QFile::remove(path + QStringLiteral("-journal"));
+        QFile::remove(path);
+        return false;
+    }
+    target.reset();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced) {
+        setError(error, EngineError(SQLITE_IOERR_FSYNC,
+                                    QStringLiteral("无法把 %1 写入磁盘。").arg(path)));
         QFile::remove(path);
         return false;
     }

@@ -89,6 +89,16 @@ TEST(TarnwickDbBackup, ADamagedOrForeignBackupIsRefusedAndTheDatabaseStaysAsItWa
     QByteArray scrambled = sound;
     for (qsizetype i = 4096; i < scrambled.size(); ++i)
         scrambled[i] = char((i * 7919) & 0xff);
+    // An index page scrambled: the rows read well, only the integrity check finds it.
+    QByteArray badIndex = sound;
+    const qsizetype indexPage =
+        fileRows(file, QStringLiteral("select rootpage from sqlite_schema where type = 'index' "
+                                      "and tbl_name = '学生信息'"))
+            .value(0)
+            .toLongLong();
+    ASSERT_GT(indexPage, 1);
+    for (qsizetype i = (indexPage - 1) * 4096 + 8; i < indexPage * 4096; ++i)
+        badIndex[i] = char((i * 31) & 0xff);
     const QString foreign = sources.filePath(QStringLiteral("foreign.mdb"));
     ASSERT_TRUE(QFile::copy(file, foreign));
     ASSERT_TRUE(execOnFile(foreign, QStringLiteral("drop table 学生信息")));
@@ -100,6 +110,7 @@ TEST(TarnwickDbBackup, ADamagedOrForeignBackupIsRefusedAndTheDatabaseStaysAsItWa
     } cases[] = {
         {"cut short", sources.filePath(QStringLiteral("short.mdb")), sound.left(sound.size() / 2)},
         {"scrambled pages", sources.filePath(QStringLiteral("scrambled.mdb")), scrambled},
+        {"a damaged index", sources.filePath(QStringLiteral("index.mdb")), badIndex},
         {"not a database", sources.filePath(QStringLiteral("text.mdb")), "just some text\n"},
         {"a database without the students' table", foreign, {}},
         {"an old Access file", QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"), {}},

@@ -14,8 +14,10 @@
 #include "forms/UserAdmin.h"
 #include "forms/frmLogin.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,4 +180,29 @@ TEST_F(WindowsOnEachEngine, AServerDatabaseLooksAndBehavesAsAFile)
     EXPECT_TRUE(onFile.contains(QStringLiteral("move in 1: 学号为[1]的学生已存在!")))
         << onFile.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(onFile.contains(QStringLiteral("password: ")));
+}
+
+TEST_F(WindowsOnEachEngine, OnAServerTheBackupCommandsPointToPgDumpAndOpenNothing)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TestDatabase::useEngine(TestEngine::Postgres);
+    {
+        TestDatabase server(standardSeed());
+        Form1 *menu = Forms::show<Form1>();
+        for (QAction *command : {menu->backup, menu->restore}) {
+            boxes.clear();
+            command->trigger();
+            settle();
+            ASSERT_EQ(boxes.boxes.size(), 1) << command->text().toStdString();
+            EXPECT_EQ(boxes.boxes[0].text,
+                      QStringLiteral("服务器上的数据库不由本程序备份和恢复,请用 PostgreSQL 的 "
+                                     "pg_dump 和 pg_restore。"));
+            EXPECT_TRUE(boxes.boxes[0].details.contains(QStringLiteral("pg_dump --format=custom")));
+            EXPECT_EQ(openWindows(), QStringList{"Form1"});
+        }
+        EXPECT_FALSE(QFileInfo::exists(server.directory() + QStringLiteral("/backups")));
+    }
+    TestDatabase::useEngine(TestEngine::Sqlite);
 }

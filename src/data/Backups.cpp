@@ -239,6 +239,8 @@ Restored restore(const QString &backup, const QString &database)
         restored.error = problem;
         return restored;
     }
+    // What a restore that was killed left beside the database.
+    restored.staleRemoved = removeStaleTemporaries(database);
     const bool replacing = QFileInfo::exists(database) || QFileInfo(database).isSymLink();
     if (replacing) {
         const QString target = fileProblem(database);
@@ -328,7 +330,7 @@ Restored restore(const QString &backup, const QString &database)
             if (ensureFolder(folder, &kept.error))
                 kept.path = copyFileBytes(database, namesFor(database, folder), &kept.error);
         }
-        restored.staleRemoved = kept.staleRemoved;
+        restored.staleRemoved += kept.staleRemoved;
         if (!kept.ok() || kept.path.isEmpty()) {
             discardTemporary(temporary);
             restored.error =

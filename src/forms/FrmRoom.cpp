@@ -3,6 +3,7 @@
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
 #include "common/ComboEntries.h"
+#include "common/ListExport.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "data/Text.h"
@@ -80,6 +81,7 @@ FrmRoom::FrmRoom()
     LstRoom = new ReportView(model, {900, 900, 900, 900, 900}, Frame1);
     LstRoom->setObjectName(QStringLiteral("LstRoom"));
     LstRoom->setAccessibleName(Frame1->title());
+    ListExport::attach(LstRoom, QStringLiteral("房间名单"));
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     Frame1->layout()->addWidget(LstRoom);

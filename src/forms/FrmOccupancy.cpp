@@ -25,6 +25,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -63,10 +64,15 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
+// Each column as wide as its widest text, with some air, and the list wide enough for all.
 void fitColumns(QTreeView *view)
 {
-    for (int c = 0; c < view->model()->columnCount(); ++c)
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
         view->resizeColumnToContents(c);
+        view->setColumnWidth(c, view->columnWidth(c) + 10);
+    }
+    view->setMinimumWidth(view->header()->length() + 2 * view->frameWidth() +
+                          view->verticalScrollBar()->sizeHint().width());
 }
 
 } // namespace
@@ -101,6 +107,7 @@ FrmOccupancy::FrmOccupancy()
     FrameIssues = new QGroupBox(QStringLiteral("需要注意"), this);
     FrameIssues->setObjectName(QStringLiteral("FrameIssues"));
     LstIssues = tableView(FrameIssues, "LstIssues", m_issues);
+    LstIssues->header()->setStretchLastSection(true);
     LblIssueCount = new QLabel(QStringLiteral("需要注意的记录数:0"), FrameIssues);
     LblIssueCount->setObjectName(QStringLiteral("LblIssueCount"));
     FrameIssues->layout()->addWidget(LblIssueCount);
@@ -136,13 +143,13 @@ FrmOccupancy::FrmOccupancy()
 
     auto *grid = new QGridLayout(this);
     grid->addLayout(heading, 0, 0, 1, 2);
-    grid->addWidget(FrameType, 1, 0, 1, 2);
-    grid->addWidget(FrameChart, 2, 0);
-    grid->addWidget(FrameSex, 2, 1);
+    grid->addWidget(FrameType, 1, 0);
+    grid->addWidget(FrameSex, 1, 1);
+    grid->addWidget(FrameChart, 2, 0, 1, 2);
     grid->addWidget(FrameIssues, 3, 0, 1, 2);
     grid->addLayout(buttons, 4, 0, 1, 2);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(0, 5);
+    grid->setColumnStretch(1, 4);
     grid->setRowStretch(1, 2);
     grid->setRowStretch(2, 3);
     grid->setRowStretch(3, 2);
@@ -153,7 +160,7 @@ FrmOccupancy::FrmOccupancy()
     connect(BtnPdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
     connect(BtnReturn, &QPushButton::clicked, this, [this] { Forms::unload(this); });
 
-    resize(QSize(1000, 820).expandedTo(sizeHint()));
+    resize(QSize(1040, 860).expandedTo(sizeHint()));
 }
 
 void FrmOccupancy::showEvent(QShowEvent *event)

@@ -3,9 +3,9 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "DatabaseLocation.h"
 #include "ToolOutput.h"
 
-#include "data/Connection.h"
 #include "data/Engine.h"
 #include "data/Recordset.h"
 #include "export/TableExport.h"
@@ -73,12 +73,10 @@ int runExport(const Invocation &invocation)
         err(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
         return 1;
     }
-    EngineError error;
-    const std::shared_ptr<Engine> db = openDatabase(location, &error);
-    if (!db) {
-        err(QStringLiteral("无法打开数据库 %1: %2").arg(location, error.message()));
+    const std::shared_ptr<Engine> db = openLocation(location);
+    if (!db)
         return 1;
-    }
+    EngineError error;
     Recordset rows;
     if (!db->execute(chosen->sql, {}, &rows, &error)) {
         err(QStringLiteral("无法读取 %1: %2").arg(location, error.message()));

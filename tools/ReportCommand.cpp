@@ -3,9 +3,10 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "DatabaseLocation.h"
 #include "ToolOutput.h"
 
-#include "data/Connection.h"
+#include "data/Engine.h"
 #include "data/OccupancyReport.h"
 #include "export/ColumnKind.h"
 #include "export/CsvFormat.h"
@@ -67,12 +68,10 @@ void printAligned(const Section &section)
 int runReport(const Invocation &invocation)
 {
     const QString location = invocation.operands.at(0);
-    EngineError error;
-    const std::shared_ptr<Engine> db = openDatabase(location, &error);
-    if (!db) {
-        err(QStringLiteral("无法打开数据库 %1: %2").arg(location, error.message()));
+    const std::shared_ptr<Engine> db = openLocation(location);
+    if (!db)
         return 1;
-    }
+    EngineError error;
     OccupancyReport report;
     if (!report.compute(*db, &error)) {
         err(QStringLiteral("无法统计 %1: %2").arg(location, error.message()));

@@ -1,0 +1,14 @@
+#include "DatabaseLocation.h"
+
+#include "ToolOutput.h"
+
+#include "data/Connection.h"
+
+std::shared_ptr<Engine> openLocation(const QString &location)
+{
+    EngineError error;
+    std::shared_ptr<Engine> db = openDatabase(location, &error);
+    if (!db)
+        err(QStringLiteral("无法打开数据库 %1: %2").arg(location, error.message()));
+    return db;
+}

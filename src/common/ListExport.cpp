@@ -101,11 +101,13 @@ bool saveList(QAbstractItemView *view, const QString &path, const QString &sheet
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    const TableExport::Result result =
-        TableExport::write(path, table.headers, table.rows, sheet, [&progress](int done, int) {
-            progress.setValue(done);
-            return !progress.wasCanceled();
-        });
+    const TableExport::Result result = TableExport::write(path, table.headers, table.rows, sheet,
+                                                          [&progress](int done, int total) {
+                                                              if (progress.maximum() != total)
+                                                                  progress.setMaximum(total);
+                                                              progress.setValue(done);
+                                                              return !progress.wasCanceled();
+                                                          });
     progress.close();
     if (result.outcome == TableExport::Outcome::Failed)
         msgBox(result.message);

@@ -106,6 +106,9 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet,
         formats.append(format);
     }
 
+    // Packing the workbook at the end takes about one and a half times as long as writing its
+    // cells, and tells nothing while it runs: it counts as that many rows more.
+    const int total = int(rows.size()) + int(rows.size()) * 3 / 2;
     const int columns = int(headers.size());
     QList<int> widths(columns, 0);
     lxw_error error = LXW_NO_ERROR;
@@ -115,7 +118,7 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet,
         widths[c] = displayWidth(headers.at(c)) + 1; // bold is wider
     }
     for (int r = 0; r < rows.size() && !error; ++r) {
-        if (progress && r % progressStep == 0 && !progress(r, int(rows.size())))
+        if (progress && r % progressStep == 0 && !progress(r, total))
             return ExportOutcome::Cancelled;
         const QStringList &row = rows.at(r);
         const lxw_row_t at = lxw_row_t(r + 1);
@@ -140,9 +143,11 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet,
         worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c),
                              qBound(narrowest, widths.at(c) + 2.0, widest), nullptr);
     worksheet_freeze_panes(worksheet, 1, 0);
-    if (progress)
-        progress(int(rows.size()), int(rows.size()));
+    if (progress && !progress(int(rows.size()), total))
+        return ExportOutcome::Cancelled;
     error = workbook_close(workbook.release());
+    if (progress)
+        progress(total, total);
     if (error) {
         *reason = failure(error);
         return ExportOutcome::Failed;

@@ -3,7 +3,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "DatabaseLocation.h"
+#include "OpenLocation.h"
 #include "ToolOutput.h"
 
 #include "data/Engine.h"

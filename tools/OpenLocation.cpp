@@ -1,4 +1,4 @@
-#include "DatabaseLocation.h"
+#include "OpenLocation.h"
 
 #include "ToolOutput.h"
 

@@ -1,9 +1,9 @@
 #include "BenchDatabase.h"
 
 #include "common/Forms.h"
-#include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
+#include "data/ProgramDirectory.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,15 @@
+#include "../tests/support/Desk.h"
 #include "common/ApplicationSetup.h"
 #include "common/Forms.h"
 #include "common/MessageBox.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <map>
@@ -38,14 +42,23 @@ const struct
     {"BM_RefillStudentListWithAllStudents", "BM_ExecuteSQLAndWalkRs"},
     {"BM_OccupancyReport", "BM_CountStudents"},
     {"BM_OccupancyReport", "BM_ExecuteSQLAndWalkRs"},
+    {"BM_ServerExecuteSQLAndWalkRs", "BM_ServerDirectLibpqRead"},
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && qstrcmp(argv[1], deskFlag) == 0) {
+        QCoreApplication desk(argc, argv);
+        useChineseRegionalSettings();
+        return runDesk(desk.arguments().mid(2));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A sort the user chose must not change what is measured, nor a run the user's settings.
+    QTemporaryDir settingsHome;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsHome.path()));
     QApplication app(argc, argv);
     setupApplication(app);
     // A failing statement must not wait for a click.

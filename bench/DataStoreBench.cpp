@@ -4,8 +4,8 @@
 #include "BenchDatabase.h"
 
 #include "common/MessageBox.h"
-#include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
+#include "data/ProgramDirectory.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -1,8 +1,10 @@
 // The windows' speed on large dormitories: refilling the student list, deleting a big room
-// type through the room manager, listing many rooms.
+// type through the room manager, listing many rooms, sorting and finding in the student list.
 
 #include "BenchDatabase.h"
 
+#include "common/FindDialog.h"
+#include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "data/DBCtrl.h"
 #include "forms/FrmMain.h"
@@ -12,6 +14,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -96,6 +100,95 @@ void BM_ListAllOf20000Rooms(benchmark::State &state)
 BENCHMARK(BM_ListAllOf20000Rooms)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The student list with all 32,767 students, shown and painted.
+FrmMain *allStudents()
+{
+    static const QString file = makeDormitory(QStringLiteral("list-32767.mdb"), {});
+    useCopyOf(file);
+    FrmMain *window = Forms::show<FrmMain>();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// One step of the find dialog (F3): from the match found, around the end of the list and back
+// to it, the longest way a step can take. The first search after a refill, which also reads
+// the searched columns, is measured by itself.
+void BM_FindNextIn32767Students(benchmark::State &state)
+{
+    FrmMain *window = allStudents();
+    const bool afterRefill = state.range(0) == 1;
+    FindDialog *find = window->findDialog();
+    find->textBox()->setText(QStringLiteral("学生32767")); // the last one only
+    int found = 0;
+    const MsgBoxHandler previous =
+        setMsgBoxHandler([](const MsgRequest &) { return MsgAnswer::Ok; });
+    for (auto _ : state) {
+        if (afterRefill) {
+            state.PauseTiming();
+            choose(window->CbxList, 1);
+            choose(window->CbxList, 0);
+            state.ResumeTiming();
+        }
+        find->findNext();
+        found += window->LstStuInfo->selectedRow() == 32766;
+        QCoreApplication::processEvents(); // the list scrolls and paints
+    }
+    setMsgBoxHandler(previous);
+    if (found != state.iterations())
+        state.SkipWithError("the student was not found");
+    Forms::destroyAll();
+}
+BENCHMARK(BM_FindNextIn32767Students)
+    ->ArgName("afterRefill")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A click on the 姓名 header of the list of all students: sorted by the Chinese collation,
+// painted. Then the refill of all students while that sort holds.
+void BM_SortStudentListByName(benchmark::State &state)
+{
+    FrmMain *window = allStudents();
+    QHeaderView *header = window->LstStuInfo->header();
+    for (auto _ : state) {
+        header->setSortIndicator(1, Qt::AscendingOrder);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    Forms::destroyAll();
+}
+BENCHMARK(BM_SortStudentListByName)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_RefillStudentListSortedByName(benchmark::State &state)
+{
+    FrmMain *window = allStudents();
+    window->LstStuInfo->header()->setSortIndicator(1, Qt::AscendingOrder);
+    for (auto _ : state) {
+        state.PauseTiming();
+        choose(window->CbxList, 1);
+        state.ResumeTiming();
+        choose(window->CbxList, 0);
+        if (window->LstStuInfo->rows()->text(0, 1) != QStringLiteral("学生1"))
+            state.SkipWithError("not sorted by name");
+    }
+    Forms::destroyAll();
+}
+BENCHMARK(BM_RefillStudentListSortedByName)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -1,3 +1,4 @@
+#include "support/EngineTest.h"
 #include "support/LockHolder.h"
 #include "support/TestDatabase.h"
 
@@ -38,7 +39,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// What a connection does on either engine.
+class Connections : public EngineTest
+{
+};
+
 } // namespace
+
+RUN_ON_EACH_ENGINE(Connections);
 
 TEST(Connection, DataSourceIsReadFromTheConnectionString)
 {
@@ -106,8 +114,21 @@ TEST(Connection, OpeningRefusesEveryFileThatIsNotOneOfOurDatabases)
         QFile::copy(db.path(), threeTables);
     }
     const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+    // Code the database would run on our rows: a trigger wiping the users at the first
+    // change, a view.
+    const QString trigger = dir.filePath(QStringLiteral("trigger.mdb"));
+    const QString view = dir.filePath(QStringLiteral("view.mdb"));
+    {
+        TestDatabase db(standardSeed());
+        QFile::copy(db.path(), trigger);
+        QFile::copy(db.path(), view);
+    }
+    ASSERT_TRUE(execOnFile(trigger, QStringLiteral("create trigger wipe after update on Users "
+                                                   "begin delete from Users; end")));
+    ASSERT_TRUE(execOnFile(view, QStringLiteral("create view names as select Name from Users")));
 
-    for (const QString &path : {access, text, empty, damaged, threeTables, missing}) {
+    for (const QString &path :
+         {access, text, empty, damaged, threeTables, missing, trigger, view}) {
         const QByteArray before = contents(path);
         Connection connection;
         EXPECT_FALSE(openOn(connection, path)) << path.toStdString();
@@ -120,7 +141,7 @@ TEST(Connection, OpeningRefusesEveryFileThatIsNotOneOfOurDatabases)
     EXPECT_FALSE(QFile::exists(missing)) << "opening created the file";
 }
 
-TEST(Connection, QueriesGiveATypedSnapshotThatLaterStatementsLeaveAlone)
+TEST_P(Connections, QueriesGiveATypedSnapshotThatLaterStatementsLeaveAlone)
 {
     TestDatabase db(standardSeed());
     Connection connection;
@@ -168,7 +189,7 @@ TEST(Connection, QueriesGiveATypedSnapshotThatLaterStatementsLeaveAlone)
     EXPECT_EQ(rs.field(QStringLiteral("可否入住")).toString(), QStringLiteral("False"));
 }
 
-TEST(Connection, BoundTextRoundTripsExactly)
+TEST_P(Connections, BoundTextRoundTripsExactly)
 {
     TestDatabase db(standardSeed());
     Connection connection;
@@ -179,6 +200,11 @@ TEST(Connection, BoundTextRoundTripsExactly)
         QStringLiteral("  两端有空格  "),
         QStringLiteral("𠀀𝄞 outside the BMP"),
         QString(),
+        // A byte-order mark is a character like any other: at the start, twice, in the middle.
+        QStringLiteral("\uFEFF名字"),
+        QStringLiteral("\uFEFF\uFEFF双"),
+        QStringLiteral("中\uFEFF间"),
+        QStringLiteral("\uFEFF"),
     };
     qint16 number = 100;
     for (const QString &text : texts) {
@@ -194,10 +220,15 @@ TEST(Connection, BoundTextRoundTripsExactly)
         EXPECT_EQ(rs.field(QStringLiteral("姓名")).toString(), text);
         EXPECT_EQ(rs.field(QStringLiteral("年龄")).toInt(), -32768);
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("8"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("12"));
+    const QString bytes = onServer()
+                              ? QStringLiteral("select encode(convert_to(姓名, 'UTF8'), 'hex')")
+                              : QStringLiteral("select hex(姓名)");
+    EXPECT_EQ(db.scalar(bytes + QStringLiteral(" from 学生信息 where 学号 = 106")).toUpper(),
+              QStringLiteral("EFBBBFE5908DE5AD97"));
 }
 
-TEST(Connection, RefusesStatementsThatWouldRunMoreThanAsked)
+TEST_P(Connections, RefusesStatementsThatWouldRunMoreThanAsked)
 {
     TestDatabase db(standardSeed());
     Connection connection;
@@ -225,10 +256,12 @@ TEST(Connection, RefusesStatementsThatWouldRunMoreThanAsked)
               (QStringList{"1|19", "2|20", "3|18"}));
 }
 
-TEST(Connection, TableSnapshotFindsAndWritesBackARow)
+TEST_P(Connections, TableSnapshotFindsAndWritesBackARow)
 {
-    TestDatabase db({QStringLiteral("insert into Users values ('admin', 'old'), ('Admin', 'x'), "
-                                    "('admin', 'second')")});
+    TestDatabase db({QStringLiteral("insert into \"Users\" values ('admin', 'old'), ('Admin', "
+                                    "'x'), ('admin', 'second')")});
+    const QString everyone =
+        QStringLiteral("select \"Name\", \"Password\" from \"Users\" order by \"Password\"");
     Connection connection;
     ASSERT_TRUE(openOn(connection, db.path()));
     Recordset users;
@@ -243,17 +276,16 @@ TEST(Connection, TableSnapshotFindsAndWritesBackARow)
     ASSERT_TRUE(users.setCollect(QStringLiteral("Password"), Value(QStringLiteral("new"))));
     EXPECT_TRUE(users.update());
     EXPECT_EQ(users.field(QStringLiteral("Password")).toString(), QStringLiteral("new"));
-    EXPECT_EQ(db.rows(QStringLiteral("select Name, Password from Users order by rowid")),
-              (QStringList{"admin|new", "Admin|x", "admin|second"}));
+    EXPECT_EQ(db.rows(everyone), (QStringList{"admin|new", "admin|second", "Admin|x"}));
 
     // Another program changed the row since it was read: nothing is overwritten.
-    db.exec(QStringLiteral("update Users set Password = 'elsewhere' where rowid = 1"));
+    db.exec(QStringLiteral("update \"Users\" set \"Password\" = 'elsewhere' where \"Password\" = "
+                           "'new'"));
     ASSERT_TRUE(users.setCollect(QStringLiteral("Password"), Value(QStringLiteral("mine"))));
     EngineError error;
     EXPECT_FALSE(users.update(&error));
     EXPECT_NE(error.number, 0);
-    EXPECT_EQ(db.scalar(QStringLiteral("select Password from Users where rowid = 1")),
-              QStringLiteral("elsewhere"));
+    EXPECT_EQ(db.rows(everyone), (QStringList{"admin|elsewhere", "admin|second", "Admin|x"}));
 
     // A closed connection cannot write.
     ASSERT_TRUE(users.find(QStringLiteral("Name"), Value(QStringLiteral("Admin"))));

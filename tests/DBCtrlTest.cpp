@@ -1,11 +1,14 @@
+#include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
+#include "data/DatabaseFile.h"
+#include "data/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,7 +19,14 @@ namespace {
 const QString typesQuery = QStringLiteral("select * from 房间类型");
 const QString roomsQuery = QStringLiteral("select * from 房间信息");
 
+// What the data store does on either engine.
+class DataStore : public EngineTest
+{
+};
+
 } // namespace
+
+RUN_ON_EACH_ENGINE(DataStore);
 
 TEST(DBCtrl, AMissingFileShowsTheConnectionBoxOnEveryStatement)
 {
@@ -64,7 +74,7 @@ TEST(DBCtrl, AFileThatIsNotOursIsAMissingDatabaseAndStaysUnchanged)
     }
 }
 
-TEST(DBCtrl, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
+TEST_P(DataStore, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -88,7 +98,7 @@ TEST(DBCtrl, OnlyStatementsStartingWithLowerCaseSelectReplaceRs)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("2"));
 }
 
-TEST(DBCtrl, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
+TEST_P(DataStore, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -117,7 +127,7 @@ TEST(DBCtrl, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
-TEST(DBCtrl, CloseConnDropsRsAndTheNextStatementReopens)
+TEST_P(DataStore, CloseConnDropsRsAndTheNextStatementReopens)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -131,4 +141,53 @@ TEST(DBCtrl, CloseConnDropsRsAndTheNextStatementReopens)
     ASSERT_TRUE(ExecuteSQL(roomsQuery));
     EXPECT_EQ(Rs.recordCount(), 4);
     EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+TEST(DBCtrl, ADatabaseThatIsNoRegularFileIsRefusedSayingWhatItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("db.mdb")));
+    setProgramDirectory(dir.path());
+    NoticeRecorder notices;
+    EXPECT_FALSE(ExecuteSQL(typesQuery));
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0].text, connectFailedText);
+    EXPECT_TRUE(
+        notices.notices[0].details.contains(QStringLiteral("db.mdb 是一个目录,不是数据库文件")))
+        << notices.notices[0].details.toStdString();
+    CloseConn();
+    setProgramDirectory(QString());
+}
+
+TEST(DBCtrl, TheProgramsDirectoryMayHoldAnyCharacter)
+{
+    // Each directory holds the database; a decoy that a misread connection string would open
+    // sits where the directory's name points.
+    QTemporaryDir root;
+    TestDatabase decoy;
+    decoy.exec(QStringLiteral("insert into 房间类型 values (9, '诱饵', 1)"));
+    const QString names[] = {
+        QStringLiteral("a;b"),
+        QStringLiteral("x;Data Source=") + decoy.path() + QStringLiteral(";y"),
+        QStringLiteral("Mode=Share Deny Write;Password=secret"),
+        QStringLiteral("Persist Security Info=True;Provider=Other"),
+        QStringLiteral("\"quoted\" and 'single'"),
+        QStringLiteral(" leading and trailing "),
+        QStringLiteral("a=b=c"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString directory = root.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(directory));
+        QString error;
+        ASSERT_TRUE(createDatabase(directory + QStringLiteral("/db.mdb"), standardSeed(), &error))
+            << error.toStdString();
+        setProgramDirectory(directory);
+        NoticeRecorder notices;
+        ASSERT_TRUE(ExecuteSQL(typesQuery));
+        EXPECT_EQ(Rs.recordCount(), 3) << "the database in the directory, not the decoy";
+        EXPECT_TRUE(notices.notices.isEmpty());
+        CloseConn();
+    }
+    setProgramDirectory(QString());
 }

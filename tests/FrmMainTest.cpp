@@ -274,3 +274,21 @@ TEST_F(Students, BothListWindowsCanBeOpenEachWithItsOwnList)
     choose(query->CbxList, QStringLiteral("所有房间"));
     EXPECT_EQ(listed(query->LstStuInfo).size(), 2) << "its next statement reopened the connection";
 }
+
+TEST_F(Students, TabFollowsTheWindowFromTheTopLeft)
+{
+    open();
+    QApplication::setActiveWindow(window);
+    EXPECT_EQ(QApplication::focusWidget(), window->BtnStuAdd) << "the top left control first";
+    // The two options are one stop, the chosen one; the arrow keys move between them.
+    const QList<QWidget *> management = {
+        window->BtnStuAdd, window->BtnStuDel, window->BtnRoomManager, window->BtnCancel,
+        window->OptNo,     window->CbxList,   window->LstStuInfo};
+    EXPECT_EQ(tabbing(management.first(), int(management.size())), management);
+
+    auto *query = Forms::show<FrmMain1>();
+    QTest::mouseClick(query->OptClass, Qt::LeftButton);
+    const QList<QWidget *> lookUp = {query->OptClass, query->CbxList, query->BtnCancel,
+                                     query->LstStuInfo, query->OptClass};
+    EXPECT_EQ(tabbing(lookUp.first(), int(lookUp.size())), lookUp);
+}

@@ -5,6 +5,7 @@
 #include "support/WithoutWriteOverride.h"
 
 #include "common/TextTableModel.h"
+#include "data/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmOccupancy.h"
 
@@ -115,6 +116,23 @@ TEST_F(Occupancy, OpensFromTheMainMenuWithTheFiguresAndTheirChart)
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->categories(), (QStringList{"四人间", "双人间", "单人间", "八人间"}));
     EXPECT_TRUE(window->ChartBeds->isVisible());
+}
+
+TEST_F(Occupancy, AServerDatabaseShowsTheSameFigures)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    DBCtrl::CloseConn();
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase server(occupancySeed());
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    window = Forms::show<FrmOccupancy>();
+    EXPECT_EQ(listed(window->LstByType), joined(occupancyByType()));
+    EXPECT_EQ(listed(window->LstBySex), joined(occupancyBySex()));
+    EXPECT_EQ(listed(window->LstIssues), joined(occupancyIssues()));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(' ').toStdString();
+    Forms::destroyAll();
 }
 
 TEST_F(Occupancy, LeavingItBringsBackTheMainMenu)

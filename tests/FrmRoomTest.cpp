@@ -1,4 +1,5 @@
 #include "support/FormTest.h"
+#include "support/LockHolder.h"
 
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -8,6 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,6 +149,25 @@ TEST_F(Rooms, DeletingARoomAsksAndTakesItsStudents)
     EXPECT_EQ(roomNumbers(), (QStringList{"102", "201", "205", "301"}));
     EXPECT_EQ(window->CbxRoomClass->currentText(), QStringLiteral("所有房间"));
     EXPECT_EQ(boxes.boxes.size(), 2);
+}
+
+TEST_F(Rooms, ADatabaseHeldElsewhereMakesADeleteWaitOnceThenSaySo)
+{
+    QProcess holder;
+    ASSERT_TRUE(startLockHolder(holder, db.path(), 12000));
+    boxes.answers = {MsgAnswer::Ok};
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(window->BtnRoomDel, Qt::LeftButton);
+    const qint64 waited = timer.elapsed();
+    EXPECT_GE(waited, 4500);
+    EXPECT_LT(waited, 7500) << "one time-out for the whole click";
+    const QString failed = QStringLiteral("查询数据库失败,请检查SQL语句是否正确!");
+    EXPECT_EQ(boxes.texts().mid(1), QStringList(3, failed));
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("5"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
 }
 
 TEST_F(Rooms, DeletingATypeInTheMiddleThenActingOnExactlyTheSelectedOne)
@@ -466,4 +489,62 @@ TEST_F(Rooms, EscClosesEachDialogWithoutSaving)
                   db.rows(QStringLiteral("select * from 房间类型")),
               before);
     EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST_F(Rooms, TabGoesDownTheLeftColumnThenToTheList)
+{
+    const QList<QWidget *> order = {window->BtnRoomAdd,   window->BtnRoomEdit, window->BtnRoomDel,
+                                    window->CbxRoomClass, window->BtnClassAdd, window->BtnClassEdit,
+                                    window->BtnClassDel,  window->LstRoom};
+    EXPECT_EQ(tabbing(order.first(), int(order.size())), order);
+    QList<QWidget *> room, reached;
+    inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+        room = {editor->TxtRoomNo, editor->CbxRoomClass, editor->CbxSex,
+                editor->ChkCanUse, editor->BtnRoomCtrl,  editor->BtnCancel};
+        reached = tabbing(room.first(), int(room.size()));
+    });
+    EXPECT_EQ(reached, room);
+    QList<QWidget *> type;
+    inDialog<FrmRoomClass>(window->BtnClassAdd, [&](FrmRoomClass *editor) {
+        editor->TxtClassName->setText(QStringLiteral("新"));
+        type = {editor->TxtClassName, editor->CbxFullValue, editor->BtnCtrl, editor->BtnCancel};
+        reached = tabbing(type.first(), int(type.size()));
+    });
+    EXPECT_EQ(reached, type);
+}
+
+TEST_F(Rooms, DeletionsShowTheBusyCursorButNotOverTheirBoxes)
+{
+    // The cursor at each refill of the list and at each box.
+    QList<int> atRefill, atBox;
+    auto shape = [] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        return cursor ? int(cursor->shape()) : -1;
+    };
+    QObject::connect(window->LstRoom->model(), &QAbstractItemModel::modelAboutToBeReset,
+                     [&] { atRefill.append(shape()); });
+    const MsgBoxHandler recorder = setMsgBoxHandler([&](const MsgRequest &box) {
+        atBox.append(shape());
+        return boxes.boxes.append(box), MsgAnswer::Ok;
+    });
+
+    choose(window->CbxRoomClass, QStringLiteral("六人间"));
+    EXPECT_EQ(atRefill, QList<int>{-1}) << "a filter choice is quick";
+    atRefill.clear();
+    QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
+    EXPECT_EQ(atRefill, QList<int>(2, Qt::WaitCursor));
+    EXPECT_EQ(atBox, QList<int>{-1}) << "the confirmation comes before the wait";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // A delete that fails: its box has the ordinary arrow.
+    db.exec(QStringLiteral("create trigger keep before delete on 房间信息 begin select "
+                           "raise(abort, 'kept'); end"));
+    atRefill.clear();
+    atBox.clear();
+    QTest::mouseClick(window->BtnRoomDel, Qt::LeftButton);
+    EXPECT_EQ(atBox, (QList<int>{-1, Qt::ArrowCursor}));
+    EXPECT_EQ(atRefill, QList<int>(2, Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("3"));
+    setMsgBoxHandler(recorder);
 }

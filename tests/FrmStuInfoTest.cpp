@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +102,18 @@ TEST_F(StudentEditor, AddMovesANewStudentInWithTodaysDate)
               QStringLiteral("7|O'Brien \"Bob\", 王|女|201|0|NULL|NULL|") +
                   shortDateText(QDate::currentDate()));
     EXPECT_EQ(listed(main->LstStuInfo).size(), 4) << "the list was refreshed";
+}
+
+// Run by ctest also under LANG=C and en_US.UTF-8: the shell's locale changes nothing.
+TEST_F(StudentEditor, AMoveInWritesTodayAsTheChineseShortDate)
+{
+    add([&](FrmStuInfo *editor) {
+        fill(editor, QStringLiteral("8"), QStringLiteral("孙八"));
+        save(editor);
+    });
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(db.scalar(QStringLiteral("select 日期 from 学生信息 where 学号 = 8")),
+              QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day()));
 }
 
 TEST_F(StudentEditor, ATakenNumberIsShownAsTypedAndTheInputStays)
@@ -285,6 +298,48 @@ TEST_F(StudentEdit, SavingKeepsAClearedPhoneAndTheDateAndRefreshesTheList)
     EXPECT_EQ(main->CbxList->currentText(), QStringLiteral("102"));
 }
 
+// Names and classes as an old file or another program may have stored them.
+class HostileTexts : public StudentEditor
+{
+protected:
+    HostileTexts()
+        : StudentEditor({QStringLiteral("insert into 房间类型 values (1, '四人间', 4)"),
+                         QStringLiteral("insert into 房间信息 values (101, 1, 1, '男')"),
+                         QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
+                                        "电话, 班级, 日期) values "
+                                        "(1, char(65279) || '王', '男', 101, 19, char(65279), "
+                                        "'一班', 'x'), "
+                                        "(2, char(65279, 65279) || '李', '男', 101, 19, NULL, "
+                                        "char(65279) || '二班', 'x'), "
+                                        "(3, '  两端  ', '男', 101, 19, ' 1 ', ' 三班 ', 'x'), "
+                                        "(4, '零' || char(8203) || '宽' || char(8207), '男', 101, "
+                                        "19, '1', '𠀀', 'x')"),
+                         QStringLiteral("insert into Users values ('admin', 'admin')")})
+    {
+    }
+};
+
+TEST_F(HostileTexts, SavingAnUnchangedStudentChangesNoColumn)
+{
+    const QString everything = QStringLiteral(
+        "select 学号, hex(姓名), hex(性别), 房间编号, 年龄, hex(电话), hex(班级), hex(日期) "
+        "from 学生信息 order by 学号");
+    const QStringList before = db.rows(everything);
+    ASSERT_EQ(before.size(), 4);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        QString shown;
+        edit(main->LstStuInfo, row, [&](FrmStuInfo *editor) {
+            shown = editor->TxtStuName->text();
+            save(editor);
+        });
+        EXPECT_EQ(shown,
+                  db.rows(QStringLiteral("select 姓名 from 学生信息 order by 学号")).at(row));
+        EXPECT_EQ(db.rows(everything), before);
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
 TEST_F(StudentEdit, AStoredSexOutsideTheListMustBeChosen)
 {
     QString shown;
@@ -362,4 +417,40 @@ TEST_F(StudentEdit, EscClosesWithoutSaving)
     });
     EXPECT_EQ(db.scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 1")),
               QStringLiteral("张三"));
+}
+
+TEST_F(StudentEdit, TheViewOnlyWindowSaysSoAndStaysLegible)
+{
+    auto *query = Forms::show<FrmMain1>();
+    QString note;
+    bool noteShown = false;
+    QList<QColor> texts;
+    QColor enabledText;
+    edit(query->LstStuInfo, 0, [&](FrmStuInfo *editor) {
+        auto *label = editor->findChild<QLabel *>(QStringLiteral("viewOnlyNote"));
+        ASSERT_NE(label, nullptr);
+        note = label->text();
+        noteShown = label->isVisible();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "clipped";
+        enabledText = editor->TxtStuName->palette().color(QPalette::Active, QPalette::Text);
+        for (QWidget *field :
+             {static_cast<QWidget *>(editor->TxtStuNo),
+              static_cast<QWidget *>(editor->CbxRoomClass), static_cast<QWidget *>(editor->CbxRoom),
+              static_cast<QWidget *>(editor->CbxSex)}) {
+            EXPECT_FALSE(field->isEnabled());
+            texts.append(field->palette().color(QPalette::Disabled, QPalette::Text));
+            texts.append(field->palette().color(QPalette::Disabled, QPalette::ButtonText));
+        }
+    });
+    EXPECT_EQ(note, QStringLiteral("仅供查看,不能修改"));
+    EXPECT_TRUE(noteShown);
+    for (const QColor &colour : texts)
+        EXPECT_EQ(colour.value(), enabledText.value()) << "not greyed out";
+
+    // The editor of the management window has no such note.
+    bool shownThere = true;
+    edit(main->LstStuInfo, 0, [&](FrmStuInfo *editor) {
+        shownThere = editor->findChild<QLabel *>(QStringLiteral("viewOnlyNote"))->isVisible();
+    });
+    EXPECT_FALSE(shownThere);
 }

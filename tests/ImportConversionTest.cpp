@@ -5,8 +5,8 @@
 #include "ImportStream.h"
 #include "JetValue.h"
 
-#include "data/Text.h"
 #include "data/Schema.h"
+#include "data/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -174,6 +174,18 @@ TEST_F(ListExports, TheQueryWindowsListGoesToCsvWithTheGuards)
     EXPECT_TRUE(fileBytes(path).startsWith("\xEF\xBB\xBF"));
 }
 
+TEST_F(ListExports, ASortedListGoesOutInItsShownOrder)
+{
+    FrmMain *window = openStudents();
+    window->LstStuInfo->header()->setSortIndicator(0, Qt::DescendingOrder);
+    settle();
+    const QList<QStringList> shown = shownCells(window->LstStuInfo);
+    ASSERT_EQ(shown.at(1).at(0), QStringLiteral("21")) << "sorted by 学号, highest first";
+    const QString path = out.filePath(QStringLiteral("排序.csv"));
+    exportTo(window->LstStuInfo, path);
+    expectSameCells(readSpreadsheet(path).cells, csvGuarded(shown, {1, 3, 4, 5, 6}));
+}
+
 TEST_F(ListExports, TheRoomListOfOneTypeGoesOutAsShown)
 {
     FrmRoom *window = Forms::show<FrmRoom>();

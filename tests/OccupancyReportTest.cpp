@@ -1,3 +1,4 @@
+#include "support/EngineTest.h"
 #include "support/OccupancyFixture.h"
 #include "support/TestDatabase.h"
 
@@ -28,7 +29,13 @@ void expectFixtureFigures(const OccupancyReport &report)
 
 } // namespace
 
-TEST(OccupancyReport, FiguresOfAHandWorkedDormitory)
+// The same statements on SQLite and on PostgreSQL.
+class OccupancyReportTest : public EngineTest
+{
+};
+RUN_ON_EACH_ENGINE(OccupancyReportTest);
+
+TEST_P(OccupancyReportTest, FiguresOfAHandWorkedDormitory)
 {
     TestDatabase db(occupancySeed());
     EngineError error;
@@ -41,7 +48,7 @@ TEST(OccupancyReport, FiguresOfAHandWorkedDormitory)
     EXPECT_DOUBLE_EQ(report.total.occupancy(), 900.0 / 17);
 }
 
-TEST(OccupancyReport, TheDataStoreGivesTheSameFigures)
+TEST_P(OccupancyReportTest, TheDataStoreGivesTheSameFigures)
 {
     TestDatabase db(occupancySeed());
     OccupancyReport report;
@@ -54,7 +61,7 @@ TEST(OccupancyReport, TheDataStoreGivesTheSameFigures)
     expectFixtureFigures(report);
 }
 
-TEST(OccupancyReport, AnEmptyDormitoryHasBothSexesAndATotalOfNothing)
+TEST_P(OccupancyReportTest, AnEmptyDormitoryHasBothSexesAndATotalOfNothing)
 {
     TestDatabase db;
     EngineError error;

@@ -1,8 +1,10 @@
+#include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "data/ProgramDirectory.h"
 #include "data/DBCtrl.h"
+#include "data/DatabaseLocation.h"
+#include "data/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +25,15 @@ QStringList everything(const TestDatabase &db)
     return db.rows(studentsQuery) + db.rows(roomsQuery) + db.rows(typesQuery);
 }
 
+class RecordOperations : public EngineTest
+{
+};
+
 } // namespace
 
-TEST(RecordOperations, AddStuInfoStoresBlankPhoneAndClassAsNullAndKeepsOtherSpaces)
+RUN_ON_EACH_ENGINE(RecordOperations);
+
+TEST_P(RecordOperations, AddStuInfoStoresBlankPhoneAndClassAsNullAndKeepsOtherSpaces)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -52,7 +60,7 @@ TEST(RecordOperations, AddStuInfoStoresBlankPhoneAndClassAsNullAndKeepsOtherSpac
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
-TEST(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
+TEST_P(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -63,7 +71,7 @@ TEST(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
-TEST(RecordOperations, EditStuInfoKeepsTheStoredPhoneAndClassWhenBlank)
+TEST_P(RecordOperations, EditStuInfoKeepsTheStoredPhoneAndClassWhenBlank)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -82,7 +90,7 @@ TEST(RecordOperations, EditStuInfoKeepsTheStoredPhoneAndClassWhenBlank)
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
-TEST(RecordOperations, DelStuInfoByNumberOrByRoom)
+TEST_P(RecordOperations, DelStuInfoByNumberOrByRoom)
 {
     TestDatabase db(standardSeed());
     EXPECT_TRUE(DelStuInfo(3, true));
@@ -93,7 +101,7 @@ TEST(RecordOperations, DelStuInfoByNumberOrByRoom)
     EXPECT_EQ(db.rows(roomsQuery).size(), 4);
 }
 
-TEST(RecordOperations, AddAndEditRoomInfo)
+TEST_P(RecordOperations, AddAndEditRoomInfo)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -106,7 +114,7 @@ TEST(RecordOperations, AddAndEditRoomInfo)
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
-TEST(RecordOperations, AddRoomClassAllocatesTheNextIdAndStaysWithin16Bits)
+TEST_P(RecordOperations, AddRoomClassAllocatesTheNextIdAndStaysWithin16Bits)
 {
     const struct
     {
@@ -160,7 +168,7 @@ TEST(RecordOperations, AddRoomClassAllocatesTheNextIdAndStaysWithin16Bits)
     }
 }
 
-TEST(RecordOperations, AddRoomClassRefusesATakenNameBeforeLookingForAnId)
+TEST_P(RecordOperations, AddRoomClassRefusesATakenNameBeforeLookingForAnId)
 {
     TestDatabase db(standardSeed());
     EXPECT_FALSE(AddRoomClass(QStringLiteral("六人间"), 6));
@@ -172,7 +180,7 @@ TEST(RecordOperations, AddRoomClassRefusesATakenNameBeforeLookingForAnId)
     EXPECT_TRUE(AddRoomClass(QStringLiteral(" 六人间"), 6));
 }
 
-TEST(RecordOperations, EditRoomClassKeepsItsOwnNameButNotAnothers)
+TEST_P(RecordOperations, EditRoomClassKeepsItsOwnNameButNotAnothers)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
@@ -183,7 +191,7 @@ TEST(RecordOperations, EditRoomClassKeepsItsOwnNameButNotAnothers)
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
-TEST(RecordOperations, CascadesDeleteDependantsFirst)
+TEST_P(RecordOperations, CascadesDeleteDependantsFirst)
 {
     const struct
     {
@@ -232,7 +240,7 @@ TEST(RecordOperations, CascadesDeleteDependantsFirst)
     }
 }
 
-TEST(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
+TEST_P(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
 {
     // A trigger, planted behind the program's back once its connection is open, makes the
     // cascade's last delete fail after all earlier ones have run.
@@ -249,9 +257,17 @@ TEST(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
     for (const auto &c : cases) {
         TestDatabase db(standardSeed());
         ASSERT_TRUE(ExecuteSQL(QStringLiteral("select * from 房间类型")));
-        db.exec(QStringLiteral("create trigger refuse before delete on %1 begin "
-                               "select raise(abort, 'refused'); end")
-                    .arg(c.table));
+        if (onServer()) {
+            db.exec(QStringLiteral("create function refuse() returns trigger language plpgsql as "
+                                   "'begin raise exception ''refused''; end'"));
+            db.exec(QStringLiteral("create trigger refuse before delete on %1 for each row "
+                                   "execute function refuse()")
+                        .arg(c.table));
+        } else {
+            db.exec(QStringLiteral("create trigger refuse before delete on %1 begin "
+                                   "select raise(abort, 'refused'); end")
+                        .arg(c.table));
+        }
         const QStringList before = everything(db);
         NoticeRecorder notices;
         EXPECT_FALSE(c.run()) << c.label;
@@ -267,10 +283,14 @@ TEST(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
     }
 }
 
-TEST(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
+TEST_P(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
 {
     QTemporaryDir none;
-    setProgramDirectory(none.path());
+    if (onServer())
+        DatabaseLocation::setFromCommandLine(QStringLiteral("host=") + none.path() +
+                                             QStringLiteral(" dbname=tarnwick"));
+    else
+        setProgramDirectory(none.path());
     NoticeRecorder notices;
     EXPECT_FALSE(AddStuInfo(1, QStringLiteral("a"), QStringLiteral("男"), 101, 0, QString(),
                             QString(), QStringLiteral("d")));
@@ -279,4 +299,5 @@ TEST(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
     EXPECT_EQ(notices.texts(), QStringList(3, connectFailedText));
     CloseConn();
     setProgramDirectory(QString());
+    DatabaseLocation::setFromCommandLine(QString());
 }

@@ -1,1 +1,137 @@
+// What a Tarnwick database is: one validation, which the program's open and the tool's check
+// both use. Each case is a database made by the tool and then changed behind its back.
 
+#include "support/TestDatabase.h"
+#include "support/ToolRun.h"
+
+#include "data/Connection.h"
+#include "data/DatabaseFile.h"
+#include "data/Schema.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString student =
+    QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) values ");
+
+} // namespace
+
+TEST(Schema, TheProgramOpensExactlyWhatCheckAccepts)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.mdb"));
+    QString made;
+    ASSERT_TRUE(createDatabase(good, standardSeed(), &made)) << made.toStdString();
+
+    const struct
+    {
+        const char *name;
+        QString change;
+        bool opens;
+        QString says; // in the refusal, or among check's notes and problems
+        int checkExit;
+    } cases[] = {
+        {"a trigger that wipes the users",
+         QStringLiteral(
+             "create trigger wipe after insert on 学生信息 begin delete from Users; end"),
+         false, QStringLiteral("触发器 wipe (学生信息)"), 1},
+        {"a trigger that copies passwords",
+         QStringLiteral("create table stolen (p); create trigger copy before update on Users "
+                        "begin insert into stolen values (new.Password); end"),
+         false, QStringLiteral("触发器 copy (Users)"), 1},
+        {"a view", QStringLiteral("create view everyone as select * from Users"), false,
+         QStringLiteral("视图 everyone"), 1},
+        {"a table without its checks",
+         QStringLiteral("drop table 房间类型; create table 房间类型 (类型编号 INTEGER NOT NULL "
+                        "PRIMARY KEY, 类型名称 TEXT NOT NULL, 限住人数 INTEGER NOT NULL)"),
+         false, QStringLiteral("列 房间类型.类型编号 的定义不对: 缺少取值检查"), 1},
+        {"a table without its key",
+         QStringLiteral("drop table Users; create table Users (Name TEXT, Password TEXT NOT NULL)"),
+         false, QStringLiteral("列 Users.Name 的定义不对: 缺少 NOT NULL"), 1},
+        {"a column missing", QStringLiteral("alter table 学生信息 drop column 班级"), false,
+         QStringLiteral("缺少列 学生信息.班级"), 1},
+        {"text in a number column",
+         QStringLiteral("pragma ignore_check_constraints = 1; ") + student +
+             QStringLiteral("(7, '赵', '男', 101, 'abc', 'd')"),
+         false, QStringLiteral("学生信息.年龄 不是 16 位整数 (学号 7)"), 1},
+        {"a number beyond 16 bits",
+         QStringLiteral("pragma ignore_check_constraints = 1; ") + student +
+             QStringLiteral("(8, '钱', '男', 101, 40000, 'd')"),
+         false, QStringLiteral("学生信息.年龄 不是 16 位整数 (学号 8)"), 1},
+        {"a flag that is neither yes nor no",
+         QStringLiteral("pragma ignore_check_constraints = 1; update 房间信息 set 可否入住 = 2 "
+                        "where 房间编号 = 102"),
+         false, QStringLiteral("房间信息.可否入住 不是是/否值 (房间编号 102)"), 1},
+        {"bytes in a text column",
+         QStringLiteral("update 学生信息 set 姓名 = x'00ff' where 学号 = 2"), false,
+         QStringLiteral("学生信息.姓名 不是文本 (学号 2)"), 1},
+        {"an extra table", QStringLiteral("create table notes (x)"), true,
+         QStringLiteral("多出表 notes"), 0},
+        {"an extra index", QStringLiteral("create index 学生信息_姓名 on 学生信息 (姓名)"), true,
+         QStringLiteral("多出索引 学生信息_姓名 (学生信息: 姓名)"), 0},
+        {"an extra column", QStringLiteral("alter table 学生信息 add column 备注 TEXT"), true,
+         QStringLiteral("表 学生信息 多出列 备注"), 0},
+        {"an index missing", QStringLiteral("drop index 学生信息_房间编号"), true,
+         QStringLiteral("缺少索引 学生信息_房间编号"), 0},
+        {"a student whose room does not exist",
+         student + QStringLiteral("(9, '孙', '男', 999, 0, 'd')"), true,
+         QStringLiteral("学生 (学号 9) 的房间 999 在 房间信息 中不存在"), 1},
+        {"a room whose type does not exist",
+         QStringLiteral("insert into 房间信息 values (401, 9, 1, '女')"), true,
+         QStringLiteral("房间 (房间编号 401) 的房间类型 9 在 房间类型 中不存在"), 1},
+        {"a room holding more than its type allows",
+         QStringLiteral("update 学生信息 set 房间编号 = 301"), true,
+         QStringLiteral("房间 (房间编号 301) 住有 3 名学生,超过限住人数 1"), 1},
+        {"two types of one name", QStringLiteral("update 房间类型 set 类型名称 = '四人间'"), true,
+         QStringLiteral("房间类型 (类型编号 2) 的类型名称 四人间 与别的类型重复"), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("case.mdb"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(good, file));
+        ASSERT_TRUE(execOnFile(file, c.change));
+
+        EngineError error;
+        const bool opened = openDatabase(file, &error) != nullptr;
+        EXPECT_EQ(opened, c.opens) << error.message().toStdString();
+        if (!c.opens) {
+            EXPECT_EQ(error.kind, EngineError::Kind::NotOurs);
+            EXPECT_TRUE(error.description.contains(c.says)) << error.description.toStdString();
+        }
+
+        const QByteArray before = fileBytes(file);
+        const ToolRun check = runTool({QStringLiteral("check"), file});
+        EXPECT_EQ(check.exitCode, c.checkExit) << check.out.toStdString();
+        EXPECT_TRUE(check.out.contains(c.says)) << check.out.toStdString();
+        EXPECT_EQ(check.out.contains(QStringLiteral("文件不是 Tarnwick 数据库")), !c.opens);
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("case.mdb"), QStringLiteral("good.mdb")}));
+    }
+}
+
+TEST(Schema, FilesMadeNowAndByTheFirstVersionAreSound)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.mdb"));
+    ASSERT_EQ(runTool({QStringLiteral("demo"), fresh}).exitCode, 0);
+    const QString old = dir.filePath(QStringLiteral("old.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/demo-made-by-1.0.mdb"), old));
+    for (const QString &file : {fresh, old}) {
+        EngineError error;
+        EXPECT_NE(openDatabase(file, &error), nullptr) << error.message().toStdString();
+        const ToolRun check = runTool({QStringLiteral("check"), file});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        EXPECT_FALSE(check.out.contains(QStringLiteral("注意"))) << check.out.toStdString();
+        EXPECT_TRUE(check.out.contains(QStringLiteral("数据库完好")));
+    }
+    // What the first version stored stays as it was written.
+    EXPECT_EQ(fileRows(old, QStringLiteral("select 日期 from 学生信息 where 学号 = 23001")),
+              QStringList{QStringLiteral("30 Aug 2023")});
+}

@@ -4,18 +4,18 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
+#include "data/Connection.h"
 #include "data/Password.h"
 #include "data/Text.h"
-#include "data/Connection.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
-
 
 #include <algorithm>
 #include <functional>
@@ -259,5 +259,63 @@ TEST(TarnwickDbImport, LeavesOutWhatDoesNotFitOnlyWhenAllowed)
             EXPECT_TRUE(run.out.contains(item)) << run.out.toStdString();
         EXPECT_EQ(c.leftOut.isEmpty(), !run.out.contains(QStringLiteral("未导入的内容")));
         EXPECT_EQ(joined(rows(target, c.query)), joined(c.expected));
+    }
+}
+
+TEST(TarnwickDbImport, ATableThatCrashesTheReaderLosesThatTableOnly)
+{
+    // The page that describes the students' table, with its map of pages pointing nowhere:
+    // libmdb 1.0 dies reading that table's rows.
+    QByteArray bytes = fileBytes(sample);
+    const qsizetype at = bytes.indexOf(utf16(QStringLiteral("电话")));
+    ASSERT_GE(at, 0);
+    bytes[at / 4096 * 4096 + 0x37] = char(0xc0);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("old.mdb"));
+    ASSERT_TRUE(writeFileBytes(source, bytes));
+    const QString target = dir.filePath(QStringLiteral("db.mdb"));
+    const QString named =
+        QStringLiteral("表 学生信息 无法读取(读取时出错中止,文件可能已损坏),其 3 行都未导入");
+
+    const ToolRun refused = runTool({QStringLiteral("import"), source, target});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.contains(named)) << refused.out.toStdString();
+    EXPECT_EQ(joined(filesIn(dir.path())), "old.mdb");
+
+    const ToolRun partial =
+        runTool({QStringLiteral("import"), source, target, QStringLiteral("--allow-partial")});
+    EXPECT_EQ(partial.exitCode, 0) << partial.err.toStdString();
+    EXPECT_TRUE(partial.out.contains(named)) << partial.out.toStdString();
+    for (const char *table : {"房间类型", "房间信息"})
+        EXPECT_EQ(sorted(rows(target, QStringLiteral("select * from ") + QString::fromUtf8(table))),
+                  sorted(listing(QString::fromUtf8(table))))
+            << table;
+    EXPECT_EQ(rows(target, QStringLiteral("select count(*) from 学生信息")), QStringList{"0"});
+    EXPECT_EQ(rows(target, QStringLiteral("select count(*) from Users")), QStringList{"2"});
+}
+
+TEST(TarnwickDbImport, MoveInDatesHaveOneFormWhateverTheShellsLocale)
+{
+    QStringList first;
+    for (const QString &locale :
+         {QStringLiteral("C"), QStringLiteral("en_US.UTF-8"), QStringLiteral("zh_CN.UTF-8")}) {
+        SCOPED_TRACE(locale.toStdString());
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("db.mdb"));
+        const ToolRun run =
+            runTool({QStringLiteral("import"), sample, target}, {}, withLocale(locale));
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QStringList dates =
+            rows(target, QStringLiteral("select 日期 from 学生信息 order by 学号"));
+        ASSERT_EQ(dates.size(), 3);
+        for (const QString &date : dates)
+            EXPECT_TRUE(
+                QRegularExpression(QStringLiteral("^[1-9][0-9]{3}/[1-9][0-9]?/[1-9][0-9]?$"))
+                    .match(date)
+                    .hasMatch())
+                << date.toStdString();
+        if (first.isEmpty())
+            first = dates;
+        EXPECT_EQ(dates, first);
     }
 }

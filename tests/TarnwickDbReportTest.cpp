@@ -162,3 +162,33 @@ TEST(TarnwickDbReport, ExportRefusesWhatItCannotDoAndReplacesNothing)
     EXPECT_EQ(fileBytes(existing), QByteArray("earlier"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"已有.csv"});
 }
+
+TEST(TarnwickDbReport, AServerGivesTheSameReportAndExportsAsAFile)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TestDatabase file(occupancySeed());
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase server(occupancySeed());
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    QTemporaryDir out;
+    const ToolRun onFile =
+        runTool({QStringLiteral("report"), file.path(), QStringLiteral("--csv")});
+    const ToolRun onServer =
+        runTool({QStringLiteral("report"), server.path(), QStringLiteral("--csv")});
+    ASSERT_EQ(onServer.exitCode, 0) << onServer.err.toStdString();
+    EXPECT_EQ(onServer.out, onFile.out);
+    for (const char *table : {"students", "rooms", "types"}) {
+        const QString fromFile = out.filePath(QStringLiteral("file-%1.csv").arg(table));
+        const QString fromServer = out.filePath(QStringLiteral("server-%1.csv").arg(table));
+        ASSERT_EQ(
+            runTool({QStringLiteral("export"), file.path(), QString::fromUtf8(table), fromFile})
+                .exitCode,
+            0);
+        const ToolRun exported = runTool(
+            {QStringLiteral("export"), server.path(), QString::fromUtf8(table), fromServer});
+        ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+        EXPECT_EQ(fileBytes(fromServer), fileBytes(fromFile)) << table;
+    }
+}

@@ -1,17 +1,27 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Password.h"
 #include "data/Connection.h"
+#include "data/DatabaseFile.h"
+#include "data/Engine.h"
+#include "data/Password.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +29,11 @@ namespace {
 QStringList rows(const QString &path, const char *sql)
 {
     return fileRows(path, QString::fromUtf8(sql));
+}
+
+QStringList filesIn(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace
@@ -207,4 +222,258 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
             << c.file.toStdString() << ": " << (run.out + run.err).toStdString();
         EXPECT_EQ(fileBytes(c.file), before);
     }
+}
+
+namespace {
+
+// A Unix socket bound at the path, for as long as the object lives.
+class BoundSocket
+{
+public:
+    explicit BoundSocket(const QString &path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(),
+                    size_t(qMin<qsizetype>(name.size(), sizeof address.sun_path - 1)));
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    }
+    ~BoundSocket() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST(TarnwickDb, APathThatIsNoRegularFileIsRefusedAtOnceSayingWhatItIs)
+{
+    QTemporaryDir dir;
+    const QString directory = dir.filePath(QStringLiteral("dir.mdb"));
+    ASSERT_TRUE(QDir().mkdir(directory));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socket = dir.filePath(QStringLiteral("socket.mdb"));
+    BoundSocket bound(socket);
+    const struct
+    {
+        QString path;
+        QString says;
+    } paths[] = {
+        {directory, QStringLiteral("是一个目录")},
+        {fifo, QStringLiteral("是一个命名管道 (FIFO)")},
+        {socket, QStringLiteral("是一个套接字")},
+        {QStringLiteral("/dev/null"), QStringLiteral("是一个设备文件")},
+    };
+    const QString target = dir.filePath(QStringLiteral("new.mdb"));
+    for (const auto &p : paths) {
+        for (const QStringList &args :
+             {QStringList{QStringLiteral("check"), p.path},
+              QStringList{QStringLiteral("passwd"), p.path, QStringLiteral("admin"),
+                          QStringLiteral("--password-stdin")},
+              QStringList{QStringLiteral("import"), p.path, target}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            QElapsedTimer timer;
+            timer.start();
+            const ToolRun run = runTool(args, "pw\n");
+            EXPECT_LT(timer.elapsed(), 5000) << "answered at once";
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(p.path + QStringLiteral(" ") + p.says))
+                << run.err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(TarnwickDb, NoCommandLeavesAFileBesideTheDatabase)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_EQ(runTool({QStringLiteral("init"), file, QStringLiteral("--password-stdin")}, "pw\n")
+                  .exitCode,
+              0);
+    const QString wal = dir.filePath(QStringLiteral("wal.mdb"));
+    ASSERT_TRUE(QFile::copy(file, wal));
+    ASSERT_TRUE(execOnFile(wal, QStringLiteral("pragma journal_mode = wal")));
+    ASSERT_EQ(filesIn(dir.path()),
+              (QStringList{QStringLiteral("db.mdb"), QStringLiteral("wal.mdb")}));
+
+    const QList<QStringList> runs = {
+        {QStringLiteral("check"), file},
+        {QStringLiteral("check"), wal},
+        {QStringLiteral("passwd"), file, QStringLiteral("admin"),
+         QStringLiteral("--password-stdin")},
+        {QStringLiteral("passwd"), wal, QStringLiteral("admin"),
+         QStringLiteral("--password-stdin")},
+        {QStringLiteral("import"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
+         dir.filePath(QStringLiteral("new.mdb"))},
+    };
+    QStringList expected = filesIn(dir.path());
+    for (const QStringList &args : runs) {
+        const ToolRun run = runTool(args, "pw2\n");
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << run.err.toStdString();
+        if (args.first() == QLatin1String("import"))
+            expected = QStringList{QStringLiteral("db.mdb"), QStringLiteral("new.mdb"),
+                                   QStringLiteral("wal.mdb")};
+        EXPECT_EQ(filesIn(dir.path()), expected) << args.join(' ').toStdString();
+    }
+}
+
+TEST(TarnwickDb, CheckTellsOfAnInterruptedChangeAndChecksWhatRollingItBackLeaves)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_EQ(runTool({QStringLiteral("demo"), original}).exitCode, 0);
+
+    // The files as a crash in the middle of a large change leaves them: changed pages already
+    // written to the database, the journal holding what they were.
+    QTemporaryDir crashed;
+    const QString file = crashed.filePath(QStringLiteral("db.mdb"));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(original).constData(), &db,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "pragma cache_size = 2; begin; "
+                               "with recursive n(i) as (select 1 union all select i + 1 from n "
+                               "where i < 3000) insert into 学生信息 (学号, 姓名, 性别, 房间编号, "
+                               "年龄, 日期) select i, printf('%0500d', i), '男', 101, 0, 'd' "
+                               "from n; update Users set Password = 'changed'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        ASSERT_TRUE(QFile::copy(original, file));
+        ASSERT_TRUE(
+            QFile::copy(original + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
+        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    const QByteArray before = fileBytes(file);
+    const QByteArray journal = fileBytes(file + QStringLiteral("-journal"));
+    ASSERT_FALSE(journal.isEmpty());
+
+    const ToolRun check = runTool({QStringLiteral("check"), file});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("文件有一次中断的修改")))
+        << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("这次修改会被撤销"))) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("学生信息: 96 行"))) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("数据库完好")));
+    EXPECT_EQ(fileBytes(file), before) << "check changes nothing";
+    EXPECT_EQ(fileBytes(file + QStringLiteral("-journal")), journal);
+
+    // The program's write-open rolls it back.
+    EngineError error;
+    std::shared_ptr<Engine> db = openDatabase(file, &error);
+    ASSERT_NE(db, nullptr) << error.message().toStdString();
+    Recordset rows;
+    ASSERT_TRUE(db->execute(QStringLiteral("select count(*) from 学生信息"), {}, &rows, &error));
+    EXPECT_EQ(rows.field(0).toInt(), 96);
+    db.reset();
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
+}
+
+TEST(TarnwickDb, CopyBringsADatabaseOntoAServerAndBackRowForRow)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    QString error;
+    QStringList seed = standardSeed();
+    // Texts as they come: byte-order marks, quotes, spaces, characters outside the BMP; Null
+    // and empty text told apart; the 16-bit limits; an orphan that check would name.
+    seed.append(QStringLiteral(
+        "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期) values "
+        "(-32768, char(65279) || '王''\"x', '男', 999, 32767, '', NULL, '30 Aug 2023'), "
+        "(32767, '  𠀀  ', '女', 201, 0, ' ', '一班', '2026/12/22')"));
+    ASSERT_TRUE(createDatabase(file, seed, &error)) << error.toStdString();
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase server; // an empty schema of its own, whose tables the copy makes
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    const QString location = server.path();
+    // The schema's tables, made empty for the test, go first: copy makes its own.
+    for (const char *table : {"学生信息", "房间信息", "房间类型", "\"Users\""})
+        server.exec(QStringLiteral("drop table ") + QString::fromUtf8(table));
+
+    const ToolRun there = runTool({QStringLiteral("copy"), file, location});
+    ASSERT_EQ(there.exitCode, 0) << there.err.toStdString();
+    EXPECT_TRUE(there.out.contains(QStringLiteral("学生信息: 5 行"))) << there.out.toStdString();
+    const ToolRun again = runTool({QStringLiteral("copy"), file, location});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("已有 Tarnwick 的表")))
+        << again.err.toStdString();
+
+    const QString back = dir.filePath(QStringLiteral("back.mdb"));
+    const ToolRun home = runTool({QStringLiteral("copy"), location, back});
+    ASSERT_EQ(home.exitCode, 0) << home.err.toStdString();
+    for (const char *sql :
+         {"select 学号, hex(姓名), hex(性别), 房间编号, 年龄, quote(电话), quote(班级), hex(日期) "
+          "from 学生信息 order by 学号",
+          "select * from 房间信息 order by 房间编号", "select * from 房间类型 order by 类型编号",
+          "select rowid, hex(Name), hex(Password) from Users order by rowid"})
+        EXPECT_EQ(rows(back, sql), rows(file, sql)) << sql;
+    EXPECT_EQ(runTool({QStringLiteral("check"), location}).exitCode, 1) << "the orphan is named";
+    EXPECT_EQ(
+        runTool({QStringLiteral("copy"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
+                 dir.filePath(QStringLiteral("x.mdb"))})
+            .exitCode,
+        1);
+}
+
+TEST(TarnwickDb, EveryCommandTakesAServerWhereItTakesAFile)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    // Three empty schemas of the test database, one for each command that makes a database.
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase forInit, forDemo, forImport;
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    for (const TestDatabase *db : {&forInit, &forDemo, &forImport}) {
+        for (const char *table : {"学生信息", "房间信息", "房间类型", "\"Users\""})
+            db->exec(QStringLiteral("drop table ") + QString::fromUtf8(table));
+    }
+    const ToolRun init = runTool({QStringLiteral("init"), forInit.path(), QStringLiteral("--user"),
+                                  QStringLiteral("舍监"), QStringLiteral("--password-stdin")},
+                                 "pw\n");
+    EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_TRUE(isPasswordHash(forInit.scalar(QStringLiteral("select \"Password\" from \"Users\" "
+                                                             "where \"Name\" = '舍监'"))));
+    const ToolRun demo = runTool({QStringLiteral("demo"), forDemo.path()});
+    EXPECT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    EXPECT_GE(forDemo.scalar(QStringLiteral("select count(*) from 学生信息")).toInt(), 80);
+    const ToolRun imported =
+        runTool({QStringLiteral("import"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
+                 forImport.path()});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(forImport.scalar(QStringLiteral("select count(*) from 学生信息")),
+              QStringLiteral("3"));
+
+    const ToolRun passwd = runTool({QStringLiteral("passwd"), forDemo.path(),
+                                    QStringLiteral("admin"), QStringLiteral("--password-stdin")},
+                                   "新口令\n");
+    EXPECT_EQ(passwd.exitCode, 0) << passwd.err.toStdString();
+    EXPECT_TRUE(verifyPassword(forDemo.scalar(QStringLiteral("select \"Password\" from \"Users\"")),
+                               QStringLiteral("新口令")));
+    for (const TestDatabase *db : {&forInit, &forDemo, &forImport}) {
+        const ToolRun check = runTool({QStringLiteral("check"), db->path()});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        EXPECT_TRUE(check.out.contains(QStringLiteral("数据库完好")));
+    }
+    // What the server holds besides is named, and code of others there refuses the database.
+    forDemo.exec(QStringLiteral("create view everyone as select \"Name\" from \"Users\""));
+    const ToolRun withView = runTool({QStringLiteral("check"), forDemo.path()});
+    EXPECT_EQ(withView.exitCode, 1);
+    EXPECT_TRUE(withView.out.contains(QStringLiteral("视图 everyone")))
+        << withView.out.toStdString();
+    // A database that holds our tables is never made again.
+    const ToolRun again = runTool({QStringLiteral("demo"), forInit.path()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("已有 Tarnwick 的表")))
+        << again.err.toStdString();
 }

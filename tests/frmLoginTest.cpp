@@ -1,15 +1,20 @@
 #include "support/FormTest.h"
+#include "support/LockHolder.h"
 
-#include "data/Password.h"
 #include "common/mdlCommon.h"
 #include "data/DBCtrl.h"
+#include "data/Password.h"
 #include "forms/Form1.h"
 #include "forms/frmLogin.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -234,4 +239,105 @@ TEST_F(LoginWithoutDatabase, SaysSoAtLoadAndOnEveryOkWithoutCounting)
     EXPECT_TRUE(ends.isEmpty());
     QTest::mouseClick(login->cmdCancel, Qt::LeftButton);
     EXPECT_EQ(ends.size(), 1);
+}
+
+namespace {
+
+// How long one press of OK takes to answer.
+qint64 timedAttempt(frmLogin *login, const QString &name, const QString &password)
+{
+    login->txtUserName->setText(name);
+    login->txtPassword->setText(password);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(login->cmdOK, Qt::LeftButton);
+    return timer.elapsed();
+}
+
+} // namespace
+
+TEST_F(Login, AnUnknownNameTakesAsLongToRefuseAsAWrongPassword)
+{
+    open();
+    // The fastest of a few tries each: the machine's other work only ever adds time.
+    qint64 unknown = std::numeric_limits<qint64>::max();
+    qint64 wrong = unknown;
+    qint64 clearText = unknown;
+    for (int i = 0; i < 2; ++i) {
+        unknown = qMin(unknown, timedAttempt(login, QStringLiteral("nobody"), QStringLiteral("x")));
+        wrong = qMin(wrong, timedAttempt(login, QStringLiteral("hashed"), QStringLiteral("x")));
+        clearText =
+            qMin(clearText, timedAttempt(login, QStringLiteral("admin"), QStringLiteral("x")));
+        login->txtUserName->clear();
+    }
+    ASSERT_GT(wrong, 20) << "a password check is an Argon2id verification";
+    EXPECT_GT(unknown * 2, wrong) << unknown << " ms against " << wrong << " ms";
+    EXPECT_GT(clearText * 2, wrong) << clearText << " ms against " << wrong << " ms";
+    EXPECT_EQ(boxes.texts(), QStringList(6, refused)) << "every one refused alike";
+}
+
+TEST_F(Login, ADatabaseHeldByAnotherProgramMakesTheLoginWaitOnceThenSaySo)
+{
+    open();
+    boxes.clear();
+    QProcess holder;
+    ASSERT_TRUE(startLockHolder(holder, db.path(), 12000));
+    const qint64 waited = timedAttempt(login, QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_GE(waited, 4500);
+    EXPECT_LT(waited, 7500) << "one time-out, not one a statement";
+    EXPECT_EQ(boxes.texts(), QStringList{DBCtrl::connectFailedText});
+    EXPECT_FALSE(boxes.boxes.first().details.isEmpty());
+    EXPECT_EQ(login->failedAttempts(), 0);
+    holder.kill();
+    holder.waitForFinished();
+
+    boxes.clear();
+    attempt(QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(openWindows(), QStringList{"Form1"});
+}
+
+class LoginOnAPlantedTrigger : public Login
+{
+protected:
+    LoginOnAPlantedTrigger()
+    {
+        db.exec(QStringLiteral("create table stolen (password)"));
+        db.exec(QStringLiteral("create trigger wipe after update on Users begin "
+                               "insert into stolen values (old.Password); delete from Users; end"));
+    }
+};
+
+TEST_F(LoginOnAPlantedTrigger, TheFileIsRefusedAndNothingRuns)
+{
+    open();
+    attempt(QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_EQ(boxes.texts(), QStringList(2, DBCtrl::connectFailedText));
+    EXPECT_TRUE(boxes.boxes.first().details.contains(QStringLiteral("触发器 wipe (Users)")))
+        << boxes.boxes.first().details.toStdString();
+    EXPECT_EQ(db.rows(QStringLiteral("select Name, Password from Users order by Name")),
+              (QStringList{"admin|admin", "blank|",
+                           "hashed|" + db.scalar(QStringLiteral("select Password from Users where "
+                                                                "Name = 'hashed'"))}));
+    EXPECT_TRUE(db.rows(QStringLiteral("select * from stolen")).isEmpty());
+    EXPECT_EQ(openWindows(), QStringList{"frmLogin"});
+}
+
+class LoginInADirectoryNamedDbMdb : public Login
+{
+protected:
+    LoginInADirectoryNamedDbMdb() : Login({})
+    {
+        QFile::remove(db.path());
+        QDir().mkdir(db.path());
+    }
+};
+
+TEST_F(LoginInADirectoryNamedDbMdb, SaysWhatIsThereInTheDetails)
+{
+    open();
+    ASSERT_EQ(boxes.texts(), QStringList{DBCtrl::connectFailedText});
+    EXPECT_TRUE(
+        boxes.boxes.first().details.contains(QStringLiteral("db.mdb 是一个目录,不是数据库文件")))
+        << boxes.boxes.first().details.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "ToolOutput.h"
 
 #include "data/DatabaseFile.h"
+#include "data/DatabaseLocation.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
 #include "data/SqliteEngine.h"
@@ -40,11 +41,14 @@ int checkDatabase(Engine &db)
     Report report;
     EngineError error;
     Recordset rows;
-    if (!db.execute(QStringLiteral("pragma integrity_check"), {}, &rows, &error))
-        return notOurs(error.message());
-    const QStringList integrity = rows.columnTexts(rows.fieldNames().value(0));
-    if (integrity != QStringList{QStringLiteral("ok")})
-        report.problem(QStringLiteral("文件已损坏: ") + integrity.join(QStringLiteral("; ")));
+    // A server keeps its own files sound; a file is checked page by page.
+    if (db.dialect() == Engine::Dialect::Sqlite) {
+        if (!db.execute(QStringLiteral("pragma integrity_check"), {}, &rows, &error))
+            return notOurs(error.message());
+        const QStringList integrity = rows.columnTexts(rows.fieldNames().value(0));
+        if (integrity != QStringList{QStringLiteral("ok")})
+            report.problem(QStringLiteral("文件已损坏: ") + integrity.join(QStringLiteral("; ")));
+    }
 
     Schema::Findings findings;
     if (!Schema::validate(db, &findings, &error))
@@ -94,7 +98,8 @@ int checkRolledBackCopy(const QString &path)
     if (!copy.isValid() || !QFile::copy(path, file) ||
         !QFile::copy(path + QStringLiteral("-journal"), file + QStringLiteral("-journal")))
         return notOurs(QStringLiteral("无法复制文件以检查撤销后的内容。"));
-    std::shared_ptr<SqliteEngine> db = SqliteEngine::open(file, SqliteEngine::Mode::ReadWrite, &error);
+    std::shared_ptr<SqliteEngine> db =
+        SqliteEngine::open(file, SqliteEngine::Mode::ReadWrite, &error);
     if (!db)
         return notOurs(error.message());
     return checkDatabase(*db);
@@ -105,14 +110,26 @@ int checkRolledBackCopy(const QString &path)
 int runCheck(const Invocation &invocation)
 {
     const QString path = invocation.operands.at(0);
+    if (DatabaseLocation::isServer(path)) {
+        out(QStringLiteral("检查 %1:").arg(DatabaseLocation::displayed(path)));
+        EngineError error;
+        std::shared_ptr<Engine> db = DatabaseLocation::open(path, &error);
+        if (!db) {
+            err(QStringLiteral("无法连接数据库 %1: %2")
+                    .arg(DatabaseLocation::displayed(path), error.message()));
+            return 1;
+        }
+        return checkDatabase(*db);
+    }
     const QString problem = fileProblem(path);
     if (!problem.isEmpty()) {
         err(problem);
         return 1;
     }
-    out(QStringLiteral("检查 %1:").arg(path));
+    out(QStringLiteral("检查 %1:").arg(DatabaseLocation::displayed(path)));
     EngineError error;
-    std::shared_ptr<SqliteEngine> db = SqliteEngine::open(path, SqliteEngine::Mode::ReadOnly, &error);
+    std::shared_ptr<SqliteEngine> db =
+        SqliteEngine::open(path, SqliteEngine::Mode::ReadOnly, &error);
     if (!db)
         return notOurs(error.message());
     Catalog catalog;

@@ -89,6 +89,15 @@ const QList<Command> &commands()
          QStringLiteral("把整个表(学生、房间或房间类型)导出为 OUT,按扩展名为 .xlsx 或 .csv。\n"
                         "Write a whole table to OUT as .xlsx or .csv, by the name's ending."),
          runExport},
+        {QStringLiteral("copy"),
+         {QStringLiteral("FROM"), QStringLiteral("TO")},
+         {},
+         QStringLiteral("把整个数据库逐行复制到一个新的位置(例如从文件到服务器,或反过来),\n"
+                        "在一个事务中完成;目标已有 Tarnwick 的表时不复制。\n"
+                        "Copy a whole database, row for row, to a new location (a file onto a "
+                        "server,\nor back), in one transaction; a target holding our tables is "
+                        "refused."),
+         runCopy},
     };
     return all;
 }
@@ -110,6 +119,12 @@ QString usage()
     }
     text += QStringLiteral(
         "  tarnwick-db --help | --version\n\n"
+        "FILE、NEW、FROM、TO 可以是数据库文件,也可以是 PostgreSQL 服务器上的数据库:\n"
+        "postgresql://主机/数据库、\"host=... dbname=...\" 或 service=名称。服务器的口令放在\n"
+        "~/.pgpass 或 pg_service.conf 中,不能写在位置里。\n"
+        "FILE, NEW, FROM and TO are database files or databases on a PostgreSQL server:\n"
+        "postgresql://host/db, \"host=... dbname=...\" or service=NAME; the server's password\n"
+        "comes from ~/.pgpass or pg_service.conf, never from the location.\n\n"
         "口令在终端上输入两次(不回显),或用 --password-stdin 从标准输入读一行;\n"
         "从不从命令行读取。已存在的文件不会被覆盖。\n"
         "Passwords are typed twice on the terminal, or read as one line from standard input\n"
@@ -172,18 +187,20 @@ Parsed parseCommandLine(const QStringList &arguments)
         QString value;
         if (!option->valueName.isEmpty()) {
             if (i + 1 >= arguments.size())
-                return failed(QStringLiteral("%1 后面缺少 %2。").arg(option->name, option->valueName));
+                return failed(
+                    QStringLiteral("%1 后面缺少 %2。").arg(option->name, option->valueName));
             value = arguments.at(++i);
             if (value.isEmpty())
-                return failed(QStringLiteral("%1 的 %2 不能为空。").arg(option->name, option->valueName));
+                return failed(
+                    QStringLiteral("%1 的 %2 不能为空。").arg(option->name, option->valueName));
         }
         parsed.invocation.options.insert(option->name, value);
     }
     if (parsed.invocation.operands.size() < command->operands.size())
-        return failed(QStringLiteral("%1 缺少参数 %2。")
-                          .arg(command->name,
-                               command->operands.mid(parsed.invocation.operands.size())
-                                   .join(QLatin1Char(' '))));
+        return failed(
+            QStringLiteral("%1 缺少参数 %2。")
+                .arg(command->name, command->operands.mid(parsed.invocation.operands.size())
+                                        .join(QLatin1Char(' '))));
     parsed.kind = Parsed::Kind::Run;
     return parsed;
 }

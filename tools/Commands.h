@@ -10,3 +10,4 @@ int runCheck(const Invocation &invocation);
 int runImport(const Invocation &invocation);
 int runReport(const Invocation &invocation);
 int runExport(const Invocation &invocation);
+int runCopy(const Invocation &invocation);

@@ -10,8 +10,6 @@
 
 #include <sodium.h>
 
-#include <QFileInfo>
-
 namespace {
 
 QString randomPassword()
@@ -30,8 +28,9 @@ int runDemo(const Invocation &invocation)
 {
     const QString path = invocation.operands.at(0);
     reportStaleTemporaries(removeStaleTemporaries(path));
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        err(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
+    const QString taken = targetProblem(path);
+    if (!taken.isEmpty()) {
+        err(taken);
         return 1;
     }
     const QString password = randomPassword();

@@ -1,7 +1,7 @@
 #include "DemoData.h"
 
-#include "data/Text.h"
 #include "data/Engine.h"
+#include "data/Text.h"
 
 #include <QDate>
 #include <QStringList>
@@ -65,12 +65,11 @@ private:
 bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *error)
 {
     for (const RoomType &type : roomTypes) {
-        if (!db.execute(
-                QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) values "
-                               "(%1, ?, %2)")
-                    .arg(type.id)
-                    .arg(type.capacity),
-                {QString::fromUtf8(type.name)}, nullptr, error))
+        if (!db.execute(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) values "
+                                       "(%1, ?, %2)")
+                            .arg(type.id)
+                            .arg(type.capacity),
+                        {QString::fromUtf8(type.name)}, nullptr, error))
             return false;
     }
 
@@ -86,13 +85,12 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
             const qint16 type = typeOfRoom(n);
             // One room a floor is being repaired: nobody may move in, and nobody lives there.
             const bool canUse = n != 9;
-            if (!db.execute(
-                             QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
-                                            "使用性别) values (%1, %2, %3, ?)")
-                                 .arg(roomNo)
-                                 .arg(type)
-                                 .arg(canUse ? QStringLiteral("true") : QStringLiteral("false")),
-                             {sex}, nullptr, error))
+            if (!db.execute(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
+                                           "使用性别) values (%1, %2, %3, ?)")
+                                .arg(roomNo)
+                                .arg(type)
+                                .arg(canUse ? QStringLiteral("true") : QStringLiteral("false")),
+                            {sex}, nullptr, error))
                 return false;
             if (!canUse)
                 continue;
@@ -130,15 +128,15 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
                                       .arg(year % 100, 2, 10, QLatin1Char('0'))
                                       .arg(1 + random.next(3), 2, 10, QLatin1Char('0')));
                 }
-                if (!db.execute(
-                                 QStringLiteral("insert into 学生信息 (%1) values (%2)")
-                                     .arg(columns, values),
-                                 params, nullptr, error))
+                if (!db.execute(QStringLiteral("insert into 学生信息 (%1) values (%2)")
+                                    .arg(columns, values),
+                                params, nullptr, error))
                     return false;
             }
         }
     }
 
-    return db.execute(QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
-                      {QStringLiteral("admin"), adminPasswordHash}, nullptr, error);
+    return db.execute(
+        QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
+        {QStringLiteral("admin"), adminPasswordHash}, nullptr, error);
 }

@@ -6,6 +6,7 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
+#include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/Recordset.h"
 #include "export/TableExport.h"
@@ -79,7 +80,8 @@ int runExport(const Invocation &invocation)
     EngineError error;
     Recordset rows;
     if (!db->execute(chosen->sql, {}, &rows, &error)) {
-        err(QStringLiteral("无法读取 %1: %2").arg(location, error.message()));
+        err(QStringLiteral("无法读取 %1: %2")
+                .arg(DatabaseLocation::displayed(location), error.message()));
         return 1;
     }
     QList<QStringList> cells;

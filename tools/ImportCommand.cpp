@@ -122,8 +122,9 @@ int runImport(const Invocation &invocation)
     const QString target = invocation.operands.at(1);
     const bool allowPartial = invocation.has(QStringLiteral("--allow-partial"));
     reportStaleTemporaries(removeStaleTemporaries(target));
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        err(QStringLiteral("文件已存在,不会覆盖: %1").arg(target));
+    const QString taken = targetProblem(target);
+    if (!taken.isEmpty()) {
+        err(taken);
         return 1;
     }
     const QString problem = fileProblem(source);
@@ -166,8 +167,7 @@ int runImport(const Invocation &invocation)
     }
     QString error;
     if (!createDatabase(
-            target, [&](Engine &db, EngineError *e) { return writeImport(db, plan, e); },
-            &error)) {
+            target, [&](Engine &db, EngineError *e) { return writeImport(db, plan, e); }, &error)) {
         err(error);
         return 1;
     }

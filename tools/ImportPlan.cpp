@@ -185,8 +185,7 @@ void planTable(const Schema::Table &schema, const SourceTable &source, ImportPla
             if (from.key && problem.isEmpty()) {
                 const auto seen = keyRows.constFind(value->toInt());
                 if (seen != keyRows.constEnd())
-                    problem =
-                        QStringLiteral("%1 与第 %2 行重复").arg(columnNames.at(c)).arg(*seen);
+                    problem = QStringLiteral("%1 与第 %2 行重复").arg(columnNames.at(c)).arg(*seen);
             }
             row.append(*value);
         }
@@ -223,9 +222,11 @@ ImportPlan planImport(const SourceFile &file)
         }
         anyOfOurs = true;
         if (!source->unreadable.isEmpty()) {
+            QString why = source->unreadable;
+            while (why.endsWith(u'。'))
+                why.chop(1);
             plan.leftOut.append(QStringLiteral("表 %1 无法读取(%2),其 %3 行都未导入")
-                                    .arg(schema.name, source->unreadable,
-                                         QString::number(source->storedRows)));
+                                    .arg(schema.name, why, QString::number(source->storedRows)));
             continue;
         }
         if (!source->withRows || source->rows.size() != source->storedRows) {

@@ -9,15 +9,14 @@
 #include "data/Engine.h"
 #include "data/Password.h"
 
-#include <QFileInfo>
-
 int runInit(const Invocation &invocation)
 {
     const QString path = invocation.operands.at(0);
     const QString user = invocation.value(QStringLiteral("--user"), QStringLiteral("admin"));
     reportStaleTemporaries(removeStaleTemporaries(path));
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        err(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
+    const QString taken = targetProblem(path);
+    if (!taken.isEmpty()) {
+        err(taken);
         return 1;
     }
     const std::optional<QString> password =

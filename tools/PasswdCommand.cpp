@@ -6,6 +6,7 @@
 #include "ToolOutput.h"
 
 #include "data/Connection.h"
+#include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/Password.h"
 
@@ -16,7 +17,8 @@ int runPasswd(const Invocation &invocation)
     EngineError error;
     std::shared_ptr<Engine> db = openDatabase(path, &error);
     if (!db) {
-        err(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2").arg(path, error.message()));
+        err(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
+                .arg(DatabaseLocation::displayed(path), error.message()));
         return 1;
     }
     // The login takes the first row of that name, so that is the row to change.

@@ -6,6 +6,7 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
+#include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/OccupancyReport.h"
 #include "export/ColumnKind.h"
@@ -74,7 +75,8 @@ int runReport(const Invocation &invocation)
     EngineError error;
     OccupancyReport report;
     if (!report.compute(*db, &error)) {
-        err(QStringLiteral("无法统计 %1: %2").arg(location, error.message()));
+        err(QStringLiteral("无法统计 %1: %2")
+                .arg(DatabaseLocation::displayed(location), error.message()));
         return 1;
     }
     const QList<Section> sections = {
@@ -95,7 +97,7 @@ int runReport(const Invocation &invocation)
         return std::cout ? 0 : 1;
     }
     out(QStringLiteral("入住情况统计 %1  统计时间:%2")
-            .arg(location,
+            .arg(DatabaseLocation::displayed(location),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     for (const Section &section : sections) {
         out(QString());

@@ -30,7 +30,9 @@ void interrupted(int signal)
 
 void catchInterruptions()
 {
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = interrupted;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})

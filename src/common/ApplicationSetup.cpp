@@ -50,6 +50,9 @@ void setupApplication(QApplication &app)
 {
     loadPictures();
     app.setApplicationName(programTitle);
+    // Where the lists keep their column widths and sorts.
+    if (app.organizationName().isEmpty())
+        app.setOrganizationName(programTitle);
     app.setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
     // The task bar finds the menu entry, and with it the name and icon, by this name.
     app.setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));
@@ -73,10 +76,9 @@ void setupApplication(QApplication &app)
 
     useChineseRegionalSettings();
     app.installEventFilter(new ActionStarts(&app));
-    DBCtrl::setNoticeHandler(
-        [](DBCtrl::Notice, const QString &text, const QString &details) {
-            msgBox(text, MsgButtons::Ok, MsgIcon::None, QString(), details);
-        });
+    DBCtrl::setNoticeHandler([](DBCtrl::Notice, const QString &text, const QString &details) {
+        msgBox(text, MsgButtons::Ok, MsgIcon::None, QString(), details);
+    });
 
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"),

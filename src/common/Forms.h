@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ScreenFit.h"
+
 #include <QCloseEvent>
 #include <QHash>
 #include <QPointer>
+#include <QShowEvent>
 #include <QWidget>
 
 #include <functional>
@@ -87,13 +90,20 @@ template <class W> void unload()
 
 } // namespace Forms
 
-// Base of every window: closing it by any means unloads it.
+// Base of every window: closing it by any means unloads it; one too large for its screen is
+// fitted to it when it is shown.
 template <class Base> class Form : public Base, public FormLifecycle
 {
 public:
     using Base::Base;
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        Base::showEvent(event);
+        if (!event->spontaneous())
+            fitToScreen(this);
+    }
     void closeEvent(QCloseEvent *event) override
     {
         event->accept();

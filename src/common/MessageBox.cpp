@@ -1,10 +1,13 @@
 #include "MessageBox.h"
 
+#include "BusyCursor.h"
 #include "data/LockWait.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -49,14 +52,19 @@ MsgBoxHandler &handler()
 MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
                  const QString &details)
 {
-    const MsgRequest request{text, buttons, icon, title.isEmpty() ? programTitle : title,
-                             details};
+    const MsgRequest request{text, buttons, icon, title.isEmpty() ? programTitle : title, details};
+    // A box in the middle of a long action waits for a click: no busy cursor over it.
+    const bool busy = BusyCursor::active();
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     // Closing the box is no new action: what follows it in the same handler does not wait
     // again for a database that made this action wait out its time.
     const bool waitedOut = LockWait::waitedOut();
     const MsgAnswer answer = handler() ? handler()(request) : showRealBox(request);
     if (waitedOut)
         LockWait::markWaitedOut();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
     return answer;
 }
 

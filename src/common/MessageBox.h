@@ -15,7 +15,7 @@ struct MsgRequest
     QString text; // a line break is "\r\n"
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
-    QString title; // as shown: the program's title when none was given
+    QString title;   // as shown: the program's title when none was given
     QString details; // behind the box's "details" button: the technical reason, if any
 };
 
@@ -24,6 +24,12 @@ inline const QString programTitle = QStringLiteral("Tarnwick");
 MsgAnswer msgBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,
                  MsgIcon icon = MsgIcon::None, const QString &title = QString(),
                  const QString &details = QString());
+
+// The delete confirmations: OK and Cancel under their warning title; true on OK.
+inline bool confirmed(const QString &text, const QString &title)
+{
+    return msgBox(text, MsgButtons::OkCancel, MsgIcon::None, title) == MsgAnswer::Ok;
+}
 
 using MsgBoxHandler = std::function<MsgAnswer(const MsgRequest &)>;
 // Replaces the function that shows a box; an empty handler restores the real boxes.

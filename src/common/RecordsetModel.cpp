@@ -1,5 +1,17 @@
 #include "RecordsetModel.h"
 
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace {
+// Joins the searched cells of a row; nobody types it, so no match can run across two cells.
+constexpr QChar cellSeparator(0x1F);
+} // namespace
+
 RecordsetModel::RecordsetModel(QList<Column> columns, QObject *parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {
@@ -12,14 +24,129 @@ void RecordsetModel::setRows(const Recordset &rows)
     m_fieldIndex.clear();
     for (const Column &column : std::as_const(m_columns))
         m_fieldIndex.push_back(m_rows.fieldIndex(column.field));
+    m_searchColumns.clear();
+    m_searchText.clear();
+    orderRows();
     endResetModel();
 }
 
 QString RecordsetModel::text(int row, int column) const
 {
-    if (column < 0 || size_t(column) >= m_fieldIndex.size())
+    if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
         return QString();
-    return m_rows.value(row, m_fieldIndex[size_t(column)]).toString();
+    return m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]).toString();
+}
+
+void RecordsetModel::sort(int column, Qt::SortOrder order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> followed;
+    followed.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        followed.push_back(snapshotRow(index.row()));
+
+    m_sortColumn = column >= 0 && column < columnCount() ? column : -1;
+    m_sortOrder = order;
+    orderRows();
+
+    QModelIndexList after;
+    if (!before.isEmpty()) {
+        std::vector<int> shownRow(static_cast<size_t>(rowCount()));
+        for (int row = 0; row < rowCount(); ++row)
+            shownRow[size_t(snapshotRow(row))] = row;
+        for (qsizetype i = 0; i < before.size(); ++i)
+            after.append(index(shownRow[followed[size_t(i)]], before.at(i).column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void RecordsetModel::orderRows()
+{
+    m_order.clear();
+    if (m_sortColumn < 0 || size_t(m_sortColumn) >= m_fieldIndex.size())
+        return;
+    const int field = m_fieldIndex[size_t(m_sortColumn)];
+    const int count = m_rows.recordCount();
+    if (field < 0 || count == 0)
+        return;
+    m_order.resize(size_t(count));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+
+    bool numbers = true;
+    for (int row = 0; row < count && numbers; ++row) {
+        const Value::Type type = m_rows.value(row, field).type();
+        numbers = type != Value::Type::Text;
+    }
+    if (numbers) {
+        std::vector<qint64> keys(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row) {
+            const Value value = m_rows.value(row, field);
+            keys[size_t(row)] = value.isNull() ? std::numeric_limits<qint64>::min() : value.toInt();
+        }
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            return ascending ? keys[size_t(a)] < keys[size_t(b)]
+                             : keys[size_t(b)] < keys[size_t(a)];
+        });
+        return;
+    }
+
+    // One sort key per row, made once: comparing keys is a byte compare.
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(count));
+    for (int row = 0; row < count; ++row)
+        keys.push_back(collator.sortKey(m_rows.value(row, field).toString()));
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        return ascending ? keys[size_t(a)].compare(keys[size_t(b)]) < 0
+                         : keys[size_t(b)].compare(keys[size_t(a)]) < 0;
+    });
+}
+
+void RecordsetModel::prepareSearch(const QList<int> &columns) const
+{
+    const int count = m_rows.recordCount();
+    if (columns == m_searchColumns && m_searchText.size() == size_t(count))
+        return;
+    m_searchColumns = columns;
+    m_searchText.clear();
+    m_searchText.reserve(size_t(count));
+    std::vector<int> fields;
+    for (int column : columns) {
+        if (column >= 0 && size_t(column) < m_fieldIndex.size())
+            fields.push_back(m_fieldIndex[size_t(column)]);
+    }
+    for (int row = 0; row < count; ++row) {
+        QString cells;
+        cells.reserve(48); // a number, a name and a class, mostly without growing
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                cells += cellSeparator;
+            cells += m_rows.value(row, fields[i]).toString();
+        }
+        m_searchText.push_back(std::move(cells).toCaseFolded());
+    }
+}
+
+int RecordsetModel::findRow(const QString &text, const QList<int> &columns, int from,
+                            bool forward) const
+{
+    const int count = rowCount();
+    if (text.isEmpty() || text.contains(cellSeparator) || count == 0)
+        return -1;
+    prepareSearch(columns);
+    const QString wanted = text.toCaseFolded();
+    int row = ((from % count) + count) % count;
+    for (int step = 0; step < count; ++step) {
+        if (m_searchText[size_t(snapshotRow(row))].contains(wanted))
+            return row;
+        row = forward ? (row + 1) % count : (row + count - 1) % count;
+    }
+    return -1;
 }
 
 int RecordsetModel::rowCount(const QModelIndex &parent) const

@@ -10,6 +10,9 @@
 // The rows of a query, shown as a list in report mode: chosen columns of a snapshot, each
 // value in its text form (Null as empty). Holding the snapshot itself keeps a refill of tens
 // of thousands of rows to one copy; texts are made only for the rows on screen.
+//
+// Rows are numbered as shown. Unsorted, they are the query's rows in its order; sorted by a
+// column, the model keeps only a permutation of the snapshot's rows.
 class RecordsetModel : public QAbstractTableModel
 {
 public:
@@ -22,11 +25,22 @@ public:
 
     explicit RecordsetModel(QList<Column> columns, QObject *parent = nullptr);
 
-    // Replaces every row with those of the snapshot, in its order.
+    // Replaces every row with those of the snapshot, in its order, or in the chosen sort.
     void setRows(const Recordset &rows);
 
     // The text of a cell, as the list shows it.
     QString text(int row, int column) const;
+
+    // Sorts by a column: numbers as numbers, texts by the Chinese collation with digits read
+    // as numbers. Equal values keep the query's order. A column of -1 returns to the query's
+    // order. Selections and other persistent indexes follow their rows.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // The first row, from `from` on in the given direction and around the end, in which one of
+    // the columns contains the text, ignoring letter case; -1 when none does.
+    int findRow(const QString &text, const QList<int> &columns, int from, bool forward) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -34,7 +48,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    int snapshotRow(int row) const { return m_order.empty() ? row : m_order[size_t(row)]; }
+    void orderRows();
+    void prepareSearch(const QList<int> &columns) const;
+
     QList<Column> m_columns;
     Recordset m_rows;
     std::vector<int> m_fieldIndex;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<int> m_order; // shown row -> snapshot row; empty in the query's order
+
+    // The searched columns of each snapshot row, case-folded, made at the first search after a
+    // refill so that each further step is a plain scan.
+    mutable QList<int> m_searchColumns;
+    mutable std::vector<QString> m_searchText;
 };

@@ -1,9 +1,19 @@
 #include "ReportView.h"
 
+#include "ScreenFit.h"
 #include "Twips.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSettings>
+
+namespace {
+const QString widthsKey = QStringLiteral("widths");
+const QString sortColumnKey = QStringLiteral("sortColumn");
+const QString sortOrderKey = QStringLiteral("sortOrder");
+const QString descending = QStringLiteral("descending");
+constexpr int widestColumn = 10000; // pixels; anything wider is no width a user set
+} // namespace
 
 ReportView::ReportView(RecordsetModel *model, const QList<int> &widthsInTwips, QWidget *parent)
     : QTreeView(parent), m_model(model)
@@ -17,10 +27,33 @@ ReportView::ReportView(RecordsetModel *model, const QList<int> &widthsInTwips, Q
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setStretchLastSection(false);
-    header()->setSectionsMovable(false);
+    QHeaderView *columns = header();
+    columns->setStretchLastSection(false);
+    columns->setSectionsMovable(false);
     for (int i = 0; i < widthsInTwips.size(); ++i)
-        header()->resizeSection(i, twips(widthsInTwips.at(i)));
+        columns->resizeSection(i, twips(widthsInTwips.at(i)));
+
+    columns->setSectionsClickable(true);
+    columns->setSortIndicatorShown(true);
+    columns->setSortIndicatorClearable(true); // the third click: back to the query's order
+    columns->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(columns, &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) {
+                m_model->sort(column, order);
+                if (currentIndex().isValid())
+                    scrollTo(currentIndex());
+                if (!m_settingsGroup.isEmpty())
+                    m_saveLater.start();
+            });
+    m_saveLater.setSingleShot(true);
+    m_saveLater.setInterval(500);
+    connect(&m_saveLater, &QTimer::timeout, this, [this] { saveSettings(); });
+}
+
+ReportView::~ReportView()
+{
+    if (m_saveLater.isActive())
+        saveSettings();
 }
 
 void ReportView::selectFirstRow()
@@ -41,6 +74,70 @@ int ReportView::selectedRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+void ReportView::selectRow(int row)
+{
+    const QModelIndex index = m_model->index(row, 0);
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    scrollTo(index);
+    // In a window shrunk to a small screen the list itself may reach past what is shown.
+    const QRect cell = visualRect(index);
+    revealInWindow(viewport(), QRect(0, cell.top(), viewport()->width(), cell.height()));
+}
+
+void ReportView::rememberIn(const QString &settingsGroup)
+{
+    const bool first = m_settingsGroup.isEmpty();
+    m_settingsGroup = settingsGroup;
+    restoreSettings();
+    if (first)
+        connect(header(), &QHeaderView::sectionResized, this, [this] { m_saveLater.start(); });
+}
+
+void ReportView::restoreSettings()
+{
+    QSettings settings;
+    settings.beginGroup(m_settingsGroup);
+    const QStringList widths = settings.value(widthsKey).toStringList();
+    QList<int> sizes;
+    for (const QString &width : widths) {
+        bool ok = false;
+        const int size = width.toInt(&ok);
+        if (!ok || size < header()->minimumSectionSize() || size > widestColumn)
+            break;
+        sizes.append(size);
+    }
+    if (sizes.size() == m_model->columnCount() && sizes.size() == widths.size()) {
+        for (int i = 0; i < sizes.size(); ++i)
+            header()->resizeSection(i, sizes.at(i));
+    }
+    bool ok = false;
+    const int column = settings.value(sortColumnKey).toInt(&ok);
+    if (ok && column >= 0 && column < m_model->columnCount())
+        header()->setSortIndicator(column, settings.value(sortOrderKey).toString() == descending
+                                               ? Qt::DescendingOrder
+                                               : Qt::AscendingOrder);
+}
+
+void ReportView::saveSettings()
+{
+    m_saveLater.stop();
+    if (m_settingsGroup.isEmpty())
+        return;
+    QStringList widths;
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        widths.append(QString::number(header()->sectionSize(i)));
+    QSettings settings;
+    settings.beginGroup(m_settingsGroup);
+    settings.setValue(widthsKey, widths);
+    settings.setValue(sortColumnKey, m_model->sortColumn());
+    settings.setValue(sortOrderKey, m_model->sortOrder() == Qt::DescendingOrder
+                                        ? descending
+                                        : QStringLiteral("ascending"));
+}
+
 void ReportView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
@@ -55,4 +152,12 @@ void ReportView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void ReportView::hideEvent(QHideEvent *event)
+{
+    // The window is closing, or the program ending at once.
+    if (m_saveLater.isActive())
+        saveSettings();
+    QTreeView::hideEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -22,12 +23,26 @@ inline void placeTwips(QWidget *widget, int left, int top, int width = 0, int he
     widget->setGeometry(twips(left), twips(top), w, h);
 }
 
+// The title bar and borders of a common desktop, for a window not framed yet.
+constexpr int windowFrameWidth = 6;
+constexpr int windowFrameHeight = 31;
+
+// A command button placed in twips; Enter presses it only where the window makes it the
+// default.
+inline QPushButton *placedButton(QWidget *parent, const char *name, const QString &text, int left,
+                                 int top, int width, int height)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    placeTwips(button, left, top, width, height);
+    return button;
+}
+
 // The client size of a window whose outer size the layout gives in twips.
 inline QSize clientSizeTwips(int outerWidth, int outerHeight)
 {
-    constexpr int frameWidth = 6;
-    constexpr int frameHeight = 31; // title bar and borders of a common desktop
-    return QSize(twips(outerWidth) - frameWidth, twips(outerHeight) - frameHeight);
+    return QSize(twips(outerWidth) - windowFrameWidth, twips(outerHeight) - windowFrameHeight);
 }
 
 // Sizes a window of placed controls from its outer size in twips, grown where the controls

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScreenFit.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QScreen>
@@ -29,12 +31,14 @@ inline void setLightBlueBackground(QWidget *window)
     window->setAutoFillBackground(true);
 }
 
-// Centres a window on its screen, or over another window.
+// Centres a window on its screen, or over another window; either way its title bar and
+// borders stay on the screen.
 inline void centreOnScreen(QWidget *window)
 {
     if (const QScreen *screen = window->screen())
         window->move(screen->availableGeometry().center() - window->frameGeometry().center() +
                      window->pos());
+    keepOnScreen(window);
 }
 
 inline void centreOver(QWidget *window, const QWidget *over)
@@ -42,4 +46,12 @@ inline void centreOver(QWidget *window, const QWidget *over)
     if (over && over != window)
         window->move(over->frameGeometry().center() - window->frameGeometry().center() +
                      window->pos());
+    keepOnScreen(window);
+}
+
+// Tab moves through the controls in this order.
+inline void setTabChain(const QList<QWidget *> &controls)
+{
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
 }

@@ -1,8 +1,8 @@
 #include "Connection.h"
 
 #include "ConnectionString.h"
+#include "DatabaseLocation.h"
 #include "Schema.h"
-#include "SqliteEngine.h"
 
 Connection::Connection() = default;
 
@@ -30,8 +30,7 @@ std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error
         *error = EngineError(14, QStringLiteral("没有指定数据库。"), EngineError::Kind::CantOpen);
         return nullptr;
     }
-    std::shared_ptr<Engine> engine =
-        SqliteEngine::open(location, SqliteEngine::Mode::ReadWrite, error);
+    std::shared_ptr<Engine> engine = DatabaseLocation::open(location, error);
     if (!engine)
         return nullptr;
     engine->setLockTimeout(Connection::lockTimeoutSeconds);
@@ -85,7 +84,8 @@ bool Connection::inAutocommit() const
 bool Connection::execute(const QString &sql, const QList<Value> &params, Recordset *result)
 {
     if (!m_engine)
-        return fail({21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
+        return fail(
+            {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
     EngineError error;
     if (!m_engine->execute(sql, params, result, &error))
         return fail(error);
@@ -95,7 +95,8 @@ bool Connection::execute(const QString &sql, const QList<Value> &params, Records
 bool Connection::openTable(const QString &source, Recordset *result)
 {
     if (!m_engine)
-        return fail({21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
+        return fail(
+            {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
     QString table;
     for (const QString &name : std::as_const(m_tables)) {
         if (name.compare(source, Qt::CaseInsensitive) == 0)

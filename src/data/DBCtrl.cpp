@@ -6,6 +6,9 @@
 #include "ProgramDirectory.h"
 #include "Text.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 #include <memory>
 
 namespace DBCtrl {
@@ -46,27 +49,61 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// Runs steps as one transaction: all their statements take effect, or, as soon as one
-// fails (it has shown its box), none do. Nested cascades join the outer transaction.
-template <typename Steps> bool inOneTransaction(Steps steps)
+// How often a transaction that lost a race with another desk is run again before the loss
+// is told like any failure; each time after a short, random pause, so that desks racing for
+// the same rows fall out of step.
+constexpr int attempts = 10;
+// Set while a transaction runs that may still be run again.
+bool mayRunAgain = false;
+// Set when a statement of it lost such a race.
+bool lostRace = false;
+
+// Why the last OpenConn failed, for the connection notice.
+EngineError openFailure;
+
+bool ensureOpen()
 {
-    if (transactionDepth > 0)
-        return steps();
-    // IMMEDIATE takes the write lock up front, so a file held by another program makes the
-    // cascade wait or fail before anything is deleted.
-    if (!ExecuteSQL(Conn && Conn->engine() ? Conn->engine()->beginWrite()
-                                           : QStringLiteral("begin immediate")))
-        return false;
-    ++transactionDepth;
-    const bool ok = steps();
-    --transactionDepth;
-    if (ok && ExecuteSQL(QStringLiteral("commit")))
+    if (conn().state() == Connection::Open || OpenConn())
         return true;
+    notify(Notice::ConnectFailed, connectFailedText, openFailure);
+    return false;
+}
+
+void rollback()
+{
     if (Conn && Conn->state() == Connection::Open && !Conn->inAutocommit()) {
         Conn->execute(QStringLiteral("rollback"));
         Conn->clearError();
     }
-    return false;
+}
+
+// Runs steps as one transaction: all their statements take effect, or, as soon as one
+// fails (it has shown its box), none do. Nested steps join the outer transaction. The write
+// lock is taken up front, so a database held by another program makes the steps wait or
+// fail before anything is changed. When another desk's work got in the way (a serialization
+// failure, or a key it took meanwhile), the steps run again from the start, their checks
+// then seeing what the other desk did.
+template <typename Steps>
+bool inOneTransaction(Steps steps, Engine::Isolation isolation = Engine::Isolation::Constraints)
+{
+    if (transactionDepth > 0)
+        return steps();
+    for (int attempt = 1;; ++attempt) {
+        if (!ensureOpen() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+            return false;
+        ++transactionDepth;
+        mayRunAgain = attempt < attempts;
+        lostRace = false;
+        const bool ok = steps() && ExecuteSQL(QStringLiteral("commit"));
+        --transactionDepth;
+        mayRunAgain = false;
+        if (ok)
+            return true;
+        rollback();
+        if (!lostRace)
+            return false;
+        QThread::msleep(QRandomGenerator::global()->bounded(2u, 10u * unsigned(attempt)));
+    }
 }
 
 } // namespace
@@ -78,15 +115,10 @@ NoticeHandler setNoticeHandler(NoticeHandler handler)
     return previous;
 }
 
-namespace {
-// Why the last OpenConn failed, for the connection notice.
-EngineError openFailure;
-} // namespace
-
 bool OpenConn()
 {
     Connection &c = conn();
-    c.setConnectionString(ConnectionString::forLocation(programDatabaseFile(Separator::WhenMissing)));
+    c.setConnectionString(ConnectionString::forLocation(programDatabase(Separator::WhenMissing)));
     c.setConnectionTimeout(5);
     c.setCursorLocation(Connection::CursorLocation::Client);
     if (c.open() && c.state() == Connection::Open)
@@ -98,15 +130,21 @@ bool OpenConn()
 
 bool ExecuteSQL(const QString &sql, const QList<Value> &params)
 {
-    if (conn().state() != Connection::Open && !OpenConn()) {
-        notify(Notice::ConnectFailed, connectFailedText, openFailure);
+    if (!ensureOpen())
         return false;
-    }
     const bool isQuery = QStringView(sql).left(6) == QLatin1String("select");
     Recordset result;
     if (!Conn->execute(sql, params, isQuery ? &result : nullptr)) {
         const EngineError error = Conn->lastError();
         Conn->clearError();
+        if (mayRunAgain &&
+            (error.kind == EngineError::Kind::Retry || error.kind == EngineError::Kind::Conflict)) {
+            lostRace = true;
+            return false;
+        }
+        // The server went away: the next statement connects afresh.
+        if (error.kind == EngineError::Kind::ConnectionLost)
+            Conn->close();
         notify(Notice::StatementFailed, statementFailedText, error);
         return false;
     }
@@ -128,30 +166,34 @@ void CloseConn()
 bool AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo, qint16 Age,
                 const QString &Phone, const QString &StuClass, const QString &InDate)
 {
-    if (!ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") + n(StuNo)))
-        return false;
-    if (Rs.recordCount() != 0)
-        return false;
+    // The check and the insert in one transaction: another desk cannot take the number
+    // between them.
+    return inOneTransaction([&] {
+        if (!ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") + n(StuNo)))
+            return false;
+        if (Rs.recordCount() != 0)
+            return false;
 
-    QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 年龄");
-    QString values =
-        n(StuNo) + QStringLiteral(", ?, ?, ") + n(RoomNo) + QStringLiteral(", ") + n(Age);
-    QList<Value> params{StuName, Sex};
-    if (!isBlank(Phone)) {
-        columns += QStringLiteral(", 电话");
+        QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 年龄");
+        QString values =
+            n(StuNo) + QStringLiteral(", ?, ?, ") + n(RoomNo) + QStringLiteral(", ") + n(Age);
+        QList<Value> params{StuName, Sex};
+        if (!isBlank(Phone)) {
+            columns += QStringLiteral(", 电话");
+            values += QStringLiteral(", ?");
+            params.append(Phone);
+        }
+        if (!isBlank(StuClass)) {
+            columns += QStringLiteral(", 班级");
+            values += QStringLiteral(", ?");
+            params.append(StuClass);
+        }
+        columns += QStringLiteral(", 日期");
         values += QStringLiteral(", ?");
-        params.append(Phone);
-    }
-    if (!isBlank(StuClass)) {
-        columns += QStringLiteral(", 班级");
-        values += QStringLiteral(", ?");
-        params.append(StuClass);
-    }
-    columns += QStringLiteral(", 日期");
-    values += QStringLiteral(", ?");
-    params.append(InDate);
-    return ExecuteSQL(QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
-                      params);
+        params.append(InDate);
+        return ExecuteSQL(
+            QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values), params);
+    });
 }
 
 bool EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
@@ -183,15 +225,17 @@ bool DelStuInfo(qint16 KeyNo, bool ByStuNo)
 
 bool AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
 {
-    if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=") + n(RoomNo)))
-        return false;
-    if (Rs.recordCount() != 0)
-        return false;
-    return ExecuteSQL(
-        QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) "
-                       "values (%1, %2, %3, ?)")
-            .arg(n(RoomNo), n(TypeId), flag(CanUse)),
-        {Sex});
+    return inOneTransaction([&] {
+        if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=") +
+                        n(RoomNo)))
+            return false;
+        if (Rs.recordCount() != 0)
+            return false;
+        return ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
+                                         "使用性别) values (%1, %2, %3, ?)")
+                              .arg(n(RoomNo), n(TypeId), flag(CanUse)),
+                          {Sex});
+    });
 }
 
 bool EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
@@ -224,40 +268,51 @@ bool DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
 
 bool AddRoomClass(const QString &TypeName, qint16 FullValue)
 {
-    if (!ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=?"), {TypeName}))
-        return false;
-    if (Rs.recordCount() > 0)
-        return false;
-    if (!ExecuteSQL(QStringLiteral("select 类型编号 from 房间类型 order by 类型编号 desc limit 1")))
-        return false;
+    // One transaction: two desks adding types never take one id or one name twice.
+    return inOneTransaction(
+        [&] {
+            if (!ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=?"), {TypeName}))
+                return false;
+            if (Rs.recordCount() > 0)
+                return false;
+            if (!ExecuteSQL(
+                    QStringLiteral("select 类型编号 from 房间类型 order by 类型编号 desc limit 1")))
+                return false;
 
-    qint64 id = 1;
-    if (Rs.recordCount() != 0)
-        id = Rs.field(QStringLiteral("类型编号")).toInt() + 1;
-    // The highest id is taken: the lowest free positive id keeps ids unique and 16-bit.
-    if (id > 32767 && (!LowestFreeNumber(QStringLiteral("房间类型"), QStringLiteral("类型编号"), 1,
-                                         &id) ||
-                       id > 32767))
-        return false;
-    return ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) values "
-                                     "(%1, ?, %2)")
-                          .arg(QString::number(id), n(FullValue)),
-                      {TypeName});
+            qint64 id = 1;
+            if (Rs.recordCount() != 0)
+                id = Rs.field(QStringLiteral("类型编号")).toInt() + 1;
+            // The highest id is taken: the lowest free positive id keeps ids unique and 16-bit.
+            if (id > 32767 && (!LowestFreeNumber(QStringLiteral("房间类型"),
+                                                 QStringLiteral("类型编号"), 1, &id) ||
+                               id > 32767))
+                return false;
+            return ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) "
+                                             "values (%1, ?, %2)")
+                                  .arg(QString::number(id), n(FullValue)),
+                              {TypeName});
+        },
+        Engine::Isolation::Serializable);
 }
 
 bool EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 {
-    // The type's own name is no clash: only another type's name is refused.
-    if (!ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>") +
+    return inOneTransaction(
+        [&] {
+            // The type's own name is no clash: only another type's name is refused.
+            if (!ExecuteSQL(
+                    QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>") +
                         n(TypeId),
                     {TypeName}))
-        return false;
-    if (Rs.recordCount() > 0)
-        return false;
-    return ExecuteSQL(
-        QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 where 类型编号=%2")
-            .arg(n(FullValue), n(TypeId)),
-        {TypeName});
+                return false;
+            if (Rs.recordCount() > 0)
+                return false;
+            return ExecuteSQL(
+                QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 where 类型编号=%2")
+                    .arg(n(FullValue), n(TypeId)),
+                {TypeName});
+        },
+        Engine::Isolation::Serializable);
 }
 
 bool DelRoomClass(qint16 TypeId)

@@ -1,5 +1,8 @@
 #include "DatabaseFile.h"
 
+#include "Connection.h"
+#include "DatabaseLocation.h"
+#include "Recordset.h"
 #include "Schema.h"
 #include "SqliteEngine.h"
 
@@ -69,11 +72,14 @@ QString temporaryName(const QFileInfo &target)
 
 QString fileProblem(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return QStringLiteral("找不到文件 %1。").arg(path);
-        return QStringLiteral("无法读取 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("无法读取 %1: %2")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (S_ISREG(info.st_mode))
         return QString();
@@ -89,8 +95,88 @@ QString fileProblem(const QString &path)
     return QStringLiteral("%1 是%2,不是数据库文件。").arg(path, what);
 }
 
+namespace {
+
+// Our tables that a server database holds already.
+QStringList tablesOfOurs(Engine &db, EngineError *error)
+{
+    QStringList found;
+    Catalog catalog;
+    if (!db.readCatalog(&catalog, error))
+        return found;
+    for (const Catalog::Table &table : std::as_const(catalog.tables)) {
+        if (Schema::table(table.name))
+            found.append(table.name);
+    }
+    return found;
+}
+
+bool createOnServer(const QString &location, const Fill &fill, QString *error)
+{
+    EngineError failure;
+    std::shared_ptr<Engine> db = DatabaseLocation::open(location, &failure);
+    if (!db) {
+        *error = QStringLiteral("无法连接数据库 %1: %2")
+                     .arg(DatabaseLocation::displayed(location), failure.message());
+        return false;
+    }
+    const QStringList taken = tablesOfOurs(*db, &failure);
+    if (failure || !taken.isEmpty()) {
+        *error = failure ? QStringLiteral("无法读取数据库 %1: %2")
+                               .arg(DatabaseLocation::displayed(location), failure.message())
+                         : QStringLiteral("数据库 %1 中已有 Tarnwick 的表(%2),不会覆盖。")
+                               .arg(DatabaseLocation::displayed(location),
+                                    taken.join(QStringLiteral(", ")));
+        return false;
+    }
+    bool ok = db->execute(QStringLiteral("begin"), {}, nullptr, &failure);
+    const QStringList statements = Schema::createStatements(db->dialect());
+    for (qsizetype i = 0; ok && i < statements.size(); ++i)
+        ok = db->execute(statements.at(i), {}, nullptr, &failure);
+    ok = ok && fill(*db, &failure);
+    const QStringList references = Schema::referenceStatements(db->dialect());
+    for (qsizetype i = 0; ok && i < references.size(); ++i)
+        ok = db->execute(references.at(i), {}, nullptr, &failure);
+    ok = ok && db->execute(QStringLiteral("commit"), {}, nullptr, &failure);
+    if (!ok) {
+        if (db->inTransaction())
+            db->execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
+        *error = QStringLiteral("无法写入数据库 %1: %2")
+                     .arg(DatabaseLocation::displayed(location),
+                          failure ? failure.message() : QStringLiteral("写入失败"));
+    }
+    return ok;
+}
+
+} // namespace
+
+QString targetProblem(const QString &location)
+{
+    if (!DatabaseLocation::isServer(location)) {
+        const QFileInfo target(location);
+        return target.exists() || target.isSymLink()
+                   ? QStringLiteral("文件已存在,不会覆盖: %1").arg(location)
+                   : QString();
+    }
+    EngineError failure;
+    std::shared_ptr<Engine> db = DatabaseLocation::open(location, &failure);
+    if (!db)
+        return QStringLiteral("无法连接数据库 %1: %2")
+            .arg(DatabaseLocation::displayed(location), failure.message());
+    const QStringList taken = tablesOfOurs(*db, &failure);
+    if (failure)
+        return QStringLiteral("无法读取数据库 %1: %2")
+            .arg(DatabaseLocation::displayed(location), failure.message());
+    return taken.isEmpty()
+               ? QString()
+               : QStringLiteral("数据库 %1 中已有 Tarnwick 的表(%2),不会覆盖。")
+                     .arg(DatabaseLocation::displayed(location), taken.join(QStringLiteral(", ")));
+}
+
 bool createDatabase(const QString &path, const Fill &fill, QString *error)
 {
+    if (DatabaseLocation::isServer(path))
+        return createOnServer(path, fill, error);
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
         *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(path);
@@ -157,8 +243,72 @@ bool createDatabase(const QString &path, const QStringList &statements, QString 
         error);
 }
 
+bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QString *error)
+{
+    EngineError failure;
+    std::shared_ptr<Engine> source = openDatabase(from, &failure);
+    if (!source) {
+        *error = QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
+                     .arg(DatabaseLocation::displayed(from), failure.message());
+        return false;
+    }
+    // Every row as the source keeps it, in the order it keeps them: the first user of a name
+    // stays the first, whom the login finds.
+    QList<Recordset> tables;
+    for (const Schema::Table &table : Schema::tables()) {
+        QStringList columns;
+        for (const QString &column : table.columnNames())
+            columns.append(quoteIdentifier(column));
+        Recordset all;
+        if (!source->execute(QStringLiteral("select %1 from %2 order by %3")
+                                 .arg(columns.join(QStringLiteral(", ")),
+                                      quoteIdentifier(table.name), source->rowLocator()),
+                             {}, &all, &failure)) {
+            *error = QStringLiteral("无法读取 %1: %2")
+                         .arg(DatabaseLocation::displayed(from), failure.message());
+            return false;
+        }
+        tables.append(std::move(all));
+    }
+    source.reset();
+    const bool copied = createDatabase(
+        to,
+        [&](Engine &db, EngineError *e) {
+            for (qsizetype t = 0; t < tables.size(); ++t) {
+                const Schema::Table &table = Schema::tables().at(t);
+                QStringList columns, marks;
+                for (const QString &column : table.columnNames()) {
+                    columns.append(quoteIdentifier(column));
+                    marks.append(QStringLiteral("?"));
+                }
+                const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                                           .arg(quoteIdentifier(table.name),
+                                                columns.join(QStringLiteral(", ")),
+                                                marks.join(QStringLiteral(", ")));
+                Recordset &all = tables[t];
+                for (all.moveFirst(); !all.isEof(); all.moveNext()) {
+                    QList<Value> values;
+                    for (int c = 0; c < all.fieldCount(); ++c)
+                        values.append(all.field(c));
+                    if (!db.execute(insert, values, nullptr, e))
+                        return false;
+                }
+            }
+            return true;
+        },
+        error);
+    if (copied && rows) {
+        rows->clear();
+        for (const Recordset &all : std::as_const(tables))
+            rows->append(all.recordCount());
+    }
+    return copied;
+}
+
 QStringList removeStaleTemporaries(const QString &target)
 {
+    if (DatabaseLocation::isServer(target))
+        return {};
     const QFileInfo info(target);
     const QRegularExpression pattern(
         QStringLiteral("^\\.%1\\.(\\d+)\\.[0-9a-f]{8}\\.tmp(-journal)?$")

@@ -38,11 +38,11 @@ struct Catalog
         bool unique = false;
     };
     QList<Table> tables;
-    QList<Index> indexes;     // made by a statement, not those behind a key
-    QStringList triggers;     // "name (on table)"
+    QList<Index> indexes; // made by a statement, not those behind a key
+    QStringList triggers; // "name (on table)"
     QStringList views;
-    QStringList functions;    // of others, in our schema (PostgreSQL)
-    int applicationId = 0;    // SQLite's header field; 0 elsewhere
+    QStringList functions; // of others, in our schema (PostgreSQL)
+    int applicationId = 0; // SQLite's header field; 0 elsewhere
 };
 
 // One open database on one engine. Statements use ? for their bound values, in order; every
@@ -65,8 +65,12 @@ public:
     virtual void setLockTimeout(int seconds) = 0;
     virtual bool readCatalog(Catalog *catalog, EngineError *error) = 0;
 
+    // How strictly a transaction is kept apart from other desks' work. Keys, and on a server
+    // the references, guard most changes; what no constraint guards (a type name is unique
+    // only by its check) needs the transaction to be serializable.
+    enum class Isolation { Constraints, Serializable };
     // The statement that begins a transaction which holds the write lock from its start.
-    virtual QString beginWrite() const = 0;
+    virtual QString beginWrite(Isolation isolation) const = 0;
     // A column every table has that names one row, for writing a changed row back.
     virtual QString rowLocator() const = 0;
     // A condition true when the column holds the bound value, Null included.

@@ -14,6 +14,7 @@ struct EngineError
         Busy,           // another program held the database for longer than the time-out
         Conflict,       // a row with that key exists already
         ConnectionLost, // the server went away
+        Retry,          // lost a race with another desk; the same work run again may succeed
     };
 
     int number = 0;
@@ -32,8 +33,8 @@ struct EngineError
     // The description, with the statement that failed when there was one.
     QString message() const
     {
-        return statement.isEmpty() ? description
-                                   : description + QStringLiteral(" [") + statement +
-                                         QLatin1Char(']');
+        return statement.isEmpty()
+                   ? description
+                   : description + QStringLiteral(" [") + statement + QLatin1Char(']');
     }
 };

@@ -1,5 +1,7 @@
 #include "ProgramDirectory.h"
 
+#include "DatabaseLocation.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -22,8 +24,11 @@ void setProgramDirectory(const QString &directory)
     overrideDirectory() = directory;
 }
 
-QString programDatabaseFile(Separator rule)
+QString programDatabase(Separator rule)
 {
+    const QString configured = DatabaseLocation::configured();
+    if (!configured.isEmpty())
+        return configured;
     QString path = programDirectory();
     if (rule == Separator::Always || !path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');

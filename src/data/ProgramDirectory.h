@@ -7,7 +7,9 @@ QString programDirectory();
 // Tests point the program at a directory of their own; an empty text restores the real one.
 void setProgramDirectory(const QString &directory);
 
-// db.mdb in the program's directory. The data store adds a separator only when the
-// directory does not end in one; the data controls always add one.
+// The program's database: the location the office set (DatabaseLocation::configured), or
+// else db.mdb in the program's directory. For the file beside the program, the data store
+// adds a separator only when the directory does not end in one; the data controls always add
+// one.
 enum class Separator { WhenMissing, Always };
-QString programDatabaseFile(Separator rule);
+QString programDatabase(Separator rule);

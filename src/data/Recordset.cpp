@@ -19,7 +19,6 @@ Recordset Recordset::writable(Recordset &&withLocators, const QString &table,
     const size_t columns = size_t(qMax(0, withLocators.fieldCount() - 1));
     rows.m_names = withLocators.m_names.mid(1);
     rows.m_rowCount = withLocators.m_rowCount;
-    rows.m_pool = std::move(withLocators.m_pool);
     rows.m_cells.reserve(columns * size_t(rows.m_rowCount));
     rows.m_locators.reserve(size_t(rows.m_rowCount));
     for (int r = 0; r < withLocators.m_rowCount; ++r) {
@@ -27,6 +26,8 @@ Recordset Recordset::writable(Recordset &&withLocators, const QString &table,
         const auto row = withLocators.m_cells.begin() + ptrdiff_t(size_t(r) * (columns + 1));
         rows.m_cells.insert(rows.m_cells.end(), row + 1, row + 1 + ptrdiff_t(columns));
     }
+    // The locators are read out of the pool above; the rest of it stays with the cells.
+    rows.m_pool = std::move(withLocators.m_pool);
     rows.m_table = table;
     rows.m_engine = std::move(engine);
     rows.m_state = withLocators.m_state;
@@ -152,7 +153,8 @@ bool Recordset::update(EngineError *error)
         return fail({21, QStringLiteral("This result set cannot be updated.")});
     const std::shared_ptr<Engine> engine = m_engine.lock();
     if (!engine)
-        return fail({21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
+        return fail(
+            {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
 
     // Optimistic: the row is written only if the changed columns still hold what was read.
     QStringList assignments;

@@ -124,7 +124,8 @@ void compareTable(const Table &described, const Catalog::Table &found, Dialect d
     for (const Column &column : described.columns) {
         const Catalog::Column *present = findColumn(found, column.name);
         if (!present) {
-            findings->refusals.append(QStringLiteral("缺少列 %1.%2").arg(described.name, column.name));
+            findings->refusals.append(
+                QStringLiteral("缺少列 %1.%2").arg(described.name, column.name));
             continue;
         }
         QStringList wrong;
@@ -143,13 +144,14 @@ void compareTable(const Table &described, const Catalog::Table &found, Dialect d
             !definitionText.contains(normalized(check)))
             wrong.append(QStringLiteral("缺少取值检查 %1").arg(check));
         if (!wrong.isEmpty())
-            findings->refusals.append(QStringLiteral("列 %1.%2 的定义不对: %3")
-                                          .arg(described.name, column.name,
-                                               wrong.join(QStringLiteral("; "))));
+            findings->refusals.append(
+                QStringLiteral("列 %1.%2 的定义不对: %3")
+                    .arg(described.name, column.name, wrong.join(QStringLiteral("; "))));
     }
     for (const Catalog::Column &column : found.columns) {
         if (!described.column(column.name))
-            findings->notes.append(QStringLiteral("表 %1 多出列 %2").arg(described.name, column.name));
+            findings->notes.append(
+                QStringLiteral("表 %1 多出列 %2").arg(described.name, column.name));
     }
 }
 
@@ -170,10 +172,10 @@ bool checkValues(Engine &db, const Table &table, Findings *findings, EngineError
         return true;
     const Column &key = table.keyColumn();
     for (const Column &column : table.columns) {
-        if (!db.execute(QStringLiteral("select %1, count(*) over ()").arg(quoteIdentifier(key.name)) +
-                            from + QStringLiteral(" where ") + misfit(column) +
-                            QStringLiteral(" limit 5"),
-                        {}, &rows, error))
+        if (!db.execute(
+                QStringLiteral("select %1, count(*) over ()").arg(quoteIdentifier(key.name)) +
+                    from + QStringLiteral(" where ") + misfit(column) + QStringLiteral(" limit 5"),
+                {}, &rows, error))
             return false;
         QStringList keys = rows.columnTexts(rows.fieldNames().value(0));
         if (keys.isEmpty())
@@ -249,14 +251,14 @@ const QList<Table> &tables()
           {QStringLiteral("限住人数"), Kind::Int16}}},
         {QStringLiteral("房间信息"),
          {{QStringLiteral("房间编号"), Kind::Int16, true},
-          {QStringLiteral("房间类型"), Kind::Int16},
+          {QStringLiteral("房间类型"), Kind::Int16, false, QStringLiteral("房间类型.类型编号")},
           {QStringLiteral("可否入住"), Kind::Boolean},
           {QStringLiteral("使用性别"), Kind::Text}}},
         {QStringLiteral("学生信息"),
          {{QStringLiteral("学号"), Kind::Int16, true},
           {QStringLiteral("姓名"), Kind::Text},
           {QStringLiteral("性别"), Kind::Text},
-          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间编号"), Kind::Int16, false, QStringLiteral("房间信息.房间编号")},
           {QStringLiteral("年龄"), Kind::Int16},
           {QStringLiteral("电话"), Kind::OptionalText},
           {QStringLiteral("班级"), Kind::OptionalText},
@@ -279,8 +281,10 @@ const Table *table(const QString &name)
 const QList<Index> &indexes()
 {
     static const QList<Index> all = {
-        {QStringLiteral("房间信息_房间类型"), QStringLiteral("房间信息"), QStringLiteral("房间类型")},
-        {QStringLiteral("学生信息_房间编号"), QStringLiteral("学生信息"), QStringLiteral("房间编号")},
+        {QStringLiteral("房间信息_房间类型"), QStringLiteral("房间信息"),
+         QStringLiteral("房间类型")},
+        {QStringLiteral("学生信息_房间编号"), QStringLiteral("学生信息"),
+         QStringLiteral("房间编号")},
     };
     return all;
 }
@@ -300,13 +304,38 @@ QStringList createStatements(Engine::Dialect dialect)
                               .arg(name(table.name), columns.join(QStringLiteral(", "))));
         for (const Index &index : indexes()) {
             if (index.table == table.name)
-                statements.append(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                      .arg(name(index.name), name(index.table), name(index.column)));
+                statements.append(
+                    QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                        .arg(name(index.name), name(index.table), name(index.column)));
         }
     }
     if (sqlite) {
         statements.append(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
         statements.append(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    }
+    return statements;
+}
+
+QStringList referenceStatements(Engine::Dialect dialect)
+{
+    // SQLite files keep no references: the program has never asked a file to check them.
+    QStringList statements;
+    if (dialect == Dialect::Sqlite)
+        return statements;
+    for (const Table &table : tables()) {
+        for (const Column &column : table.columns) {
+            if (column.references.isEmpty())
+                continue;
+            statements.append(
+                QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4 "
+                               "(%5) NOT VALID")
+                    .arg(quoteIdentifier(table.name),
+                         quoteIdentifier(table.name + QLatin1Char('_') + column.name +
+                                         QStringLiteral("_fkey")),
+                         quoteIdentifier(column.name),
+                         quoteIdentifier(column.references.section(QLatin1Char('.'), 0, 0)),
+                         quoteIdentifier(column.references.section(QLatin1Char('.'), 1))));
+        }
     }
     return statements;
 }
@@ -341,13 +370,13 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
     for (const Index &described : indexes()) {
         bool present = false;
         for (const Catalog::Index &index : std::as_const(catalog.indexes))
-            present = present || (index.table.compare(described.table, Qt::CaseInsensitive) == 0 &&
-                                  index.columns.size() == 1 &&
-                                  index.columns.first().compare(described.column,
-                                                                Qt::CaseInsensitive) == 0);
+            present = present ||
+                      (index.table.compare(described.table, Qt::CaseInsensitive) == 0 &&
+                       index.columns.size() == 1 &&
+                       index.columns.first().compare(described.column, Qt::CaseInsensitive) == 0);
         if (!present)
-            findings->notes.append(
-                QStringLiteral("缺少索引 %1 (%2.%3)").arg(described.name, described.table, described.column));
+            findings->notes.append(QStringLiteral("缺少索引 %1 (%2.%3)")
+                                       .arg(described.name, described.table, described.column));
     }
     for (const Catalog::Index &index : std::as_const(catalog.indexes)) {
         bool described = false;
@@ -398,8 +427,7 @@ bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
                                   "count(*) > 1) order by 类型名称, 类型编号"),
                    QStringLiteral("房间类型 (类型编号 %1) 的类型名称 %2 与别的类型重复"), &problems,
                    error) &&
-           eachRow(db,
-                   QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
+           eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
                    QStringLiteral("Users 表中没有用户,没有人能登录。"), &problems, error) &&
            eachRow(db,
                    QStringLiteral("select count(*) from \"Users\" where \"Password\" not like "

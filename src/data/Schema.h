@@ -28,6 +28,9 @@ struct Column
     QString name;
     Kind kind;
     bool primaryKey = false;
+    // "table.column" of the row it names. The server holds every desk to it, for rows written
+    // from now on; old files may hold rows that name none, which check reports.
+    QString references = QString();
 
     bool nullable() const { return kind == Kind::OptionalText; }
 };
@@ -56,6 +59,9 @@ const QList<Index> &indexes();
 
 // The statements that make the tables and indexes of an empty database.
 QStringList createStatements(Engine::Dialect dialect);
+// What a server database gets once its tables hold their rows: the references, checked for
+// every row written later (not for rows copied over from an old file).
+QStringList referenceStatements(Engine::Dialect dialect);
 
 struct Findings
 {

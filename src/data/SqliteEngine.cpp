@@ -253,8 +253,7 @@ SqliteEngine::SqliteEngine(std::unique_ptr<Handles> handles, const QString &path
 
 SqliteEngine::~SqliteEngine() = default;
 
-std::shared_ptr<SqliteEngine> SqliteEngine::open(const QString &path, Mode mode,
-                                                 EngineError *error)
+std::shared_ptr<SqliteEngine> SqliteEngine::open(const QString &path, Mode mode, EngineError *error)
 {
     if (mode != Mode::Create) {
         const QString problem = fileProblem(path);
@@ -277,8 +276,8 @@ std::shared_ptr<SqliteEngine> SqliteEngine::open(const QString &path, Mode mode,
         if (isWalFile(path) && !QFileInfo::exists(path + QStringLiteral("-wal")) &&
             !QFileInfo::exists(path + QStringLiteral("-shm"))) {
             flags |= SQLITE_OPEN_URI;
-            QByteArray uri = QFile::encodeName(QFileInfo(path).absoluteFilePath())
-                                 .toPercentEncoding("/");
+            QByteArray uri =
+                QFile::encodeName(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/");
             name = "file:" + uri + "?immutable=1";
         }
         break;
@@ -388,8 +387,8 @@ bool SqliteEngine::readCatalog(Catalog *catalog, EngineError *error)
                      {Value(table.name)}, &indexes, error))
             return false;
         for (indexes.moveFirst(); !indexes.isEof(); indexes.moveNext()) {
-            Catalog::Index index{indexes.field(0).toString(), table.name, {},
-                                 indexes.field(1).toInt() != 0};
+            Catalog::Index index{
+                indexes.field(0).toString(), table.name, {}, indexes.field(1).toInt() != 0};
             Recordset parts;
             if (!execute(QStringLiteral("select name from pragma_index_info(?) order by seqno"),
                          {Value(index.name)}, &parts, error))

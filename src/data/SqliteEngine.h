@@ -31,7 +31,8 @@ public:
     bool inTransaction() const override;
     void setLockTimeout(int seconds) override;
     bool readCatalog(Catalog *catalog, EngineError *error) override;
-    QString beginWrite() const override { return QStringLiteral("begin immediate"); }
+    // A file has one writer at a time: every write transaction is serializable.
+    QString beginWrite(Isolation) const override { return QStringLiteral("begin immediate"); }
     QString rowLocator() const override { return QStringLiteral("rowid"); }
     QString holdsValue(const QString &quotedColumn) const override
     {

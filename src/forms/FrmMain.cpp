@@ -5,11 +5,14 @@
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 FrmMain::FrmMain()
@@ -38,6 +41,10 @@ FrmMain::FrmMain()
     layout->addWidget(Frame2, 1);
     for (QGroupBox *frame : {Frame1, Frame3, Frame2})
         frame->setMinimumWidth(twips(9855));
+    // Tab follows the frames from the top, starting at the first button.
+    setTabChain(
+        {BtnStuAdd, BtnStuDel, BtnRoomManager, BtnCancel, OptNo, OptClass, CbxList, LstStuInfo});
+    BtnStuAdd->setFocus();
 
     connect(BtnStuAdd, &QPushButton::clicked, this, [] {
         mCtrl = QStringLiteral("Add");
@@ -57,10 +64,9 @@ void FrmMain::BtnStuDel_Click()
         msgBox(QStringLiteral("没有选择记录!"));
         return;
     }
-    if (msgBox(QStringLiteral("你确定要删除学号为[") + studentNo +
-                   QStringLiteral("]的学生信息吗?\r\n信息将被永久删除!"),
-               MsgButtons::OkCancel, MsgIcon::None,
-               QStringLiteral("警告 - 删除学生信息")) != MsgAnswer::Ok)
+    if (!confirmed(QStringLiteral("你确定要删除学号为[") + studentNo +
+                       QStringLiteral("]的学生信息吗?\r\n信息将被永久删除!"),
+                   QStringLiteral("警告 - 删除学生信息")))
         return;
     if (DBCtrl::DelStuInfo(studentNo.toShort(), true)) {
         msgBox(QStringLiteral("删除成功!"));

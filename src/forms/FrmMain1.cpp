@@ -4,11 +4,13 @@
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
+#include "common/WindowStyle.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 FrmMain1::FrmMain1()
@@ -31,6 +33,8 @@ FrmMain1::FrmMain1()
     layout->addWidget(Frame2, 1);
     for (QGroupBox *frame : {Frame3, Frame2})
         frame->setMinimumWidth(twips(9855));
+    // The exit button ends the query frame's row, above the list.
+    setTabChain({OptNo, OptClass, CbxList, BtnCancel, LstStuInfo});
 
     // Back to the main menu; this window stays open.
     connect(BtnCancel, &QPushButton::clicked, this, [] { Forms::show<Form1>(); });

@@ -2,14 +2,16 @@
 
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
+#include "common/BusyCursor.h"
 #include "common/ComboEntries.h"
+#include "common/FindDialog.h"
 #include "common/ListExport.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
-#include "data/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -109,12 +111,14 @@ FrmRoom::FrmRoom()
     });
     connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
     connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
+    m_find = new FindDialog(LstRoom, {0}, this); // 房间编号
 
     setFixedSize(clientSizeTwips(8340, 6780).expandedTo(sizeHint()));
 }
 
 void FrmRoom::formLoad()
 {
+    LstRoom->rememberIn(QStringLiteral("lists/FrmRoom/LstRoom"));
     UpdateRoomClass();
     UpdateRoomList();
 }
@@ -129,7 +133,7 @@ void FrmRoom::UpdateRoomClass()
 {
     CbxRoomClass->clear();
     CbxRoomClass->addItem(allRoomsEntry);
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型"))) {
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 order by 类型编号"))) {
         CbxRoomClass->setCurrentIndex(-1);
         return;
     }
@@ -140,10 +144,13 @@ void FrmRoom::UpdateRoomClass()
 
 void FrmRoom::UpdateRoomList(const QString &ClassName)
 {
+    // Listed by room number, as a file keeps them: a server keeps its rows in no order.
+    const QString byNumber = QStringLiteral(" order by 房间编号");
     const bool ok =
         isBlank(ClassName)
-            ? DBCtrl::ExecuteSQL(roomColumns)
-            : DBCtrl::ExecuteSQL(roomColumns + QStringLiteral(" and 类型名称=?"), {ClassName});
+            ? DBCtrl::ExecuteSQL(roomColumns + byNumber)
+            : DBCtrl::ExecuteSQL(roomColumns + QStringLiteral(" and 类型名称=?") + byNumber,
+                                 {ClassName});
     if (!ok)
         return;
     LstRoom->rows()->setRows(Rs);
@@ -187,12 +194,13 @@ void FrmRoom::deleteRoom()
         msgBox(QStringLiteral("请在右边列表中选择记录!"));
         return;
     }
-    if (msgBox(QStringLiteral("你确定要删除房间编号为[%1]的房间信息吗?\r\n这将会删除房间编号[%1]"
-                              "和住宿在这个房间的所有学生信息!")
-                   .arg(n),
-               MsgButtons::OkCancel, MsgIcon::None,
-               QStringLiteral("警告 - 删除房间信息")) != MsgAnswer::Ok)
+    if (!confirmed(
+            QStringLiteral("你确定要删除房间编号为[%1]的房间信息吗?\r\n这将会删除房间编号[%1]"
+                           "和住宿在这个房间的所有学生信息!")
+                .arg(n),
+            QStringLiteral("警告 - 删除房间信息")))
         return;
+    const BusyCursor busy; // a room of many students, and a refill of every room
     DBCtrl::DelRoomInfo(n.toShort(), true);
     UpdateRoomClass();
     UpdateRoomList();
@@ -230,12 +238,13 @@ void FrmRoom::deleteRoomClass()
     if (!typeSelected())
         return;
     const QString t = CbxRoomClass->currentText();
-    if (msgBox(QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间和"
-                              "学生住宿信息!")
-                   .arg(t),
-               MsgButtons::OkCancel, MsgIcon::None,
-               QStringLiteral("警告 - 删除类型")) != MsgAnswer::Ok)
+    if (!confirmed(
+            QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间"
+                           "和学生住宿信息!")
+                .arg(t),
+            QStringLiteral("警告 - 删除类型")))
         return;
+    const BusyCursor busy; // all its rooms and their students, then every room listed again
     DBCtrl::DelRoomClass(qint16(CbxRoomClass->currentData().toInt()));
     UpdateRoomClass();
     UpdateRoomList();

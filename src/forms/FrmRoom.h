@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class FindDialog;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -35,6 +36,9 @@ public:
     ReportView *LstRoom;
     QLabel *LblLstCount;
 
+    // Ctrl+F: finds rooms by number.
+    FindDialog *findDialog() const { return m_find; }
+
 protected:
     void reject() override {} // Esc: the window has no cancel button
     void showEvent(QShowEvent *event) override;
@@ -49,4 +53,6 @@ private:
     QString selectedRoomNo() const;
     // Whether a type is selected in the filter; says so when not.
     bool typeSelected();
+
+    FindDialog *m_find;
 };

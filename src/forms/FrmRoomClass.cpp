@@ -2,11 +2,11 @@
 
 #include "FrmRoom.h"
 #include "common/MessageBox.h"
-#include "data/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
 #include "data/Recordset.h"
+#include "data/Text.h"
 
 #include <QApplication>
 #include <QComboBox>

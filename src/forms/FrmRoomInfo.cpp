@@ -36,8 +36,10 @@ FrmRoomInfo::FrmRoomInfo()
     CbxSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     ChkCanUse = new QCheckBox(QStringLiteral("可否入住"), Frame1);
     ChkCanUse->setObjectName(QStringLiteral("ChkCanUse"));
-    Label1 = addLabelledField(grid, "Label1", QStringLiteral("房间编号:"), TxtRoomNo, "TxtRoomNo", 0, 0);
-    Label2 = addLabelledField(grid, "Label2", QStringLiteral("房间类型:"), CbxRoomClass, "CbxRoomClass", 1, 0);
+    Label1 =
+        addLabelledField(grid, "Label1", QStringLiteral("房间编号:"), TxtRoomNo, "TxtRoomNo", 0, 0);
+    Label2 = addLabelledField(grid, "Label2", QStringLiteral("房间类型:"), CbxRoomClass,
+                              "CbxRoomClass", 1, 0);
     Label3 = addLabelledField(grid, "Label3", QStringLiteral("使用性别:"), CbxSex, "CbxSex", 2, 0);
     grid->addWidget(ChkCanUse, 2, 2);
 
@@ -123,7 +125,7 @@ void FrmRoomInfo::proposeNumber()
 void FrmRoomInfo::UpdateRoomClass()
 {
     CbxRoomClass->clear();
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型")))
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 order by 类型编号")))
         return;
     addEntries(CbxRoomClass, Rs, QStringLiteral("类型名称"), QStringLiteral("类型编号"));
     CbxRoomClass->setCurrentIndex(CbxRoomClass->count() > 0 ? 0 : -1);

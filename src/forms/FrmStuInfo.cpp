@@ -3,10 +3,10 @@
 #include "FrmMain.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
-#include "data/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,13 +63,16 @@ FrmStuInfo::FrmStuInfo()
     CbxSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     CbxSex->setCurrentIndex(-1);
     Label1 = addLabelledField(grid, "Label1", QStringLiteral("学号:"), TxtStuNo, "TxtStuNo", 0, 0);
-    Label2 = addLabelledField(grid, "Label2", QStringLiteral("类型:"), CbxRoomClass, "CbxRoomClass", 0, 2);
-    Label3 = addLabelledField(grid, "Label3", QStringLiteral("姓名:"), TxtStuName, "TxtStuName", 1, 0);
+    Label2 = addLabelledField(grid, "Label2", QStringLiteral("类型:"), CbxRoomClass, "CbxRoomClass",
+                              0, 2);
+    Label3 =
+        addLabelledField(grid, "Label3", QStringLiteral("姓名:"), TxtStuName, "TxtStuName", 1, 0);
     Label4 = addLabelledField(grid, "Label4", QStringLiteral("房间:"), CbxRoom, "CbxRoom", 1, 2);
     Label5 = addLabelledField(grid, "Label5", QStringLiteral("电话:"), TxtPhone, "TxtPhone", 2, 0);
     Label6 = addLabelledField(grid, "Label6", QStringLiteral("年龄:"), TxtAge, "TxtAge", 2, 2);
     Label7 = addLabelledField(grid, "Label7", QStringLiteral("性别:"), CbxSex, "CbxSex", 3, 0);
-    Label8 = addLabelledField(grid, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
+    Label8 =
+        addLabelledField(grid, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
     grid->setColumnStretch(1, 3); // the phone box is the wide one
     grid->setColumnStretch(3, 2);
     TxtAge->setMaximumWidth(twips(900));
@@ -80,7 +83,11 @@ FrmStuInfo::FrmStuInfo()
     BtnCancel = new QPushButton(QStringLiteral("取消操作(&C)"), this);
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     BtnCancel->setAutoDefault(false);
+    m_viewOnlyNote = new QLabel(viewOnlyText, this);
+    m_viewOnlyNote->setObjectName(QStringLiteral("viewOnlyNote"));
+    m_viewOnlyNote->hide();
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_viewOnlyNote);
     buttons->addStretch();
     buttons->addWidget(BtnStuCtrl);
     buttons->addStretch();
@@ -116,13 +123,8 @@ FrmStuInfo::FrmStuInfo()
 void FrmStuInfo::formLoad()
 {
     if (mViewOnly) {
-        // Looking a student up: every field read-only, nothing to save.
         setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
-        BtnStuCtrl->setEnabled(false);
-        for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass})
-            box->setReadOnly(true);
-        for (QComboBox *list : {CbxRoomClass, CbxRoom, CbxSex})
-            list->setEnabled(false);
+        showViewOnly();
         return;
     }
     if (FrmMain::mCtrl == QLatin1String("Add")) {
@@ -138,6 +140,23 @@ void FrmStuInfo::formLoad()
     } else {
         setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
     }
+}
+
+void FrmStuInfo::showViewOnly()
+{
+    BtnStuCtrl->setEnabled(false); // nothing to save
+    for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass})
+        box->setReadOnly(true);
+    for (QComboBox *list : {CbxRoomClass, CbxRoom, CbxSex})
+        list->setEnabled(false);
+    // Disabled fields (the lists, and the number, which the opener disables) read in the
+    // colours of enabled ones: greyed out, they would be hard to read.
+    QPalette legible = Frame1->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::Base,
+                                           QPalette::Button, QPalette::WindowText})
+        legible.setColor(QPalette::Disabled, role, legible.color(QPalette::Active, role));
+    Frame1->setPalette(legible);
+    m_viewOnlyNote->show();
 }
 
 void FrmStuInfo::formUnload()
@@ -160,7 +179,7 @@ void FrmStuInfo::reject()
 void FrmStuInfo::UpdateRoomClass()
 {
     CbxRoomClass->clear();
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型")))
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 order by 类型编号")))
         return;
     QStringList names = Rs.columnTexts(QStringLiteral("类型名称"));
     if (names.isEmpty())
@@ -210,7 +229,8 @@ void FrmStuInfo::UpdateRoomList(const QString &ClassName)
         return;
     CbxRoom->clear();
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间信息,房间类型 where "
-                                           "房间信息.房间类型=房间类型.类型编号 and 类型名称=?"),
+                                           "房间信息.房间类型=房间类型.类型编号 and 类型名称=? "
+                                           "order by 房间编号"),
                             {ClassName}))
         return;
     QStringList rooms = Rs.columnTexts(QStringLiteral("房间编号"));

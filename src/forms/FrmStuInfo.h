@@ -41,6 +41,7 @@ public:
     static inline const QString addCaption = QStringLiteral("新生入住(&N)");
     static inline const QString noType = QStringLiteral("无类型信息");
     static inline const QString noRoom = QStringLiteral("无房间信息");
+    static inline const QString viewOnlyText = QStringLiteral("仅供查看,不能修改");
 
 protected:
     void reject() override; // Esc
@@ -50,4 +51,8 @@ protected:
 private:
     void BtnStuCtrl_Click();
     void enableSave();
+    // Looking a student up: every field read-only but as legible as ever, and a note saying so.
+    void showViewOnly();
+
+    QLabel *m_viewOnlyNote;
 };

@@ -2,13 +2,14 @@
 
 #include "FrmStuInfo.h"
 #include "common/ComboEntries.h"
+#include "common/FindDialog.h"
 #include "common/ListExport.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
-#include "data/Text.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/Text.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -81,6 +82,7 @@ StudentListWindow::StudentListWindow()
         }
         openSelected();
     };
+    m_find = new FindDialog(LstStuInfo, {0, 1, 4}, this); // 学号, 姓名, 班级
 }
 
 void StudentListWindow::showEvent(QShowEvent *event)
@@ -91,6 +93,8 @@ void StudentListWindow::showEvent(QShowEvent *event)
 
 void StudentListWindow::formLoad()
 {
+    // Each window's list keeps its own widths and sort.
+    LstStuInfo->rememberIn(QStringLiteral("lists/") + objectName() + QStringLiteral("/LstStuInfo"));
     UpdateStudentList();
     UpdateListRoom();
 }
@@ -102,17 +106,19 @@ void StudentListWindow::formUnload()
 
 void StudentListWindow::UpdateStudentList(const QString &bUseRoom)
 {
+    // Listed by student number, as a file keeps them: a server keeps its rows in no order.
     bool ok;
     if (isBlank(bUseRoom)) {
-        ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息"));
+        ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息 order by 学号"));
     } else if (bUseRoom == QLatin1String("True")) {
         ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息 where 房间编号=") +
-                                QString::number(CbxList->currentText().toShort()));
+                                QString::number(CbxList->currentText().toShort()) +
+                                QStringLiteral(" order by 学号"));
     } else if (bUseRoom == QLatin1String("False")) {
         ok = DBCtrl::ExecuteSQL(
             QStringLiteral("select 学号,姓名,性别,年龄,班级,电话,学生信息.房间编号,日期 from "
                            "学生信息,房间信息,房间类型 where 学生信息.房间编号=房间信息.房间编号 "
-                           "and 房间信息.房间类型=房间类型.类型编号 and 类型名称=?"),
+                           "and 房间信息.房间类型=房间类型.类型编号 and 类型名称=? order by 学号"),
             {CbxList->currentText()});
     } else {
         return;
@@ -140,12 +146,14 @@ void StudentListWindow::fillQueryList(const QString &sql, const QString &column)
 
 void StudentListWindow::UpdateListRoom()
 {
-    fillQueryList(QStringLiteral("select * from 房间信息"), QStringLiteral("房间编号"));
+    fillQueryList(QStringLiteral("select * from 房间信息 order by 房间编号"),
+                  QStringLiteral("房间编号"));
 }
 
 void StudentListWindow::UpdateListRoomClass()
 {
-    fillQueryList(QStringLiteral("select * from 房间类型"), QStringLiteral("类型名称"));
+    fillQueryList(QStringLiteral("select * from 房间类型 order by 类型编号"),
+                  QStringLiteral("类型名称"));
 }
 
 void StudentListWindow::CbxList_Click()

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class FindDialog;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -32,6 +33,9 @@ public:
     QComboBox *CbxList;
     ReportView *LstStuInfo;
 
+    // Ctrl+F: finds students by number, name or class.
+    FindDialog *findDialog() const { return m_find; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     // The selected row's student number as listed; empty while the list is empty.
@@ -45,4 +49,6 @@ protected:
 private:
     void CbxList_Click();
     void fillQueryList(const QString &sql, const QString &column);
+
+    FindDialog *m_find;
 };

@@ -1,13 +1,13 @@
 #include "UserAdmin.h"
 
 #include "Form1.h"
-#include "common/MessageBox.h"
-#include "data/Password.h"
 #include "common/ApplicationSetup.h"
+#include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
 #include "data/DBCtrl.h"
+#include "data/Password.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,14 +38,8 @@ UserAdmin::UserAdmin()
         *labels[i] = label;
         *boxes[i] = box;
     }
-    cmdOK = new QPushButton(QStringLiteral("确认"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAutoDefault(false);
-    placeTwips(cmdOK, 480, 3120, 1215, 495);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    placeTwips(cmdCancel, 2160, 3120, 1215, 495);
+    cmdOK = placedButton(this, "cmdOK", QStringLiteral("确认"), 480, 3120, 1215, 495);
+    cmdCancel = placedButton(this, "cmdCancel", QStringLiteral("取消"), 2160, 3120, 1215, 495);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 

@@ -1,14 +1,14 @@
 #include "frmLogin.h"
 
 #include "Form1.h"
-#include "common/MessageBox.h"
-#include "data/Password.h"
-#include "data/Text.h"
 #include "common/ApplicationSetup.h"
+#include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
 #include "data/DBCtrl.h"
+#include "data/Password.h"
+#include "data/Text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -83,14 +83,9 @@ frmLogin::frmLogin()
         label->move(label->x(), box->y() + (box->height() - label->height()) / 2);
     }
 
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = placedButton(this, "cmdOK", QStringLiteral("确定"), 1200, 4440, 1140, 390);
     cmdOK->setDefault(true);
-    placeTwips(cmdOK, 1200, 4440, 1140, 390);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    placeTwips(cmdCancel, 4200, 4440, 1140, 390);
+    cmdCancel = placedButton(this, "cmdCancel", QStringLiteral("取消"), 4200, 4440, 1140, 390);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 

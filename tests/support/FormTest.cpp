@@ -8,8 +8,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QHeaderView>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 void settle()
 {
@@ -112,8 +115,39 @@ void clickRow(QAbstractItemView *view, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(view, row));
 }
 
+QStringList cells(const QAbstractItemView *view, int column)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts.append(model->index(r, column).data().toString());
+    return texts;
+}
+
+void clickHeader(QTreeView *view, int column)
+{
+    const QHeaderView *header = view->header();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+QList<QWidget *> tabbing(QWidget *first, int controls)
+{
+    QApplication::setActiveWindow(first->window());
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> reached = {QApplication::focusWidget()};
+    while (reached.size() < controls) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget());
+    }
+    return reached;
+}
+
 FormTest::FormTest(const QStringList &seed) : db(seed)
 {
+    QSettings().clear(); // no widths or sorts left by an earlier test
+
     m_previousEnd = setProgramEndHandler([this](ProgramEnd how) {
         ends.append({how, int(boxes.boxes.size())});
     });

@@ -58,6 +58,13 @@ QStringList listed(const QAbstractItemView *view);
 void doubleClickRow(QAbstractItemView *view, int row);
 // Clicks a row, as a user selecting it.
 void clickRow(QAbstractItemView *view, int row);
+// One column's texts of every row, from the top.
+QStringList cells(const QAbstractItemView *view, int column);
+class QTreeView;
+// Clicks a column header of a list.
+void clickHeader(QTreeView *view, int column);
+// The controls the keyboard focus reaches from the first one, Tab after Tab.
+QList<QWidget *> tabbing(QWidget *first, int controls);
 
 template <class T> T *child(QWidget *window, const QString &name)
 {

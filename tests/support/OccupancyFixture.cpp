@@ -14,9 +14,9 @@ QStringList occupancySeed()
     return {
         QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (2, '双人间', 2), "
                        "(3, '单人间', 1), (4, '八人间', 8)"),
-        QStringLiteral("insert into 房间信息 values (101, 1, 1, '男'), (102, 1, 1, '男'), "
-                       "(103, 1, 0, '男'), (201, 2, 1, '女'), (202, 2, 0, '女'), "
-                       "(301, 3, 1, '女'), (401, 9, 1, '男')"),
+        QStringLiteral("insert into 房间信息 values (101, 1, true, '男'), (102, 1, true, '男'), "
+                       "(103, 1, false, '男'), (201, 2, true, '女'), (202, 2, false, '女'), "
+                       "(301, 3, true, '女'), (401, 9, true, '男')"),
         QStringLiteral(
             "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) values "
             "(1, '甲', '男', 101, 18, '2024/9/1'), (2, '乙', '男', 101, 18, '2024/9/1'), "

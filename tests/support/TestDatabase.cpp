@@ -1,14 +1,20 @@
 #include "TestDatabase.h"
 
+#include "ToolRun.h"
+
 #include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
+#include "data/DatabaseLocation.h"
+#include "data/Engine.h"
 #include "data/LockWait.h"
 #include "data/ProgramDirectory.h"
+#include "data/Recordset.h"
 #include "data/Text.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 QStringList fileRows(const QString &path, const QString &sql, QChar separator,
@@ -16,8 +22,8 @@ QStringList fileRows(const QString &path, const QString &sql, QChar separator,
 {
     QStringList result;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         ADD_FAILURE() << "cannot open " << path.toStdString();
         sqlite3_close_v2(db);
         return result;
@@ -63,12 +69,86 @@ bool execOnFile(const QString &path, const QString &sql)
     return ok;
 }
 
+namespace {
+
+TestEngine currentEngine = TestEngine::Sqlite;
+
+// Rows through the engine layer, on a connection of the test's own.
+QStringList engineRows(const QString &location, const QString &sql, bool *ok)
+{
+    QStringList result;
+    EngineError error;
+    std::shared_ptr<Engine> db = DatabaseLocation::open(location, &error);
+    Recordset rows;
+    *ok = db && db->execute(sql, {}, &rows, &error);
+    if (!*ok) {
+        ADD_FAILURE() << sql.toStdString() << ": " << error.message().toStdString();
+        return result;
+    }
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        QStringList cells;
+        for (int c = 0; c < rows.fieldCount(); ++c) {
+            const Value value = rows.field(c);
+            cells.append(value.isNull()                         ? QStringLiteral("NULL")
+                         : value.type() == Value::Type::Boolean ? QString::number(value.toInt())
+                                                                : value.toString());
+        }
+        result.append(cells.join(QLatin1Char('|')));
+    }
+    return result;
+}
+
+} // namespace
+
+void PrintTo(TestEngine engine, std::ostream *os)
+{
+    *os << (engine == TestEngine::Sqlite ? "Sqlite" : "Postgres");
+}
+
+QString testServer(QString *why)
+{
+    const QString directory = qEnvironmentVariable("TARNWICK_TEST_SERVER_DIR");
+    const QString unavailable =
+        QString::fromUtf8(fileBytes(directory + QStringLiteral("/unavailable")));
+    const QString conninfo =
+        QString::fromUtf8(fileBytes(directory + QStringLiteral("/conninfo"))).trimmed();
+    if (why)
+        *why = directory.isEmpty()      ? QStringLiteral("TARNWICK_TEST_SERVER_DIR is not set: "
+                                                              "run the tests with ctest")
+               : !unavailable.isEmpty() ? unavailable.trimmed()
+               : conninfo.isEmpty()     ? QStringLiteral("no server in ") + directory
+                                        : QString();
+    return conninfo;
+}
+
+void TestDatabase::useEngine(TestEngine engine)
+{
+    currentEngine = engine;
+}
+
+TestEngine TestDatabase::engine()
+{
+    return currentEngine;
+}
+
 TestDatabase::TestDatabase(const QStringList &seed)
 {
     QString error;
+    if (currentEngine == TestEngine::Postgres) {
+        static int made = 0;
+        m_schema = QStringLiteral("tw_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        EngineError failure;
+        std::shared_ptr<Engine> db = DatabaseLocation::open(testServer(), &failure);
+        EXPECT_TRUE(db &&
+                    db->execute(QStringLiteral("create schema ") + m_schema, {}, nullptr, &failure))
+            << failure.message().toStdString();
+    }
     const bool ok = createDatabase(path(), seed, &error);
     EXPECT_TRUE(ok) << error.toStdString();
-    setProgramDirectory(m_dir.path());
+    if (onServer())
+        DatabaseLocation::setFromCommandLine(path());
+    else
+        setProgramDirectory(m_dir.path());
     LockWait::beginAction();
 }
 
@@ -76,11 +156,28 @@ TestDatabase::~TestDatabase()
 {
     DBCtrl::CloseConn();
     setProgramDirectory(QString());
+    DatabaseLocation::setFromCommandLine(QString());
+    if (onServer()) {
+        EngineError failure;
+        if (std::shared_ptr<Engine> db = DatabaseLocation::open(testServer(), &failure))
+            db->execute(QStringLiteral("drop schema %1 cascade").arg(m_schema), {}, nullptr,
+                        &failure);
+    }
+}
+
+QString TestDatabase::path() const
+{
+    if (onServer())
+        return testServer() + QStringLiteral(" options='-c search_path=%1'").arg(m_schema);
+    return m_dir.filePath(QStringLiteral("db.mdb"));
 }
 
 QStringList TestDatabase::rows(const QString &sql) const
 {
-    return fileRows(path(), sql);
+    if (!onServer())
+        return fileRows(path(), sql);
+    bool ok = false;
+    return engineRows(path(), sql, &ok);
 }
 
 QString TestDatabase::scalar(const QString &sql) const
@@ -91,7 +188,12 @@ QString TestDatabase::scalar(const QString &sql) const
 
 void TestDatabase::exec(const QString &sql) const
 {
-    execOnFile(path(), sql);
+    if (!onServer()) {
+        execOnFile(path(), sql);
+        return;
+    }
+    bool ok = false;
+    engineRows(path(), sql, &ok);
 }
 
 QStringList standardSeed()
@@ -99,12 +201,12 @@ QStringList standardSeed()
     return {
         QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (2, '六人间', 6), "
                        "(5, '单人间', 1)"),
-        QStringLiteral("insert into 房间信息 values (101, 1, 1, '男'), (102, 1, 1, '男'), "
-                       "(201, 2, 1, '女'), (301, 5, 0, '男')"),
+        QStringLiteral("insert into 房间信息 values (101, 1, true, '男'), (102, 1, true, '男'), "
+                       "(201, 2, true, '女'), (301, 5, false, '男')"),
         QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期) "
                        "values (1, '张三', '男', 101, 19, '13800138000', '计算机2301班', "
                        "'2024/9/1'), (2, '李四', '男', 101, 20, NULL, NULL, '2024/9/1'), "
                        "(3, '王芳', '女', 201, 18, '13900139000', '英语2302班', '2024/9/2')"),
-        QStringLiteral("insert into Users values ('admin', 'admin')"),
+        QStringLiteral("insert into \"Users\" values ('admin', 'admin')"),
     };
 }

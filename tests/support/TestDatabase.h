@@ -12,8 +12,17 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
-// A db.mdb of its own in a fresh temporary directory, made by the same code as the database
-// tool, with the program pointed at that directory while the object lives.
+// The engine the tests' databases are made on. A test of the data store runs once on each.
+enum class TestEngine { Sqlite, Postgres };
+void PrintTo(TestEngine engine, std::ostream *os);
+
+// The test server's connection string (started by ctest's PostgreSQL fixture); empty, with
+// why, when there is none.
+QString testServer(QString *why = nullptr);
+
+// A database of its own, made by the same code as the database tool, with the program
+// pointed at it while the object lives: on SQLite a db.mdb in a fresh temporary directory,
+// on the server a schema of its own in the test database.
 class TestDatabase
 {
 public:
@@ -23,17 +32,24 @@ public:
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
 
-    QString directory() const { return m_dir.path(); }
-    QString path() const { return m_dir.filePath(QStringLiteral("db.mdb")); }
+    // The engine that new databases are made on, until it is set again.
+    static void useEngine(TestEngine engine);
+    static TestEngine engine();
 
-    // Read or change the file behind the program's back, on a connection of its own.
-    // Each row is its cells' text joined by '|', Null written as "NULL".
+    bool onServer() const { return !m_schema.isEmpty(); }
+    QString directory() const { return m_dir.path(); }
+    // Where the database is: the file's path, or the server's connection string.
+    QString path() const;
+
+    // Read or change the database behind the program's back, on a connection of its own.
+    // Each row is its cells' text joined by '|', Null written as "NULL", booleans as 1 and 0.
     QStringList rows(const QString &sql) const;
     QString scalar(const QString &sql) const;
     void exec(const QString &sql) const;
 
 private:
     QTemporaryDir m_dir;
+    QString m_schema; // on the server
 };
 
 // Rows of a query on a database file, read straight from SQLite behind the program's back:

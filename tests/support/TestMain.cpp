@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,6 +31,13 @@ int main(int argc, char **argv)
         return holdLock(argv[2], QByteArray(argv[3]).toInt());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings go to a directory of this run, never to the user's own: set before anything
+    // reads them.
+    QTemporaryDir settingsHome;
+    if (!settingsHome.isValid())
+        return 2;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsHome.path()));
+    qunsetenv("TARNWICK_DATABASE");
     defaultMessages = qInstallMessageHandler(quietMessages);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -3,19 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 
-ToolRun runTool(const QStringList &args, const QByteArray &input)
+void startTool(QProcess &process, const QStringList &args, const QProcessEnvironment &environment)
 {
-    QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TARNWICK_DB_TOOL), args);
     EXPECT_TRUE(process.waitForStarted());
+}
+
+ToolRun runTool(const QStringList &args, const QByteArray &input,
+                const QProcessEnvironment &environment)
+{
+    QProcess process;
+    startTool(process, args, environment);
     process.write(input);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+QProcessEnvironment withLocale(const QString &locale)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANG", "LC_ALL", "LC_TIME", "LANGUAGE"})
+        environment.insert(QString::fromLatin1(name), locale);
+    return environment;
 }
 
 QByteArray fileBytes(const QString &path)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,15 @@ struct ToolRun
     QString out, err;
 };
 
-ToolRun runTool(const QStringList &args, const QByteArray &input = QByteArray());
+ToolRun runTool(const QStringList &args, const QByteArray &input = QByteArray(),
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+// Starts the tool and leaves it running, its standard input open.
+void startTool(QProcess &process, const QStringList &args,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+// The environment of a shell whose locale is the given one.
+QProcessEnvironment withLocale(const QString &locale);
 
 QByteArray fileBytes(const QString &path);
 bool writeFileBytes(const QString &path, const QByteArray &bytes);

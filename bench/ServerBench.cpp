@@ -1,0 +1,249 @@
+// The data store on a PostgreSQL server: reading every student, against bare libpq; the
+// student list refilled; four desks moving students in at once. The server is one of the
+// run's own, started by the tests' script and stopped at the end.
+
+#include "BenchDatabase.h"
+
+#include "../tests/support/Desk.h"
+#include "common/Forms.h"
+#include "common/ReportView.h"
+#include "data/DBCtrl.h"
+#include "data/DatabaseFile.h"
+#include "data/DatabaseLocation.h"
+#include "data/Engine.h"
+#include "forms/FrmMain.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+QString serverDirectory()
+{
+    return QStringLiteral("/tmp/tarnwick-bench-server-%1").arg(QCoreApplication::applicationPid());
+}
+
+void script(const QString &command)
+{
+    QProcess run;
+    // Figures of a server that waits for its disk, as an office's does.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARNWICK_TEST_SERVER_FSYNC"), QStringLiteral("on"));
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral("bash"),
+              {QStringLiteral(TEST_SERVER_SCRIPT), command, serverDirectory()});
+    run.waitForFinished(120000);
+}
+
+// The server's connection string; empty, having said why, when none can run here.
+QString server()
+{
+    static const QString location = [] {
+        script(QStringLiteral("start"));
+        QFile conninfo(serverDirectory() + QStringLiteral("/conninfo"));
+        if (!conninfo.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "no PostgreSQL server for the benchmarks\n");
+            return QString();
+        }
+        std::atexit([] { script(QStringLiteral("stop")); });
+        return QString::fromUtf8(conninfo.readAll()).trimmed();
+    }();
+    return location;
+}
+
+// A schema of its own on the server, holding a copy of the dormitory.
+QString onServer(const QString &schema, const QString &dormitory)
+{
+    const QString location = server() + QStringLiteral(" options='-c search_path=%1'").arg(schema);
+    EngineError error;
+    std::shared_ptr<Engine> db = DatabaseLocation::open(server(), &error);
+    QString failure;
+    if (!db ||
+        !db->execute(QStringLiteral("drop schema if exists %1 cascade").arg(schema), {}, nullptr,
+                     &error) ||
+        !db->execute(QStringLiteral("create schema ") + schema, {}, nullptr, &error) ||
+        !copyDatabase(dormitory, location, nullptr, &failure)) {
+        std::fprintf(stderr, "cannot copy %s onto the server: %s%s\n", qPrintable(dormitory),
+                     qPrintable(error.message()), qPrintable(failure));
+        std::exit(1);
+    }
+    return location;
+}
+
+QString students()
+{
+    static const QString location =
+        server().isEmpty() ? QString()
+                           : onServer(QStringLiteral("bench_students"),
+                                      makeDormitory(QStringLiteral("server-32767.mdb"), {}));
+    return location;
+}
+
+void useServer(const QString &location)
+{
+    Forms::destroyAll();
+    DBCtrl::CloseConn();
+    DatabaseLocation::setFromCommandLine(location);
+}
+
+const QStringList studentColumns = {QStringLiteral("学号"), QStringLiteral("姓名"),
+                                    QStringLiteral("性别"), QStringLiteral("房间编号"),
+                                    QStringLiteral("年龄"), QStringLiteral("电话"),
+                                    QStringLiteral("班级"), QStringLiteral("日期")};
+
+void BM_ServerExecuteSQLAndWalkRs(benchmark::State &state)
+{
+    if (students().isEmpty())
+        return state.SkipWithError("no server");
+    useServer(students());
+    qint64 checksum = 0;
+    for (auto _ : state) {
+        if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")))
+            state.SkipWithError("query failed");
+        Recordset &rs = DBCtrl::Rs;
+        for (rs.moveFirst(); !rs.isEof(); rs.moveNext()) {
+            for (const QString &column : studentColumns) {
+                const Value &v = rs.field(column);
+                checksum += v.type() == Value::Type::Text ? v.toString().size() : v.toInt();
+            }
+        }
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["rows"] = DBCtrl::Rs.recordCount();
+    useServer(QString());
+}
+BENCHMARK(BM_ServerExecuteSQLAndWalkRs)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
+// The same rows through libpq itself, text results, each text cell made a QString.
+void BM_ServerDirectLibpqRead(benchmark::State &state)
+{
+    if (students().isEmpty())
+        return state.SkipWithError("no server");
+    PGconn *connection = PQconnectdb(students().toUtf8().constData());
+    qint64 checksum = 0;
+    for (auto _ : state) {
+        PGresult *result = PQexec(connection, "select * from 学生信息");
+        const int rows = PQntuples(result);
+        const int columns = PQnfields(result);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(result, r, c))
+                    continue;
+                const QString text =
+                    QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c));
+                checksum += text.size();
+            }
+        }
+        PQclear(result);
+    }
+    PQfinish(connection);
+    benchmark::DoNotOptimize(checksum);
+}
+BENCHMARK(BM_ServerDirectLibpqRead)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
+void BM_ServerRefillStudentListWithAllStudents(benchmark::State &state)
+{
+    if (students().isEmpty())
+        return state.SkipWithError("no server");
+    useServer(students());
+    FrmMain *window = Forms::show<FrmMain>();
+    QCoreApplication::processEvents();
+    auto choose = [&](int index) {
+        window->CbxList->setCurrentIndex(index);
+        emit window->CbxList->activated(index);
+        QCoreApplication::processEvents();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        choose(1);
+        state.ResumeTiming();
+        choose(0);
+        if (window->LstStuInfo->model()->rowCount() != 32767)
+            state.SkipWithError("not every student listed");
+    }
+    useServer(QString());
+}
+BENCHMARK(BM_ServerRefillStudentListWithAllStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Four desks, four connections, each moving 1,000 students in at the same moment.
+void BM_FourDesksMoveIn1000StudentsEach(benchmark::State &state)
+{
+    if (server().isEmpty())
+        return state.SkipWithError("no server");
+    static const QString rooms = makeDormitory(QStringLiteral("server-rooms.mdb"), {10, 100, 0, 0});
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString location = onServer(QStringLiteral("bench_desks"), rooms);
+        QTemporaryDir dir;
+        const QString go = dir.filePath(QStringLiteral("go"));
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int desk = 0; desk < 4; ++desk) {
+            QStringList operations;
+            for (int i = 1; i <= 1000; ++i)
+                operations.append(QStringLiteral("add-student:%1:%2")
+                                      .arg(desk * 1000 + i)
+                                      .arg(1000 + (desk * 1000 + i) % 1000));
+            desks.push_back(std::make_unique<QProcess>());
+            if (!startDesk(*desks.back(), location, go, operations)) {
+                std::fprintf(stderr, "%s\n", desks.back()->readAllStandardError().constData());
+                return state.SkipWithError("a desk did not start");
+            }
+        }
+        state.ResumeTiming();
+        QFile(go).open(QIODevice::WriteOnly);
+        bool allAdded = true;
+        for (auto &desk : desks) {
+            desk->waitForFinished(600000);
+            const QStringList results = QString::fromUtf8(desk->readAllStandardOutput())
+                                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (results != QStringList(1000, QStringLiteral("true"))) {
+                allAdded = false;
+                std::fprintf(stderr, "a desk: %lld results, first refusal: %s\n",
+                             qint64(results.size()),
+                             qPrintable(results.filter(QStringLiteral("false")).value(0)));
+            }
+        }
+        state.PauseTiming();
+        EngineError error;
+        std::shared_ptr<Engine> db = DatabaseLocation::open(location, &error);
+        Recordset counts;
+        db->execute(QStringLiteral("select count(*), count(distinct 学号), count(姓名), "
+                                   "count(日期), min(学号), max(学号) from 学生信息"),
+                    {}, &counts, &error);
+        const bool whole = counts.field(0).toInt() == 4000 && counts.field(1).toInt() == 4000 &&
+                           counts.field(2).toInt() == 4000 && counts.field(3).toInt() == 4000 &&
+                           counts.field(4).toInt() == 1 && counts.field(5).toInt() == 4000;
+        if (!allAdded || !whole)
+            return state.SkipWithError("a student was lost, doubled or half written");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FourDesksMoveIn1000StudentsEach)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+} // namespace

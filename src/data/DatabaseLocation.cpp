@@ -1,0 +1,138 @@
+#include "DatabaseLocation.h"
+
+#include "PostgresEngine.h"
+#include "SqliteEngine.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace DatabaseLocation {
+
+namespace {
+
+QString &commandLineLocation()
+{
+    static QString location;
+    return location;
+}
+
+// The words libpq takes in a connection string.
+const QStringList &libpqKeywords()
+{
+    static const QStringList keywords =
+        QStringLiteral(
+            "host hostaddr port dbname user password passfile channel_binding connect_timeout "
+            "client_encoding options application_name fallback_application_name keepalives "
+            "keepalives_idle keepalives_interval keepalives_count tcp_user_timeout replication "
+            "gssencmode sslmode requiressl sslcompression sslcert sslkey sslpassword sslrootcert "
+            "sslcrl sslcrldir sslsni requirepeer ssl_min_protocol_version ssl_max_protocol_version "
+            "krbsrvname gsslib service target_session_attrs")
+            .split(QLatin1Char(' '));
+    return keywords;
+}
+
+bool isUri(const QString &location)
+{
+    return location.startsWith(QLatin1String("postgresql://")) ||
+           location.startsWith(QLatin1String("postgres://"));
+}
+
+// The keywords of a "key=value key=value" connection string.
+QStringList conninfoKeys(const QString &location)
+{
+    static const QRegularExpression pair(QStringLiteral("(?:^|\\s)([A-Za-z_]+)\\s*="));
+    QStringList keys;
+    for (const QRegularExpressionMatch &match : pair.globalMatch(location))
+        keys.append(match.captured(1).toLower());
+    return keys;
+}
+
+} // namespace
+
+bool isServer(const QString &location)
+{
+    const QString text = location.trimmed();
+    if (isUri(text))
+        return true;
+    static const QRegularExpression first(QStringLiteral("^([A-Za-z_]+)\\s*="));
+    const QRegularExpressionMatch match = first.match(text);
+    return match.hasMatch() && libpqKeywords().contains(match.captured(1).toLower());
+}
+
+QString problem(const QString &location)
+{
+    if (!isServer(location))
+        return QString();
+    bool password = false;
+    const QString text = location.trimmed();
+    if (isUri(text)) {
+        const QUrl url(text);
+        password =
+            !url.password().isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("password"));
+    } else {
+        password = conninfoKeys(text).contains(QStringLiteral("password"));
+    }
+    if (password)
+        return QStringLiteral("数据库位置中不能写口令:请把服务器的口令放在 ~/.pgpass(或 "
+                              "PGPASSFILE 所指的文件)中,或用 pg_service.conf 中的服务。");
+    return QString();
+}
+
+QString displayed(const QString &location)
+{
+    if (!isServer(location))
+        return location;
+    const QString text = location.trimmed();
+    if (isUri(text)) {
+        QUrl url(text);
+        if (!url.password().isEmpty())
+            url.setPassword(QStringLiteral("***"));
+        QUrlQuery query(url);
+        if (query.hasQueryItem(QStringLiteral("password"))) {
+            query.removeAllQueryItems(QStringLiteral("password"));
+            query.addQueryItem(QStringLiteral("password"), QStringLiteral("***"));
+            url.setQuery(query);
+        }
+        return url.toString();
+    }
+    static const QRegularExpression password(
+        QStringLiteral("(password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|\\S*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(password, QStringLiteral("\\1***"));
+    return masked;
+}
+
+std::shared_ptr<Engine> open(const QString &location, EngineError *error)
+{
+    const QString why = problem(location);
+    if (!why.isEmpty()) {
+        *error = EngineError(1, why, EngineError::Kind::CantOpen);
+        return nullptr;
+    }
+    if (isServer(location))
+        return PostgresEngine::open(location, error);
+    return SqliteEngine::open(location, SqliteEngine::Mode::ReadWrite, error);
+}
+
+QString configured()
+{
+    if (!commandLineLocation().isEmpty())
+        return commandLineLocation();
+    const QString environment = qEnvironmentVariable("TARNWICK_DATABASE");
+    if (!environment.isEmpty())
+        return environment;
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                             QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"));
+    return settings.value(QStringLiteral("database")).toString();
+}
+
+void setFromCommandLine(const QString &location)
+{
+    commandLineLocation() = location;
+}
+
+} // namespace DatabaseLocation

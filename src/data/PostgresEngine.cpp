@@ -1,0 +1,327 @@
+#include "PostgresEngine.h"
+
+#include "LockWait.h"
+#include "Recordset.h"
+#include "Text.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Type oids of the values we read (pg_type.h).
+constexpr Oid boolOid = 16;
+constexpr Oid int8Oid = 20;
+constexpr Oid int2Oid = 21;
+constexpr Oid int4Oid = 23;
+
+struct ClearResult
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ClearResult>;
+
+void setError(EngineError *error, EngineError value)
+{
+    if (error)
+        *error = std::move(value);
+}
+
+EngineError::Kind kindOf(const QByteArray &state, bool connectionBad, const QString &sql)
+{
+    if (connectionBad || state.startsWith("08") || state == "57P01" || state == "57P02" ||
+        state == "57P03")
+        return EngineError::Kind::ConnectionLost;
+    if (state == "23505")
+        return EngineError::Kind::Conflict;
+    // A serialization failure, a deadlock, or a delete that found a row another desk added
+    // meanwhile referring to what it deletes: the same work run again sees it.
+    if (state == "40001" || state == "40P01" ||
+        (state == "23503" &&
+         sql.trimmed().startsWith(QLatin1String("delete"), Qt::CaseInsensitive)))
+        return EngineError::Kind::Retry;
+    if (state == "55P03" || state == "57014")
+        return EngineError::Kind::Busy;
+    return EngineError::Kind::Failed;
+}
+
+EngineError errorOf(PGconn *connection, const PGresult *result, const QString &sql)
+{
+    const QByteArray state =
+        result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    EngineError error(1, QString::fromUtf8(message).trimmed(),
+                      kindOf(state, PQstatus(connection) != CONNECTION_OK, sql));
+    if (error.description.isEmpty())
+        error.description = QStringLiteral("The server gave no answer.");
+    if (!state.isEmpty())
+        error.description += QStringLiteral(" (SQLSTATE %1)").arg(QString::fromLatin1(state));
+    error.statement = sql;
+    return error;
+}
+
+} // namespace
+
+void PostgresEngine::Finish::operator()(pg_conn *connection) const
+{
+    PQfinish(connection);
+}
+
+PostgresEngine::PostgresEngine(pg_conn *connection) : m_connection(connection) {}
+
+PostgresEngine::~PostgresEngine() = default;
+
+std::shared_ptr<PostgresEngine> PostgresEngine::open(const QString &location, EngineError *error)
+{
+    const QByteArray conninfo = location.toUtf8();
+    // Ours first, so that the location may set them otherwise; the encoding last, as every
+    // text we send and read is UTF-8.
+    const char *keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
+                              nullptr};
+    const char *values[] = {"5", "tarnwick", conninfo.constData(), "UTF8", nullptr};
+    PGconn *raw = PQconnectdbParams(keywords, values, 1);
+    std::shared_ptr<PostgresEngine> engine(new PostgresEngine(raw));
+    if (!raw || PQstatus(raw) != CONNECTION_OK) {
+        EngineError e(1,
+                      raw ? QString::fromUtf8(PQerrorMessage(raw)).trimmed()
+                          : QStringLiteral("Out of memory."),
+                      EngineError::Kind::CantOpen);
+        setError(error, e);
+        return nullptr;
+    }
+    // The server's notices ("drop cascades to ...") are nobody's business at a desk.
+    PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
+    // No action may hang on a statement, whatever the server is doing.
+    if (!engine->execute(QStringLiteral("set statement_timeout = '30s'"), {}, nullptr, error) ||
+        !engine->applyLockTimeout(error))
+        return nullptr;
+    return engine;
+}
+
+QByteArray PostgresEngine::numberedParameters(const QString &sql)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int number = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '\'' || c == '"') {
+            // A quoted text or name, a doubled quote inside it standing for one.
+            out += c;
+            for (++i; i < in.size(); ++i) {
+                out += in.at(i);
+                if (in.at(i) == c) {
+                    if (i + 1 < in.size() && in.at(i + 1) == c)
+                        out += in.at(++i);
+                    else
+                        break;
+                }
+            }
+        } else if (c == '-' && i + 1 < in.size() && in.at(i + 1) == '-') {
+            const qsizetype end = in.indexOf('\n', i);
+            out += in.mid(i, end < 0 ? -1 : end - i);
+            i = end < 0 ? in.size() : end - 1;
+        } else if (c == '/' && i + 1 < in.size() && in.at(i + 1) == '*') {
+            const qsizetype end = in.indexOf("*/", i + 2);
+            out += in.mid(i, end < 0 ? -1 : end + 2 - i);
+            i = end < 0 ? in.size() : end + 1;
+        } else if (c == '?') {
+            out += '$' + QByteArray::number(++number);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool PostgresEngine::applyLockTimeout(EngineError *error)
+{
+    // After one wait has run out in this action, the next statements do not wait again.
+    const int wanted = LockWait::waitedOut() ? 1 : m_lockTimeoutMs;
+    if (wanted == m_lockTimeoutSet)
+        return true;
+    const QByteArray sql = "set lock_timeout = " + QByteArray::number(qMax(1, wanted));
+    if (!run(sql, {}, nullptr, error, QString::fromLatin1(sql)))
+        return false;
+    m_lockTimeoutSet = wanted;
+    return true;
+}
+
+bool PostgresEngine::execute(const QString &sql, const QList<Value> &params, Recordset *rows,
+                             EngineError *error)
+{
+    if (PQstatus(m_connection.get()) != CONNECTION_OK) {
+        setError(error, errorOf(m_connection.get(), nullptr, sql));
+        return false;
+    }
+    if (!applyLockTimeout(error))
+        return false;
+    auto numbered = m_numbered.constFind(sql);
+    if (numbered == m_numbered.constEnd()) {
+        if (m_numbered.size() > 256)
+            m_numbered.clear();
+        numbered = m_numbered.insert(sql, numberedParameters(sql));
+    }
+    return run(*numbered, params, rows, error, sql);
+}
+
+bool PostgresEngine::run(const QByteArray &sql, const QList<Value> &params, Recordset *rows,
+                         EngineError *error, const QString &statement)
+{
+    PGconn *connection = m_connection.get();
+    std::vector<QByteArray> texts(static_cast<size_t>(params.size()));
+    std::vector<const char *> values(size_t(params.size()), nullptr);
+    for (int i = 0; i < params.size(); ++i) {
+        const Value &v = params.at(i);
+        switch (v.type()) {
+        case Value::Type::Null:
+            continue;
+        case Value::Type::Integer:
+            texts[size_t(i)] = QByteArray::number(v.toInt());
+            break;
+        case Value::Type::Boolean:
+            texts[size_t(i)] = v.toBool() ? "true" : "false";
+            break;
+        case Value::Type::Text:
+            texts[size_t(i)] = v.toString().toUtf8();
+            break;
+        }
+        values[size_t(i)] = texts[size_t(i)].constData();
+    }
+    // One statement a call: the extended protocol refuses a second one in the text.
+    ResultPtr result(PQexecParams(connection, sql.constData(), int(params.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        EngineError e = errorOf(connection, result.get(), statement);
+        if (e.kind == EngineError::Kind::Busy)
+            LockWait::markWaitedOut();
+        setError(error, e);
+        return false;
+    }
+    if (status == PGRES_COMMAND_OK) {
+        const char *changed = PQcmdTuples(result.get());
+        if (changed && *changed)
+            m_changes = std::strtoll(changed, nullptr, 10);
+        return true;
+    }
+    if (!rows)
+        return true;
+    const int columns = PQnfields(result.get());
+    QStringList names;
+    std::vector<Oid> types(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        names.append(QString::fromUtf8(PQfname(result.get(), c)));
+        types[size_t(c)] = PQftype(result.get(), c);
+    }
+    RecordsetBuilder builder(names);
+    const int count = PQntuples(result.get());
+    for (int r = 0; r < count; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result.get(), r, c)) {
+                builder.addNull();
+                continue;
+            }
+            const char *text = PQgetvalue(result.get(), r, c);
+            switch (types[size_t(c)]) {
+            case int2Oid:
+            case int4Oid:
+            case int8Oid:
+                builder.addInteger(std::strtoll(text, nullptr, 10));
+                break;
+            case boolOid:
+                builder.addBoolean(text[0] == 't');
+                break;
+            default:
+                builder.addText(text, PQgetlength(result.get(), r, c));
+            }
+        }
+        builder.endRow();
+    }
+    *rows = builder.finish();
+    return true;
+}
+
+bool PostgresEngine::inTransaction() const
+{
+    return PQtransactionStatus(m_connection.get()) != PQTRANS_IDLE;
+}
+
+void PostgresEngine::setLockTimeout(int seconds)
+{
+    m_lockTimeoutMs = qMax(0, seconds) * 1000;
+    applyLockTimeout(nullptr);
+}
+
+bool PostgresEngine::readCatalog(Catalog *catalog, EngineError *error)
+{
+    *catalog = Catalog();
+    const QString inSchema = QStringLiteral("n.nspname = current_schema()");
+    Recordset rows;
+    if (!execute(QStringLiteral("select c.relname, c.relkind, c.oid from pg_class c join "
+                                "pg_namespace n on n.oid = c.relnamespace where %1 and c.relkind "
+                                "in ('r', 'p', 'v', 'm', 'f') order by c.relname")
+                     .arg(inSchema),
+                 {}, &rows, error))
+        return false;
+    QList<QString> oids;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        const QString kind = rows.field(1).toString();
+        if (kind == QLatin1String("r") || kind == QLatin1String("p")) {
+            catalog->tables.append({rows.field(0).toString(), {}, QString()});
+            oids.append(rows.field(2).toString());
+        } else {
+            catalog->views.append(rows.field(0).toString());
+        }
+    }
+    for (qsizetype t = 0; t < catalog->tables.size(); ++t) {
+        Recordset columns;
+        if (!execute(QStringLiteral(
+                         "select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                         "exists (select 1 from pg_index i where i.indrelid = a.attrelid and "
+                         "i.indisprimary and a.attnum = any (i.indkey)) from pg_attribute a where "
+                         "a.attrelid = ?::oid and a.attnum > 0 and not a.attisdropped order by "
+                         "a.attnum"),
+                     {Value(oids.at(t))}, &columns, error))
+            return false;
+        for (columns.moveFirst(); !columns.isEof(); columns.moveNext())
+            catalog->tables[t].columns.append(
+                {columns.field(0).toString(), columns.field(1).toString(),
+                 columns.field(2).toBool(), columns.field(3).toBool()});
+    }
+    if (!execute(QStringLiteral(
+                     "select ic.relname, tc.relname, i.indisunique, (select string_agg(a.attname, "
+                     "',' order by k.n) from unnest(i.indkey) with ordinality k(attnum, n) join "
+                     "pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum) from "
+                     "pg_index i join pg_class ic on ic.oid = i.indexrelid join pg_class tc on "
+                     "tc.oid = i.indrelid join pg_namespace n on n.oid = tc.relnamespace where %1 "
+                     "and not i.indisprimary order by ic.relname")
+                     .arg(inSchema),
+                 {}, &rows, error))
+        return false;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        catalog->indexes.append({rows.field(0).toString(), rows.field(1).toString(),
+                                 rows.field(3).toString().split(QLatin1Char(',')),
+                                 rows.field(2).toBool()});
+    // Code the server would run on our rows: triggers (not those behind a key), rules, and
+    // functions kept in our schema.
+    if (!execute(QStringLiteral("select t.tgname || ' (' || c.relname || ')' from pg_trigger t "
+                                "join pg_class c on c.oid = t.tgrelid join pg_namespace n on "
+                                "n.oid = c.relnamespace where %1 and not t.tgisinternal union all "
+                                "select 'rule ' || r.rulename || ' (' || r.tablename || ')' from "
+                                "pg_rules r where r.schemaname = current_schema() order by 1")
+                     .arg(inSchema),
+                 {}, &rows, error))
+        return false;
+    catalog->triggers = rows.columnTexts(rows.fieldNames().value(0));
+    if (!execute(QStringLiteral("select p.proname from pg_proc p join pg_namespace n on n.oid = "
+                                "p.pronamespace where %1 order by 1")
+                     .arg(inSchema),
+                 {}, &rows, error))
+        return false;
+    catalog->functions = rows.columnTexts(rows.fieldNames().value(0));
+    return true;
+}

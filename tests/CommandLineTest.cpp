@@ -1,0 +1,104 @@
+// The tool's command line, through the real binary: every malformed one is told apart from a
+// failure, and touches nothing.
+
+#include "support/ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+TEST(CommandLine, EveryMalformedCommandLineSaysWhatIsWrongExits2AndTouchesNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    const QString other = dir.filePath(QStringLiteral("other.mdb"));
+    const struct
+    {
+        QStringList args;
+        QString says;
+    } cases[] = {
+        {{}, QStringLiteral("缺少命令")},
+        {{QStringLiteral("--password-stdin")}, QStringLiteral("缺少命令")},
+        {{QStringLiteral("--allow-partial")}, QStringLiteral("缺少命令")},
+        {{QStringLiteral("--user"), QStringLiteral("x")}, QStringLiteral("缺少命令")},
+        {{QStringLiteral("--bogus")}, QStringLiteral("缺少命令")},
+        {{QStringLiteral("--version"), file}, QStringLiteral("--version")},
+        {{QStringLiteral("frobnicate"), file}, QStringLiteral("不认识的命令: frobnicate")},
+        {{QStringLiteral("init")}, QStringLiteral("init 缺少参数 FILE")},
+        {{QStringLiteral("passwd"), file}, QStringLiteral("passwd 缺少参数 USER")},
+        {{QStringLiteral("import"), file}, QStringLiteral("import 缺少参数 NEW")},
+        {{QStringLiteral("init"), file, other}, QStringLiteral("多余的参数: ") + other},
+        {{QStringLiteral("check"), file, other}, QStringLiteral("多余的参数")},
+        {{QStringLiteral("init"), file, QStringLiteral("pw")}, QStringLiteral("多余的参数: pw")},
+        {{QStringLiteral("init"), QString()}, QStringLiteral("FILE 不能为空")},
+        {{QStringLiteral("check"), QString()}, QStringLiteral("FILE 不能为空")},
+        {{QStringLiteral("import"), file, QString()}, QStringLiteral("NEW 不能为空")},
+        {{QStringLiteral("init"), file, QStringLiteral("--bogus")},
+         QStringLiteral("init 不接受选项 --bogus")},
+        {{QStringLiteral("demo"), file, QStringLiteral("--user"), QStringLiteral("x")},
+         QStringLiteral("demo 不接受选项 --user")},
+        {{QStringLiteral("demo"), file, QStringLiteral("--password-stdin")},
+         QStringLiteral("demo 不接受选项 --password-stdin")},
+        {{QStringLiteral("check"), file, QStringLiteral("--allow-partial")},
+         QStringLiteral("check 不接受选项 --allow-partial")},
+        {{QStringLiteral("init"), file, QStringLiteral("--allow-partial")},
+         QStringLiteral("init 不接受选项 --allow-partial")},
+        {{QStringLiteral("import"), file, other, QStringLiteral("--password-stdin")},
+         QStringLiteral("import 不接受选项 --password-stdin")},
+        {{QStringLiteral("init"), file, QStringLiteral("--user")},
+         QStringLiteral("--user 后面缺少 NAME")},
+        {{QStringLiteral("init"), file, QStringLiteral("--user"), QString()},
+         QStringLiteral("--user 的 NAME 不能为空")},
+        {{QStringLiteral("init"), file, QStringLiteral("--user"), QStringLiteral("a"),
+          QStringLiteral("--user"), QStringLiteral("b")},
+         QStringLiteral("选项 --user 给了两次")},
+    };
+    for (const auto &c : cases) {
+        const QString line = QStringLiteral("tarnwick-db ") + c.args.join(QLatin1Char(' '));
+        SCOPED_TRACE(line.toStdString());
+        const ToolRun run = runTool(c.args, "pw\n");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        const QStringList lines = run.err.split(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.first().contains(c.says)) << run.err.toStdString();
+        EXPECT_EQ(lines.value(1), QStringLiteral("用法 / usage:")) << "the usage follows";
+        EXPECT_TRUE(run.err.contains(QStringLiteral("tarnwick-db import OLD.mdb NEW")));
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+}
+
+TEST(CommandLine, HelpAndVersionSucceed)
+{
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("-h")},
+          QStringList{QStringLiteral("check"), QStringLiteral("--help")}}) {
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("用法 / usage:"))) << run.out.toStdString();
+        for (const char *command : {"init", "demo", "passwd", "check", "import"})
+            EXPECT_TRUE(run.out.contains(QStringLiteral("tarnwick-db ") + QLatin1String(command)));
+        EXPECT_TRUE(run.err.isEmpty());
+    }
+    const ToolRun version = runTool({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.trimmed(), QStringLiteral("tarnwick-db " TARNWICK_VERSION));
+}
+
+TEST(CommandLine, AFileNameThatLooksLikeAnOptionComesAfterTwoDashes)
+{
+    QTemporaryDir dir;
+    ToolRun run;
+    {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        run = runTool({QStringLiteral("init"), QStringLiteral("--password-stdin"),
+                       QStringLiteral("--"), QStringLiteral("--odd.mdb")},
+                      "pw\n");
+        QDir::setCurrent(previous);
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("--odd.mdb"))));
+}

@@ -1,0 +1,305 @@
+// Windows on screens too small for them. The SmallScreen and ScaledScreen tests need the
+// screens that their ctest entries start (Xvfb at 1366x768, and at 1920x1080 with a scale
+// factor of 2); they fail, rather than pass, on any other.
+
+#include "support/FormTest.h"
+
+#include "common/ReportView.h"
+#include "common/Twips.h"
+#include "forms/Form1.h"
+#include "forms/FrmMain.h"
+#include "forms/FrmMain1.h"
+#include "forms/FrmRoom.h"
+#include "forms/FrmRoomClass.h"
+#include "forms/FrmRoomInfo.h"
+#include "forms/FrmStuInfo.h"
+#include "forms/UserAdmin.h"
+#include "forms/frmLogin.h"
+#include "forms/关于.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <ostream>
+
+inline void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+
+namespace {
+
+QRect area(const QWidget *window)
+{
+    return window->screen()->availableGeometry();
+}
+
+// The window with its title bar and borders: as framed, or, without a window manager (Xvfb),
+// with room for those of a common desktop.
+QRect outer(const QWidget *window)
+{
+    const QRect client = window->geometry();
+    if (window->frameGeometry() != client)
+        return window->frameGeometry();
+    const int border = windowFrameWidth / 2;
+    return client.adjusted(-border, border - windowFrameHeight, border, border);
+}
+
+QScrollArea *scrollOf(QWidget *window)
+{
+    return window->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Every button and list of the window can be scrolled into sight.
+void expectReachable(QWidget *window, const char *name)
+{
+    QScrollArea *scroll = scrollOf(window);
+    ASSERT_NE(scroll, nullptr) << name;
+    int checked = 0;
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        const bool wanted = qobject_cast<QAbstractButton *>(control) ||
+                            qobject_cast<QComboBox *>(control) ||
+                            dynamic_cast<ReportView *>(control);
+        if (!wanted || control->window() != window || !control->isVisibleTo(window))
+            continue;
+        // The whole control, not only its current item as ensureWidgetVisible() would.
+        const QRect place(control->mapTo(scroll->widget(), QPoint(0, 0)), control->size());
+        scroll->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 1,
+                              place.height() / 2 + 1);
+        const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+            << name << ": " << control->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << name;
+}
+
+enum class Place { CentredOnScreen, CentredOverOpener, BySystem };
+
+struct Opening
+{
+    const char *name;
+    std::function<QWidget *()> load;
+    Place place;
+};
+
+const Opening programWindows[] = {
+    {"frmLogin", [] { return Forms::get<frmLogin>(); }, Place::CentredOnScreen},
+    {"Form1", [] { return Forms::get<Form1>(); }, Place::BySystem},
+    {"UserAdmin", [] { return Forms::get<UserAdmin>(); }, Place::CentredOnScreen},
+    {"关于", [] { return Forms::get<关于>(); }, Place::CentredOnScreen},
+    {"FrmMain", [] { return Forms::get<FrmMain>(); }, Place::CentredOnScreen},
+    {"FrmMain1", [] { return Forms::get<FrmMain1>(); }, Place::CentredOnScreen},
+    {"FrmRoom", [] { return Forms::get<FrmRoom>(); }, Place::CentredOnScreen},
+    {"FrmStuInfo", [] { return Forms::get<FrmStuInfo>(); }, Place::CentredOverOpener},
+    {"FrmRoomInfo", [] { return Forms::get<FrmRoomInfo>(); }, Place::CentredOnScreen},
+    {"FrmRoomClass", [] { return Forms::get<FrmRoomClass>(); }, Place::CentredOverOpener},
+};
+
+class Screens : public FormTest
+{
+protected:
+    // Opens each of the program's windows alone and checks it: inside the screen; those
+    // named in `shrunk` smaller than their layout and scrolling, the others as laid out.
+    void checkEveryWindow(const QSize &screen, const QStringList &shrunk)
+    {
+        ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), screen)
+            << "run this test on the screen its ctest entry starts";
+        FrmRoom::mCtrl = QStringLiteral("Add");
+        for (const Opening &w : programWindows) {
+            QWidget *window = w.load();
+            ASSERT_TRUE(Forms::isLoaded(window)) << w.name;
+            const QSize laidOut = window->size();
+            window->show();
+            settle();
+            // Where the system places a window, its window manager keeps the title bar on
+            // the screen; Xvfb has none.
+            if (w.place != Place::BySystem) {
+                EXPECT_TRUE(area(window).contains(outer(window)))
+                    << w.name << ": title bar or border off the screen";
+            }
+            if (shrunk.contains(QString::fromUtf8(w.name))) {
+                EXPECT_LT(window->height(), laidOut.height()) << w.name;
+                expectReachable(window, w.name);
+            } else {
+                // A main window makes room for its menu bar as it is shown.
+                if (w.place == Place::BySystem)
+                    EXPECT_EQ(window->size().expandedTo(laidOut), window->size()) << w.name;
+                else
+                    EXPECT_EQ(window->size(), laidOut) << w.name;
+                EXPECT_EQ(scrollOf(window), nullptr) << w.name;
+                if (w.place == Place::CentredOnScreen) {
+                    const QPoint off = window->geometry().center() - area(window).center();
+                    EXPECT_LE(off.manhattanLength(), 2) << w.name << ": centred";
+                }
+            }
+            Forms::destroyAll();
+            settle();
+        }
+    }
+};
+
+using SmallScreen = Screens;
+using ScaledScreen = Screens;
+
+} // namespace
+
+TEST_F(SmallScreen, EveryWindowFitsALaptopScreenAsLaidOut)
+{
+    checkEveryWindow(QSize(1366, 768), {});
+}
+
+TEST_F(ScaledScreen, TheStudentListsShrinkAndScrollTheOthersStayAsLaidOut)
+{
+    ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    checkEveryWindow(QSize(960, 540), {"FrmMain", "FrmMain1"});
+}
+
+TEST_F(ScaledScreen, AShrunkStudentListStillWorks)
+{
+    db.exec(QStringLiteral("with recursive n(i) as (select 100 union all select i + 1 from n "
+                           "where i < 119) insert into 学生信息 select i, '学生' || i, '男', 101, "
+                           "19, null, null, '2024/9/1' from n"));
+    auto *window = Forms::show<FrmMain>();
+    settle();
+    ASSERT_NE(scrollOf(window), nullptr);
+    EXPECT_EQ(listed(window->LstStuInfo).size(), 23);
+    EXPECT_EQ(window->LstStuInfo->selectedRow(), 0);
+    scrollOf(window)->ensureWidgetVisible(window->BtnStuDel);
+    boxes.answers = {MsgAnswer::Cancel};
+    QTest::mouseClick(window->BtnStuDel, Qt::LeftButton);
+    EXPECT_EQ(boxes.boxes.size(), 1);
+    // A student found low in the list is scrolled into the window's sight.
+    scrollOf(window)->ensureVisible(0, 0);
+    window->LstStuInfo->selectRow(18);
+    const QRect row = window->LstStuInfo->visualRect(window->LstStuInfo->currentIndex());
+    const QRect found(window->LstStuInfo->viewport()->mapTo(window, row.topLeft()), row.size());
+    EXPECT_TRUE(window->rect().contains(found));
+    // The student editor opens over it, inside the screen too.
+    QRect editor;
+    inDialog<FrmStuInfo>([&] { QTest::mouseClick(window->BtnStuAdd, Qt::LeftButton); },
+                         [&](FrmStuInfo *dialog) { editor = outer(dialog); });
+    EXPECT_TRUE(area(window).contains(editor));
+}
+
+namespace {
+
+// Windows of every kind of layout, larger than the offscreen platform's screen.
+class Tall : public Form<QWidget>
+{
+public:
+    Tall()
+    {
+        setObjectName(QStringLiteral("Tall"));
+        auto *layout = new QVBoxLayout(this);
+        for (int i = 0; i < 8; ++i) {
+            auto *b = new QPushButton(QStringLiteral("按钮%1").arg(i), this);
+            b->setObjectName(QStringLiteral("b%1").arg(i));
+            b->setMinimumHeight(120);
+            layout->addWidget(b);
+        }
+        resize(500, 1000);
+    }
+};
+
+class Placed : public Form<QDialog>
+{
+public:
+    Placed()
+    {
+        setObjectName(QStringLiteral("Placed"));
+        const QPoint places[] = {{10, 10}, {1100, 20}, {20, 850}, {1100, 860}};
+        for (const QPoint &at : places) {
+            auto *b = new QPushButton(QStringLiteral("确定"), this);
+            b->setObjectName(QStringLiteral("at%1_%2").arg(at.x()).arg(at.y()));
+            b->move(at);
+        }
+        hiddenOne = new QPushButton(QStringLiteral("隐藏"), this);
+        hiddenOne->hide();
+        setFixedSize(1200, 900);
+    }
+    QPushButton *hiddenOne;
+};
+
+class Menu : public Form<QMainWindow>
+{
+public:
+    Menu()
+    {
+        setObjectName(QStringLiteral("Menu"));
+        auto *centre = new QWidget(this);
+        auto *layout = new QVBoxLayout(centre);
+        auto *b = new QPushButton(QStringLiteral("底部"), centre);
+        b->setObjectName(QStringLiteral("bottom"));
+        layout->addSpacing(900);
+        layout->addWidget(b);
+        setCentralWidget(centre);
+        resize(600, 1000);
+    }
+};
+
+class Small : public Form<QWidget>
+{
+public:
+    Small()
+    {
+        setObjectName(QStringLiteral("Small"));
+        new QVBoxLayout(this);
+        layout()->addWidget(new QPushButton(QStringLiteral("确定"), this));
+        resize(300, 200);
+    }
+};
+
+using ScreenFit = FormTest;
+
+} // namespace
+
+TEST_F(ScreenFit, AWindowLargerThanTheScreenShrinksToItAndScrolls)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> show;
+    } cases[] = {
+        {"laid out", [] { return Forms::show<Tall>(); }},
+        {"placed", [] { return Forms::show<Placed>(); }},
+        {"main window", [] { return Forms::show<Menu>(); }},
+    };
+    for (const auto &c : cases) {
+        QWidget *window = c.show();
+        settle();
+        const QRect screen = area(window);
+        EXPECT_TRUE(screen.contains(outer(window))) << c.name;
+        EXPECT_LE(window->height(), screen.height()) << c.name;
+        if (auto *main = qobject_cast<QMainWindow *>(window)) {
+            EXPECT_EQ(main->centralWidget(), scrollOf(window)) << "the menu bar stays on top";
+        }
+        expectReachable(window, c.name);
+        if (auto *placed = dynamic_cast<Placed *>(window)) {
+            EXPECT_TRUE(placed->hiddenOne->isHidden()) << "a hidden control stays hidden";
+        }
+        window->hide();
+        window->show(); // shown again: fitted once
+        settle();
+        EXPECT_EQ(window->findChildren<QScrollArea *>().size(), 1) << c.name;
+        Forms::destroyAll();
+        settle();
+    }
+}
+
+TEST_F(ScreenFit, AWindowThatFitsKeepsItsSizeAndPlace)
+{
+    QWidget *window = Forms::get<Small>();
+    window->move(120, 140);
+    window->show();
+    settle();
+    EXPECT_EQ(window->size(), QSize(300, 200));
+    EXPECT_EQ(window->pos(), QPoint(120, 140));
+    EXPECT_EQ(scrollOf(window), nullptr);
+}

@@ -1,0 +1,130 @@
+// The data store on a PostgreSQL server: the server going away and coming back, a lock held
+// by another desk, and a server that cannot be reached.
+
+#include "support/NoticeRecorder.h"
+#include "support/TestDatabase.h"
+#include "support/ToolRun.h"
+
+#include "data/DBCtrl.h"
+#include "data/DatabaseFile.h"
+#include "data/DatabaseLocation.h"
+#include "data/Engine.h"
+#include "data/LockWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace DBCtrl;
+
+namespace {
+
+const QString typesQuery = QStringLiteral("select * from 房间类型");
+
+bool serverScript(const QString &command, const QString &directory)
+{
+    QProcess script;
+    script.start(QStringLiteral("bash"), {QStringLiteral(TEST_SERVER_SCRIPT), command, directory});
+    return script.waitForFinished(120000) && script.exitCode() == 0;
+}
+
+} // namespace
+
+TEST(Server, ARestartFailsTheNextStatementWithItsBoxAndTheOneAfterConnectsAfresh)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    // A server of this test's own, as restarting the shared one would disturb the others.
+    QTemporaryDir dir;
+    // The server may run as another user, who must reach its directory.
+    QFile::setPermissions(dir.path(),
+                          QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ExeGroup);
+    const QString directory = dir.filePath(QStringLiteral("server"));
+    ASSERT_TRUE(serverScript(QStringLiteral("start"), directory));
+    const QString location =
+        QString::fromUtf8(fileBytes(directory + QStringLiteral("/conninfo"))).trimmed();
+    ASSERT_FALSE(location.isEmpty())
+        << fileBytes(directory + QStringLiteral("/unavailable")).toStdString();
+    QString error;
+    ASSERT_TRUE(createDatabase(location, standardSeed(), &error)) << error.toStdString();
+    DatabaseLocation::setFromCommandLine(location);
+
+    NoticeRecorder notices;
+    ASSERT_TRUE(ExecuteSQL(typesQuery));
+    ASSERT_TRUE(serverScript(QStringLiteral("restart"), directory));
+    EXPECT_FALSE(ExecuteSQL(typesQuery));
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0].text, statementFailedText);
+    EXPECT_FALSE(notices.notices[0].details.isEmpty());
+    notices.clear();
+    EXPECT_TRUE(ExecuteSQL(typesQuery));
+    EXPECT_EQ(Rs.recordCount(), 3);
+    EXPECT_TRUE(notices.notices.isEmpty());
+
+    CloseConn();
+    DatabaseLocation::setFromCommandLine(QString());
+    serverScript(QStringLiteral("stop"), directory);
+}
+
+TEST(Server, ALockHeldByAnotherDeskMakesAnActionWaitOnceThenFail)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase db(standardSeed());
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    NoticeRecorder notices;
+    ASSERT_TRUE(ExecuteSQL(typesQuery));
+
+    EngineError failure;
+    std::shared_ptr<Engine> other = DatabaseLocation::open(db.path(), &failure);
+    ASSERT_TRUE(other) << failure.message().toStdString();
+    ASSERT_TRUE(other->execute(QStringLiteral("begin"), {}, nullptr, &failure));
+    ASSERT_TRUE(other->execute(QStringLiteral("lock table 学生信息 in access exclusive mode"), {},
+                               nullptr, &failure));
+    LockWait::beginAction();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(DelStuInfo(1, true));
+    EXPECT_FALSE(ExecuteSQL(QStringLiteral("select * from 学生信息")));
+    const qint64 waited = timer.elapsed();
+    EXPECT_GE(waited, 4500);
+    EXPECT_LT(waited, 7500) << "one time-out for the action";
+    EXPECT_EQ(notices.texts(), QStringList(2, statementFailedText));
+
+    other->execute(QStringLiteral("rollback"), {}, nullptr, &failure);
+    LockWait::beginAction();
+    notices.clear();
+    EXPECT_TRUE(DelStuInfo(1, true));
+    EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+TEST(Server, AServerThatCannotBeReachedIsTheConnectionBoxWithTheServersReason)
+{
+    QTemporaryDir nowhere;
+    DatabaseLocation::setFromCommandLine(
+        QStringLiteral("host=%1 dbname=tarnwick").arg(nowhere.path()));
+    NoticeRecorder notices;
+    EXPECT_FALSE(ExecuteSQL(typesQuery));
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0].text, connectFailedText);
+    EXPECT_TRUE(notices.notices[0].details.contains(nowhere.path()))
+        << notices.notices[0].details.toStdString();
+    CloseConn();
+
+    // A password written into the location is refused, and never shown.
+    notices.clear();
+    DatabaseLocation::setFromCommandLine(
+        QStringLiteral("postgresql://desk:s3cret@localhost/tarnwick"));
+    EXPECT_FALSE(ExecuteSQL(typesQuery));
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_TRUE(notices.notices[0].details.contains(QStringLiteral("~/.pgpass")));
+    EXPECT_FALSE(notices.notices[0].details.contains(QStringLiteral("s3cret")));
+    CloseConn();
+    DatabaseLocation::setFromCommandLine(QString());
+}

@@ -25,7 +25,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -64,15 +66,19 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-// Each column as wide as its widest text, with some air, and the list wide enough for all.
+// Each column as wide as its widest text, with some air.
 void fitColumns(QTreeView *view)
 {
     for (int c = 0; c < view->model()->columnCount(); ++c) {
         view->resizeColumnToContents(c);
         view->setColumnWidth(c, view->columnWidth(c) + 10);
     }
-    view->setMinimumWidth(view->header()->length() + 2 * view->frameWidth() +
-                          view->verticalScrollBar()->sizeHint().width());
+}
+
+// What a list needs besides its columns: its frame and a scroll bar.
+int besideColumns(const QTreeView *view)
+{
+    return 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
 }
 
 } // namespace
@@ -148,8 +154,6 @@ FrmOccupancy::FrmOccupancy()
     grid->addWidget(FrameChart, 2, 0, 1, 2);
     grid->addWidget(FrameIssues, 3, 0, 1, 2);
     grid->addLayout(buttons, 4, 0, 1, 2);
-    grid->setColumnStretch(0, 5);
-    grid->setColumnStretch(1, 4);
     grid->setRowStretch(1, 2);
     grid->setRowStretch(2, 3);
     grid->setRowStretch(3, 2);
@@ -160,7 +164,12 @@ FrmOccupancy::FrmOccupancy()
     connect(BtnPdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
     connect(BtnReturn, &QPushButton::clicked, this, [this] { Forms::unload(this); });
 
-    resize(QSize(1040, 860).expandedTo(sizeHint()));
+    // Room for every part, within the screen where that is smaller (a laptop's), title bar and
+    // borders included wherever it is centred: the lists and the chart take what there is.
+    QSize wanted(1040, 860);
+    if (const QScreen *at = screen())
+        wanted = wanted.boundedTo(at->availableGeometry().size() - QSize(16, 64));
+    resize(wanted.expandedTo(minimumSizeHint()));
 }
 
 void FrmOccupancy::showEvent(QShowEvent *event)
@@ -199,6 +208,7 @@ void FrmOccupancy::UpdateReport()
 
 void FrmOccupancy::showReport()
 {
+    ensurePolished(); // the columns are measured in the fonts and frames shown
     LblDate->setText(QStringLiteral("统计时间:") + ReportDocument::dateText(m_when));
     m_byType->setTable(m_report.typeTable());
     m_bySex->setTable(m_report.sexTable());
@@ -210,6 +220,21 @@ void FrmOccupancy::showReport()
     QChart *previous = ChartBeds->chart();
     ChartBeds->setChart(makeChart(m_report));
     delete previous;
+    // The two lists side by side as wide as their columns, each its share of the width; the
+    // window made wide enough (within the screen) before it is first shown, while its layout
+    // cannot tell yet.
+    auto *grid = static_cast<QGridLayout *>(layout());
+    grid->setColumnStretch(0, LstByType->header()->length() + besideColumns(LstByType));
+    grid->setColumnStretch(1, LstBySex->header()->length() + besideColumns(LstBySex));
+    if (!isVisible()) {
+        const int frames = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
+                           4 * FrameType->contentsMargins().left() + 60;
+        int needed = LstByType->header()->length() + besideColumns(LstByType) +
+                     LstBySex->header()->length() + besideColumns(LstBySex) + frames;
+        if (const QScreen *at = screen())
+            needed = qMin(needed, at->availableGeometry().width() - 16);
+        resize(qMax(width(), needed), height());
+    }
 }
 
 QChart *FrmOccupancy::makeChart(const OccupancyReport &report)

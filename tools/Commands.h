@@ -8,4 +8,6 @@ int runDemo(const Invocation &invocation);
 int runPasswd(const Invocation &invocation);
 int runCheck(const Invocation &invocation);
 int runImport(const Invocation &invocation);
+int runReport(const Invocation &invocation);
+int runExport(const Invocation &invocation);
 int runCopy(const Invocation &invocation);

@@ -75,3 +75,21 @@ void useCopyOf(const QString &source)
     }
     setProgramDirectory(dir);
 }
+
+bool readEveryStudent(qint64 *checksum)
+{
+    static const QStringList columns = {QStringLiteral("学号"), QStringLiteral("姓名"),
+                                        QStringLiteral("性别"), QStringLiteral("房间编号"),
+                                        QStringLiteral("年龄"), QStringLiteral("电话"),
+                                        QStringLiteral("班级"), QStringLiteral("日期")};
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")))
+        return false;
+    Recordset &rs = DBCtrl::Rs;
+    for (rs.moveFirst(); !rs.isEof(); rs.moveNext()) {
+        for (const QString &column : columns) {
+            const Value v = rs.field(column);
+            *checksum += v.type() == Value::Type::Text ? v.toString().size() : v.toInt();
+        }
+    }
+    return true;
+}

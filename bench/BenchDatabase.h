@@ -16,6 +16,10 @@ struct DormitoryShape
 // binary on the disk the program would use, and returns its path; aborts the run on failure.
 QString makeDormitory(const QString &name, const DormitoryShape &shape);
 
+// Reads every student through ExecuteSQL and every field of each from Rs, adding the fields
+// to checksum; false when the query failed.
+bool readEveryStudent(qint64 *checksum);
+
 // Points the program at a fresh copy of the file, with no window open and the connection
 // closed, so that every run starts alike.
 void useCopyOf(const QString &source);

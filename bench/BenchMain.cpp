@@ -40,6 +40,8 @@ const struct
 } ratios[] = {
     {"BM_ExecuteSQLAndWalkRs", "BM_DirectSqliteRead"},
     {"BM_RefillStudentListWithAllStudents", "BM_ExecuteSQLAndWalkRs"},
+    {"BM_OccupancyReport", "BM_CountStudents"},
+    {"BM_OccupancyReport", "BM_ExecuteSQLAndWalkRs"},
     {"BM_ServerExecuteSQLAndWalkRs", "BM_ServerDirectLibpqRead"},
 };
 

@@ -14,11 +14,6 @@
 
 namespace {
 
-const QStringList studentColumns = {QStringLiteral("学号"), QStringLiteral("姓名"),
-                                    QStringLiteral("性别"), QStringLiteral("房间编号"),
-                                    QStringLiteral("年龄"), QStringLiteral("电话"),
-                                    QStringLiteral("班级"), QStringLiteral("日期")};
-
 QString templatePath()
 {
     static const QString path = makeDormitory(QStringLiteral("students-32767.mdb"), {});
@@ -34,17 +29,12 @@ QString roomsOnlyPath()
 void BM_ExecuteSQLAndWalkRs(benchmark::State &state)
 {
     useCopyOf(templatePath());
+    // Connected first, as the direct read below is: opening is measured on its own.
+    DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
     qint64 checksum = 0;
     for (auto _ : state) {
-        if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")))
+        if (!readEveryStudent(&checksum))
             state.SkipWithError("query failed");
-        Recordset &rs = DBCtrl::Rs;
-        for (rs.moveFirst(); !rs.isEof(); rs.moveNext()) {
-            for (const QString &column : studentColumns) {
-                const Value &v = rs.field(column);
-                checksum += v.type() == Value::Type::Text ? v.toString().size() : v.toInt();
-            }
-        }
     }
     benchmark::DoNotOptimize(checksum);
     state.counters["rows"] = DBCtrl::Rs.recordCount();
@@ -52,6 +42,24 @@ void BM_ExecuteSQLAndWalkRs(benchmark::State &state)
 BENCHMARK(BM_ExecuteSQLAndWalkRs)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
+// Opening the connection, which makes sure the file is one of ours: its tables and checks,
+// no trigger or view, and every stored value of its column's kind.
+void BM_OpenConnOn32767Students(benchmark::State &state)
+{
+    useCopyOf(templatePath());
+    for (auto _ : state) {
+        DBCtrl::CloseConn();
+        if (!DBCtrl::OpenConn())
+            state.SkipWithError("cannot open");
+    }
+    DBCtrl::CloseConn();
+}
+BENCHMARK(BM_OpenConnOn32767Students)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // The same rows read straight from the sqlite3 C API, each text cell made a QString.

@@ -98,27 +98,17 @@ void useServer(const QString &location)
     DatabaseLocation::setFromCommandLine(location);
 }
 
-const QStringList studentColumns = {QStringLiteral("学号"), QStringLiteral("姓名"),
-                                    QStringLiteral("性别"), QStringLiteral("房间编号"),
-                                    QStringLiteral("年龄"), QStringLiteral("电话"),
-                                    QStringLiteral("班级"), QStringLiteral("日期")};
-
 void BM_ServerExecuteSQLAndWalkRs(benchmark::State &state)
 {
     if (students().isEmpty())
         return state.SkipWithError("no server");
     useServer(students());
+    // Connected first, as the libpq read below is.
+    DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
     qint64 checksum = 0;
     for (auto _ : state) {
-        if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")))
+        if (!readEveryStudent(&checksum))
             state.SkipWithError("query failed");
-        Recordset &rs = DBCtrl::Rs;
-        for (rs.moveFirst(); !rs.isEof(); rs.moveNext()) {
-            for (const QString &column : studentColumns) {
-                const Value &v = rs.field(column);
-                checksum += v.type() == Value::Type::Text ? v.toString().size() : v.toInt();
-            }
-        }
     }
     benchmark::DoNotOptimize(checksum);
     state.counters["rows"] = DBCtrl::Rs.recordCount();

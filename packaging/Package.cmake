@@ -29,8 +29,11 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # run time is named here: every text on screen is Chinese and the program asks for the Noto
 # CJK faces, without which it shows empty boxes; Qt's own translation only turns the
 # standard buttons' OK and Cancel into 确定 and 取消, so the program is usable without it.
+# Printouts and PDFs are set in Droid Sans Fallback when it is there, so that text copied or
+# searched in a saved PDF comes out as the characters shown (with Noto CJK alone some come out
+# as look-alike radicals).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-noto-cjk)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-droid-fallback")
 
 include(CPack)

@@ -38,7 +38,8 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         QStringList items;
     } menus[] = {
         {menu->studentroom, {"学生幸福之家", "退回界面"}},
-        {menu->chaxun, {"宿舍基本情况的查询", "退出"}},
+        // The occupancy report comes after the menu's own two items.
+        {menu->chaxun, {"宿舍基本情况的查询", "退出", "入住情况统计"}},
         {menu->datasave, {"管理员权限", "退出系统", "", "备份数据库", "恢复备份…"}},
         {menu->help, {"关于Tarnwick"}},
     };
@@ -65,6 +66,7 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
         {"return", {"Form1"}, false},     {"return1", {"Form1"}, false},
         {"manage", {"UserAdmin"}, false}, {"guanyu", {"关于"}, false},
         {"comeout", {"Form1"}, true},     {"exit", {"Form1"}, true},
+        {"occupancy", {"FrmOccupancy"}, false},
     };
     for (const auto &c : cases) {
         Forms::destroyAll();

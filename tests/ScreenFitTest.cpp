@@ -9,6 +9,7 @@
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
+#include "forms/FrmOccupancy.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
@@ -100,6 +101,7 @@ const Opening programWindows[] = {
     {"FrmStuInfo", [] { return Forms::get<FrmStuInfo>(); }, Place::CentredOverOpener},
     {"FrmRoomInfo", [] { return Forms::get<FrmRoomInfo>(); }, Place::CentredOnScreen},
     {"FrmRoomClass", [] { return Forms::get<FrmRoomClass>(); }, Place::CentredOverOpener},
+    {"FrmOccupancy", [] { return Forms::get<FrmOccupancy>(); }, Place::CentredOnScreen},
 };
 
 class Screens : public FormTest
@@ -155,10 +157,10 @@ TEST_F(SmallScreen, EveryWindowFitsALaptopScreenAsLaidOut)
     checkEveryWindow(QSize(1366, 768), {});
 }
 
-TEST_F(ScaledScreen, TheStudentListsShrinkAndScrollTheOthersStayAsLaidOut)
+TEST_F(ScaledScreen, TheStudentListsAndTheReportShrinkAndScrollTheOthersStayAsLaidOut)
 {
     ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-    checkEveryWindow(QSize(960, 540), {"FrmMain", "FrmMain1"});
+    checkEveryWindow(QSize(960, 540), {"FrmMain", "FrmMain1", "FrmOccupancy"});
 }
 
 TEST_F(ScaledScreen, AShrunkStudentListStillWorks)

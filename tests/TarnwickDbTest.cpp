@@ -424,3 +424,56 @@ TEST(TarnwickDb, CopyBringsADatabaseOntoAServerAndBackRowForRow)
             .exitCode,
         1);
 }
+
+TEST(TarnwickDb, EveryCommandTakesAServerWhereItTakesAFile)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    // Three empty schemas of the test database, one for each command that makes a database.
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase forInit, forDemo, forImport;
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    for (const TestDatabase *db : {&forInit, &forDemo, &forImport}) {
+        for (const char *table : {"学生信息", "房间信息", "房间类型", "\"Users\""})
+            db->exec(QStringLiteral("drop table ") + QString::fromUtf8(table));
+    }
+    const ToolRun init = runTool({QStringLiteral("init"), forInit.path(), QStringLiteral("--user"),
+                                  QStringLiteral("舍监"), QStringLiteral("--password-stdin")},
+                                 "pw\n");
+    EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_TRUE(isPasswordHash(forInit.scalar(QStringLiteral("select \"Password\" from \"Users\" "
+                                                             "where \"Name\" = '舍监'"))));
+    const ToolRun demo = runTool({QStringLiteral("demo"), forDemo.path()});
+    EXPECT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    EXPECT_GE(forDemo.scalar(QStringLiteral("select count(*) from 学生信息")).toInt(), 80);
+    const ToolRun imported =
+        runTool({QStringLiteral("import"), QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"),
+                 forImport.path()});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(forImport.scalar(QStringLiteral("select count(*) from 学生信息")),
+              QStringLiteral("3"));
+
+    const ToolRun passwd = runTool({QStringLiteral("passwd"), forDemo.path(),
+                                    QStringLiteral("admin"), QStringLiteral("--password-stdin")},
+                                   "新口令\n");
+    EXPECT_EQ(passwd.exitCode, 0) << passwd.err.toStdString();
+    EXPECT_TRUE(verifyPassword(forDemo.scalar(QStringLiteral("select \"Password\" from \"Users\"")),
+                               QStringLiteral("新口令")));
+    for (const TestDatabase *db : {&forInit, &forDemo, &forImport}) {
+        const ToolRun check = runTool({QStringLiteral("check"), db->path()});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        EXPECT_TRUE(check.out.contains(QStringLiteral("数据库完好")));
+    }
+    // What the server holds besides is named, and code of others there refuses the database.
+    forDemo.exec(QStringLiteral("create view everyone as select \"Name\" from \"Users\""));
+    const ToolRun withView = runTool({QStringLiteral("check"), forDemo.path()});
+    EXPECT_EQ(withView.exitCode, 1);
+    EXPECT_TRUE(withView.out.contains(QStringLiteral("视图 everyone")))
+        << withView.out.toStdString();
+    // A database that holds our tables is never made again.
+    const ToolRun again = runTool({QStringLiteral("demo"), forInit.path()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("已有 Tarnwick 的表")))
+        << again.err.toStdString();
+}

@@ -250,12 +250,13 @@ check_package() {
     depends=$(field Depends)
     names=" $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | tr '\n' ' ') "
     for package in fonts-noto-cjk libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
-        libsqlite3-0 libsodium23 libmdb3; do
+        libsqlite3-0 libsodium23 libmdb3 libqt6charts6 libqt6printsupport6 libxlsxwriter4; do
         [[ "$names" == *" $package "* ]] || fail "Depends lacks $package: $depends"
     done
     grep -q 'libqt6widgets6 (>= ' <<<"$depends" || fail "Depends not computed from the binaries: $depends"
     [[ "$names" != *-dev\ * ]] || fail "Depends names a development package: $depends"
-    [ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends $(field Recommends)"
+    [ "$(field Recommends)" = "qt6-translations-l10n, fonts-droid-fallback" ] ||
+        fail "Recommends $(field Recommends)"
     apt-get install --simulate --no-install-recommends "$deb" >"$tmp/apt.log" 2>&1 ||
         { cat "$tmp/apt.log" >&2; fail "the package's dependencies cannot be met"; }
 

@@ -7,6 +7,7 @@ namespace {
 const CommandOption userOption{QStringLiteral("--user"), QStringLiteral("NAME")};
 const CommandOption passwordStdin{QStringLiteral("--password-stdin"), QString()};
 const CommandOption allowPartial{QStringLiteral("--allow-partial"), QString()};
+const CommandOption csvOption{QStringLiteral("--csv"), QString()};
 const CommandOption progress{QStringLiteral("--progress"), QString()};
 
 Parsed failed(const QString &why)
@@ -76,6 +77,21 @@ const QList<Command> &commands()
                         "is not made,\nunless --allow-partial is given. --progress: how far it is, "
                         "as lines\n\"progress DONE/ALL\" on standard error."),
          runImport},
+        {QStringLiteral("report"),
+         {QStringLiteral("LOCATION")},
+         {csvOption},
+         QStringLiteral("入住情况统计:按房间类型和使用性别的房间数、床位数、已住人数、空床位数和\n"
+                        "入住率,以及需要注意的记录;对齐的表格,或加 --csv 输出 CSV。\n"
+                        "Print the occupancy figures per room type and per sex, and what needs "
+                        "attention;\nas aligned tables, or as CSV with --csv."),
+         runReport},
+        {QStringLiteral("export"),
+         {QStringLiteral("LOCATION"), QStringLiteral("students|rooms|types"),
+          QStringLiteral("OUT")},
+         {},
+         QStringLiteral("把整个表(学生、房间或房间类型)导出为 OUT,按扩展名为 .xlsx 或 .csv。\n"
+                        "Write a whole table to OUT as .xlsx or .csv, by the name's ending."),
+         runExport},
         {QStringLiteral("copy"),
          {QStringLiteral("FROM"), QStringLiteral("TO")},
          {},

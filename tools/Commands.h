@@ -8,6 +8,8 @@ int runDemo(const Invocation &invocation);
 int runPasswd(const Invocation &invocation);
 int runCheck(const Invocation &invocation);
 int runImport(const Invocation &invocation);
+int runReport(const Invocation &invocation);
+int runExport(const Invocation &invocation);
 int runCopy(const Invocation &invocation);
 int runBackup(const Invocation &invocation);
 int runRestore(const Invocation &invocation);

@@ -7,6 +7,7 @@
 
 #include "data/DatabaseFile.h"
 #include "data/Text.h"
+#include "export/ReplacingFile.h"
 
 #include <sodium.h>
 
@@ -23,6 +24,7 @@ namespace {
 void interrupted(int signal)
 {
     removeTemporariesNow();
+    ReplacingFile::removePendingNow();
     _exit(128 + signal);
 }
 

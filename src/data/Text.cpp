@@ -34,7 +34,7 @@ QString shortDateText(const QDate &date)
     return QLocale().toString(date, QLocale::ShortFormat);
 }
 
-QString textFromUtf8(const char *utf8, qsizetype size)
+QString textWithLeadingMarks(const char *utf8, qsizetype size)
 {
     // QString::fromUtf8 skips a byte-order mark at the start; put each one back.
     static constexpr char bom[] = "\xEF\xBB\xBF";

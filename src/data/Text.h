@@ -15,8 +15,14 @@ void useChineseRegionalSettings();
 QString shortDateText(const QDate &date);
 
 // Text from UTF-8 exactly as stored: a leading byte-order mark is a character of the text,
-// not a marker to drop.
-QString textFromUtf8(const char *utf8, qsizetype size);
+// not a marker to drop. Every text cell read comes through here, so the common case is inline.
+QString textWithLeadingMarks(const char *utf8, qsizetype size);
+inline QString textFromUtf8(const char *utf8, qsizetype size)
+{
+    if (size < 3 || utf8[0] != '\xEF')
+        return QString::fromUtf8(utf8, size);
+    return textWithLeadingMarks(utf8, size);
+}
 inline QString textFromUtf8(const QByteArray &utf8)
 {
     return textFromUtf8(utf8.constData(), utf8.size());

@@ -2,6 +2,7 @@
 
 #include "FrmMain.h"
 #include "FrmMain1.h"
+#include "FrmOccupancy.h"
 #include "FrmRestore.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
@@ -52,6 +53,7 @@ Form1::Form1()
     chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
     cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
     return1 = item(chaxun, "return1", QStringLiteral("退出"));
+    occupancy = item(chaxun, "occupancy", QStringLiteral("入住情况统计"));
     datasave = menu(bar, "datasave", QStringLiteral("系统维护"));
     manage = item(datasave, "manage", QStringLiteral("管理员权限"));
     comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
@@ -65,6 +67,7 @@ Form1::Form1()
 
     connect(student, &QAction::triggered, this, [this] { closeThenShow<FrmMain>(); });
     connect(cleaneroutput, &QAction::triggered, this, [this] { closeThenShow<FrmMain1>(); });
+    connect(occupancy, &QAction::triggered, this, [this] { closeThenShow<FrmOccupancy>(); });
     connect(return_, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(return1, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(manage, &QAction::triggered, this, [this] { showThenClose<UserAdmin>(); });

@@ -5,6 +5,7 @@
 #include "common/BusyCursor.h"
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
+#include "common/ListExport.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -82,6 +83,7 @@ FrmRoom::FrmRoom()
     LstRoom = new ReportView(model, {900, 900, 900, 900, 900}, Frame1);
     LstRoom->setObjectName(QStringLiteral("LstRoom"));
     LstRoom->setAccessibleName(Frame1->title());
+    ListExport::attach(LstRoom, QStringLiteral("房间名单"));
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     Frame1->layout()->addWidget(LstRoom);

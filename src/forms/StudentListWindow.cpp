@@ -3,6 +3,7 @@
 #include "FrmStuInfo.h"
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
+#include "common/ListExport.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -58,6 +59,7 @@ StudentListWindow::StudentListWindow()
     LstStuInfo->setObjectName(QStringLiteral("LstStuInfo"));
     LstStuInfo->setAccessibleName(Frame2->title());
     LstStuInfo->setMinimumSize(twips(9615), twips(5415));
+    ListExport::attach(LstStuInfo, QStringLiteral("学生名单"));
     LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), Frame2);
     LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
     auto *list = new QVBoxLayout(Frame2);

@@ -2,8 +2,12 @@
 
 #include "common/mdlCommon.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QSettings>
 #include <QTest>
@@ -43,6 +47,26 @@ QObject *onNextModal(std::function<void(QWidget *)> action)
     });
     timer->start();
     return timer;
+}
+
+QString saveAs(QWidget *dialog, const QString &path)
+{
+    auto *files = qobject_cast<QFileDialog *>(dialog);
+    EXPECT_NE(files, nullptr) << "not a file dialog: " << dialog->windowTitle().toStdString();
+    if (!files)
+        return QString();
+    const QString offered = files->selectedFiles().value(0);
+    files->selectFile(path);
+    if (QFileInfo::exists(path))
+        onNextModal([](QWidget *question) {
+            auto *box = qobject_cast<QMessageBox *>(question);
+            EXPECT_NE(box, nullptr) << "no question before replacing the file";
+            if (box)
+                box->button(QMessageBox::Yes)->click();
+        });
+    // As the save button does.
+    QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+    return offered;
 }
 
 void choose(QComboBox *list, const QString &entry)

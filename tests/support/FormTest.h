@@ -44,6 +44,10 @@ void inDialog(const std::function<void()> &open, const std::function<void(Dialog
 class QComboBox;
 class QAbstractItemView;
 
+// Answers a save dialog: picks the file and saves, saying yes when the dialog asks whether to
+// replace a file that is there. Returns the file name the dialog offered first.
+QString saveAs(QWidget *dialog, const QString &path);
+
 // A user's choice of an entry in a drop-down list.
 void choose(QComboBox *list, const QString &entry);
 // The entries of a drop-down list.

@@ -1,0 +1,61 @@
+#include "SaveFileDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace SaveFileDialog {
+
+namespace {
+
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString startFolder()
+{
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+} // namespace
+
+QString suggestedName(const QString &fileStem, const QString &suffix, const QDate &day)
+{
+    return fileStem + QLatin1Char('-') + day.toString(QStringLiteral("yyyy-MM-dd")) +
+           QLatin1Char('.') + suffix;
+}
+
+QString ask(QWidget *parent, const QString &caption, const QString &fileStem,
+            const QList<Kind> &kinds)
+{
+    QFileDialog dialog(parent, caption, startFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const Kind &kind : kinds)
+        filters.append(kind.filter);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(kinds.value(0).suffix);
+    dialog.selectFile(suggestedName(fileStem, kinds.value(0).suffix));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &kinds, fileStem](const QString &filter) {
+                         for (const Kind &kind : kinds) {
+                             if (kind.filter == filter) {
+                                 dialog.setDefaultSuffix(kind.suffix);
+                                 dialog.selectFile(suggestedName(fileStem, kind.suffix));
+                             }
+                         }
+                     });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString path = dialog.selectedFiles().constFirst();
+    lastFolder() = QFileInfo(path).absolutePath();
+    return path;
+}
+
+} // namespace SaveFileDialog

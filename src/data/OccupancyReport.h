@@ -1,0 +1,69 @@
+#pragma once
+
+#include "EngineError.h"
+#include "TextTable.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class Engine;
+class Recordset;
+
+// How many beds the dormitory has and how many are free, per room type and per sex, and the
+// rows that do not fit together. Computed by a few grouped queries, so that it costs about
+// the same for a handful of students as for the largest register.
+class OccupancyReport
+{
+public:
+    struct Beds
+    {
+        qint64 rooms = 0;
+        qint64 openRooms = 0; // open to moving in (可否入住)
+        qint64 beds = 0;      // rooms × 限住人数
+        qint64 students = 0;  // living in those rooms
+        qint64 freeBeds = 0;  // in open rooms: capacity less occupants, never below zero a room
+        // Students in per cent of beds; none without beds.
+        bool hasOccupancy() const { return beds > 0; }
+        double occupancy() const { return beds > 0 ? 100.0 * double(students) / double(beds) : 0; }
+    };
+    struct TypeLine : Beds
+    {
+        qint64 typeId = 0;
+        QString typeName;
+        qint64 capacity = 0;
+    };
+    struct SexLine : Beds
+    {
+        QString sex;
+    };
+    enum class IssueKind { OverFull, ClosedWithStudents, RoomMissing, TypeMissing };
+    struct Issue
+    {
+        IssueKind kind = IssueKind::OverFull;
+        qint64 roomNo = 0;
+        qint64 studentNo = 0; // RoomMissing only
+        QString studentName;  // RoomMissing only
+        qint64 students = 0;  // living in the room
+        qint64 capacity = 0;  // OverFull only
+        qint64 typeId = 0;    // TypeMissing only
+    };
+
+    QList<TypeLine> types; // every type, by 类型编号, also those without rooms
+    QList<SexLine> sexes;  // 男 and 女 always, then any other value a room holds
+    Beds total;            // rooms whose type exists; the same for both splits
+    QList<Issue> issues;   // by kind, then by key
+
+    // Runs one query and hands over its rows; false when it failed.
+    using Query = std::function<bool(const QString &sql, Recordset *rows)>;
+    bool compute(const Query &query);
+    bool compute(Engine &db, EngineError *error);
+
+    // The figures as the report shows them.
+    TextTable typeTable() const;
+    TextTable sexTable() const;
+    TextTable issueTable() const;
+    static QString percentText(const Beds &beds);
+    static QString issueText(IssueKind kind);
+};

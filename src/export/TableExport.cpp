@@ -1,0 +1,82 @@
+#include "TableExport.h"
+
+#include "ColumnKind.h"
+#include "CsvFormat.h"
+#include "ReplacingFile.h"
+#include "XlsxWriter.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int progressStep = 512;
+constexpr qsizetype flushAt = 1 << 20;
+
+TableExport::Result failed(const QString &path, const QString &reason, bool earlierFile)
+{
+    return {TableExport::Outcome::Failed, saveFailedText(path, reason, earlierFile)};
+}
+
+TableExport::Outcome writeCsv(ReplacingFile &file, const QStringList &headers,
+                              const QList<QStringList> &rows, const QList<ColumnKind> &kinds,
+                              const ExportProgress &progress, QString *reason)
+{
+    QByteArray buffer(CsvFormat::byteOrderMark);
+    CsvFormat::appendHeader(&buffer, headers);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (progress && r % progressStep == 0 && !progress(int(r), int(rows.size())))
+            return TableExport::Outcome::Cancelled;
+        CsvFormat::appendLine(&buffer, rows.at(r), kinds);
+        if (buffer.size() >= flushAt) {
+            if (!file.write(buffer, reason))
+                return TableExport::Outcome::Failed;
+            buffer.clear();
+        }
+    }
+    if (!file.write(buffer, reason))
+        return TableExport::Outcome::Failed;
+    if (progress)
+        progress(int(rows.size()), int(rows.size()));
+    return TableExport::Outcome::Written;
+}
+
+} // namespace
+
+std::optional<TableExport::Format> TableExport::formatOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        return Format::Csv;
+    if (suffix == QLatin1String("xlsx"))
+        return Format::Xlsx;
+    return std::nullopt;
+}
+
+TableExport::Result TableExport::write(const QString &path, const QStringList &headers,
+                                       const QList<QStringList> &rows, const QString &sheet,
+                                       const ExportProgress &progress, Existing existing)
+{
+    const bool earlierFile = QFileInfo::exists(path);
+    const std::optional<Format> format = formatOf(path);
+    if (!format)
+        return failed(path, QStringLiteral("文件名应以 .xlsx 或 .csv 结尾"), earlierFile);
+    ReplacingFile file(path);
+    QString reason;
+    if (!file.create(&reason))
+        return failed(path, reason, earlierFile);
+
+    const QList<ColumnKind> kinds = ColumnKind::of(rows, int(headers.size()));
+    Outcome outcome;
+    if (*format == Format::Csv) {
+        outcome = writeCsv(file, headers, rows, kinds, progress, &reason);
+    } else {
+        file.releaseHandle();
+        outcome =
+            XlsxWriter::write(file.temporaryPath(), sheet, headers, rows, kinds, progress, &reason);
+    }
+    if (outcome == Outcome::Cancelled)
+        return {Outcome::Cancelled, QString()};
+    if (outcome == Outcome::Failed || !file.commit(&reason, existing == Existing::Replace))
+        return failed(path, reason, earlierFile);
+    return {Outcome::Written, QString()};
+}

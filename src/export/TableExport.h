@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ExportProgress.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Rows and headers in, a spreadsheet file out: .xlsx or .csv by the name's ending. The file is
+// written under a temporary name beside the target and moved into place when complete, so a
+// failure or a cancel leaves an earlier file of that name as it was.
+class TableExport
+{
+public:
+    enum class Format { Csv, Xlsx };
+    using Outcome = ExportOutcome;
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Failed;
+        QString message; // when it failed: what the user is told, naming the file
+    };
+
+    // The format a file name asks for by its ending, in any letter case.
+    static std::optional<Format> formatOf(const QString &path);
+
+    // What becomes of a file that is already there.
+    enum class Existing { Replace, Keep };
+
+    // sheet: the name of the worksheet of an .xlsx file.
+    static Result write(const QString &path, const QStringList &headers,
+                        const QList<QStringList> &rows, const QString &sheet,
+                        const ExportProgress &progress = {}, Existing existing = Existing::Replace);
+};

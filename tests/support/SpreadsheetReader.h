@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A spreadsheet file as an independent reader sees it: openpyxl for .xlsx, Python's csv
+// module for .csv, both run as Debian's python3 in a process of their own.
+struct ReadSheet
+{
+    bool ok = false;
+    QString error;
+    QString title;              // the worksheet's name (.xlsx)
+    QList<QStringList> cells;   // every row; a number written as in the list, an empty cell ""
+    QList<QStringList> types;   // openpyxl's data type of each cell: "s", "n", or "" when empty
+    QList<QStringList> formats; // each cell's number format (.xlsx)
+    QList<bool> headerBold;     // per column of the first row
+    QString freezePanes;        // "A2" when the first row is frozen
+    QList<double> widths;       // per column, as the file sets them
+};
+
+ReadSheet readSpreadsheet(const QString &path);
+
+// Texts that must come back from an export exactly as they went in, never run as formulas.
+QStringList hostileTexts();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class Engine;
+
+// Opens the database a command names (a file or a server) and makes sure it is one of ours;
+// when it cannot, says why on standard error, the location's password masked, and returns null.
+std::shared_ptr<Engine> openLocation(const QString &location);

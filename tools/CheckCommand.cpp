@@ -43,11 +43,11 @@ int checkDatabase(Engine &db)
     Recordset rows;
     // A server keeps its own files sound; a file is checked page by page.
     if (db.dialect() == Engine::Dialect::Sqlite) {
-        if (!db.execute(QStringLiteral("pragma integrity_check"), {}, &rows, &error))
+        QString damage;
+        if (!checkPages(db, &damage, &error))
             return notOurs(error.message());
-        const QStringList integrity = rows.columnTexts(rows.fieldNames().value(0));
-        if (integrity != QStringList{QStringLiteral("ok")})
-            report.problem(QStringLiteral("文件已损坏: ") + integrity.join(QStringLiteral("; ")));
+        if (!damage.isEmpty())
+            report.problem(damage);
     }
 
     Schema::Findings findings;

@@ -113,17 +113,12 @@ Result backUp(const QString &database, SqliteEngine &source, const QString &fold
 
 bool integritySound(Engine &db, QString *why)
 {
-    Recordset rows;
     EngineError error;
-    if (!db.execute(QStringLiteral("pragma integrity_check"), {}, &rows, &error)) {
+    if (!checkPages(db, why, &error)) {
         *why = error.message();
         return false;
     }
-    const QStringList findings = rows.columnTexts(rows.fieldNames().value(0));
-    if (findings == QStringList{QStringLiteral("ok")})
-        return true;
-    *why = QStringLiteral("文件已损坏: ") + findings.join(QStringLiteral("; "));
-    return false;
+    return why->isEmpty();
 }
 
 } // namespace

@@ -59,9 +59,6 @@ bool Connection::open()
     if (!engine)
         return fail(error);
     engine->setLockTimeout(qMin(m_timeoutSeconds, lockTimeoutSeconds));
-    m_tables.clear();
-    for (const Schema::Table &table : Schema::tables())
-        m_tables.append(table.name);
     m_engine = std::move(engine);
     return true;
 }
@@ -97,13 +94,10 @@ bool Connection::openTable(const QString &source, Recordset *result)
     if (!m_engine)
         return fail(
             {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
-    QString table;
-    for (const QString &name : std::as_const(m_tables)) {
-        if (name.compare(source, Qt::CaseInsensitive) == 0)
-            table = name;
-    }
-    if (table.isEmpty())
+    const Schema::Table *described = Schema::table(source);
+    if (!described)
         return execute(source, {}, result);
+    const QString table = described->name;
     Recordset withLocators;
     if (!execute(QStringLiteral("select %1, * from %2")
                      .arg(m_engine->rowLocator(), quoteIdentifier(table)),

@@ -64,7 +64,6 @@ private:
     int m_timeoutSeconds = 15;
     CursorLocation m_cursorLocation = CursorLocation::Client;
     std::shared_ptr<Engine> m_engine;
-    QStringList m_tables;
     EngineError m_error;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DatabaseLocation.h"
+#include "DirectorySync.h"
 #include "Password.h"
 #include "Recordset.h"
 #include "Schema.h"
@@ -23,15 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-void syncDirectory(const QString &directory)
-{
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // The files being made, for a signal handler to remove: fixed buffers, as nothing may be
 // allocated there. Two at once: a restore holds its checked copy while it keeps a backup of
@@ -164,6 +156,18 @@ bool createOnServer(const QString &location, const Fill &fill, QString *error)
 }
 
 } // namespace
+
+bool checkPages(Engine &db, QString *damage, EngineError *error)
+{
+    Recordset rows;
+    if (!db.execute(QStringLiteral("pragma integrity_check"), {}, &rows, error))
+        return false;
+    const QStringList findings = rows.columnTexts(rows.fieldNames().value(0));
+    damage->clear();
+    if (findings != QStringList{QStringLiteral("ok")})
+        *damage = QStringLiteral("文件已损坏: ") + findings.join(QStringLiteral("; "));
+    return true;
+}
 
 QString targetProblem(const QString &location)
 {

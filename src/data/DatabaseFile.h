@@ -18,6 +18,10 @@ QString fileProblem(const QString &path);
 // already, or a server database that holds tables of ours. Empty when nothing does.
 QString targetProblem(const QString &location);
 
+// SQLite's check of a file, page by page: damage becomes what is wrong ("文件已损坏: ..."),
+// empty when the file is sound. False, with the error, when the check could not run.
+bool checkPages(Engine &db, QString *damage, EngineError *error);
+
 // Makes a new database of ours at a location: the tables, then whatever fill writes, in one
 // transaction. A file is written under a temporary name beside the target and moved into
 // place only when complete; an existing file is never replaced, nor a server database that

@@ -92,7 +92,8 @@ std::shared_ptr<PostgresEngine> PostgresEngine::open(const QString &location, En
         return nullptr;
     }
     // The server's notices ("drop cascades to ...") are nobody's business at a desk.
-    PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        raw, [](void *, const char *) {}, nullptr);
     // No action may hang on a statement, whatever the server is doing.
     if (!engine->execute(QStringLiteral("set statement_timeout = '30s'"), {}, nullptr, error) ||
         !engine->applyLockTimeout(error))

@@ -458,8 +458,8 @@ bool SqliteEngine::backupTo(const QString &path, EngineError *error)
     if (fd >= 0)
         ::close(fd);
     if (!synced) {
-        setError(error, EngineError(SQLITE_IOERR_FSYNC,
-                                    QStringLiteral("无法把 %1 写入磁盘。").arg(path)));
+        setError(error,
+                 EngineError(SQLITE_IOERR_FSYNC, QStringLiteral("无法把 %1 写入磁盘。").arg(path)));
         QFile::remove(path);
         return false;
     }

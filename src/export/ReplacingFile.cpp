@@ -1,5 +1,7 @@
 #include "ReplacingFile.h"
 
+#include "data/DirectorySync.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -31,15 +33,6 @@ void remember(const QByteArray &path)
         return;
     std::memcpy(pending.path.data(), path.constData(), size_t(path.size()) + 1);
     pending.active = 1;
-}
-
-void syncDirectory(const QString &directory)
-{
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 bool writeAll(int fd, const char *data, size_t size)

@@ -1,10 +1,15 @@
 #include "BenchDatabase.h"
 
 #include "common/Forms.h"
+#include "common/ReportView.h"
 #include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
 #include "data/ProgramDirectory.h"
+#include "forms/FrmMain.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -76,20 +81,49 @@ void useCopyOf(const QString &source)
     setProgramDirectory(dir);
 }
 
-bool readEveryStudent(qint64 *checksum)
+void timeReadingEveryStudent(benchmark::State &state)
 {
     static const QStringList columns = {QStringLiteral("学号"), QStringLiteral("姓名"),
                                         QStringLiteral("性别"), QStringLiteral("房间编号"),
                                         QStringLiteral("年龄"), QStringLiteral("电话"),
                                         QStringLiteral("班级"), QStringLiteral("日期")};
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")))
-        return false;
-    Recordset &rs = DBCtrl::Rs;
-    for (rs.moveFirst(); !rs.isEof(); rs.moveNext()) {
-        for (const QString &column : columns) {
-            const Value v = rs.field(column);
-            *checksum += v.type() == Value::Type::Text ? v.toString().size() : v.toInt();
+    DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
+    qint64 checksum = 0;
+    for (auto _ : state) {
+        if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")))
+            state.SkipWithError("query failed");
+        Recordset &rs = DBCtrl::Rs;
+        for (rs.moveFirst(); !rs.isEof(); rs.moveNext()) {
+            for (const QString &column : columns) {
+                const Value v = rs.field(column);
+                checksum += v.type() == Value::Type::Text ? v.toString().size() : v.toInt();
+            }
         }
     }
-    return true;
+    benchmark::DoNotOptimize(checksum);
+    state.counters["rows"] = DBCtrl::Rs.recordCount();
+}
+
+void timeRefillingTheStudentList(benchmark::State &state)
+{
+    FrmMain *window = Forms::show<FrmMain>();
+    QCoreApplication::processEvents();
+    // The user picks an entry, then the window paints.
+    auto choose = [window](int index) {
+        window->CbxList->setCurrentIndex(index);
+        emit window->CbxList->activated(index);
+        QCoreApplication::processEvents();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        choose(1); // one room first, so that every refill has work to do
+        state.ResumeTiming();
+        choose(0); // 所有房间
+        if (window->LstStuInfo->model()->rowCount() != 32767)
+            state.SkipWithError("not every student listed");
+    }
+    // Still usable with all of them in: scroll to the end.
+    window->LstStuInfo->scrollToBottom();
+    state.counters["rows"] = window->LstStuInfo->model()->rowCount();
+    Forms::destroyAll();
 }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace benchmark {
+class State;
+}
+
 // Generated dormitories for the benchmarks, made by the same code as the database tool.
 struct DormitoryShape
 {
@@ -16,9 +20,14 @@ struct DormitoryShape
 // binary on the disk the program would use, and returns its path; aborts the run on failure.
 QString makeDormitory(const QString &name, const DormitoryShape &shape);
 
-// Reads every student through ExecuteSQL and every field of each from Rs, adding the fields
-// to checksum; false when the query failed.
-bool readEveryStudent(qint64 *checksum);
+// The program pointed at a dormitory of 32,767 students, on a file or a server, each of these
+// times one thing in it:
+// reading every student through ExecuteSQL and every field of each from Rs, connected first
+// as the direct reads they are compared with are;
+void timeReadingEveryStudent(benchmark::State &state);
+// refilling the student list with all of them, from the click on "所有房间" to the list
+// painted, after another entry each time.
+void timeRefillingTheStudentList(benchmark::State &state);
 
 // Points the program at a fresh copy of the file, with no window open and the connection
 // closed, so that every run starts alike.

@@ -29,15 +29,8 @@ QString roomsOnlyPath()
 void BM_ExecuteSQLAndWalkRs(benchmark::State &state)
 {
     useCopyOf(templatePath());
-    // Connected first, as the direct read below is: opening is measured on its own.
-    DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
-    qint64 checksum = 0;
-    for (auto _ : state) {
-        if (!readEveryStudent(&checksum))
-            state.SkipWithError("query failed");
-    }
-    benchmark::DoNotOptimize(checksum);
-    state.counters["rows"] = DBCtrl::Rs.recordCount();
+    // Opening is measured on its own, below.
+    timeReadingEveryStudent(state);
 }
 BENCHMARK(BM_ExecuteSQLAndWalkRs)
     ->Unit(benchmark::kMillisecond)

@@ -6,23 +6,19 @@
 
 #include "../tests/support/Desk.h"
 #include "common/Forms.h"
-#include "common/ReportView.h"
 #include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
-#include "forms/FrmMain.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTreeView>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,15 +99,7 @@ void BM_ServerExecuteSQLAndWalkRs(benchmark::State &state)
     if (students().isEmpty())
         return state.SkipWithError("no server");
     useServer(students());
-    // Connected first, as the libpq read below is.
-    DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
-    qint64 checksum = 0;
-    for (auto _ : state) {
-        if (!readEveryStudent(&checksum))
-            state.SkipWithError("query failed");
-    }
-    benchmark::DoNotOptimize(checksum);
-    state.counters["rows"] = DBCtrl::Rs.recordCount();
+    timeReadingEveryStudent(state);
     useServer(QString());
 }
 BENCHMARK(BM_ServerExecuteSQLAndWalkRs)
@@ -154,21 +142,7 @@ void BM_ServerRefillStudentListWithAllStudents(benchmark::State &state)
     if (students().isEmpty())
         return state.SkipWithError("no server");
     useServer(students());
-    FrmMain *window = Forms::show<FrmMain>();
-    QCoreApplication::processEvents();
-    auto choose = [&](int index) {
-        window->CbxList->setCurrentIndex(index);
-        emit window->CbxList->activated(index);
-        QCoreApplication::processEvents();
-    };
-    for (auto _ : state) {
-        state.PauseTiming();
-        choose(1);
-        state.ResumeTiming();
-        choose(0);
-        if (window->LstStuInfo->model()->rowCount() != 32767)
-            state.SkipWithError("not every student listed");
-    }
+    timeRefillingTheStudentList(state);
     useServer(QString());
 }
 BENCHMARK(BM_ServerRefillStudentListWithAllStudents)

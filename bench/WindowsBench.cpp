@@ -35,20 +35,7 @@ void BM_RefillStudentListWithAllStudents(benchmark::State &state)
 {
     static const QString file = makeDormitory(QStringLiteral("list-32767.mdb"), {});
     useCopyOf(file);
-    FrmMain *window = Forms::show<FrmMain>();
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        state.PauseTiming();
-        choose(window->CbxList, 1); // one room first, so that every refill has work to do
-        state.ResumeTiming();
-        choose(window->CbxList, 0); // 所有房间
-        if (window->LstStuInfo->model()->rowCount() != 32767)
-            state.SkipWithError("not every student listed");
-    }
-    // Still usable with all of them in: scroll to the end, select, open the last student.
-    window->LstStuInfo->scrollToBottom();
-    state.counters["rows"] = window->LstStuInfo->model()->rowCount();
-    Forms::destroyAll();
+    timeRefillingTheStudentList(state);
 }
 BENCHMARK(BM_RefillStudentListWithAllStudents)
     ->Unit(benchmark::kMillisecond)

@@ -397,8 +397,7 @@ TEST(TarnwickDb, CopyBringsADatabaseOntoAServerAndBackRowForRow)
     TestDatabase::useEngine(TestEngine::Sqlite);
     const QString location = server.path();
     // The schema's tables, made empty for the test, go first: copy makes its own.
-    for (const char *table : {"学生信息", "房间信息", "房间类型", "\"Users\""})
-        server.exec(QStringLiteral("drop table ") + QString::fromUtf8(table));
+    server.dropTables();
 
     const ToolRun there = runTool({QStringLiteral("copy"), file, location});
     ASSERT_EQ(there.exitCode, 0) << there.err.toStdString();
@@ -434,10 +433,8 @@ TEST(TarnwickDb, EveryCommandTakesAServerWhereItTakesAFile)
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase forInit, forDemo, forImport;
     TestDatabase::useEngine(TestEngine::Sqlite);
-    for (const TestDatabase *db : {&forInit, &forDemo, &forImport}) {
-        for (const char *table : {"学生信息", "房间信息", "房间类型", "\"Users\""})
-            db->exec(QStringLiteral("drop table ") + QString::fromUtf8(table));
-    }
+    for (const TestDatabase *db : {&forInit, &forDemo, &forImport})
+        db->dropTables();
     const ToolRun init = runTool({QStringLiteral("init"), forInit.path(), QStringLiteral("--user"),
                                   QStringLiteral("舍监"), QStringLiteral("--password-stdin")},
                                  "pw\n");

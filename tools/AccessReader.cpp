@@ -200,7 +200,7 @@ int runAccessReader(qint64 parent, const char *path, const char *onlyTable)
             source.columns.append({QString::fromUtf8(column->name), quint8(column->col_type)});
         }
         source.storedRows = table->num_rows;
-        source.withRows = onlyTable && Schema::table(source.name);
+        source.withRows = onlyTable && Schema::table(source.name, accessVersion);
         out.table(source);
 
         quint32 rows = 0;

@@ -105,7 +105,7 @@ public:
         if (m_shown)
             err(QStringLiteral("progress %1/%2").arg(done).arg(steps()));
     }
-    static int steps() { return int(Schema::tables().size()) + 2; }
+    static int steps() { return int(Schema::tablesAt(accessVersion).size()) + 2; }
 
 private:
     bool m_shown;
@@ -120,7 +120,7 @@ bool readFile(const QString &path, SourceFile *file, QString *why, Progress &pro
     int done = 1;
     progress.step(done);
     for (SourceTable &table : file->tables) {
-        if (!Schema::table(table.name))
+        if (!Schema::table(table.name, accessVersion))
             continue;
         progress.step(qMin(++done, Progress::steps() - 1));
         SourceFile one;
@@ -188,7 +188,8 @@ int runImport(const Invocation &invocation)
     }
     QString error;
     if (!createDatabase(
-            target, [&](Engine &db, EngineError *e) { return writeImport(db, plan, e); }, &error)) {
+            target, [&](Engine &db, EngineError *e) { return writeImport(db, plan, e); }, &error,
+            accessVersion)) {
         err(error);
         return 1;
     }

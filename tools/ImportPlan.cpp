@@ -213,7 +213,7 @@ ImportPlan planImport(const SourceFile &file)
 {
     ImportPlan plan;
     bool anyOfOurs = false;
-    for (const Schema::Table &schema : Schema::tables()) {
+    for (const Schema::Table &schema : Schema::tablesAt(accessVersion)) {
         plan.tables.append({schema.name, schema.columnNames(), {}});
         const SourceTable *source = findTable(file, schema.name);
         if (!source) {
@@ -239,7 +239,7 @@ ImportPlan planImport(const SourceFile &file)
         planTable(schema, *source, &plan);
     }
     for (const SourceTable &table : file.tables) {
-        if (!Schema::table(table.name))
+        if (!Schema::table(table.name, accessVersion))
             plan.leftOut.append(QStringLiteral("表 %1 不属于 Tarnwick,未导入(%2 行)")
                                     .arg(table.name, QString::number(table.storedRows)));
     }
@@ -254,7 +254,7 @@ ImportPlan planImport(const SourceFile &file)
 bool writeImport(Engine &db, const ImportPlan &plan, EngineError *error)
 {
     for (const ImportTable &table : plan.tables) {
-        const Schema::Table *schema = Schema::table(table.name);
+        const Schema::Table *schema = Schema::table(table.name, accessVersion);
         QStringList quoted, marks;
         int password = -1;
         for (const QString &column : table.columns) {

@@ -7,6 +7,10 @@
 #include <optional>
 #include <vector>
 
+// An old program's Access file holds the tables of the schema's first version; an import
+// writes them, and the new database is then upgraded like any other.
+inline constexpr int accessVersion = 1;
+
 // What the reading child process hands the import: the user tables of an Access file, with
 // the stored bytes of each value of the tables it reads rows of. Values stay undecoded here;
 // the import checks and converts them.

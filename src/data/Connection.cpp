@@ -3,6 +3,7 @@
 #include "ConnectionString.h"
 #include "DatabaseLocation.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
 
 Connection::Connection() = default;
 
@@ -24,7 +25,7 @@ bool Connection::fail(const EngineError &error)
     return false;
 }
 
-std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error)
+std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error, OpenFor purpose)
 {
     if (location.isEmpty()) {
         *error = EngineError(14, QStringLiteral("没有指定数据库。"), EngineError::Kind::CantOpen);
@@ -46,6 +47,15 @@ std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error
                              EngineError::Kind::NotOurs);
         return nullptr;
     }
+    if (findings.version > Schema::newestVersion()) {
+        *error =
+            EngineError(26, Schema::newerVersionText(findings.version), EngineError::Kind::Version);
+        return nullptr;
+    }
+    SchemaUpgrade::Result upgrade;
+    if (purpose == OpenFor::Writing && findings.version < Schema::newestVersion() &&
+        !SchemaUpgrade::toNewest(*engine, location, &upgrade, error))
+        return nullptr;
     return engine;
 }
 
@@ -54,8 +64,9 @@ bool Connection::open()
     if (state() == Open)
         return fail({21, QStringLiteral("The connection is already open.")});
     EngineError error;
+    // The program writes what it opens.
     std::shared_ptr<Engine> engine =
-        openDatabase(ConnectionString::dataSource(m_connectionString), &error);
+        openDatabase(ConnectionString::dataSource(m_connectionString), &error, OpenFor::Writing);
     if (!engine)
         return fail(error);
     engine->setLockTimeout(qMin(m_timeoutSeconds, lockTimeoutSeconds));

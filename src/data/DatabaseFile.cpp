@@ -118,7 +118,24 @@ QStringList tablesOfOurs(Engine &db, EngineError *error)
     return found;
 }
 
-bool createOnServer(const QString &location, const Fill &fill, QString *error)
+// The tables of a version, filled, then upgraded to the newest: one path for every database
+// made, whatever it is filled with.
+bool makeTables(Engine &db, const Fill &fill, int fillVersion, EngineError *failure)
+{
+    for (const QString &sql : Schema::createStatements(db.dialect(), fillVersion)) {
+        if (!db.execute(sql, {}, nullptr, failure))
+            return false;
+    }
+    if (!fill(db, failure))
+        return false;
+    for (const QString &sql : Schema::referenceStatements(db.dialect(), fillVersion)) {
+        if (!db.execute(sql, {}, nullptr, failure))
+            return false;
+    }
+    return Schema::upgradeSteps(db, fillVersion, Schema::newestVersion(), failure);
+}
+
+bool createOnServer(const QString &location, const Fill &fill, int fillVersion, QString *error)
 {
     EngineError failure;
     std::shared_ptr<Engine> db = DatabaseLocation::open(location, &failure);
@@ -136,15 +153,9 @@ bool createOnServer(const QString &location, const Fill &fill, QString *error)
                                     taken.join(QStringLiteral(", ")));
         return false;
     }
-    bool ok = db->execute(QStringLiteral("begin"), {}, nullptr, &failure);
-    const QStringList statements = Schema::createStatements(db->dialect());
-    for (qsizetype i = 0; ok && i < statements.size(); ++i)
-        ok = db->execute(statements.at(i), {}, nullptr, &failure);
-    ok = ok && fill(*db, &failure);
-    const QStringList references = Schema::referenceStatements(db->dialect());
-    for (qsizetype i = 0; ok && i < references.size(); ++i)
-        ok = db->execute(references.at(i), {}, nullptr, &failure);
-    ok = ok && db->execute(QStringLiteral("commit"), {}, nullptr, &failure);
+    const bool ok = db->execute(QStringLiteral("begin"), {}, nullptr, &failure) &&
+                    makeTables(*db, fill, fillVersion, &failure) &&
+                    db->execute(QStringLiteral("commit"), {}, nullptr, &failure);
     if (!ok) {
         if (db->inTransaction())
             db->execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
@@ -192,10 +203,10 @@ QString targetProblem(const QString &location)
                      .arg(DatabaseLocation::displayed(location), taken.join(QStringLiteral(", ")));
 }
 
-bool createDatabase(const QString &path, const Fill &fill, QString *error)
+bool createDatabase(const QString &path, const Fill &fill, QString *error, int fillVersion)
 {
     if (DatabaseLocation::isServer(path))
-        return createOnServer(path, fill, error);
+        return createOnServer(path, fill, fillVersion, error);
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
         *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(path);
@@ -210,14 +221,9 @@ bool createDatabase(const QString &path, const Fill &fill, QString *error)
         std::shared_ptr<SqliteEngine> db =
             SqliteEngine::open(temporary, SqliteEngine::Mode::Create, &failure);
         if (db) {
-            bool ok = db->execute(QStringLiteral("begin"), {}, nullptr, &failure);
-            for (const QString &sql : Schema::createStatements(Engine::Dialect::Sqlite)) {
-                if (!ok)
-                    break;
-                ok = db->execute(sql, {}, nullptr, &failure);
-            }
-            ok = ok && fill(*db, &failure) &&
-                 db->execute(QStringLiteral("commit"), {}, nullptr, &failure);
+            const bool ok = db->execute(QStringLiteral("begin"), {}, nullptr, &failure) &&
+                            makeTables(*db, fill, fillVersion, &failure) &&
+                            db->execute(QStringLiteral("commit"), {}, nullptr, &failure);
             if (ok)
                 failure.clear();
             else if (!failure)
@@ -278,10 +284,17 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
                      .arg(DatabaseLocation::displayed(from), failure.message());
         return false;
     }
+    int version = 0;
+    if (!Schema::storedVersion(*source, &version, &failure)) {
+        *error = QStringLiteral("无法读取 %1: %2")
+                     .arg(DatabaseLocation::displayed(from), failure.message());
+        return false;
+    }
+    const QList<Schema::Table> &described = Schema::tablesAt(version);
     // Every row as the source keeps it, in the order it keeps them: the first user of a name
     // stays the first, whom the login finds.
     QList<Recordset> tables;
-    for (const Schema::Table &table : Schema::tables()) {
+    for (const Schema::Table &table : described) {
         QStringList columns;
         for (const QString &column : table.columnNames())
             columns.append(quoteIdentifier(column));
@@ -301,7 +314,7 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
         to,
         [&](Engine &db, EngineError *e) {
             for (qsizetype t = 0; t < tables.size(); ++t) {
-                const Schema::Table &table = Schema::tables().at(t);
+                const Schema::Table &table = described.at(t);
                 QStringList columns, marks;
                 for (const QString &column : table.columnNames()) {
                     columns.append(quoteIdentifier(column));
@@ -322,7 +335,7 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
             }
             return true;
         },
-        error);
+        error, version);
     if (copied && rows) {
         rows->clear();
         for (const Recordset &all : std::as_const(tables))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineError.h"
+#include "Schema.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,16 +24,20 @@ QString targetProblem(const QString &location);
 bool checkPages(Engine &db, QString *damage, EngineError *error);
 
 // Makes a new database of ours at a location: the tables, then whatever fill writes, in one
-// transaction. A file is written under a temporary name beside the target and moved into
-// place only when complete; an existing file is never replaced, nor a server database that
-// holds our tables.
+// transaction. fill writes the tables of fillVersion (an import, the four of the first
+// version); the database is then upgraded to the newest version in the same transaction, so
+// that every database made is of the newest version. A file is written under a temporary name
+// beside the target and moved into place only when complete; an existing file is never
+// replaced, nor a server database that holds our tables.
 using Fill = std::function<bool(Engine &, EngineError *)>;
-bool createDatabase(const QString &location, const Fill &fill, QString *error);
+bool createDatabase(const QString &location, const Fill &fill, QString *error,
+                    int fillVersion = Schema::newestVersion());
 // The same, filled by running the statements in order.
 bool createDatabase(const QString &location, const QStringList &statements, QString *error);
 
 // Copies a whole database of ours, row for row and exactly, into a new database at another
-// location, in one transaction. rows: how many of each table came over, in schema order.
+// location, in one transaction; a source of an older version is upgraded in the copy, never
+// itself. rows: how many of each of the source's tables came over, in schema order.
 bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QString *error);
 
 // Makes the first user of a new, empty database: the same for the tool's init and the

@@ -15,6 +15,8 @@ struct EngineError
         Conflict,       // a row with that key exists already
         ConnectionLost, // the server went away
         Retry,          // lost a race with another desk; the same work run again may succeed
+        Version,        // ours, but of a version this program cannot work with: the description
+                        // says why, in words for the user
     };
 
     int number = 0;

@@ -245,7 +245,10 @@ const Column &Table::keyColumn() const
     return columns.first();
 }
 
-const QList<Table> &tables()
+namespace {
+
+// Every table of every version, each column with the version that added it.
+const QList<Table> &allTables()
 {
     static const QList<Table> all = {
         {QStringLiteral("房间类型"),
@@ -268,20 +271,15 @@ const QList<Table> &tables()
           {QStringLiteral("日期"), Kind::DateText}}},
         {QStringLiteral("Users"),
          {{QStringLiteral("Name"), Kind::Text}, {QStringLiteral("Password"), Kind::PasswordHash}}},
+        // Settings that every desk of an office shares, one row a setting.
+        {QStringLiteral("办公室设置"),
+         {{QStringLiteral("设置项"), Kind::Text, true}, {QStringLiteral("值"), Kind::Text}},
+         2},
     };
     return all;
 }
 
-const Table *table(const QString &name)
-{
-    for (const Table &t : tables()) {
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &t;
-    }
-    return nullptr;
-}
-
-const QList<Index> &indexes()
+const QList<Index> &allIndexes()
 {
     static const QList<Index> all = {
         {QStringLiteral("房间信息_房间类型"), QStringLiteral("房间信息"),
@@ -292,52 +290,256 @@ const QList<Index> &indexes()
     return all;
 }
 
-QStringList createStatements(Engine::Dialect dialect)
+// When a column came: with its table, or later.
+int columnSince(const Table &table, const Column &column)
 {
-    const bool sqlite = dialect == Dialect::Sqlite;
-    auto name = [sqlite](const QString &identifier) {
-        return sqlite ? identifier : quoteIdentifier(identifier);
+    return qMax(table.since, column.since);
+}
+
+QList<Index> indexesAt(int version)
+{
+    QList<Index> at;
+    for (const Index &index : allIndexes()) {
+        if (index.since <= version)
+            at.append(index);
+    }
+    return at;
+}
+
+QString name(const QString &identifier, Dialect dialect)
+{
+    return dialect == Dialect::Sqlite ? identifier : quoteIdentifier(identifier);
+}
+
+QString createTable(const Table &table, Dialect dialect)
+{
+    QStringList columns;
+    for (const Column &column : table.columns)
+        columns.append(definition(column, dialect));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(name(table.name, dialect), columns.join(QStringLiteral(", ")));
+}
+
+QString createIndex(const Index &index, Dialect dialect)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(name(index.name, dialect), name(index.table, dialect), name(index.column, dialect));
+}
+
+QString createVersionTable()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 smallint NOT NULL)")
+        .arg(quoteIdentifier(versionTable), quoteIdentifier(versionColumn));
+}
+
+QString reference(const Table &table, const Column &column)
+{
+    return QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4 "
+                          "(%5) NOT VALID")
+        .arg(quoteIdentifier(table.name),
+             quoteIdentifier(table.name + QLatin1Char('_') + column.name + QStringLiteral("_fkey")),
+             quoteIdentifier(column.name),
+             quoteIdentifier(column.references.section(QLatin1Char('.'), 0, 0)),
+             quoteIdentifier(column.references.section(QLatin1Char('.'), 1)));
+}
+
+} // namespace
+
+const QList<Version> &versions()
+{
+    static const QList<Version> all = {
+        {1, QStringLiteral("房间类型、房间信息、学生信息和 Users 四个表")},
+        {2, QStringLiteral("办公室设置表(各台电脑共用的设置)")},
     };
+    return all;
+}
+
+int newestVersion()
+{
+    return versions().last().number;
+}
+
+const QList<Table> &tablesAt(int version)
+{
+    // Made once a version: lists and lookups hand out references into them.
+    static const QList<QList<Table>> byVersion = [] {
+        QList<QList<Table>> made;
+        for (const Version &v : versions()) {
+            QList<Table> at;
+            for (const Table &table : allTables()) {
+                if (table.since > v.number)
+                    continue;
+                Table shown = table;
+                shown.columns.clear();
+                for (const Column &column : table.columns) {
+                    if (columnSince(table, column) <= v.number)
+                        shown.columns.append(column);
+                }
+                at.append(shown);
+            }
+            made.append(at);
+        }
+        return made;
+    }();
+    return byVersion.at(qBound(1, version, newestVersion()) - 1);
+}
+
+const QList<Table> &tables()
+{
+    return tablesAt(newestVersion());
+}
+
+const Table *table(const QString &name)
+{
+    return table(name, newestVersion());
+}
+
+const Table *table(const QString &name, int version)
+{
+    for (const Table &t : tablesAt(version)) {
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+const QList<Index> &indexes()
+{
+    static const QList<Index> newest = indexesAt(newestVersion());
+    return newest;
+}
+
+QString newerVersionText(int version)
+{
+    return QStringLiteral("此数据库由较新版本的 Tarnwick 建立(版本 %1),本程序只认识到版本 "
+                          "%2,请更新程序。")
+        .arg(version)
+        .arg(newestVersion());
+}
+
+QStringList createStatements(Engine::Dialect dialect, int version)
+{
     QStringList statements;
-    for (const Table &table : tables()) {
-        QStringList columns;
-        for (const Column &column : table.columns)
-            columns.append(definition(column, dialect));
-        statements.append(QStringLiteral("CREATE TABLE %1 (%2)")
-                              .arg(name(table.name), columns.join(QStringLiteral(", "))));
-        for (const Index &index : indexes()) {
+    for (const Table &table : tablesAt(version)) {
+        statements.append(createTable(table, dialect));
+        for (const Index &index : indexesAt(version)) {
             if (index.table == table.name)
-                statements.append(
-                    QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                        .arg(name(index.name), name(index.table), name(index.column)));
+                statements.append(createIndex(index, dialect));
         }
     }
-    if (sqlite) {
-        statements.append(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
-        statements.append(QStringLiteral("PRAGMA user_version = %1").arg(version));
-    }
+    statements += setVersionStatements(dialect, version);
+    if (dialect == Dialect::Sqlite)
+        statements.prepend(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
     return statements;
 }
 
-QStringList referenceStatements(Engine::Dialect dialect)
+QStringList setVersionStatements(Engine::Dialect dialect, int version)
+{
+    if (dialect == Dialect::Sqlite)
+        return {QStringLiteral("PRAGMA user_version = %1").arg(version)};
+    return {createVersionTable(),
+            QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(versionTable)),
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoteIdentifier(versionTable), quoteIdentifier(versionColumn))
+                .arg(version)};
+}
+
+bool upgradeSteps(Engine &db, int from, int to, EngineError *error)
+{
+    for (const Version &version : versions()) {
+        if (version.number <= from || version.number > to)
+            continue;
+        QStringList statements = upgradeStatements(db.dialect(), version.number);
+        for (const QString &sql : std::as_const(statements)) {
+            if (!db.execute(sql, {}, nullptr, error))
+                return false;
+        }
+        if (version.carryOver && !version.carryOver(db, error))
+            return false;
+        statements = setVersionStatements(db.dialect(), version.number);
+        for (const QString &sql : std::as_const(statements)) {
+            if (!db.execute(sql, {}, nullptr, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool storedVersion(Engine &db, int *version, EngineError *error)
+{
+    Recordset rows;
+    *version = 1;
+    if (db.dialect() == Dialect::Sqlite) {
+        if (!db.execute(QStringLiteral("pragma user_version"), {}, &rows, error))
+            return false;
+    } else {
+        if (!db.execute(QStringLiteral("select exists (select 1 from pg_class c join pg_namespace "
+                                       "n on n.oid = c.relnamespace where n.nspname = "
+                                       "current_schema() and c.relname = ?)"),
+                        {versionTable}, &rows, error))
+            return false;
+        if (!rows.field(0).toBool())
+            return true;
+        if (!db.execute(QStringLiteral("select max(%1) from %2")
+                            .arg(quoteIdentifier(versionColumn), quoteIdentifier(versionTable)),
+                        {}, &rows, error))
+            return false;
+    }
+    // Files made before versions were counted say 0.
+    *version = qMax<qint64>(1, rows.field(0).toInt());
+    return true;
+}
+
+QStringList referenceStatements(Engine::Dialect dialect, int version)
 {
     // SQLite files keep no references: the program has never asked a file to check them.
     QStringList statements;
     if (dialect == Dialect::Sqlite)
         return statements;
-    for (const Table &table : tables()) {
+    for (const Table &table : tablesAt(version)) {
         for (const Column &column : table.columns) {
-            if (column.references.isEmpty())
+            if (!column.references.isEmpty())
+                statements.append(reference(table, column));
+        }
+    }
+    return statements;
+}
+
+QStringList upgradeStatements(Engine::Dialect dialect, int version)
+{
+    QStringList statements;
+    if (dialect == Dialect::Postgres)
+        statements.append(createVersionTable());
+    for (const Table &table : allTables()) {
+        if (table.since == version) {
+            for (const Table &at : tablesAt(version)) {
+                if (at.name == table.name)
+                    statements.append(createTable(at, dialect));
+            }
+            continue;
+        }
+        if (table.since > version)
+            continue;
+        for (const Column &column : table.columns) {
+            if (column.since != version)
                 continue;
-            statements.append(
-                QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4 "
-                               "(%5) NOT VALID")
-                    .arg(quoteIdentifier(table.name),
-                         quoteIdentifier(table.name + QLatin1Char('_') + column.name +
-                                         QStringLiteral("_fkey")),
-                         quoteIdentifier(column.name),
-                         quoteIdentifier(column.references.section(QLatin1Char('.'), 0, 0)),
-                         quoteIdentifier(column.references.section(QLatin1Char('.'), 1))));
+            QString added = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                .arg(name(table.name, dialect), definition(column, dialect));
+            if (!column.initial.isEmpty())
+                added += QStringLiteral(" DEFAULT ") + column.initial;
+            statements.append(added);
+        }
+    }
+    for (const Index &index : allIndexes()) {
+        if (index.since == version)
+            statements.append(createIndex(index, dialect));
+    }
+    if (dialect == Dialect::Postgres) {
+        for (const Table &table : allTables()) {
+            for (const Column &column : table.columns) {
+                if (!column.references.isEmpty() && columnSince(table, column) == version)
+                    statements.append(reference(table, column));
+            }
         }
     }
     return statements;
@@ -350,6 +552,19 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
     if (!db.readCatalog(&catalog, error))
         return false;
     const Dialect dialect = db.dialect();
+    if (!storedVersion(db, &findings->version, error))
+        return false;
+    // A newer database is checked as far as its tables are known here.
+    const int version = qMin(findings->version, newestVersion());
+    const QList<Table> &described = tablesAt(version);
+    const QList<Index> indexed = indexesAt(version);
+    const auto isDescribed = [&](const QString &name) {
+        for (const Table &t : described) {
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return dialect == Dialect::Postgres && name == versionTable;
+    };
 
     // Code that the database itself would run on our rows has no place in it.
     for (const QString &trigger : std::as_const(catalog.triggers))
@@ -359,33 +574,33 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
     for (const QString &function : std::as_const(catalog.functions))
         findings->refusals.append(QStringLiteral("函数 %1").arg(function));
 
-    for (const Table &described : tables()) {
-        const Catalog::Table *found = findTable(catalog, described.name);
+    for (const Table &table : described) {
+        const Catalog::Table *found = findTable(catalog, table.name);
         if (!found)
-            findings->refusals.append(QStringLiteral("缺少表 %1").arg(described.name));
+            findings->refusals.append(QStringLiteral("缺少表 %1").arg(table.name));
         else
-            compareTable(described, *found, dialect, findings);
+            compareTable(table, *found, dialect, findings);
     }
     for (const Catalog::Table &found : std::as_const(catalog.tables)) {
-        if (!table(found.name))
+        if (!isDescribed(found.name))
             findings->notes.append(QStringLiteral("多出表 %1").arg(found.name));
     }
-    for (const Index &described : indexes()) {
+    for (const Index &ours : indexed) {
         bool present = false;
         for (const Catalog::Index &index : std::as_const(catalog.indexes))
-            present = present ||
-                      (index.table.compare(described.table, Qt::CaseInsensitive) == 0 &&
-                       index.columns.size() == 1 &&
-                       index.columns.first().compare(described.column, Qt::CaseInsensitive) == 0);
+            present =
+                present || (index.table.compare(ours.table, Qt::CaseInsensitive) == 0 &&
+                            index.columns.size() == 1 &&
+                            index.columns.first().compare(ours.column, Qt::CaseInsensitive) == 0);
         if (!present)
-            findings->notes.append(QStringLiteral("缺少索引 %1 (%2.%3)")
-                                       .arg(described.name, described.table, described.column));
+            findings->notes.append(
+                QStringLiteral("缺少索引 %1 (%2.%3)").arg(ours.name, ours.table, ours.column));
     }
     for (const Catalog::Index &index : std::as_const(catalog.indexes)) {
-        bool described = false;
-        for (const Index &ours : indexes())
-            described = described || index.name.compare(ours.name, Qt::CaseInsensitive) == 0;
-        if (!described)
+        bool known = false;
+        for (const Index &ours : indexed)
+            known = known || index.name.compare(ours.name, Qt::CaseInsensitive) == 0;
+        if (!known)
             findings->notes.append(QStringLiteral("多出%1索引 %2 (%3: %4)")
                                        .arg(index.unique ? QStringLiteral("唯一") : QString(),
                                             index.name, index.table,
@@ -396,8 +611,8 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
 
     if (!findings->refusals.isEmpty() || dialect != Dialect::Sqlite)
         return true;
-    for (const Table &described : tables()) {
-        if (!checkValues(db, described, findings, error))
+    for (const Table &table : described) {
+        if (!checkValues(db, table, findings, error))
             return false;
     }
     return true;

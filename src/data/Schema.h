@@ -7,12 +7,15 @@
 #include <QString>
 #include <QStringList>
 
-// The four tables of a Tarnwick database, described once: making a database, deciding
-// whether one is ours, checking it, and the import all read this description.
+#include <functional>
+
+// The tables of a Tarnwick database, described once, version by version: making a database,
+// deciding whether one is ours, checking it, upgrading it and the import all read this
+// description. Version 1 is the four tables every office started with; each later version
+// adds what it needs, mostly as tables of its own, so that the first four keep their columns.
 namespace Schema {
 
 inline constexpr int applicationId = 0x54524e57; // "TRNW"
-inline constexpr int version = 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
@@ -31,6 +34,10 @@ struct Column
     // "table.column" of the row it names. The server holds every desk to it, for rows written
     // from now on; old files may hold rows that name none, which check reports.
     QString references = QString();
+    // The version that added the column to a table that was there before it, and the value
+    // that the rows already there get (an SQL literal).
+    int since = 1;
+    QString initial = QString();
 
     bool nullable() const { return kind == Kind::OptionalText; }
 };
@@ -39,6 +46,7 @@ struct Table
 {
     QString name;
     QList<Column> columns; // in table order
+    int since = 1;         // the version that added the table
 
     QStringList columnNames() const;
     const Column *column(const QString &name) const;
@@ -51,25 +59,61 @@ struct Index
     QString name;
     QString table;
     QString column;
+    int since = 1;
 };
 
+// One version of the schema: what an upgrade to it adds (for check and upgrade to say), and
+// what it carries over from the rows already there once its tables exist.
+struct Version
+{
+    int number;
+    QString adds;
+    std::function<bool(Engine &, EngineError *)> carryOver = nullptr;
+};
+
+const QList<Version> &versions();
+int newestVersion();
+
+// The tables of the newest version, and of a given one (each with that version's columns).
 const QList<Table> &tables();
+const QList<Table> &tablesAt(int version);
 const Table *table(const QString &name); // letter case aside
+const Table *table(const QString &name, int version);
 const QList<Index> &indexes();
 
-// The statements that make the tables and indexes of an empty database.
-QStringList createStatements(Engine::Dialect dialect);
-// What a server database gets once its tables hold their rows: the references, checked for
-// every row written later (not for rows copied over from an old file).
-QStringList referenceStatements(Engine::Dialect dialect);
+// On a server the version is kept in a one-row table of ours; a file keeps it in its header
+// (user_version). A database without either is of version 1.
+inline const QString versionTable = QStringLiteral("数据库版本");
+inline const QString versionColumn = QStringLiteral("版本");
+
+// The statements that make the tables and indexes of an empty database of a version.
+QStringList createStatements(Engine::Dialect dialect, int version = newestVersion());
+// What a server database gets once its tables hold their rows: the references of a version's
+// tables, checked for every row written later (not for rows copied over from an old file).
+QStringList referenceStatements(Engine::Dialect dialect, int version = newestVersion());
+// The statements that take a database of the version before to this one, references included
+// (run the version's carryOver after them). The caller holds the transaction.
+QStringList upgradeStatements(Engine::Dialect dialect, int version);
+// The statements that record the version in the database.
+QStringList setVersionStatements(Engine::Dialect dialect, int version);
+// Runs the steps from one version to another, one after the other, inside the caller's
+// transaction.
+bool upgradeSteps(Engine &db, int from, int to, EngineError *error);
+
+// The version a database says it has.
+bool storedVersion(Engine &db, int *version, EngineError *error);
+// What the program says of a database of a newer version than it knows.
+QString newerVersionText(int version);
 
 struct Findings
 {
     QStringList refusals; // each makes the database none of ours
     QStringList notes;    // what a check names besides: more than the description holds
+    int version = 0;      // as stored
 };
 // Whether the database is one of ours: no triggers or views, the tables, columns, keys and
-// checks as described, and every stored value of the kind of its column.
+// checks of its version as described, and every stored value of the kind of its column. A
+// database of a newer version is checked as far as its tables are known here.
 bool validate(Engine &db, Findings *findings, EngineError *error);
 
 struct DataFindings

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "data/Schema.h"
+
 #include "ToolRun.h"
 
 #include "data/DBCtrl.h"
@@ -194,6 +196,16 @@ void TestDatabase::exec(const QString &sql) const
     }
     bool ok = false;
     engineRows(path(), sql, &ok);
+}
+
+void TestDatabase::dropTables() const
+{
+    // Those that refer to others first.
+    QStringList names{Schema::versionTable};
+    for (const Schema::Table &table : Schema::tables())
+        names.prepend(table.name);
+    for (const QString &name : std::as_const(names))
+        exec(QStringLiteral("drop table if exists ") + quoteIdentifier(name));
 }
 
 QStringList standardSeed()

@@ -46,6 +46,8 @@ public:
     QStringList rows(const QString &sql) const;
     QString scalar(const QString &sql) const;
     void exec(const QString &sql) const;
+    // Drops every table of ours, for a test that needs an empty database to make one in.
+    void dropTables() const;
 
 private:
     QTemporaryDir m_dir;

@@ -128,7 +128,10 @@ TEST(Schema, FilesMadeNowAndByTheFirstVersionAreSound)
         EXPECT_NE(openDatabase(file, &error), nullptr) << error.message().toStdString();
         const ToolRun check = runTool({QStringLiteral("check"), file});
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-        EXPECT_FALSE(check.out.contains(QStringLiteral("注意"))) << check.out.toStdString();
+        // The only note on the first version's file is the upgrade that its first write-open
+        // will make.
+        EXPECT_EQ(check.out.count(QStringLiteral("注意")), file == old ? 1 : 0)
+            << check.out.toStdString();
         EXPECT_TRUE(check.out.contains(QStringLiteral("数据库完好")));
     }
     // What the first version stored stays as it was written.

@@ -8,6 +8,7 @@
 #include "data/DatabaseLocation.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 #include "data/SqliteEngine.h"
 
 #include <QFile>
@@ -60,6 +61,19 @@ int checkDatabase(Engine &db)
     }
     for (const QString &note : std::as_const(findings.notes))
         report.note(note);
+    const int newest = Schema::newestVersion();
+    if (findings.version > newest) {
+        report.problem(Schema::newerVersionText(findings.version));
+    } else if (findings.version < newest) {
+        report.note(QStringLiteral("数据库是版本 %1,本程序的版本是 %2。以写方式打开时(启动程序,或 "
+                                   "tarnwick-db upgrade)会先备份,再升级,加上:")
+                        .arg(findings.version)
+                        .arg(newest));
+        for (const QString &line : SchemaUpgrade::whatUpgradeAdds(findings.version))
+            out(QStringLiteral("    ") + line);
+    } else {
+        out(QStringLiteral("  版本: %1").arg(findings.version));
+    }
     if (findings.refusals.isEmpty()) {
         Schema::DataFindings data;
         if (!Schema::findDataProblems(db, &data, &error)) {
@@ -70,7 +84,7 @@ int checkDatabase(Engine &db)
             for (const QString &warning : std::as_const(data.warnings))
                 report.note(warning);
         }
-        for (const Schema::Table &table : Schema::tables()) {
+        for (const Schema::Table &table : Schema::tablesAt(findings.version)) {
             if (db.execute(QStringLiteral("select count(*) from ") + quoteIdentifier(table.name),
                            {}, &rows, &error))
                 out(QStringLiteral("  %1: %2 行").arg(table.name, rows.field(0).toString()));

@@ -122,6 +122,16 @@ const QList<Command> &commands()
                         "the\ndatabase it replaces is kept as a backup, then it is replaced in one "
                         "step.\nClose the programs that use the database first."),
          runRestore},
+        {QStringLiteral("upgrade"),
+         {QStringLiteral("LOCATION")},
+         {},
+         QStringLiteral(
+             "把较旧版本的数据库升级到本程序的版本(文件先备份到 backups 文件夹),\n"
+             "例如在各台电脑换上新程序之前升级服务器上的数据库;已是最新版本时不作改动。\n"
+             "Upgrade a database of an older version to this program's (a file is backed "
+             "up\nfirst), e.g. a server's before the desks get the new program; a "
+             "current one\nis left as it is."),
+         runUpgrade},
     };
     return all;
 }

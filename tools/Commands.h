@@ -13,3 +13,4 @@ int runExport(const Invocation &invocation);
 int runCopy(const Invocation &invocation);
 int runBackup(const Invocation &invocation);
 int runRestore(const Invocation &invocation);
+int runUpgrade(const Invocation &invocation);

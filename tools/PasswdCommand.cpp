@@ -15,7 +15,7 @@ int runPasswd(const Invocation &invocation)
     const QString path = invocation.operands.at(0);
     const QString user = invocation.operands.at(1);
     EngineError error;
-    std::shared_ptr<Engine> db = openDatabase(path, &error);
+    std::shared_ptr<Engine> db = openDatabase(path, &error, OpenFor::Writing);
     if (!db) {
         err(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
                 .arg(DatabaseLocation::displayed(path), error.message()));

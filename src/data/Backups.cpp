@@ -4,6 +4,7 @@
 #include "DatabaseFile.h"
 #include "DatabaseLocation.h"
 #include "Recordset.h"
+#include "SchemaUpgrade.h"
 #include "SqliteEngine.h"
 
 #include <QDir>
@@ -272,11 +273,20 @@ Restored restore(const QString &backup, const QString &database)
             sound = integritySound(*copy, &why);
         else
             why = failure.message();
+        // A backup of an older version comes back upgraded; the backup itself stays as it is.
+        SchemaUpgrade::Result upgrade;
+        if (sound && !SchemaUpgrade::toNewest(*copy, temporary, &upgrade, &failure,
+                                              SchemaUpgrade::Backup::None)) {
+            sound = false;
+            why = failure.message();
+        }
         copy.reset();
         if (!sound) {
             discardTemporary(temporary);
-            restored.error =
-                QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2").arg(backup, why);
+            restored.error = failure.kind == EngineError::Kind::Version
+                                 ? QStringLiteral("备份 %1 没有恢复: %2").arg(backup, why)
+                                 : QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2")
+                                       .arg(backup, why);
             return restored;
         }
     }

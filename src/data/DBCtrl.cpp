@@ -70,7 +70,7 @@ bool ensureOpen()
 {
     if (conn().state() == Connection::Open || OpenConn())
         return true;
-    notify(Notice::ConnectFailed, connectFailedText, openFailure);
+    notify(Notice::ConnectFailed, connectFailedTextFor(openFailure), openFailure);
     return false;
 }
 
@@ -148,6 +148,11 @@ QString roomsOfTypeRows(qint16 typeId)
 }
 
 } // namespace
+
+QString connectFailedTextFor(const EngineError &error)
+{
+    return error.kind == EngineError::Kind::Version ? error.description : connectFailedText;
+}
 
 QString backupFailedText(const QString &folder)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineError.h"
 #include "Recordset.h"
 #include "Value.h"
 
@@ -19,6 +20,10 @@ extern Recordset Rs;
 inline const QString connectFailedText =
     QStringLiteral("连接数据库失败,请检查当前目录中数据库文件db.mdb是否存在!");
 inline const QString statementFailedText = QStringLiteral("查询数据库失败,请检查SQL语句是否正确!");
+
+// What the user is told when the database cannot be opened: the connection text, or for a
+// database of a version this program cannot work with, why.
+QString connectFailedTextFor(const EngineError &error);
 
 // The cascades back a database file up before they delete more than one row; a backup
 // that cannot be made stops the deletion with this notice, naming the backup folder.

@@ -34,7 +34,8 @@ QStringList whatUpgradeAdds(int version)
     return adds;
 }
 
-bool toNewest(Engine &db, const QString &location, Result *result, EngineError *error)
+bool toNewest(Engine &db, const QString &location, Result *result, EngineError *error,
+              Backup backup)
 {
     const int newest = Schema::newestVersion();
     EngineError failure;
@@ -71,7 +72,7 @@ bool toNewest(Engine &db, const QString &location, Result *result, EngineError *
         rollBack();
         return true;
     }
-    if (onFile) {
+    if (onFile && backup == Backup::First) {
         // Inside the transaction, which holds the write lock: the backup is of exactly what
         // the upgrade starts from.
         const Backups::Result made = Backups::make(location, Backups::Check::AsOpened);

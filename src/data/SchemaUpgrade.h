@@ -19,9 +19,14 @@ struct Result
     bool upgraded() const { return to > from; }
 };
 
+// Whether a file is backed up before its upgrade: always, but for a copy that nobody uses yet,
+// whose original stays as it was.
+enum class Backup { First, None };
+
 // location: where db is, for the backup of a file. False, with the reason in words for the
 // user (kind Version), when the database could not be upgraded: then nothing was changed.
-bool toNewest(Engine &db, const QString &location, Result *result, EngineError *error);
+bool toNewest(Engine &db, const QString &location, Result *result, EngineError *error,
+              Backup backup = Backup::First);
 
 // What an upgrade from the version would add, a line a version; empty for a current one.
 QStringList whatUpgradeAdds(int version);

@@ -107,13 +107,10 @@ TEST_P(SeveralDesks, TypesAddedAtOnceAllComeWithIdsOfTheirOwn)
               QStringLiteral("39"));
 }
 
-// On the server every desk is held to the references: a file is one desk's.
-TEST(SeveralDesksOnAServer, DeletingATypeWhileAnotherDeskMovesSomeoneInLeavesNoRowWithoutItsParent)
+// The server holds every desk to the references; on a file (two programs opened on one by
+// mistake) each move-in checks its room inside its transaction.
+TEST_P(SeveralDesks, DeletingATypeWhileAnotherDeskMovesSomeoneInLeavesNoRowWithoutItsParent)
 {
-    QString why;
-    if (testServer(&why).isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    TestDatabase::useEngine(TestEngine::Postgres);
     // Types 1..8, each with rooms T01..T05; nobody lives anywhere yet.
     QStringList seed;
     for (int type = 1; type <= 8; ++type) {
@@ -124,7 +121,6 @@ TEST(SeveralDesksOnAServer, DeletingATypeWhileAnotherDeskMovesSomeoneInLeavesNoR
                             .arg(type));
     }
     TestDatabase db(seed);
-    TestDatabase::useEngine(TestEngine::Sqlite);
     QStringList moveIns;
     for (int type = 1; type <= 8; ++type) {
         for (int room = 1; room <= 5; ++room)

@@ -217,7 +217,7 @@ TEST_F(Students, ClosingClosesTheConnectionAndExitEndsAtOnce)
     EXPECT_EQ(DBCtrl::Rs.state(), Recordset::Open) << "no unload handling ran";
 }
 
-TEST_F(Students, TheRoomManagerOpensModallyAndChangesNothingHereWhenItCloses)
+TEST_F(Students, TheRoomManagerOpensModallyAndTheListFollowsWhatItChanges)
 {
     open();
     QString seen;
@@ -234,8 +234,10 @@ TEST_F(Students, TheRoomManagerOpensModallyAndChangesNothingHereWhenItCloses)
     EXPECT_EQ(seen, QStringLiteral("FrmRoom"));
     EXPECT_FALSE(Forms::isLoaded<FrmRoom>());
     EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息")), QStringList{"3"});
-    EXPECT_EQ(listed(window->LstStuInfo), allStudents) << "not refreshed";
-    EXPECT_EQ(entries(window->CbxList), (QStringList{"所有房间", "101", "102", "201", "301"}));
+    const QStringList left = listed(window->LstStuInfo);
+    ASSERT_EQ(left.size(), 1) << "the deleted room's students go";
+    EXPECT_TRUE(left.first().startsWith(QStringLiteral("3|"))) << left.first().toStdString();
+    EXPECT_EQ(entries(window->CbxList), (QStringList{"所有房间", "102", "201", "301"}));
 }
 
 TEST_F(Students, BothListWindowsCanBeOpenEachWithItsOwnList)
@@ -256,9 +258,7 @@ TEST_F(Students, BothListWindowsCanBeOpenEachWithItsOwnList)
     EXPECT_EQ(openWindows(), (QStringList{"FrmMain", "FrmMain1"}));
     moveOut(MsgAnswer::Ok);
     EXPECT_EQ(listed(window->LstStuInfo).size(), 2);
-    EXPECT_EQ(listed(query->LstStuInfo), allStudents) << "until its own refill";
-    choose(query->CbxList, QStringLiteral("所有房间"));
-    EXPECT_EQ(listed(query->LstStuInfo).size(), 2);
+    EXPECT_EQ(listed(query->LstStuInfo).size(), 2) << "the query window follows the move-out";
 
     // Choosing the query again brings the same window forward, lists untouched.
     choose(query->CbxList, QStringLiteral("201"));

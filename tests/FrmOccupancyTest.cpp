@@ -135,6 +135,19 @@ TEST_F(Occupancy, AServerDatabaseShowsTheSameFigures)
     Forms::destroyAll();
 }
 
+TEST_F(Occupancy, AChangeMadeInAnotherWindowShowsAtOnce)
+{
+    window = Forms::show<FrmOccupancy>();
+    const QStringList before = listed(window->LstByType);
+    // As the room manager deletes a type while the report is open.
+    ASSERT_TRUE(DBCtrl::DelRoomClass(1));
+    const QStringList after = listed(window->LstByType);
+    EXPECT_NE(after, before);
+    Forms::unload<FrmOccupancy>();
+    window = Forms::show<FrmOccupancy>();
+    EXPECT_EQ(listed(window->LstByType), after) << "what a report opened now shows";
+}
+
 TEST_F(Occupancy, LeavingItBringsBackTheMainMenu)
 {
     open();

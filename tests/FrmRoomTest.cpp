@@ -257,6 +257,21 @@ TEST_F(Rooms, AddingARoomProposesTheNextNumberAndRetriesAfterADuplicate)
     EXPECT_EQ(roomNumbers().first(), QStringLiteral("-32768")) << "the list shows all rooms";
 }
 
+TEST_F(Rooms, ARoomOfATypeDeletedMeanwhileIsNotAdded)
+{
+    QStringList types;
+    inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+        choose(editor->CbxRoomClass, QStringLiteral("单人间"));
+        db.exec(QStringLiteral("delete from 房间类型 where 类型编号 = 3")); // another program
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+        types = entries(editor->CbxRoomClass);
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{"房间类型[单人间]已不存在,请重新选择房间类型!"});
+    EXPECT_EQ(types, (QStringList{"四人间", "六人间"}));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息 where 房间编号 = 302")),
+              QStringLiteral("0"));
+}
+
 TEST_F(Rooms, RoomNumbersThatCannotBeStoredAreRefused)
 {
     const QString texts[] = {"abc", "40000", "-40000", "1.5", " 12", "12 ", "+5", "0x10"};

@@ -132,6 +132,46 @@ TEST_F(StudentEditor, ATakenNumberIsShownAsTypedAndTheInputStays)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
 }
 
+// What another program on the same file did while the dialog was open: each save says only
+// what is true, and writes nothing.
+TEST_F(StudentEditor, AMoveInTellsAGoneRoomAndAFailureApartFromATakenNumber)
+{
+    const struct
+    {
+        const char *label;
+        QString behindItsBack;
+        QStringList boxes;
+        QStringList roomsAfter;
+    } cases[] = {
+        {"the write refused",
+         QStringLiteral("create trigger full before insert on 学生信息 begin select "
+                        "raise(fail, 'database or disk is full'); end"),
+         {DBCtrl::statementFailedText},
+         {"101", "102"}},
+        {"the room deleted",
+         QStringLiteral("delete from 房间信息 where 房间编号 = 102"),
+         {"房间[102]已不存在,请重新选择房间!"},
+         {"101"}},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        QStringList rooms;
+        add([&](FrmStuInfo *editor) {
+            fill(editor, QStringLiteral("9"), QStringLiteral("周九"));
+            choose(editor->CbxRoom, QStringLiteral("102"));
+            db.exec(c.behindItsBack);
+            save(editor);
+            rooms = entries(editor->CbxRoom);
+            EXPECT_TRUE(editor->isVisible()) << c.label;
+        });
+        EXPECT_EQ(boxes.texts(), c.boxes) << c.label;
+        EXPECT_EQ(rooms, c.roomsAfter) << c.label;
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 9")),
+                  QStringLiteral("0"))
+            << c.label;
+    }
+}
+
 TEST_F(StudentEditor, NumbersThatCannotBeStoredAreRefusedBeforeAnythingIsWritten)
 {
     const struct
@@ -296,6 +336,18 @@ TEST_F(StudentEdit, SavingKeepsAClearedPhoneAndTheDateAndRefreshesTheList)
               QStringLiteral("1|张三丰|男|201|19|13800138000|计算机2301班|2024/9/1"));
     EXPECT_EQ(listed(main->LstStuInfo).size(), 4) << "all students, whatever the list shows";
     EXPECT_EQ(main->CbxList->currentText(), QStringLiteral("102"));
+}
+
+TEST_F(StudentEdit, TheEditedStudentStaysSelected)
+{
+    edit(main->LstStuInfo, 2, [&](FrmStuInfo *editor) {
+        editor->TxtStuName->setText(QStringLiteral("王五一"));
+        save(editor);
+    });
+    const int row = main->LstStuInfo->selectedRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(main->LstStuInfo->rows()->text(row, 0), QStringLiteral("3"));
+    EXPECT_EQ(main->LstStuInfo->rows()->text(row, 1), QStringLiteral("王五一"));
 }
 
 // Names and classes as an old file or another program may have stored them.

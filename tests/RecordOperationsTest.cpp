@@ -74,6 +74,71 @@ TEST_P(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
+// Each operation tells a taken key, a row it would refer to that is gone (deleted a moment ago
+// by another program on the same file or another desk), and a failure apart; none writes.
+TEST_P(RecordOperations, ResultsTellTakenGoneAndFailedApart)
+{
+    TestDatabase db(standardSeed());
+    const QString day = QStringLiteral("2026/1/1");
+    const struct
+    {
+        const char *label;
+        Result (*run)(const QString &day);
+        Result::Kind kind;
+    } cases[] = {
+        {"a student number taken",
+         [](const QString &d) {
+             return AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), 201, 20, {}, {}, d);
+         },
+         Result::Kind::Taken},
+        {"a move-in into a room gone",
+         [](const QString &d) {
+             return AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 999, 20, {}, {}, d);
+         },
+         Result::Kind::Gone},
+        {"a move to a room gone",
+         [](const QString &) {
+             return EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 999, 20, {}, {});
+         },
+         Result::Kind::Gone},
+        {"a room number taken",
+         [](const QString &) { return AddRoomInfo(101, 1, QStringLiteral("男"), true); },
+         Result::Kind::Taken},
+        {"a room of a type gone",
+         [](const QString &) { return AddRoomInfo(401, 99, QStringLiteral("男"), true); },
+         Result::Kind::Gone},
+        {"a room moved to a type gone",
+         [](const QString &) { return EditRoomInfo(101, 99, QStringLiteral("男"), true); },
+         Result::Kind::Gone},
+        {"a type name taken",
+         [](const QString &) { return AddRoomClass(QStringLiteral("四人间"), 4); },
+         Result::Kind::Taken},
+        {"a type renamed to another's name",
+         [](const QString &) { return EditRoomClass(1, QStringLiteral("六人间"), 4); },
+         Result::Kind::Taken},
+    };
+    const QStringList before = everything(db);
+    for (const auto &c : cases) {
+        NoticeRecorder notices;
+        const Result result = c.run(day);
+        EXPECT_EQ(result.kind, c.kind) << c.label;
+        EXPECT_FALSE(result) << c.label;
+        EXPECT_TRUE(notices.notices.isEmpty()) << c.label;
+        EXPECT_EQ(everything(db), before) << c.label;
+    }
+
+    // A statement that fails is a failure, with the engine's reason, and never "taken".
+    db.exec(QStringLiteral("drop table 学生信息"));
+    NoticeRecorder notices;
+    const Result failed =
+        AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 20, {}, {}, day);
+    EXPECT_EQ(failed.kind, Result::Kind::Failed);
+    EXPECT_TRUE(failed.error.message().contains(QStringLiteral("学生信息")))
+        << failed.error.message().toStdString();
+    EXPECT_EQ(notices.texts(), QStringList{statementFailedText});
+    CloseConn();
+}
+
 TEST_P(RecordOperations, EditStuInfoKeepsTheStoredPhoneAndClassWhenBlank)
 {
     TestDatabase db(standardSeed());
@@ -155,7 +220,7 @@ TEST_P(RecordOperations, AddRoomClassAllocatesTheNextIdAndStaysWithin16Bits)
         TestDatabase db(c.seed);
         NoticeRecorder notices;
         const QString before = db.scalar(QStringLiteral("select count(*) from 房间类型"));
-        EXPECT_EQ(AddRoomClass(QStringLiteral("新类型"), 8), c.added) << c.label;
+        EXPECT_EQ(bool(AddRoomClass(QStringLiteral("新类型"), 8)), c.added) << c.label;
         EXPECT_EQ(
             db.scalar(QStringLiteral("select 类型编号 from 房间类型 where 类型名称 = '新类型'")),
             c.newId)
@@ -199,7 +264,7 @@ TEST_P(RecordOperations, CascadesDeleteDependantsFirst)
     const struct
     {
         const char *label;
-        bool (*run)();
+        Result (*run)();
         QStringList students, rooms, types;
     } cases[] = {
         {"room 101",
@@ -251,7 +316,7 @@ TEST_P(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
     {
         const char *label;
         QString table;
-        bool (*run)();
+        Result (*run)();
     } cases[] = {
         {"room", QStringLiteral("房间信息"), [] { return DelRoomInfo(101, true); }},
         {"rooms of a type", QStringLiteral("房间信息"), [] { return DelRoomInfo(1, false); }},
@@ -310,7 +375,7 @@ TEST_P(RecordOperations, ACascadeThatDeletesMoreThanOneRowBacksTheFileUpFirst)
     const struct
     {
         const char *label;
-        bool (*run)();
+        Result (*run)();
         bool backedUp;
     } cases[] = {
         {"room 101 with two students", [] { return DelRoomInfo(101, true); }, true},
@@ -354,8 +419,8 @@ TEST_P(RecordOperations, ACascadeWhoseBackupCannotBeMadeDeletesNothing)
     const QString folder = db.directory() + QStringLiteral("/backups");
     ASSERT_TRUE(writeFileBytes(folder, "in the way")); // stops root too, unlike permissions
     const QStringList before = everything(db);
-    for (bool (*run)() : {+[] { return DelRoomClass(1); }, +[] { return DelRoomInfo(101, true); },
-                          +[] { return DelRoomInfo(1, false); }}) {
+    for (Result (*run)() : {+[] { return DelRoomClass(1); }, +[] { return DelRoomInfo(101, true); },
+                            +[] { return DelRoomInfo(1, false); }}) {
         NoticeRecorder notices;
         EXPECT_FALSE(run());
         ASSERT_EQ(notices.notices.size(), 1);

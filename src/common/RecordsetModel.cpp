@@ -180,3 +180,14 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
         return QVariant::fromValue(m_columns.at(section).alignment | Qt::AlignVCenter);
     return QVariant();
 }
+
+int RecordsetModel::findKey(const QString &text) const
+{
+    if (text.isEmpty())
+        return -1;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (this->text(row, 0) == text)
+            return row;
+    }
+    return -1;
+}

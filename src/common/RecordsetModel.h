@@ -41,6 +41,8 @@ public:
     // The first row, from `from` on in the given direction and around the end, in which one of
     // the columns contains the text, ignoring letter case; -1 when none does.
     int findRow(const QString &text, const QList<int> &columns, int from, bool forward) const;
+    // The row whose first column shows exactly the text; -1 when none does.
+    int findKey(const QString &text) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <memory>
+#include <utility>
 
 namespace DBCtrl {
 
@@ -63,13 +64,51 @@ bool backupsBeforeDeleting = true;
 // Set once the transaction under way has its backup: a cascade inside another needs none.
 bool backedUp = false;
 
+// Who is told of changes, what the transaction under way has changed, and what is held.
+struct Subscriber
+{
+    int id;
+    ChangeHandler handler;
+};
+QList<Subscriber> subscribers;
+int lastSubscriber = 0;
+Change uncommitted;
+int holdDepth = 0;
+Change held;
+
+void merge(Change *into, const Change &change)
+{
+    // One edited student is kept; a change of several leaves the choice to the window.
+    into->edited = into->tables ? std::optional<qint16>() : change.edited;
+    into->tables |= change.tables;
+}
+
+void tell(const Change &change, int except = 0)
+{
+    if (!change.tables)
+        return;
+    if (holdDepth > 0) {
+        merge(&held, change);
+        return;
+    }
+    // A handler may close its window, which unsubscribes it: walk a copy.
+    const QList<Subscriber> now = subscribers;
+    for (const Subscriber &subscriber : now) {
+        if (subscriber.id != except && subscriber.handler)
+            subscriber.handler(change);
+    }
+}
+
 // Why the last OpenConn failed, for the connection notice.
 EngineError openFailure;
+// The last statement's failure, for the record operations' results.
+EngineError statementFailure;
 
 bool ensureOpen()
 {
     if (conn().state() == Connection::Open || OpenConn())
         return true;
+    statementFailure = openFailure;
     notify(Notice::ConnectFailed, connectFailedTextFor(openFailure), openFailure);
     return false;
 }
@@ -82,14 +121,18 @@ void rollback()
     }
 }
 
-// Runs steps as one transaction: all their statements take effect, or, as soon as one
-// fails (it has shown its box), none do. Nested steps join the outer transaction. The write
-// lock is taken up front, so a database held by another program makes the steps wait or
-// fail before anything is changed. When another desk's work got in the way (a serialization
-// failure, or a key it took meanwhile), the steps run again from the start, their checks
-// then seeing what the other desk did.
-template <typename Steps>
-bool inOneTransaction(Steps steps, Engine::Isolation isolation = Engine::Isolation::Constraints)
+// Rows that deleting the rooms of a type takes: the rooms and their students.
+QString roomsOfTypeRows(qint16 typeId)
+{
+    return QStringLiteral("(select count(*) from 房间信息 where 房间类型=%1) + (select count(*) "
+                          "from 学生信息 where 房间编号 in (select 房间编号 from 房间信息 where "
+                          "房间类型=%1))")
+        .arg(typeId);
+}
+
+} // namespace
+
+bool inOneTransaction(const std::function<bool()> &steps, Engine::Isolation isolation)
 {
     if (transactionDepth > 0)
         return steps();
@@ -100,11 +143,15 @@ bool inOneTransaction(Steps steps, Engine::Isolation isolation = Engine::Isolati
         backedUp = false;
         mayRunAgain = attempt < attempts;
         lostRace = false;
+        uncommitted = Change();
         const bool ok = steps() && ExecuteSQL(QStringLiteral("commit"));
         --transactionDepth;
         mayRunAgain = false;
-        if (ok)
+        const Change done = std::exchange(uncommitted, Change());
+        if (ok) {
+            tell(done);
             return true;
+        }
         rollback();
         if (!lostRace)
             return false;
@@ -112,11 +159,8 @@ bool inOneTransaction(Steps steps, Engine::Isolation isolation = Engine::Isolati
     }
 }
 
-// Before a cascade that deletes more than one row (the rows counted by the query): a backup
-// of the database file as it is, made inside the cascade's transaction, which already holds
-// the write lock, so that nothing can change between the backup and the deletion. It reads
-// through a connection of its own. False, with its notice, when it cannot be made: then
-// nothing is deleted. A server keeps its own backups.
+// Made inside the transaction, which already holds the write lock, so that nothing can change
+// between the backup and the deletion. It reads through a connection of its own.
 bool backedUpBefore(const QString &countRows)
 {
     Engine *engine = Conn->engine();
@@ -138,16 +182,47 @@ bool backedUpBefore(const QString &countRows)
     return true;
 }
 
-// Rows that deleting the rooms of a type takes: the rooms and their students.
-QString roomsOfTypeRows(qint16 typeId)
+const EngineError &lastError()
 {
-    return QStringLiteral("(select count(*) from 房间信息 where 房间类型=%1) + (select count(*) "
-                          "from 学生信息 where 房间编号 in (select 房间编号 from 房间信息 where "
-                          "房间类型=%1))")
-        .arg(typeId);
+    return statementFailure;
 }
 
-} // namespace
+int subscribe(ChangeHandler handler)
+{
+    subscribers.append({++lastSubscriber, std::move(handler)});
+    return lastSubscriber;
+}
+
+void unsubscribe(int id)
+{
+    subscribers.removeIf([id](const Subscriber &s) { return s.id == id; });
+}
+
+void noteChange(const Change &change)
+{
+    if (transactionDepth > 0)
+        merge(&uncommitted, change);
+    else
+        tell(change);
+}
+
+HeldChanges::HeldChanges()
+{
+    ++holdDepth;
+}
+
+HeldChanges::~HeldChanges()
+{
+    release();
+}
+
+void HeldChanges::release(int except)
+{
+    if (std::exchange(m_released, true))
+        return;
+    if (--holdDepth == 0)
+        tell(std::exchange(held, Change()), except);
+}
 
 QString connectFailedTextFor(const EngineError &error)
 {
@@ -195,6 +270,7 @@ bool ExecuteSQL(const QString &sql, const QList<Value> &params)
     if (!Conn->execute(sql, params, isQuery ? &result : nullptr)) {
         const EngineError error = Conn->lastError();
         Conn->clearError();
+        statementFailure = error;
         if (mayRunAgain &&
             (error.kind == EngineError::Kind::Retry || error.kind == EngineError::Kind::Conflict)) {
             lostRace = true;
@@ -221,16 +297,66 @@ void CloseConn()
     Rs = Recordset();
 }
 
-bool AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo, qint16 Age,
-                const QString &Phone, const QString &StuClass, const QString &InDate)
+namespace {
+
+using Kind = Result::Kind;
+
+// A transaction's steps that may refuse: refused says why they stopped before any failure.
+Result outcome(bool ok, Kind refused)
 {
-    // The check and the insert in one transaction: another desk cannot take the number
-    // between them.
-    return inOneTransaction([&] {
+    if (ok)
+        return {};
+    if (refused != Kind::Done)
+        return {refused, EngineError()};
+    return {Kind::Failed, statementFailure};
+}
+
+Result outcome(bool ok)
+{
+    return outcome(ok, Kind::Done);
+}
+
+// A statement's success, noted as a change of the tables.
+bool changed(bool ok, Tables tables, std::optional<qint16> edited = std::nullopt)
+{
+    if (ok)
+        noteChange({tables, edited});
+    return ok;
+}
+
+// Whether a row with the number is there, asked inside the transaction: another program on
+// the same file may have deleted it a moment ago.
+bool exists(const QString &table, const QString &column, qint16 number, bool *found)
+{
+    if (!ExecuteSQL(QStringLiteral("select %1 from %2 where %1=%3").arg(column, table, n(number))))
+        return false;
+    *found = Rs.recordCount() != 0;
+    return true;
+}
+
+} // namespace
+
+Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+                  qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate)
+{
+    // The checks and the insert in one transaction: another desk cannot take the number, nor
+    // delete the room, between them.
+    Kind refused = Kind::Done;
+    const bool ok = inOneTransaction([&] {
+        refused = Kind::Done;
         if (!ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") + n(StuNo)))
             return false;
-        if (Rs.recordCount() != 0)
+        if (Rs.recordCount() != 0) {
+            refused = Kind::Taken;
             return false;
+        }
+        bool roomThere = false;
+        if (!exists(QStringLiteral("房间信息"), QStringLiteral("房间编号"), RoomNo, &roomThere))
+            return false;
+        if (!roomThere) {
+            refused = Kind::Gone;
+            return false;
+        }
 
         QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 年龄");
         QString values =
@@ -249,73 +375,118 @@ bool AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16
         columns += QStringLiteral(", 日期");
         values += QStringLiteral(", ?");
         params.append(InDate);
-        return ExecuteSQL(
-            QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values), params);
+        return changed(
+            ExecuteSQL(QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
+                       params),
+            Table::Students);
     });
+    return outcome(ok, refused);
 }
 
-bool EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
-                 qint16 Age, const QString &Phone, const QString &StuClass)
+Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+                   qint16 Age, const QString &Phone, const QString &StuClass)
 {
-    QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(RoomNo) +
-                          QStringLiteral(", 年龄=") + n(Age);
-    QList<Value> params{StuName, Sex};
-    // A blank phone or class keeps what is stored.
-    if (!isBlank(Phone)) {
-        assignments += QStringLiteral(", 电话=?");
-        params.append(Phone);
-    }
-    if (!isBlank(StuClass)) {
-        assignments += QStringLiteral(", 班级=?");
-        params.append(StuClass);
-    }
-    return ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
-                          QStringLiteral(" where 学号=") + n(StuNo),
-                      params);
+    Kind refused = Kind::Done;
+    const bool ok = inOneTransaction([&] {
+        refused = Kind::Done;
+        bool roomThere = false;
+        if (!exists(QStringLiteral("房间信息"), QStringLiteral("房间编号"), RoomNo, &roomThere))
+            return false;
+        if (!roomThere) {
+            refused = Kind::Gone;
+            return false;
+        }
+        QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(RoomNo) +
+                              QStringLiteral(", 年龄=") + n(Age);
+        QList<Value> params{StuName, Sex};
+        // A blank phone or class keeps what is stored.
+        if (!isBlank(Phone)) {
+            assignments += QStringLiteral(", 电话=?");
+            params.append(Phone);
+        }
+        if (!isBlank(StuClass)) {
+            assignments += QStringLiteral(", 班级=?");
+            params.append(StuClass);
+        }
+        return changed(ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
+                                      QStringLiteral(" where 学号=") + n(StuNo),
+                                  params),
+                       Table::Students, StuNo);
+    });
+    return outcome(ok, refused);
 }
 
-bool DelStuInfo(qint16 KeyNo, bool ByStuNo)
+Result DelStuInfo(qint16 KeyNo, bool ByStuNo)
 {
-    if (ByStuNo)
-        return ExecuteSQL(QStringLiteral("delete from 学生信息 where 学号=") + n(KeyNo));
-    return ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间编号=") + n(KeyNo));
+    const QString column = ByStuNo ? QStringLiteral("学号") : QStringLiteral("房间编号");
+    return outcome(changed(
+        ExecuteSQL(QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
+        Table::Students));
 }
 
-bool AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
+Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
 {
-    return inOneTransaction([&] {
+    Kind refused = Kind::Done;
+    const bool ok = inOneTransaction([&] {
+        refused = Kind::Done;
         if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=") +
                         n(RoomNo)))
             return false;
-        if (Rs.recordCount() != 0)
+        if (Rs.recordCount() != 0) {
+            refused = Kind::Taken;
             return false;
-        return ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
-                                         "使用性别) values (%1, %2, %3, ?)")
-                              .arg(n(RoomNo), n(TypeId), flag(CanUse)),
-                          {Sex});
+        }
+        bool typeThere = false;
+        if (!exists(QStringLiteral("房间类型"), QStringLiteral("类型编号"), TypeId, &typeThere))
+            return false;
+        if (!typeThere) {
+            refused = Kind::Gone;
+            return false;
+        }
+        return changed(ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, "
+                                                 "可否入住, 使用性别) values (%1, %2, %3, ?)")
+                                      .arg(n(RoomNo), n(TypeId), flag(CanUse)),
+                                  {Sex}),
+                       Table::Rooms);
     });
+    return outcome(ok, refused);
 }
 
-bool EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
+Result EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
 {
-    return ExecuteSQL(
-        QStringLiteral("update 房间信息 set 房间类型=%1, 使用性别=?, 可否入住=%2 where 房间编号=%3")
-            .arg(n(TypeId), flag(CanUse), n(RoomNo)),
-        {Sex});
+    Kind refused = Kind::Done;
+    const bool ok = inOneTransaction([&] {
+        refused = Kind::Done;
+        bool typeThere = false;
+        if (!exists(QStringLiteral("房间类型"), QStringLiteral("类型编号"), TypeId, &typeThere))
+            return false;
+        if (!typeThere) {
+            refused = Kind::Gone;
+            return false;
+        }
+        return changed(ExecuteSQL(QStringLiteral("update 房间信息 set 房间类型=%1, 使用性别=?, "
+                                                 "可否入住=%2 where 房间编号=%3")
+                                      .arg(n(TypeId), flag(CanUse), n(RoomNo)),
+                                  {Sex}),
+                       Table::Rooms);
+    });
+    return outcome(ok, refused);
 }
 
-bool DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
+Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
 {
     if (ByRoomNo) {
-        return inOneTransaction([&] {
+        return outcome(inOneTransaction([&] {
             return backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where "
                                                  "房间编号=") +
                                   n(KeyNo)) &&
                    DelStuInfo(KeyNo, false) &&
-                   ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间编号=") + n(KeyNo));
-        });
+                   changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间编号=") +
+                                      n(KeyNo)),
+                           Table::Rooms);
+        }));
     }
-    return inOneTransaction([&] {
+    return outcome(inOneTransaction([&] {
         if (!backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(KeyNo)))
             return false;
         if (!ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(KeyNo)))
@@ -325,19 +496,25 @@ bool DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
             if (!DelStuInfo(qint16(Rs.field(QStringLiteral("房间编号")).toInt()), false))
                 return false;
         }
-        return ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo));
-    });
+        return changed(
+            ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo)),
+            Table::Rooms);
+    }));
 }
 
-bool AddRoomClass(const QString &TypeName, qint16 FullValue)
+Result AddRoomClass(const QString &TypeName, qint16 FullValue)
 {
     // One transaction: two desks adding types never take one id or one name twice.
-    return inOneTransaction(
+    Kind refused = Kind::Done;
+    const bool ok = inOneTransaction(
         [&] {
+            refused = Kind::Done;
             if (!ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=?"), {TypeName}))
                 return false;
-            if (Rs.recordCount() > 0)
+            if (Rs.recordCount() > 0) {
+                refused = Kind::Taken;
                 return false;
+            }
             if (!ExecuteSQL(
                     QStringLiteral("select 类型编号 from 房间类型 order by 类型编号 desc limit 1")))
                 return false;
@@ -346,45 +523,60 @@ bool AddRoomClass(const QString &TypeName, qint16 FullValue)
             if (Rs.recordCount() != 0)
                 id = Rs.field(QStringLiteral("类型编号")).toInt() + 1;
             // The highest id is taken: the lowest free positive id keeps ids unique and 16-bit.
-            if (id > 32767 && (!LowestFreeNumber(QStringLiteral("房间类型"),
-                                                 QStringLiteral("类型编号"), 1, &id) ||
-                               id > 32767))
-                return false;
-            return ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, 限住人数) "
-                                             "values (%1, ?, %2)")
-                                  .arg(QString::number(id), n(FullValue)),
-                              {TypeName});
+            if (id > 32767) {
+                if (!LowestFreeNumber(QStringLiteral("房间类型"), QStringLiteral("类型编号"), 1,
+                                      &id))
+                    return false;
+                if (id > 32767) {
+                    refused = Kind::Taken;
+                    return false;
+                }
+            }
+            return changed(ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, 类型名称, "
+                                                     "限住人数) values (%1, ?, %2)")
+                                          .arg(QString::number(id), n(FullValue)),
+                                      {TypeName}),
+                           Table::Types);
         },
         Engine::Isolation::Serializable);
+    return outcome(ok, refused);
 }
 
-bool EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
+Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 {
-    return inOneTransaction(
+    Kind refused = Kind::Done;
+    const bool ok = inOneTransaction(
         [&] {
+            refused = Kind::Done;
             // The type's own name is no clash: only another type's name is refused.
             if (!ExecuteSQL(
                     QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>") +
                         n(TypeId),
                     {TypeName}))
                 return false;
-            if (Rs.recordCount() > 0)
+            if (Rs.recordCount() > 0) {
+                refused = Kind::Taken;
                 return false;
-            return ExecuteSQL(
-                QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 where 类型编号=%2")
-                    .arg(n(FullValue), n(TypeId)),
-                {TypeName});
+            }
+            return changed(ExecuteSQL(QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 "
+                                                     "where 类型编号=%2")
+                                          .arg(n(FullValue), n(TypeId)),
+                                      {TypeName}),
+                           Table::Types);
         },
         Engine::Isolation::Serializable);
+    return outcome(ok, refused);
 }
 
-bool DelRoomClass(qint16 TypeId)
+Result DelRoomClass(qint16 TypeId)
 {
-    return inOneTransaction([&] {
+    return outcome(inOneTransaction([&] {
         return backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId)) &&
                DelRoomInfo(TypeId, false) &&
-               ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId));
-    });
+               changed(
+                   ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId)),
+                   Table::Types);
+    }));
 }
 
 bool LowestFreeNumber(const QString &table, const QString &column, qint16 from, qint64 *number)

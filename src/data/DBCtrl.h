@@ -1,13 +1,16 @@
 #pragma once
 
+#include "Engine.h"
 #include "EngineError.h"
 #include "Recordset.h"
 #include "Value.h"
 
+#include <QFlags>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The data store: one connection and one shared result set for the whole program. Every
 // query replaces Rs; other statements leave it alone. ExecuteSQL tells of its two failures
@@ -42,17 +45,102 @@ bool OpenConn();
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});
 void CloseConn();
 
-bool AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo, qint16 Age,
-                const QString &Phone, const QString &StuClass, const QString &InDate);
-bool EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
-                 qint16 Age, const QString &Phone, const QString &StuClass);
-bool DelStuInfo(qint16 KeyNo, bool ByStuNo);
-bool AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
-bool EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
-bool DelRoomInfo(qint16 KeyNo, bool ByRoomNo);
-bool AddRoomClass(const QString &TypeName, qint16 FullValue);
-bool EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue);
-bool DelRoomClass(qint16 TypeId);
+// What a record operation did. It converts to true only when it did what was asked.
+struct Result
+{
+    enum class Kind {
+        Done,
+        Taken,  // the number or name is another row's
+        Gone,   // what the row would refer to is no longer there: a student's room, a room's type
+        Failed, // a statement failed; the notice handler has told it, with the engine's reason
+    };
+    Kind kind = Kind::Done;
+    EngineError error; // for Failed
+
+    explicit operator bool() const { return kind == Kind::Done; }
+};
+
+Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+                  qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate);
+Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+                   qint16 Age, const QString &Phone, const QString &StuClass);
+Result DelStuInfo(qint16 KeyNo, bool ByStuNo);
+Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
+Result EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
+Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo);
+Result AddRoomClass(const QString &TypeName, qint16 FullValue);
+Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue);
+Result DelRoomClass(qint16 TypeId);
+
+// What a change written through the data store touched, so that every window showing it can
+// refresh: the tables, and the student whose row an edit rewrote (to keep it selected).
+enum class Table : quint8 {
+    Students = 0x1,
+    Rooms = 0x2,
+    Types = 0x4,
+    Users = 0x8,
+    Settings = 0x10,
+};
+Q_DECLARE_FLAGS(Tables, Table)
+
+struct Change
+{
+    Tables tables;
+    std::optional<qint16> edited;
+};
+using ChangeHandler = std::function<void(const Change &change)>;
+// Tells the handler of every change once it is committed, until unsubscribe is given the id.
+int subscribe(ChangeHandler handler);
+void unsubscribe(int id);
+// A subscription for as long as the object lives, for a window that shows the tables.
+class Subscription
+{
+public:
+    explicit Subscription(ChangeHandler handler) : m_id(subscribe(std::move(handler))) {}
+    ~Subscription() { unsubscribe(m_id); }
+    Subscription(const Subscription &) = delete;
+    Subscription &operator=(const Subscription &) = delete;
+    int id() const { return m_id; }
+
+private:
+    int m_id;
+};
+// For work written with ExecuteSQL in place of the record operations: what it changed, told
+// when its transaction commits (at once outside one), dropped when it rolls back.
+void noteChange(const Change &change);
+
+// While one lives, changes are gathered instead of told; release() (or the end of its life)
+// tells them, in one change, to every handler but the one given. A window that tells the user
+// of its change first (its success box) holds them until then; a window that refreshes itself
+// leaves itself out.
+class HeldChanges
+{
+public:
+    HeldChanges();
+    ~HeldChanges();
+    HeldChanges(const HeldChanges &) = delete;
+    HeldChanges &operator=(const HeldChanges &) = delete;
+    void release(int except = 0);
+
+private:
+    bool m_released = false;
+};
+
+// Runs steps as one transaction: all their statements take effect, or, as soon as one fails
+// (it has told its notice), none do. Nested calls join the outer transaction. The write lock
+// is taken up front, so a database held by another program makes the steps wait or fail
+// before anything is changed. When another desk's work got in the way (a serialization
+// failure, a key it took, a reference it broke), the steps run again from the start, their
+// checks then seeing what the other desk did; steps must therefore start from what they read.
+bool inOneTransaction(const std::function<bool()> &steps,
+                      Engine::Isolation isolation = Engine::Isolation::Constraints);
+// Inside a transaction, before a change that deletes or replaces more than one row (counted
+// by the query): a backup of the database file as it is now, made once a transaction. False,
+// with its notice, when it cannot be made; a server keeps its own backups.
+bool backedUpBefore(const QString &countRows);
+// The error of the last statement that failed.
+const EngineError &lastError();
+
 // Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
 void setBackupsBeforeDeleting(bool on);
 
@@ -61,3 +149,5 @@ void setBackupsBeforeDeleting(bool on);
 bool LowestFreeNumber(const QString &table, const QString &column, qint16 from, qint64 *number);
 
 } // namespace DBCtrl
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DBCtrl::Tables)

@@ -29,18 +29,17 @@ void setError(EngineError *error, EngineError value)
         *error = std::move(value);
 }
 
-EngineError::Kind kindOf(const QByteArray &state, bool connectionBad, const QString &sql)
+EngineError::Kind kindOf(const QByteArray &state, bool connectionBad)
 {
     if (connectionBad || state.startsWith("08") || state == "57P01" || state == "57P02" ||
         state == "57P03")
         return EngineError::Kind::ConnectionLost;
     if (state == "23505")
         return EngineError::Kind::Conflict;
-    // A serialization failure, a deadlock, or a delete that found a row another desk added
-    // meanwhile referring to what it deletes: the same work run again sees it.
-    if (state == "40001" || state == "40P01" ||
-        (state == "23503" &&
-         sql.trimmed().startsWith(QLatin1String("delete"), Qt::CaseInsensitive)))
+    // A serialization failure, a deadlock, or a reference that another desk's work broke
+    // meanwhile (a delete that found a row added referring to what it deletes, a row written
+    // referring to what was just deleted): the same work run again sees it.
+    if (state == "40001" || state == "40P01" || state == "23503")
         return EngineError::Kind::Retry;
     if (state == "55P03" || state == "57014")
         return EngineError::Kind::Busy;
@@ -53,7 +52,7 @@ EngineError errorOf(PGconn *connection, const PGresult *result, const QString &s
         result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
     EngineError error(1, QString::fromUtf8(message).trimmed(),
-                      kindOf(state, PQstatus(connection) != CONNECTION_OK, sql));
+                      kindOf(state, PQstatus(connection) != CONNECTION_OK));
     if (error.description.isEmpty())
         error.description = QStringLiteral("The server gave no answer.");
     if (!state.isEmpty())

@@ -548,12 +548,14 @@ QStringList upgradeStatements(Engine::Dialect dialect, int version)
 bool validate(Engine &db, Findings *findings, EngineError *error)
 {
     *findings = Findings();
+    // The version first: a desk upgrading the server meanwhile then adds tables that are
+    // merely more than this version needs.
+    if (!storedVersion(db, &findings->version, error))
+        return false;
     Catalog catalog;
     if (!db.readCatalog(&catalog, error))
         return false;
     const Dialect dialect = db.dialect();
-    if (!storedVersion(db, &findings->version, error))
-        return false;
     // A newer database is checked as far as its tables are known here.
     const int version = qMin(findings->version, newestVersion());
     const QList<Table> &described = tablesAt(version);

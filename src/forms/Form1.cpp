@@ -120,14 +120,10 @@ void Form1::restoreBackup()
     }
     if (Forms::showModal<FrmRestore>() != QDialog::Accepted)
         return;
-    // The restored data: the student list shows it, and a student window left open reads it
-    // afresh.
-    for (StudentListWindow *open : {static_cast<StudentListWindow *>(Forms::find<FrmMain>()),
-                                    static_cast<StudentListWindow *>(Forms::find<FrmMain1>())}) {
-        if (open) {
-            open->UpdateStudentList();
-            open->UpdateListRoom();
-        }
-    }
+    // Every table is another now: every window open reads it afresh, and the student list
+    // shows it.
+    using DBCtrl::Table;
+    DBCtrl::noteChange(
+        {Table::Students | Table::Rooms | Table::Types | Table::Users | Table::Settings, {}});
     closeThenShow<FrmMain>();
 }

@@ -68,12 +68,19 @@ void FrmMain::BtnStuDel_Click()
                        QStringLiteral("]的学生信息吗?\r\n信息将被永久删除!"),
                    QStringLiteral("警告 - 删除学生信息")))
         return;
-    if (DBCtrl::DelStuInfo(studentNo.toShort(), true)) {
+    // The lists refresh once the user has read the outcome.
+    DBCtrl::HeldChanges held;
+    if (DBCtrl::DelStuInfo(studentNo.toShort(), true))
         msgBox(QStringLiteral("删除成功!"));
-        UpdateStudentList();
-    } else {
+    else
         msgBox(QStringLiteral("删除记录[") + studentNo + QStringLiteral("]失败!"));
-    }
+}
+
+void FrmMain::studentsChanged(const DBCtrl::Change &change)
+{
+    UpdateStudentList();
+    if (change.edited)
+        selectStudent(QString::number(*change.edited));
 }
 
 void FrmMain::openSelected()

@@ -20,6 +20,8 @@ public:
 
 protected:
     void openSelected() override;
+    // All students, as after every save here; an edited student stays selected.
+    void studentsChanged(const DBCtrl::Change &change) override;
 
 private:
     void BtnStuDel_Click();

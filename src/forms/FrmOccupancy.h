@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
+#include "data/DBCtrl.h"
 #include "data/OccupancyReport.h"
 
 #include <QDateTime>
@@ -53,4 +54,9 @@ private:
     OccupancyReport m_report;
     QDateTime m_when;
     TextTableModel *m_byType, *m_bySex, *m_issues;
+    // Figures of data that another window changed are figures no more.
+    DBCtrl::Subscription m_changes{[this](const DBCtrl::Change &change) {
+        if (change.tables & (DBCtrl::Table::Students | DBCtrl::Table::Rooms | DBCtrl::Table::Types))
+            UpdateReport();
+    }};
 };

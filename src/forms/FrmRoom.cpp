@@ -31,7 +31,7 @@ const QString roomColumns = QStringLiteral(
 
 } // namespace
 
-FrmRoom::FrmRoom()
+FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChanged(change); })
 {
     setObjectName(QStringLiteral("FrmRoom"));
     setWindowTitle(QStringLiteral("Tarnwick - 宿舍管理"));
@@ -201,9 +201,11 @@ void FrmRoom::deleteRoom()
             QStringLiteral("警告 - 删除房间信息")))
         return;
     const BusyCursor busy; // a room of many students, and a refill of every room
+    DBCtrl::HeldChanges held;
     DBCtrl::DelRoomInfo(n.toShort(), true);
     UpdateRoomClass();
     UpdateRoomList();
+    held.release(m_changes.id()); // the other windows; this one is listed afresh
 }
 
 bool FrmRoom::typeSelected()
@@ -245,7 +247,19 @@ void FrmRoom::deleteRoomClass()
             QStringLiteral("警告 - 删除类型")))
         return;
     const BusyCursor busy; // all its rooms and their students, then every room listed again
+    DBCtrl::HeldChanges held;
     DBCtrl::DelRoomClass(qint16(CbxRoomClass->currentData().toInt()));
     UpdateRoomClass();
     UpdateRoomList();
+    held.release(m_changes.id());
+}
+
+void FrmRoom::dataChanged(const DBCtrl::Change &change)
+{
+    // As after a save in its own dialogs: a type's change rebuilds the filter, which lists all
+    // rooms; a room's lists all rooms, the filter kept.
+    if (change.tables & DBCtrl::Table::Types)
+        UpdateRoomClass();
+    else if (change.tables & DBCtrl::Table::Rooms)
+        UpdateRoomList();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
+#include "data/DBCtrl.h"
 
 #include <QDialog>
 
@@ -53,6 +54,8 @@ private:
     QString selectedRoomNo() const;
     // Whether a type is selected in the filter; says so when not.
     bool typeSelected();
+    void dataChanged(const DBCtrl::Change &change);
 
     FindDialog *m_find;
+    DBCtrl::Subscription m_changes;
 };

@@ -123,12 +123,15 @@ void FrmRoomClass::BtnCtrl_Click()
                    QStringLiteral("]已存在,请更换名称重新添加!"));
             return;
         }
-        if (!DBCtrl::AddRoomClass(name, capacity)) {
+        // The room manager rebuilds its filter as the type is added, before the box.
+        const DBCtrl::Result added = DBCtrl::AddRoomClass(name, capacity);
+        if (added.kind == DBCtrl::Result::Kind::Taken)
+            msgBox(QStringLiteral("此类型[") + name +
+                   QStringLiteral("]已存在,请更换名称重新添加!"));
+        else if (!added)
             msgBox(QStringLiteral("添加类型失败!"));
+        if (!added)
             return;
-        }
-        if (rooms)
-            rooms->UpdateRoomClass();
         msgBox(QStringLiteral("类型[") + name + QStringLiteral("]添加成功!"));
         close();
     } else if (BtnCtrl->text() == editCaption && rooms) {
@@ -138,7 +141,6 @@ void FrmRoomClass::BtnCtrl_Click()
             msgBox(QStringLiteral("类型[") + oldName + QStringLiteral("]设置失败,请重新设置!"));
             return;
         }
-        rooms->UpdateRoomClass();
         close();
     }
 }

@@ -159,23 +159,39 @@ void FrmRoomInfo::BtnRoomCtrl_Click()
     const QString sex = CbxSex->currentText();
     const bool canUse = ChkCanUse->isChecked();
 
+    using Kind = DBCtrl::Result::Kind;
+    // The room manager lists the rooms afresh after the success box.
+    DBCtrl::HeldChanges held;
     if (BtnRoomCtrl->text() == addCaption) {
-        if (!DBCtrl::AddRoomInfo(roomNo, typeId, sex, canUse)) {
+        const DBCtrl::Result added = DBCtrl::AddRoomInfo(roomNo, typeId, sex, canUse);
+        // A failed statement has told its box; only a taken number is told as one.
+        if (added.kind == Kind::Taken)
             msgBox(QStringLiteral("编号为[") + TxtRoomNo->text() +
                    QStringLiteral("]的房间已存在!\r\n添加失败!"));
+        else if (added.kind == Kind::Gone)
+            typeGone();
+        if (!added)
             return;
-        }
         msgBox(QStringLiteral("房间信息添加成功!"));
     } else if (BtnRoomCtrl->text() == editCaption) {
-        if (!DBCtrl::EditRoomInfo(roomNo, typeId, sex, canUse)) {
+        const DBCtrl::Result edited = DBCtrl::EditRoomInfo(roomNo, typeId, sex, canUse);
+        if (edited.kind == Kind::Gone)
+            typeGone();
+        else if (!edited)
             msgBox(QStringLiteral("房间信息设置失败,请检查输入!"));
+        if (!edited)
             return;
-        }
         msgBox(QStringLiteral("房间信息设置成功!"));
     } else {
         return;
     }
-    if (FrmRoom *rooms = Forms::find<FrmRoom>())
-        rooms->UpdateRoomList();
+    held.release();
     close();
+}
+
+void FrmRoomInfo::typeGone()
+{
+    msgBox(QStringLiteral("房间类型[%1]已不存在,请重新选择房间类型!")
+               .arg(CbxRoomClass->currentText()));
+    UpdateRoomClass();
 }

@@ -36,5 +36,7 @@ protected:
 
 private:
     void BtnRoomCtrl_Click();
+    // The chosen type was deleted meanwhile: says so and offers the types there are now.
+    void typeGone();
     void proposeNumber();
 };

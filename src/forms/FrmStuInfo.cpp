@@ -288,22 +288,40 @@ void FrmStuInfo::BtnStuCtrl_Click()
         return;
     }
 
+    using Kind = DBCtrl::Result::Kind;
+    // The student list refreshes after the success box, before the dialog closes.
+    DBCtrl::HeldChanges held;
     if (BtnStuCtrl->text() == addCaption) {
         const QString inDate = shortDateText(QDate::currentDate());
-        if (!DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                TxtPhone->text(), TxtStuClass->text(), inDate)) {
+        const DBCtrl::Result added =
+            DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
+                               TxtPhone->text(), TxtStuClass->text(), inDate);
+        // A failed statement has told its box; only a taken number is told as one.
+        if (added.kind == Kind::Taken)
             msgBox(QStringLiteral("学号为[") + TxtStuNo->text() + QStringLiteral("]的学生已存在!"));
+        else if (added.kind == Kind::Gone)
+            roomGone(room);
+        if (!added)
             return;
-        }
         msgBox(QStringLiteral("学生信息添加成功!"));
     } else {
-        if (!DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                 TxtPhone->text(), TxtStuClass->text())) {
+        const DBCtrl::Result edited =
+            DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
+                                TxtPhone->text(), TxtStuClass->text());
+        if (edited.kind == Kind::Gone)
+            roomGone(room);
+        else if (!edited)
             msgBox(QStringLiteral("学生信息设置失败"));
+        if (!edited)
             return;
-        }
     }
-    if (FrmMain *students = Forms::find<FrmMain>())
-        students->UpdateStudentList();
+    held.release();
     close();
+}
+
+void FrmStuInfo::roomGone(qint16 room)
+{
+    msgBox(QStringLiteral("房间[%1]已不存在,请重新选择房间!").arg(room));
+    // The rooms as they are now, the type kept where it still has rooms.
+    UpdateRoomList(CbxRoomClass->currentText());
 }

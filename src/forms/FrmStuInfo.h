@@ -50,6 +50,9 @@ protected:
 
 private:
     void BtnStuCtrl_Click();
+    // The chosen room was deleted meanwhile (by another program on the file): says so and
+    // offers the rooms there are now.
+    void roomGone(qint16 room);
     void enableSave();
     // Looking a student up: every field read-only but as legible as ever, and a note saying so.
     void showViewOnly();

@@ -22,6 +22,7 @@
 using DBCtrl::Rs;
 
 StudentListWindow::StudentListWindow()
+    : m_changes([this](const DBCtrl::Change &change) { dataChanged(change); })
 {
     setNoMaximizeFrame(this);
 
@@ -144,16 +145,85 @@ void StudentListWindow::fillQueryList(const QString &sql, const QString &column)
     CbxList_Click();
 }
 
+namespace {
+
+const QString roomsSql = QStringLiteral("select * from 房间信息 order by 房间编号");
+const QString typesSql = QStringLiteral("select * from 房间类型 order by 类型编号");
+
+QString entryColumn(bool byRoom)
+{
+    return byRoom ? QStringLiteral("房间编号") : QStringLiteral("类型名称");
+}
+
+} // namespace
+
 void StudentListWindow::UpdateListRoom()
 {
-    fillQueryList(QStringLiteral("select * from 房间信息 order by 房间编号"),
-                  QStringLiteral("房间编号"));
+    fillQueryList(roomsSql, entryColumn(true));
 }
 
 void StudentListWindow::UpdateListRoomClass()
 {
-    fillQueryList(QStringLiteral("select * from 房间类型 order by 类型编号"),
-                  QStringLiteral("类型名称"));
+    fillQueryList(typesSql, entryColumn(false));
+}
+
+QString StudentListWindow::queryListSql() const
+{
+    return OptNo->isChecked() ? roomsSql : typesSql;
+}
+
+bool StudentListWindow::refreshQueryList()
+{
+    const QString chosen = CbxList->currentText();
+    CbxList->clear();
+    CbxList->addItem(allRoomsEntry);
+    if (!DBCtrl::ExecuteSQL(queryListSql())) {
+        CbxList->setCurrentIndex(-1);
+        return false;
+    }
+    CbxList->addItems(Rs.columnTexts(entryColumn(OptNo->isChecked())));
+    const int at = CbxList->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at >= 0) {
+        CbxList->setCurrentIndex(at);
+        return true;
+    }
+    CbxList->setCurrentIndex(0);
+    CbxList_Click();
+    return false;
+}
+
+void StudentListWindow::dataChanged(const DBCtrl::Change &change)
+{
+    using DBCtrl::Table;
+    const bool roomsOrTypes = change.tables & (Table::Rooms | Table::Types);
+    if (roomsOrTypes && !refreshQueryList())
+        return;
+    if (change.tables & Table::Students)
+        studentsChanged(change);
+    else if (roomsOrTypes) // a type's rooms, or a room's students, may be others now
+        refillKeepingSelection();
+}
+
+void StudentListWindow::studentsChanged(const DBCtrl::Change &)
+{
+    refillKeepingSelection();
+}
+
+void StudentListWindow::refillKeepingSelection()
+{
+    const QString kept = selectedStudentNo();
+    if (CbxList->currentIndex() < 0)
+        UpdateStudentList();
+    else
+        CbxList_Click();
+    selectStudent(kept);
+}
+
+void StudentListWindow::selectStudent(const QString &studentNo)
+{
+    const int row = LstStuInfo->rows()->findKey(studentNo);
+    if (row >= 0)
+        LstStuInfo->selectRow(row);
 }
 
 void StudentListWindow::CbxList_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
+#include "data/DBCtrl.h"
 
 #include <QWidget>
 
@@ -46,9 +47,21 @@ protected:
     // only, every field is read-only and nothing can be saved.
     void openStudent(bool viewOnly);
 
+    // After students changed elsewhere: the list as chosen now, the selected student kept.
+    virtual void studentsChanged(const DBCtrl::Change &change);
+    void refillKeepingSelection();
+    // Selects the student if the list shows it.
+    void selectStudent(const QString &studentNo);
+
 private:
     void CbxList_Click();
     void fillQueryList(const QString &sql, const QString &column);
+    QString queryListSql() const;
+    // The query list's entries read afresh, the chosen one kept. False when it is gone: then
+    // "所有房间" is chosen, which lists all students.
+    bool refreshQueryList();
+    void dataChanged(const DBCtrl::Change &change);
 
     FindDialog *m_find;
+    DBCtrl::Subscription m_changes;
 };

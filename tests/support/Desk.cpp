@@ -29,16 +29,16 @@ int runDesk(const QStringList &arguments)
         bool ok = false;
         const QString &what = w.at(0);
         if (what == QLatin1String("add-student") && w.size() == 3)
-            ok = DBCtrl::AddStuInfo(qint16(w.at(1).toInt()), QStringLiteral("桌面"),
-                                    QStringLiteral("男"), qint16(w.at(2).toInt()), 20, QString(),
-                                    QString(), QStringLiteral("2026/12/22"));
+            ok = bool(DBCtrl::AddStuInfo(qint16(w.at(1).toInt()), QStringLiteral("桌面"),
+                                         QStringLiteral("男"), qint16(w.at(2).toInt()), 20,
+                                         QString(), QString(), QStringLiteral("2026/12/22")));
         else if (what == QLatin1String("add-room") && w.size() == 3)
-            ok = DBCtrl::AddRoomInfo(qint16(w.at(1).toInt()), qint16(w.at(2).toInt()),
-                                     QStringLiteral("男"), true);
+            ok = bool(DBCtrl::AddRoomInfo(qint16(w.at(1).toInt()), qint16(w.at(2).toInt()),
+                                          QStringLiteral("男"), true));
         else if (what == QLatin1String("add-type") && w.size() == 2)
-            ok = DBCtrl::AddRoomClass(w.at(1), 4);
+            ok = bool(DBCtrl::AddRoomClass(w.at(1), 4));
         else if (what == QLatin1String("delete-type") && w.size() == 2)
-            ok = DBCtrl::DelRoomClass(qint16(w.at(1).toInt()));
+            ok = bool(DBCtrl::DelRoomClass(qint16(w.at(1).toInt())));
         std::printf("%s%s\n", ok ? "true" : "false",
                     told.isEmpty() ? "" : (" " + told.join(QLatin1Char('|'))).toUtf8().constData());
         told.clear();

@@ -256,44 +256,6 @@ TEST_P(Connections, RefusesStatementsThatWouldRunMoreThanAsked)
               (QStringList{"1|19", "2|20", "3|18"}));
 }
 
-TEST_P(Connections, TableSnapshotFindsAndWritesBackARow)
-{
-    TestDatabase db({QStringLiteral("insert into \"Users\" values ('admin', 'old'), ('Admin', "
-                                    "'x'), ('admin', 'second')")});
-    const QString everyone =
-        QStringLiteral("select \"Name\", \"Password\" from \"Users\" order by \"Password\"");
-    Connection connection;
-    ASSERT_TRUE(openOn(connection, db.path()));
-    Recordset users;
-    ASSERT_TRUE(connection.openTable(QStringLiteral("Users"), &users));
-    ASSERT_EQ(users.recordCount(), 3);
-
-    EXPECT_FALSE(users.find(QStringLiteral("Name"), Value(QStringLiteral("nobody"))));
-    EXPECT_TRUE(users.isEof());
-
-    ASSERT_TRUE(users.find(QStringLiteral("Name"), Value(QStringLiteral("admin"))));
-    EXPECT_EQ(users.field(QStringLiteral("Password")).toString(), QStringLiteral("old"));
-    ASSERT_TRUE(users.setCollect(QStringLiteral("Password"), Value(QStringLiteral("new"))));
-    EXPECT_TRUE(users.update());
-    EXPECT_EQ(users.field(QStringLiteral("Password")).toString(), QStringLiteral("new"));
-    EXPECT_EQ(db.rows(everyone), (QStringList{"admin|new", "admin|second", "Admin|x"}));
-
-    // Another program changed the row since it was read: nothing is overwritten.
-    db.exec(QStringLiteral("update \"Users\" set \"Password\" = 'elsewhere' where \"Password\" = "
-                           "'new'"));
-    ASSERT_TRUE(users.setCollect(QStringLiteral("Password"), Value(QStringLiteral("mine"))));
-    EngineError error;
-    EXPECT_FALSE(users.update(&error));
-    EXPECT_NE(error.number, 0);
-    EXPECT_EQ(db.rows(everyone), (QStringList{"admin|elsewhere", "admin|second", "Admin|x"}));
-
-    // A closed connection cannot write.
-    ASSERT_TRUE(users.find(QStringLiteral("Name"), Value(QStringLiteral("Admin"))));
-    connection.close();
-    users.setCollect(QStringLiteral("Password"), Value(QStringLiteral("y")));
-    EXPECT_FALSE(users.update());
-}
-
 TEST(Connection, ALockedFileMakesAStatementWaitForTheTimeOutThenFail)
 {
     TestDatabase db(standardSeed());

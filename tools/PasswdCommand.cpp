@@ -8,7 +8,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
-#include "data/Password.h"
+#include "data/UserAccounts.h"
 
 int runPasswd(const Invocation &invocation)
 {
@@ -21,16 +21,13 @@ int runPasswd(const Invocation &invocation)
                 .arg(DatabaseLocation::displayed(path), error.message()));
         return 1;
     }
-    // The login takes the first row of that name, so that is the row to change.
-    const QString locator = db->rowLocator();
-    Recordset users;
-    if (!db->execute(QStringLiteral("select %1 from \"Users\" where \"Name\"=? order by %1 limit 1")
-                         .arg(locator),
-                     {user}, &users, &error)) {
+    // The login takes the first account of that name, so that is the one to change.
+    std::optional<UserAccounts::Account> account = UserAccounts::find(*db, user, &error);
+    if (error) {
         err(error.message());
         return 1;
     }
-    if (users.recordCount() == 0) {
+    if (!account) {
         err(QStringLiteral("%1 中没有用户 %2。").arg(path, user));
         return 1;
     }
@@ -38,8 +35,7 @@ int runPasswd(const Invocation &invocation)
         readNewPassword(invocation.has(QStringLiteral("--password-stdin")));
     if (!password)
         return 1;
-    if (!db->execute(QStringLiteral("update \"Users\" set \"Password\"=? where %1=?").arg(locator),
-                     {hashPassword(*password), users.field(0)}, nullptr, &error)) {
+    if (!UserAccounts::setPassword(*db, &*account, *password, &error)) {
         err(QStringLiteral("无法保存口令: %1").arg(error.message()));
         return 1;
     }

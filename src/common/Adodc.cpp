@@ -2,18 +2,27 @@
 
 bool Adodc::refresh()
 {
-    m_recordset.close();
+    close();
     m_error.clear();
     // A fresh connection each time: the file may have been put right, or replaced, meanwhile.
     m_connection = std::make_unique<Connection>();
     m_connection->setConnectionString(connectionString);
     m_connection->setConnectionTimeout(connectionTimeout);
-    m_connection->setCursorLocation(cursorLocation);
-    if (!m_connection->open() || !m_connection->openTable(recordSource, &m_recordset)) {
+    if (recordSource != QLatin1String("Users")) {
+        m_error = EngineError(21, QStringLiteral("The data control reads only Users."));
+    } else if (!m_connection->open()) {
         m_error = m_connection->lastError();
-        m_connection.reset();
-        m_recordset.close();
-        return false;
+    } else if (Engine *db = m_connection->engine();
+               !UserAccounts::readAll(*db, &m_accounts, &m_error)) {
+    } else {
+        return true;
     }
-    return true;
+    close();
+    return false;
+}
+
+void Adodc::close()
+{
+    m_accounts.clear();
+    m_connection.reset();
 }

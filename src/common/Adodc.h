@@ -1,40 +1,33 @@
 #pragma once
 
 #include "data/Connection.h"
-#include "data/Recordset.h"
+#include "data/UserAccounts.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
 
-// The data control of the login and change-password windows: a result set over one record
-// source, opened afresh by every refresh, whose current row can be written back.
+// The data control of the login and change-password windows: a connection to the database
+// and the accounts of its record source, Users, read afresh by every refresh.
 class Adodc
 {
 public:
-    enum class CursorType { Static = 3 };
-    enum class LockType { Optimistic = 3 };
-
-    // Stored settings.
-    Connection::CursorLocation cursorLocation = Connection::CursorLocation::Client;
-    CursorType cursorType = CursorType::Static;
-    LockType lockType = LockType::Optimistic;
     int connectionTimeout = 15;
-    int commandTimeout = 30;
-    int cacheSize = 50;
-    int maxRecords = 0;
-
     QString connectionString;
-    int commandType = 8; // the engine tells a table name from a statement
     QString recordSource;
 
-    // Opens, or reopens, the result set on all rows of the record source.
+    // Opens, or reopens, the connection and reads every account.
     bool refresh();
-    Recordset &recordset() { return m_recordset; }
+    const QList<UserAccounts::Account> &accounts() const { return m_accounts; }
+    // The open database, for writing an account back; null while closed.
+    Engine *engine() const { return m_connection ? m_connection->engine() : nullptr; }
+    // Drops the accounts read and the connection.
+    void close();
     const EngineError &lastError() const { return m_error; }
 
 private:
     std::unique_ptr<Connection> m_connection;
-    Recordset m_recordset;
+    QList<UserAccounts::Account> m_accounts;
     EngineError m_error;
 };

@@ -11,7 +11,6 @@ QString gPassword;
 bool ConnectDataControl(Adodc &control, const QString &recordSource)
 {
     control.connectionString = ConnectionString::forLocation(programDatabase(Separator::Always));
-    control.commandType = 8;
     control.recordSource = recordSource;
     return control.refresh();
 }

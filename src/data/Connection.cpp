@@ -99,21 +99,3 @@ bool Connection::execute(const QString &sql, const QList<Value> &params, Records
         return fail(error);
     return true;
 }
-
-bool Connection::openTable(const QString &source, Recordset *result)
-{
-    if (!m_engine)
-        return fail(
-            {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
-    const Schema::Table *described = Schema::table(source);
-    if (!described)
-        return execute(source, {}, result);
-    const QString table = described->name;
-    Recordset withLocators;
-    if (!execute(QStringLiteral("select %1, * from %2")
-                     .arg(m_engine->rowLocator(), quoteIdentifier(table)),
-                 {}, &withLocators))
-        return false;
-    *result = Recordset::writable(std::move(withLocators), table, m_engine);
-    return true;
-}

@@ -18,7 +18,6 @@ class Connection
 {
 public:
     enum State { Closed = 0, Open = 1 };
-    enum class CursorLocation { Server = 2, Client = 3 };
 
     // The longest one user action waits for a database that another program holds.
     static constexpr int lockTimeoutSeconds = 5;
@@ -34,9 +33,6 @@ public:
     // How long a statement waits for a database locked by another program, in seconds.
     void setConnectionTimeout(int seconds);
     int connectionTimeout() const { return m_timeoutSeconds; }
-    // Every result set is a client-side snapshot whichever location is asked for.
-    void setCursorLocation(CursorLocation location) { m_cursorLocation = location; }
-    CursorLocation cursorLocation() const { return m_cursorLocation; }
 
     bool open();
     State state() const;
@@ -45,9 +41,6 @@ public:
     // Runs one statement with its values bound in order. When the statement yields rows and
     // result is given, result becomes their snapshot; otherwise the rows are dropped.
     bool execute(const QString &sql, const QList<Value> &params = {}, Recordset *result = nullptr);
-    // A snapshot of all rows of a table that can write a changed row back. A source that is
-    // not a table name is run as a query, whose rows cannot be written back.
-    bool openTable(const QString &source, Recordset *result);
 
     const EngineError &lastError() const { return m_error; }
     void clearError() { m_error.clear(); }
@@ -62,7 +55,6 @@ private:
 
     QString m_connectionString;
     int m_timeoutSeconds = 15;
-    CursorLocation m_cursorLocation = CursorLocation::Client;
     std::shared_ptr<Engine> m_engine;
     EngineError m_error;
 };

@@ -253,7 +253,6 @@ bool OpenConn()
     Connection &c = conn();
     c.setConnectionString(ConnectionString::forLocation(programDatabase(Separator::WhenMissing)));
     c.setConnectionTimeout(5);
-    c.setCursorLocation(Connection::CursorLocation::Client);
     if (c.open() && c.state() == Connection::Open)
         return true;
     openFailure = c.lastError();

@@ -3,10 +3,10 @@
 #include "Connection.h"
 #include "DatabaseLocation.h"
 #include "DirectorySync.h"
-#include "Password.h"
 #include "Recordset.h"
 #include "Schema.h"
 #include "SqliteEngine.h"
+#include "UserAccounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -270,9 +270,7 @@ bool createDatabase(const QString &path, const QStringList &statements, QString 
 
 bool addFirstUser(Engine &db, const QString &name, const QString &password, EngineError *error)
 {
-    return db.execute(
-        QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
-        {name, hashPassword(password)}, nullptr, error);
+    return UserAccounts::add(db, name, password, error);
 }
 
 bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QString *error)

@@ -1,5 +1,7 @@
 #include "DemoData.h"
 
+#include "UserAccounts.h"
+
 #include "Engine.h"
 #include "Text.h"
 
@@ -137,7 +139,5 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
         }
     }
 
-    return db.execute(
-        QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
-        {userName, adminPasswordHash}, nullptr, error);
+    return UserAccounts::addWithHash(db, userName, adminPasswordHash, error);
 }

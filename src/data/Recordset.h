@@ -13,19 +13,12 @@
 class Engine;
 
 // A fully fetched, read-only snapshot of a query's rows. Later statements never change it.
-// A writable snapshot of a whole table also knows where each row is, so that a changed row
-// can be written back.
 class Recordset
 {
 public:
     enum State { Closed = 0, Open = 1 };
 
     Recordset() = default;
-
-    // A snapshot whose first column locates each row in the table, made writable: the locator
-    // column is taken out, and update() writes through the engine while it is open.
-    static Recordset writable(Recordset &&withLocators, const QString &table,
-                              std::weak_ptr<Engine> engine);
 
     State state() const { return m_state; }
     int recordCount() const { return m_rowCount; }
@@ -51,14 +44,6 @@ public:
 
     void close();
 
-    // Makes current the first row, from the top, whose column equals the value; when none
-    // does, the position is past the last row afterwards.
-    bool find(const QString &column, const Value &value);
-    // Changes a column of the current row in the snapshot; update() writes it to the table.
-    bool setCollect(const QString &column, const Value &value);
-    // Writes the current row's changes back, provided the row still holds what was read.
-    bool update(EngineError *error = nullptr);
-
 private:
     friend class RecordsetBuilder;
 
@@ -71,20 +56,12 @@ private:
         qint32 size = 0;   // bytes of text
         Value::Type type = Value::Type::Null;
     };
-    void setCell(size_t index, const Value &value);
-
     State m_state = Closed;
     QStringList m_names;
     std::vector<Cell> m_cells; // row-major
     QByteArray m_pool;
     int m_rowCount = 0;
     int m_position = 0;
-
-    // Only for writable snapshots.
-    QString m_table;
-    std::vector<Value> m_locators;
-    std::vector<std::pair<int, Value>> m_pending; // column index, new value
-    std::weak_ptr<Engine> m_engine;
 };
 
 // How an engine fills a snapshot: the columns, then cell after cell, row after row.

@@ -69,14 +69,15 @@ void UserAdmin::cmdOK_Click()
         showConnectFailed(adoUsers);
         return;
     }
-    Recordset &users = adoUsers.recordset();
-    if (!users.find(QStringLiteral("Name"), Value(gUserName))) {
+    std::optional<UserAccounts::Account> found =
+        UserAccounts::first(adoUsers.accounts(), gUserName);
+    if (!found) {
         gUserName.clear();
         gPassword.clear();
         return;
     }
-    gUserName = users.field(QStringLiteral("Name")).toString();
-    gPassword = users.field(QStringLiteral("Password")).toString();
+    gUserName = found->name;
+    gPassword = found->password;
 
     if (!verifyPassword(gPassword, OldPassword->text())) {
         msgBox(QStringLiteral("原来密码不对!"));
@@ -86,15 +87,15 @@ void UserAdmin::cmdOK_Click()
         msgBox(QStringLiteral("两次输入的新密码不一致!"));
         return;
     }
-    users.setCollect(QStringLiteral("Name"), Value(gUserName));
-    users.setCollect(QStringLiteral("Password"), Value(hashPassword(NewPassword->text())));
     // Another program may have changed the row since it was read: then nothing was written,
     // and saying so beats closing as if the password had changed.
-    if (!users.update()) {
-        msgBox(QStringLiteral("密码没有修改成功,请重试!"));
+    EngineError error;
+    if (!UserAccounts::setPassword(*adoUsers.engine(), &*found, NewPassword->text(), &error)) {
+        msgBox(QStringLiteral("密码没有修改成功,请重试!"), MsgButtons::Ok, MsgIcon::None, QString(),
+               error.message());
         return;
     }
-    users.close();
+    adoUsers.close();
     Forms::unload(this);
 }
 

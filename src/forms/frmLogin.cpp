@@ -10,7 +10,6 @@
 #include "common/mdlCommon.h"
 #include "data/Backups.h"
 #include "data/DBCtrl.h"
-#include "data/Password.h"
 #include "data/ProgramDirectory.h"
 #include "data/Text.h"
 
@@ -136,30 +135,20 @@ void frmLogin::cmdOK_Click()
         showConnectFailed(AdoUsers);
         return;
     }
-    Recordset &users = AdoUsers.recordset();
-    const bool found = users.find(QStringLiteral("Name"), Value(txtUserName->text()));
-    if (found) {
-        gUserName = users.field(QStringLiteral("Name")).toString();
-        gPassword = users.field(QStringLiteral("Password")).toString();
-    } else {
-        gUserName.clear();
-        gPassword.clear();
-    }
+    const std::optional<UserAccounts::Account> found =
+        UserAccounts::first(AdoUsers.accounts(), txtUserName->text());
+    gUserName = found ? found->name : QString();
+    gPassword = found ? found->password : QString();
 
     // An unknown name takes as long to refuse as a wrong password.
-    bool passwordMatches = false;
-    if (found)
-        passwordMatches = verifyPassword(gPassword, txtPassword->text());
-    else
-        verifyForUnknownUser(txtPassword->text());
-    if (txtUserName->text() == gUserName && passwordMatches) {
+    const bool passwordMatches = UserAccounts::matches(found, txtPassword->text());
+    if (found && txtUserName->text() == gUserName && passwordMatches) {
         // A password an older file kept in the clear is stored as a hash from now on.
-        if (!isPasswordHash(gPassword)) {
-            const QString hash = hashPassword(txtPassword->text());
-            if (users.setCollect(QStringLiteral("Password"), Value(hash)) && users.update())
-                gPassword = hash;
-        }
-        users.close();
+        UserAccounts::Account account = *found;
+        EngineError error;
+        if (UserAccounts::hashIfInClear(*AdoUsers.engine(), &account, txtPassword->text(), &error))
+            gPassword = account.password;
+        AdoUsers.close();
         backUpOnceADay();
         Forms::unload(this);
         Forms::show<Form1>();
@@ -170,7 +159,7 @@ void frmLogin::cmdOK_Click()
            QStringLiteral("提示"));
     ++m_failedAttempts;
     if (m_failedAttempts >= 3) {
-        users.close();
+        AdoUsers.close();
         endProgram();
         return;
     }

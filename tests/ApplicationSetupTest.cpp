@@ -5,6 +5,7 @@
 #include "forms/frmLogin.h"
 #include "forms/关于.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -21,9 +22,17 @@ QImage picture(const QIcon &icon, int size)
 
 } // namespace
 
-TEST_F(ProgramIdentity, TheTaskBarKnowsTheProgramByItsMenuEntry)
+// A task bar matches the running program to the menu entry of the name it gives, and shows
+// that entry's name and icon: the entry that the package installs must carry that name.
+TEST_F(ProgramIdentity, TheTaskBarFindsTheMenuEntryThatIsInstalled)
 {
-    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral(TARNWICK_APP_ID));
+    const QString name = QGuiApplication::desktopFileName();
+    QFile entry(QStringLiteral(TEST_DATA_DIR "/../../packaging/") + name +
+                QStringLiteral(".desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=") + name + QLatin1Char('\n')));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=tarnwick\n")));
 }
 
 TEST_F(ProgramIdentity, EveryWindowShowsTheProgramsIconInEverySize)

@@ -97,7 +97,6 @@ TEST_F(Rooms, OpensWithAllTypesAndRooms)
         EXPECT_EQ(window->LstRoom->header()->sectionSize(c), twips(900));
     }
     EXPECT_EQ(headers, (QStringList{"房间编号", "房间类型", "使用性别", "是否可用", "限住人数"}));
-    EXPECT_EQ(FrmRoom::mRoomFullValue, 1) << "the last row listed";
     for (QPushButton *b : {window->BtnRoomAdd, window->BtnRoomEdit, window->BtnRoomDel,
                            window->BtnClassAdd, window->BtnClassEdit, window->BtnClassDel}) {
         EXPECT_EQ(b->size(), window->BtnRoomAdd->size());
@@ -110,7 +109,6 @@ TEST_F(Rooms, TheFilterListsTheRoomsOfOneType)
     choose(window->CbxRoomClass, QStringLiteral("六人间"));
     EXPECT_EQ(roomNumbers(), (QStringList{"201", "205"}));
     EXPECT_EQ(count(), QStringLiteral("宿舍信息记录数:2"));
-    EXPECT_EQ(FrmRoom::mRoomFullValue, 6);
     db.exec(QStringLiteral("insert into 房间类型 values (4, '空类型', 8)"));
     window->UpdateRoomClass();
     choose(window->CbxRoomClass, QStringLiteral("空类型"));

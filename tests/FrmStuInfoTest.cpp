@@ -448,7 +448,6 @@ TEST_F(StudentEdit, TheQueryWindowOpensAStudentForViewingOnly)
     EXPECT_EQ(seen.name, QStringLiteral("张三"));
     EXPECT_EQ(seen.type, QStringLiteral("四人间"));
     EXPECT_EQ(seen.room, QStringLiteral("102"));
-    EXPECT_EQ(FrmMain1::mCtrl, QStringLiteral("Edit"));
     EXPECT_EQ(FrmMain::mCtrl, QStringLiteral("Add"));
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(db.scalar(studentRow + QStringLiteral("1")),

@@ -1,20 +1,33 @@
 #include "data/Password.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 TEST(Password, HashesVerifyOnlyTheirOwnPassword)
 {
-    const QString passwords[] = {QStringLiteral("Secret1"), QStringLiteral("密码123"), QString()};
-    for (const QString &password : passwords) {
-        const QString hash = hashPassword(password);
+    const struct
+    {
+        QString password;
+        QStringList others; // each close to it, none of them it
+    } cases[] = {
+        {QStringLiteral("Secret1"),
+         {QStringLiteral("secret1"), QStringLiteral("Secret1 "), QStringLiteral("Secret"),
+          QString()}},
+        {QStringLiteral("密码123"),
+         {QStringLiteral("密碼123"), QStringLiteral("密码12"), QStringLiteral(" 密码123")}},
+        {QString(), {QStringLiteral(" "), QStringLiteral("a")}},
+    };
+    for (const auto &c : cases) {
+        const QString hash = hashPassword(c.password);
         EXPECT_TRUE(hash.startsWith(QLatin1String("$argon2id$"))) << hash.toStdString();
         EXPECT_TRUE(isPasswordHash(hash));
-        EXPECT_FALSE(hash.contains(password) && !password.isEmpty());
-        EXPECT_TRUE(verifyPassword(hash, password));
-        EXPECT_FALSE(verifyPassword(hash, password + QLatin1Char(' ')));
-        EXPECT_FALSE(verifyPassword(hash, password.toLower() == password ? password.toUpper()
-                                                                         : password.toLower()) &&
-                     password.toLower() != password.toUpper());
+        if (!c.password.isEmpty())
+            EXPECT_FALSE(hash.contains(c.password)) << hash.toStdString();
+        EXPECT_TRUE(verifyPassword(hash, c.password)) << c.password.toStdString();
+        for (const QString &other : c.others)
+            EXPECT_FALSE(verifyPassword(hash, other))
+                << c.password.toStdString() << " / " << other.toStdString();
     }
     EXPECT_NE(hashPassword(QStringLiteral("a")), hashPassword(QStringLiteral("a"))) << "salted";
 }

@@ -5,6 +5,7 @@
 #include "data/Backups.h"
 #include "data/DBCtrl.h"
 #include "data/Password.h"
+#include "data/Schema.h"
 #include "forms/Form1.h"
 #include "forms/frmLogin.h"
 
@@ -322,6 +323,27 @@ TEST_F(LoginOnAPlantedTrigger, TheFileIsRefusedAndNothingRuns)
                            "hashed|" + db.scalar(QStringLiteral("select Password from Users where "
                                                                 "Name = 'hashed'"))}));
     EXPECT_TRUE(db.rows(QStringLiteral("select * from stolen")).isEmpty());
+    EXPECT_EQ(openWindows(), QStringList{"frmLogin"});
+}
+
+class LoginOnANewerDatabase : public Login
+{
+protected:
+    LoginOnANewerDatabase()
+    {
+        db.exec(QStringLiteral("pragma user_version = %1").arg(Schema::newestVersion() + 1));
+    }
+};
+
+TEST_F(LoginOnANewerDatabase, SaysToUpdateTheProgramAndWritesNothing)
+{
+    const QStringList before = db.rows(QStringLiteral("select Name, Password from Users"));
+    open();
+    attempt(QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_EQ(boxes.texts(), QStringList(2, Schema::newerVersionText(Schema::newestVersion() + 1)));
+    EXPECT_EQ(db.rows(QStringLiteral("select Name, Password from Users")), before)
+        << "not even a clear-text password made a hash";
+    EXPECT_EQ(login->failedAttempts(), 0);
     EXPECT_EQ(openWindows(), QStringList{"frmLogin"});
 }
 

@@ -44,6 +44,5 @@ FrmMain1::FrmMain1()
 
 void FrmMain1::openSelected()
 {
-    mCtrl = QStringLiteral("Edit");
     openStudent(true);
 }

@@ -10,9 +10,6 @@ class FrmMain1 : public StudentListWindow
 public:
     FrmMain1();
 
-    // Set by the double-click, as in the student management window; nothing reads it.
-    static inline QString mCtrl;
-
     QPushButton *BtnCancel;
 
 protected:

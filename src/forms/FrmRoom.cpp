@@ -155,9 +155,6 @@ void FrmRoom::UpdateRoomList(const QString &ClassName)
         return;
     LstRoom->rows()->setRows(Rs);
     LstRoom->selectFirstRow();
-    if (Rs.recordCount() > 0)
-        mRoomFullValue = qint16(
-            Rs.value(Rs.recordCount() - 1, Rs.fieldIndex(QStringLiteral("限住人数"))).toInt());
     LblLstCount->setText(QStringLiteral("宿舍信息记录数:") + QString::number(Rs.recordCount()));
 }
 

@@ -25,11 +25,10 @@ public:
     // Lists the rooms of the type of that name; all rooms for an absent or blank name.
     void UpdateRoomList(const QString &ClassName = QString());
 
-    // The mode of the dialog about to open, the room it edits, and the capacity of the last
-    // room listed. Kept while the window is closed.
+    // The mode of the dialog about to open and the room it edits. Kept while the window is
+    // closed.
     static inline QString mCtrl;
     static inline qint16 mRoomNo = 0;
-    static inline qint16 mRoomFullValue = 0;
 
     QGroupBox *Frame1, *Frame2, *Frame3, *Frame4;
     QPushButton *BtnRoomAdd, *BtnRoomEdit, *BtnRoomDel, *BtnClassAdd, *BtnClassEdit, *BtnClassDel;

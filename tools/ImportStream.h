@@ -9,7 +9,7 @@
 
 // An old program's Access file holds the tables of the schema's first version; an import
 // writes them, and the new database is then upgraded like any other.
-inline constexpr int accessVersion = 1;
+inline constexpr int accessVersion = 1; // Schema::firstVersion, without the schema's header
 
 // What the reading child process hands the import: the user tables of an Access file, with
 // the stored bytes of each value of the tables it reads rows of. Values stay undecoded here;

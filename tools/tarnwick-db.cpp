@@ -6,6 +6,7 @@
 #include "ToolOutput.h"
 
 #include "data/DatabaseFile.h"
+#include "data/Session.h"
 #include "data/Text.h"
 #include "export/ReplacingFile.h"
 
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +65,9 @@ int main(int argc, char **argv)
         err(QStringLiteral("无法初始化 libsodium。"));
         return 1;
     }
+    // What the tool records of a change is made by the account that runs it.
+    if (const passwd *account = ::getpwuid(::getuid()))
+        Session::setUser(QString::fromLocal8Bit(account->pw_name));
     const Parsed parsed = parseCommandLine(app.arguments().mid(1));
     switch (parsed.kind) {
     case Parsed::Kind::Help:

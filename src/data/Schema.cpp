@@ -274,7 +274,7 @@ const QList<Table> &allTables()
         // Settings that every desk of an office shares, one row a setting.
         {QStringLiteral("办公室设置"),
          {{QStringLiteral("设置项"), Kind::Text, true}, {QStringLiteral("值"), Kind::Text}},
-         2},
+         settingsVersion},
     };
     return all;
 }
@@ -348,8 +348,8 @@ QString reference(const Table &table, const Column &column)
 const QList<Version> &versions()
 {
     static const QList<Version> all = {
-        {1, QStringLiteral("房间类型、房间信息、学生信息和 Users 四个表")},
-        {2, QStringLiteral("办公室设置表(各台电脑共用的设置)")},
+        {firstVersion, QStringLiteral("房间类型、房间信息、学生信息和 Users 四个表")},
+        {settingsVersion, QStringLiteral("办公室设置表(各台电脑共用的设置)")},
     };
     return all;
 }

@@ -17,6 +17,10 @@ namespace Schema {
 
 inline constexpr int applicationId = 0x54524e57; // "TRNW"
 
+// The versions by what they brought, for the code that needs what a version brought.
+inline constexpr int firstVersion = 1;    // the four tables
+inline constexpr int settingsVersion = 2; // the office settings
+
 enum class Kind {
     Int16,        // a signed 16-bit number
     Text,         // text that must be there

@@ -11,6 +11,7 @@
 #include "data/Backups.h"
 #include "data/DBCtrl.h"
 #include "data/ProgramDirectory.h"
+#include "data/Session.h"
 #include "data/Text.h"
 
 #include <QLabel>
@@ -149,6 +150,7 @@ void frmLogin::cmdOK_Click()
         if (UserAccounts::hashIfInClear(*AdoUsers.engine(), &account, txtPassword->text(), &error))
             gPassword = account.password;
         AdoUsers.close();
+        Session::setUser(gUserName);
         backUpOnceADay();
         Forms::unload(this);
         Forms::show<Form1>();

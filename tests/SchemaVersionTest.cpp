@@ -51,6 +51,17 @@ QStringList serverDump(const TestDatabase &db)
     return dump;
 }
 
+// What later versions added: dropped, a database is as the first version left it.
+QStringList tablesAfterTheFirstVersion()
+{
+    QStringList names;
+    for (const Schema::Table &table : Schema::tables()) {
+        if (!Schema::table(table.name, 1))
+            names.append(quoteIdentifier(table.name));
+    }
+    return names;
+}
+
 int fileVersion(const QString &path)
 {
     return fileRows(path, QStringLiteral("pragma user_version")).value(0).toInt();
@@ -67,7 +78,9 @@ QString firstVersionFile(const QTemporaryDir &dir, const QStringList &seed = sta
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
     QString error;
     EXPECT_TRUE(createDatabase(file, seed, &error)) << error.toStdString();
-    EXPECT_TRUE(execOnFile(file, QStringLiteral("drop table 办公室设置; pragma user_version = 1")));
+    for (const QString &table : tablesAfterTheFirstVersion())
+        EXPECT_TRUE(execOnFile(file, QStringLiteral("drop table ") + table));
+    EXPECT_TRUE(execOnFile(file, QStringLiteral("pragma user_version = 1")));
     return file;
 }
 
@@ -120,8 +133,9 @@ TEST(SchemaVersion, TwoDesksStartingAtOnceUpgradeAServerOnceAndKeepEveryRow)
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase server(seed);
     TestDatabase::useEngine(TestEngine::Sqlite);
-    // What the first version left on a server: no version table, no settings.
-    server.exec(QStringLiteral("drop table 办公室设置"));
+    // What the first version left on a server: no version table, none of the later tables.
+    for (const QString &table : tablesAfterTheFirstVersion())
+        server.exec(QStringLiteral("drop table ") + table);
     server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
     const QStringList before = serverDump(server);
     ASSERT_TRUE(runTool({QStringLiteral("check"), server.path()})

@@ -5,6 +5,7 @@
 #include "ConnectionString.h"
 #include "Engine.h"
 #include "ProgramDirectory.h"
+#include "RegistrarNumbers.h"
 #include "Text.h"
 
 #include <QRandomGenerator>
@@ -418,9 +419,13 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
 Result DelStuInfo(qint16 KeyNo, bool ByStuNo)
 {
     const QString column = ByStuNo ? QStringLiteral("学号") : QStringLiteral("房间编号");
-    return outcome(changed(
-        ExecuteSQL(QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
-        Table::Students));
+    return outcome(inOneTransaction([&] {
+        return RegistrarNumbers::forget(KeyNo, ByStuNo) &&
+               changed(
+                   ExecuteSQL(
+                       QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
+                   Table::Students);
+    }));
 }
 
 Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)

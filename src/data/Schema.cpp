@@ -275,6 +275,12 @@ const QList<Table> &allTables()
         {QStringLiteral("办公室设置"),
          {{QStringLiteral("设置项"), Kind::Text, true}, {QStringLiteral("值"), Kind::Text}},
          settingsVersion},
+        // The registrar's number of a student (10 to 12 digits, too long for 学号), kept for
+        // as long as the student lives here.
+        {QStringLiteral("学生学籍号"),
+         {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
+          {QStringLiteral("学籍号"), Kind::Text}},
+         registrarNumberVersion},
     };
     return all;
 }
@@ -350,6 +356,7 @@ const QList<Version> &versions()
     static const QList<Version> all = {
         {firstVersion, QStringLiteral("房间类型、房间信息、学生信息和 Users 四个表")},
         {settingsVersion, QStringLiteral("办公室设置表(各台电脑共用的设置)")},
+        {registrarNumberVersion, QStringLiteral("学生学籍号表(学生的学籍号,10 到 12 位)")},
     };
     return all;
 }
@@ -624,6 +631,9 @@ bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
 {
     *findings = DataFindings();
     QStringList &problems = findings->problems;
+    int version = 1;
+    if (!storedVersion(db, &version, error))
+        return false;
     return eachRow(db,
                    QStringLiteral("select 学号, 房间编号 from 学生信息 where 房间编号 not in "
                                   "(select 房间编号 from 房间信息) order by 学号"),
@@ -647,6 +657,12 @@ bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
                                   "count(*) > 1) order by 类型名称, 类型编号"),
                    QStringLiteral("房间类型 (类型编号 %1) 的类型名称 %2 与别的类型重复"), &problems,
                    error) &&
+           (version < registrarNumberVersion ||
+            eachRow(db,
+                    QStringLiteral("select 学号, 学籍号 from 学生学籍号 where 学号 not in (select "
+                                   "学号 from 学生信息) order by 学号"),
+                    QStringLiteral("学籍号 %2 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
+                    error)) &&
            eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
                    QStringLiteral("Users 表中没有用户,没有人能登录。"), &problems, error) &&
            eachRow(db,

@@ -18,8 +18,9 @@ namespace Schema {
 inline constexpr int applicationId = 0x54524e57; // "TRNW"
 
 // The versions by what they brought, for the code that needs what a version brought.
-inline constexpr int firstVersion = 1;    // the four tables
-inline constexpr int settingsVersion = 2; // the office settings
+inline constexpr int firstVersion = 1;           // the four tables
+inline constexpr int settingsVersion = 2;        // the office settings
+inline constexpr int registrarNumberVersion = 3; // each student's registrar number, 学籍号
 
 enum class Kind {
     Int16,        // a signed 16-bit number

@@ -1,0 +1,49 @@
+#include "RegistrarNumbers.h"
+
+#include "DBCtrl.h"
+
+namespace RegistrarNumbers {
+
+bool looksLikeOne(const QString &text)
+{
+    if (text.size() < 10 || text.size() > 12)
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool keep(qint16 stuNo, const QString &number)
+{
+    // One statement on both engines: a number kept before is replaced.
+    return DBCtrl::ExecuteSQL(QStringLiteral("insert into 学生学籍号 (学号, 学籍号) values (%1, ?) "
+                                             "on conflict (学号) do update set 学籍号 = "
+                                             "excluded.学籍号")
+                                  .arg(stuNo),
+                              {number});
+}
+
+bool forget(qint16 KeyNo, bool ByStuNo)
+{
+    if (ByStuNo)
+        return DBCtrl::ExecuteSQL(
+            QStringLiteral("delete from 学生学籍号 where 学号=%1").arg(KeyNo));
+    return DBCtrl::ExecuteSQL(QStringLiteral("delete from 学生学籍号 where 学号 in (select 学号 "
+                                             "from 学生信息 where 房间编号=%1)")
+                                  .arg(KeyNo));
+}
+
+bool all(QHash<qint16, QString> *numbers)
+{
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 学籍号 from 学生学籍号")))
+        return false;
+    numbers->clear();
+    const Recordset &rows = DBCtrl::Rs;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        numbers->insert(qint16(rows.value(r, 0).toInt()), rows.value(r, 1).toString());
+    return true;
+}
+
+} // namespace RegistrarNumbers

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// The registrar's student numbers (学籍号, 10 to 12 digits): too long for 学号, so each is
+// kept beside the student it belongs to, for as long as the student lives here. Read and
+// written through the data store, inside the caller's transaction when there is one.
+namespace RegistrarNumbers {
+
+inline const QString table = QStringLiteral("学生学籍号");
+inline const QString column = QStringLiteral("学籍号");
+
+// Whether a text is a registrar number: 10 to 12 digits.
+bool looksLikeOne(const QString &text);
+
+// Keeps the number for the student, in place of one kept before.
+bool keep(qint16 stuNo, const QString &number);
+// Before students are deleted (as DelStuInfo deletes them): their numbers go first.
+bool forget(qint16 KeyNo, bool ByStuNo);
+// The number of every student that has one, by 学号.
+bool all(QHash<qint16, QString> *numbers);
+
+} // namespace RegistrarNumbers

@@ -14,3 +14,5 @@ int runCopy(const Invocation &invocation);
 int runBackup(const Invocation &invocation);
 int runRestore(const Invocation &invocation);
 int runUpgrade(const Invocation &invocation);
+int runIntake(const Invocation &invocation);
+int runMoveout(const Invocation &invocation);

@@ -37,10 +37,11 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         QMenu *menu;
         QStringList items;
     } menus[] = {
-        {menu->studentroom, {"学生幸福之家", "退回界面"}},
+        // The batches come above the menu's own 退回界面.
+        {menu->studentroom, {"学生幸福之家", "批量入住…", "批量退宿…", "退回界面"}},
         // The occupancy report comes after the menu's own two items.
         {menu->chaxun, {"宿舍基本情况的查询", "退出", "入住情况统计"}},
-        {menu->datasave, {"管理员权限", "退出系统", "", "备份数据库", "恢复备份…"}},
+        {menu->datasave, {"管理员权限", "退出系统", "", "备份数据库", "恢复备份…", "办公室设置…"}},
         {menu->help, {"关于Tarnwick"}},
     };
     for (const auto &m : menus) {
@@ -62,10 +63,10 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
         QStringList open;
         bool ended;
     } cases[] = {
-        {"student", {"FrmMain"}, false},  {"cleaneroutput", {"FrmMain1"}, false},
-        {"return", {"Form1"}, false},     {"return1", {"Form1"}, false},
-        {"manage", {"UserAdmin"}, false}, {"guanyu", {"关于"}, false},
-        {"comeout", {"Form1"}, true},     {"exit", {"Form1"}, true},
+        {"student", {"FrmMain"}, false},        {"cleaneroutput", {"FrmMain1"}, false},
+        {"return", {"Form1"}, false},           {"return1", {"Form1"}, false},
+        {"manage", {"UserAdmin"}, false},       {"guanyu", {"关于"}, false},
+        {"comeout", {"Form1"}, true},           {"exit", {"Form1"}, true},
         {"occupancy", {"FrmOccupancy"}, false},
     };
     for (const auto &c : cases) {

@@ -1,8 +1,11 @@
 #include "Form1.h"
 
+#include "FrmIntake.h"
 #include "FrmMain.h"
 #include "FrmMain1.h"
+#include "FrmMoveOut.h"
 #include "FrmOccupancy.h"
+#include "FrmOfficeSettings.h"
 #include "FrmRestore.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
@@ -16,6 +19,7 @@
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +54,12 @@ Form1::Form1()
     studentroom = menu(bar, "studentroom", QStringLiteral("学生宿舍信息"));
     student = item(studentroom, "student", QStringLiteral("学生幸福之家"));
     return_ = item(studentroom, "return", QStringLiteral("退回界面"));
+    // The batches come above the menu's own 退回界面.
+    intake = new QAction(QStringLiteral("批量入住…"), studentroom);
+    intake->setObjectName(QStringLiteral("intake"));
+    moveOut = new QAction(QStringLiteral("批量退宿…"), studentroom);
+    moveOut->setObjectName(QStringLiteral("moveOut"));
+    studentroom->insertActions(return_, {intake, moveOut});
     chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
     cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
     return1 = item(chaxun, "return1", QStringLiteral("退出"));
@@ -60,6 +70,7 @@ Form1::Form1()
     datasave->addSeparator();
     backup = item(datasave, "backup", QStringLiteral("备份数据库"));
     restore = item(datasave, "restore", QStringLiteral("恢复备份…"));
+    officeSettings = item(datasave, "officeSettings", QStringLiteral("办公室设置…"));
     help = menu(bar, "help", QStringLiteral("帮助"));
     guanyu = item(help, "guanyu", QStringLiteral("关于Tarnwick"));
     exit = bar->addAction(QStringLiteral("退出"));
@@ -76,8 +87,22 @@ Form1::Form1()
     connect(exit, &QAction::triggered, this, [] { endProgram(); });
     connect(backup, &QAction::triggered, this, [this] { backUpNow(); });
     connect(restore, &QAction::triggered, this, [this] { restoreBackup(); });
+    connect(intake, &QAction::triggered, this, [this] { closeThenShow<FrmIntake>(); });
+    connect(moveOut, &QAction::triggered, this, [this] { closeThenShow<FrmMoveOut>(); });
+    connect(officeSettings, &QAction::triggered, this,
+            [] { Forms::showModal<FrmOfficeSettings>(); });
 
     resize(clientSizeTwips(8445, 6420));
+}
+
+void Form1::formLoad()
+{
+    // A spreadsheet brought to the first-run window: its students come in after the login.
+    if (!FrmIntake::mFile.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (Forms::isLoaded(this))
+                closeThenShow<FrmIntake>();
+        });
 }
 
 template <class Target> void Form1::closeThenShow()

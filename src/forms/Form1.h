@@ -18,6 +18,10 @@ public:
     // Added after the menu's own items: the occupancy report.
     QAction *occupancy;
     QAction *backup, *restore;
+    // Students in and out in batches; the settings every desk shares.
+    QAction *intake, *moveOut, *officeSettings;
+
+    void formLoad() override;
 
 private:
     void backUpNow();

@@ -32,3 +32,9 @@ void timeRefillingTheStudentList(benchmark::State &state);
 // Points the program at a fresh copy of the file, with no window open and the connection
 // closed, so that every run starts alike.
 void useCopyOf(const QString &source);
+
+// The benchmarks' own PostgreSQL server, started on first use and stopped at the end; empty,
+// having said why, when none can run here. A schema of it holding a copy of a dormitory file,
+// and its location.
+QString benchServer();
+QString copyOntoServer(const QString &schema, const QString &dormitory);

@@ -43,6 +43,9 @@ const struct
     {"BM_OccupancyReport", "BM_CountStudents"},
     {"BM_OccupancyReport", "BM_ExecuteSQLAndWalkRs"},
     {"BM_ServerExecuteSQLAndWalkRs", "BM_ServerDirectLibpqRead"},
+    {"BM_PreviewOf3000RowSheet", "BM_Read3000RowSheet"},
+    {"BM_Write3000StudentsToAFile", "BM_Insert3000StudentsToAFile"},
+    {"BM_ServerWrite3000Students", "BM_ServerInsert3000Students"},
 };
 
 } // namespace

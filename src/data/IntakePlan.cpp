@@ -459,6 +459,7 @@ Written write(const QList<RawRow> &rows, const Options &options, const Plan &sho
         }
         if (!DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(result.plan.ready())))
             return false;
+        QList<QPair<qint16, QString>> registrars;
         for (const Entry &e : std::as_const(result.plan.entries)) {
             if (!e.ready())
                 continue;
@@ -468,10 +469,11 @@ Written write(const QList<RawRow> &rows, const Options &options, const Plan &sho
                 changed = added.kind != DBCtrl::Result::Kind::Failed;
                 return false;
             }
-            if (!e.registrar.isEmpty() && !RegistrarNumbers::keep(*e.number, e.registrar))
-                return false;
+            if (!e.registrar.isEmpty())
+                registrars.append({*e.number, e.registrar});
         }
-        return true;
+        // A student just moved in has no number kept yet: they are all kept together.
+        return RegistrarNumbers::keepNew(registrars);
     });
     result.kind = ok        ? Written::Kind::Done
                   : changed ? Written::Kind::Changed

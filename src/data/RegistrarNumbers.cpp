@@ -25,6 +25,24 @@ bool keep(qint16 stuNo, const QString &number)
                               {number});
 }
 
+bool keepNew(const QList<QPair<qint16, QString>> &numbers)
+{
+    constexpr qsizetype perStatement = 500;
+    for (qsizetype from = 0; from < numbers.size(); from += perStatement) {
+        QStringList rows;
+        QList<Value> params;
+        for (const auto &[stuNo, number] : numbers.mid(from, perStatement)) {
+            rows.append(QStringLiteral("(%1, ?)").arg(stuNo));
+            params.append(number);
+        }
+        if (!DBCtrl::ExecuteSQL(QStringLiteral("insert into 学生学籍号 (学号, 学籍号) values ") +
+                                    rows.join(QStringLiteral(", ")),
+                                params))
+            return false;
+    }
+    return true;
+}
+
 bool forget(qint16 KeyNo, bool ByStuNo)
 {
     if (ByStuNo)

@@ -16,6 +16,9 @@ bool looksLikeOne(const QString &text);
 
 // Keeps the number for the student, in place of one kept before.
 bool keep(qint16 stuNo, const QString &number);
+// Keeps the numbers of students who have none yet (moved in just now), a few hundred to a
+// statement: a batch on a server waits for one round trip of each statement.
+bool keepNew(const QList<QPair<qint16, QString>> &numbers);
 // Before students are deleted (as DelStuInfo deletes them): their numbers go first.
 bool forget(qint16 KeyNo, bool ByStuNo);
 // The number of every student that has one, by 学号.

@@ -14,7 +14,7 @@
 #include "data/IntakePlan.h"
 #include "data/RoomAllocation.h"
 #include "data/Text.h"
-#include "sheets/Spreadsheet.h"
+#include "sheets/IntakeSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -437,4 +437,16 @@ TEST_P(IntakeWriting, WhatChangedSinceThePreviewWritesNothing)
     EXPECT_EQ(db.rows(QStringLiteral("select * from 学生信息 order by 学号")), before);
     ASSERT_EQ(notices.notices.size(), 1);
     EXPECT_EQ(notices.notices[0].kind, DBCtrl::Notice::StatementFailed);
+}
+
+TEST(IntakeSheet, ASheetOfMoreStudentsThanOneBatchTakesIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    for (const QString &name : {QStringLiteral("many.xlsx"), QStringLiteral("many.csv")}) {
+        const Intake::Sheet sheet = Intake::readSheet(makeSheets(dir.path(), {name}));
+        EXPECT_FALSE(sheet.usable());
+        EXPECT_TRUE(sheet.rows.isEmpty());
+        EXPECT_TRUE(sheet.problem.contains(QStringLiteral("一次最多导入 10000 名学生")))
+            << sheet.problem.toStdString();
+    }
 }

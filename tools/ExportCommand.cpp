@@ -30,11 +30,12 @@ const QList<Register> &registers()
     static const QList<Register> all = {
         {QStringLiteral("students"),
          QStringLiteral("学生名单"),
-         QStringLiteral("select 学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期 from 学生信息 "
-                        "order by 学号"),
+         QStringLiteral(
+             "select s.学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期, r.学籍号 from "
+             "学生信息 s left join 学生学籍号 r on r.学号 = s.学号 order by s.学号"),
          {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("房间"),
           QStringLiteral("性别"), QStringLiteral("年龄"), QStringLiteral("班级"),
-          QStringLiteral("电话"), QStringLiteral("入住时间")}},
+          QStringLiteral("电话"), QStringLiteral("入住时间"), QStringLiteral("学籍号")}},
         {QStringLiteral("rooms"),
          QStringLiteral("房间名单"),
          QStringLiteral("select r.房间编号, t.类型名称, r.使用性别, r.可否入住, t.限住人数 from "

@@ -5,6 +5,7 @@
 
 #include "data/Backups.h"
 #include "data/DBCtrl.h"
+#include "data/DatabaseFile.h"
 #include "data/DatabaseLocation.h"
 #include "data/ProgramDirectory.h"
 
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 using namespace DBCtrl;
 
@@ -138,6 +141,30 @@ TEST_P(RecordOperations, ResultsTellTakenGoneAndFailedApart)
     EXPECT_TRUE(failed.error.message().contains(QStringLiteral("学生信息")))
         << failed.error.message().toStdString();
     EXPECT_EQ(notices.texts(), QStringList{statementFailedText});
+    CloseConn();
+}
+
+// A restore by the tool, or a copy moved into place, while the program has the file open.
+TEST(RecordOperationsOnAFile, AFileReplacedUnderTheProgramFailsOnceThenTheNewOneIsUsed)
+{
+    TestDatabase db(standardSeed());
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("select * from 学生信息")));
+    const QString replacement = db.directory() + QStringLiteral("/new.mdb");
+    QString error;
+    ASSERT_TRUE(createDatabase(replacement, standardSeed(), &error)) << error.toStdString();
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(),
+                       QFile::encodeName(db.path()).constData()),
+              0);
+    NoticeRecorder notices;
+    const Result lost = AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 18, {}, {},
+                                   QStringLiteral("2026/1/1"));
+    EXPECT_EQ(lost.kind, Result::Kind::Failed) << "never told as a number taken";
+    EXPECT_EQ(notices.texts(), QStringList{statementFailedText});
+    EXPECT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 18, {}, {},
+                           QStringLiteral("2026/1/1")));
+    EXPECT_EQ(db.scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 9")),
+              QStringLiteral("新生"))
+        << "written into the file that is there now";
     CloseConn();
 }
 

@@ -13,7 +13,7 @@ struct EngineError
         NotOurs,        // a database, but not one of ours
         Busy,           // another program held the database for longer than the time-out
         Conflict,       // a row with that key exists already
-        ConnectionLost, // the server went away
+        ConnectionLost, // the server went away, or the open file was replaced
         Retry,          // lost a race with another desk; the same work run again may succeed
         Version,        // ours, but of a version this program cannot work with: the description
                         // says why, in words for the user

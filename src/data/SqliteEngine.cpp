@@ -32,6 +32,10 @@ EngineError::Kind kindOf(int code)
 {
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
         return EngineError::Kind::Conflict;
+    // The file was replaced (a restore, a copy put in its place) while it was open: this
+    // connection holds the old one, and the next opens the new.
+    if (code == SQLITE_READONLY_DBMOVED)
+        return EngineError::Kind::ConnectionLost;
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -205,13 +205,20 @@ void useServerCopy()
     DatabaseLocation::setFromCommandLine(location);
 }
 
-void BM_ServerWrite3000Students(benchmark::State &state)
+// On a fresh copy of the rooms on the server each time; back to files afterwards.
+void onServer(benchmark::State &state,
+              void (*time)(benchmark::State &, const std::function<void()> &))
 {
     if (benchServer().isEmpty())
         return state.SkipWithError("no server");
-    timeWriting(state, useServerCopy);
+    time(state, useServerCopy);
     DBCtrl::CloseConn();
     DatabaseLocation::setFromCommandLine(QString());
+}
+
+void BM_ServerWrite3000Students(benchmark::State &state)
+{
+    onServer(state, timeWriting);
 }
 BENCHMARK(BM_ServerWrite3000Students)
     ->Unit(benchmark::kMillisecond)
@@ -221,11 +228,7 @@ BENCHMARK(BM_ServerWrite3000Students)
 
 void BM_ServerInsert3000Students(benchmark::State &state)
 {
-    if (benchServer().isEmpty())
-        return state.SkipWithError("no server");
-    timeBareInserts(state, useServerCopy);
-    DBCtrl::CloseConn();
-    DatabaseLocation::setFromCommandLine(QString());
+    onServer(state, timeBareInserts);
 }
 BENCHMARK(BM_ServerInsert3000Students)
     ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,6 @@
 #include "FrmChangeRoom.h"
 
+#include "common/DialogButtons.h"
 #include "common/MessageBox.h"
 #include "common/MoveInCheck.h"
 #include "common/ReportView.h"
@@ -67,17 +68,8 @@ FrmChangeRoom::FrmChangeRoom()
     LstStudents->setAccessibleName(QStringLiteral("学生"));
     LstStudents->setMinimumSize(twips(7400), twips(3000));
 
-    BtnOK = new QPushButton(QStringLiteral("调换(&O)"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
+    QHBoxLayout *buttons = okCancelRow(this, QStringLiteral("调换(&O)"), QStringLiteral("取消(&C)"),
+                                       &BtnOK, &BtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LblStudent);
     layout->addWidget(OptRoom);

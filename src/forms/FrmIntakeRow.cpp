@@ -1,5 +1,6 @@
 #include "FrmIntakeRow.h"
 
+#include "common/DialogButtons.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 
@@ -36,16 +37,8 @@ FrmIntakeRow::FrmIntakeRow()
         ++row;
         TxtFields.append(box);
     }
-    BtnOK = new QPushButton(QStringLiteral("确定"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
+    QHBoxLayout *buttons =
+        okCancelRow(this, QStringLiteral("确定"), QStringLiteral("取消"), &BtnOK, &BtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LblProblems);
     layout->addLayout(grid);

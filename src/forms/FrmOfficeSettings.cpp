@@ -1,5 +1,6 @@
 #include "FrmOfficeSettings.h"
 
+#include "common/DialogButtons.h"
 #include "common/WindowStyle.h"
 
 #include <QApplication>
@@ -45,16 +46,8 @@ FrmOfficeSettings::FrmOfficeSettings()
     LblShared =
         new QLabel(QStringLiteral("这些设置保存在数据库中,使用这个数据库的各台电脑共用。"), this);
     LblShared->setObjectName(QStringLiteral("LblShared"));
-    BtnOK = new QPushButton(QStringLiteral("确定"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
+    QHBoxLayout *buttons =
+        okCancelRow(this, QStringLiteral("确定"), QStringLiteral("取消"), &BtnOK, &BtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FrameRule);
     layout->addWidget(LblShared);

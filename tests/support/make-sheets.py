@@ -108,6 +108,14 @@ def xlsx_bytes(sheets, shared=(), date1904=False, absolute=False, extra=()):
     return buffer.getvalue()
 
 
+def zip_of(members):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, 'w') as z:
+        for member, text in members:
+            z.writestr(member, text)
+    return buffer.getvalue()
+
+
 def si(text):
     return '<si><t xml:space="preserve">%s</t></si>' % esc(text)
 
@@ -199,17 +207,10 @@ def write(directory, name):
         if name == 'lying-bomb.xlsx':
             data = lie_about_sizes(data, 'xl/worksheets/sheet1.xml', 2000)
     elif name == 'document.docx':
-        buffer = io.BytesIO()
-        with zipfile.ZipFile(buffer, 'w') as z:
-            z.writestr('[Content_Types].xml', '<Types/>')
-            z.writestr('word/document.xml', '<document/>')
-        data = buffer.getvalue()
+        data = zip_of([('[Content_Types].xml', '<Types/>'), ('word/document.xml', '<document/>')])
     elif name == 'sheet.ods':
-        buffer = io.BytesIO()
-        with zipfile.ZipFile(buffer, 'w') as z:
-            z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet')
-            z.writestr('content.xml', '<office:document-content/>')
-        data = buffer.getvalue()
+        data = zip_of([('mimetype', 'application/vnd.oasis.opendocument.spreadsheet'),
+                       ('content.xml', '<office:document-content/>')])
     elif name == 'many.xlsx':
         rows = [(1, ['学号', '姓名', '性别'])]
         rows += [(r, [r, '学生%d' % r, '男']) for r in range(2, 50002)]

@@ -61,6 +61,11 @@ int checkDatabase(Engine &db)
     for (const QString &note : std::as_const(findings.notes))
         report.note(note);
     if (findings.refusals.isEmpty()) {
+        QStringList pastChecks;
+        if (!Schema::findValuesPastChecks(db, &pastChecks, &error))
+            report.problem(error.message());
+        for (const QString &problem : std::as_const(pastChecks))
+            report.problem(problem);
         Schema::DataFindings data;
         if (!Schema::findDataProblems(db, &data, &error)) {
             report.problem(error.message());

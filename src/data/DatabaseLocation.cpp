@@ -1,6 +1,6 @@
 #include "DatabaseLocation.h"
 
-#include "PostgresEngine.h"
+#include "PostgresModule.h"
 #include "SqliteEngine.h"
 
 #include <QRegularExpression>
@@ -114,7 +114,7 @@ std::shared_ptr<Engine> open(const QString &location, EngineError *error)
         return nullptr;
     }
     if (isServer(location))
-        return PostgresEngine::open(location, error);
+        return PostgresModule::open(location, error);
     return SqliteEngine::open(location, SqliteEngine::Mode::ReadWrite, error);
 }
 

@@ -79,6 +79,7 @@ private:
     QByteArray m_pool;
     int m_rowCount = 0;
     int m_position = 0;
+    mutable int m_lastField = -1; // the column fieldIndex found last
 
     // Only for writable snapshots.
     QString m_table;

@@ -165,12 +165,21 @@ int fetch(sqlite3_stmt *stmt, Recordset *rows)
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
+            const ColumnKind kind = kinds[size_t(c)];
+            if (kind == ColumnKind::Text) {
+                // A text column's values in their text form; no pointer for Null.
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                if (text)
+                    builder.addText(text, sqlite3_column_bytes(stmt, c));
+                else
+                    builder.addNull();
+                continue;
+            }
             const int storage = sqlite3_column_type(stmt, c);
             if (storage == SQLITE_NULL) {
                 builder.addNull();
                 continue;
             }
-            const ColumnKind kind = kinds[size_t(c)];
             if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean) {
                 builder.addBoolean(sqlite3_column_int64(stmt, c) != 0);
             } else if (storage == SQLITE_INTEGER && kind != ColumnKind::Text) {

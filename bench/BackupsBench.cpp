@@ -93,8 +93,10 @@ double deleteTypeWithBackup()
     useCopyOf(bigType());
     DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型")); // connection open
     const double ms = millisecondsOf([] {
-        if (!DBCtrl::DelRoomClass(1))
+        if (!DBCtrl::DelRoomClass(1)) {
+            std::fprintf(stderr, "DelRoomClass failed\n");
             std::exit(1);
+        }
     });
     DBCtrl::CloseConn();
     QDir(Backups::folderOf(workDatabase())).removeRecursively();
@@ -110,7 +112,7 @@ void exec(sqlite3 *db, const char *sql)
 }
 
 // The least the same work can be: in one transaction that holds the write lock, a bare
-// online backup into a new file and its fsync, then the same rows deleted.
+// online backup into a new file and its fsync, then the same rows deleted and committed.
 double bareBackupAndDeletes()
 {
     useCopyOf(bigType());
@@ -121,14 +123,23 @@ double bareBackupAndDeletes()
                     nullptr);
     const double ms = millisecondsOf([&] {
         exec(db, "begin immediate");
+        // The copy is read through a connection of its own: the writer's lock keeps others
+        // from changing the file meanwhile, and lets readers in.
+        sqlite3 *from = nullptr;
+        sqlite3_open_v2(QFile::encodeName(workDatabase()).constData(), &from, SQLITE_OPEN_READONLY,
+                        nullptr);
         sqlite3 *to = nullptr;
         sqlite3_open_v2(copy.constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         exec(to, "pragma journal_mode = off; pragma synchronous = off");
-        sqlite3_backup *backup = sqlite3_backup_init(to, "main", db, "main");
-        if (sqlite3_backup_step(backup, -1) != SQLITE_DONE)
+        sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+        const int step = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(to);
+        if (step != SQLITE_DONE) {
+            std::fprintf(stderr, "the backup failed: %s\n", sqlite3_errstr(step));
             std::exit(1);
+        }
         sqlite3_backup_finish(backup);
         sqlite3_close_v2(to);
+        sqlite3_close_v2(from);
         const int fd = ::open(copy.constData(), O_RDONLY);
         ::fsync(fd);
         ::close(fd);

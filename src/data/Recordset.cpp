@@ -7,6 +7,7 @@
 
 Recordset RecordsetBuilder::finish()
 {
+    m_rows.m_cells = std::make_shared<std::vector<Recordset::Cell>>(std::move(m_cells));
     m_rows.m_state = Recordset::Open;
     m_rows.m_position = 0;
     return std::move(m_rows);
@@ -19,13 +20,15 @@ Recordset Recordset::writable(Recordset &&withLocators, const QString &table,
     const size_t columns = size_t(qMax(0, withLocators.fieldCount() - 1));
     rows.m_names = withLocators.m_names.mid(1);
     rows.m_rowCount = withLocators.m_rowCount;
-    rows.m_cells.reserve(columns * size_t(rows.m_rowCount));
+    auto cells = std::make_shared<std::vector<Cell>>();
+    cells->reserve(columns * size_t(rows.m_rowCount));
     rows.m_locators.reserve(size_t(rows.m_rowCount));
     for (int r = 0; r < withLocators.m_rowCount; ++r) {
         rows.m_locators.push_back(withLocators.value(r, 0));
-        const auto row = withLocators.m_cells.begin() + ptrdiff_t(size_t(r) * (columns + 1));
-        rows.m_cells.insert(rows.m_cells.end(), row + 1, row + 1 + ptrdiff_t(columns));
+        const auto row = withLocators.m_cells->begin() + ptrdiff_t(size_t(r) * (columns + 1));
+        cells->insert(cells->end(), row + 1, row + 1 + ptrdiff_t(columns));
     }
+    rows.m_cells = std::move(cells);
     // The locators are read out of the pool above; the rest of it stays with the cells.
     rows.m_pool = std::move(withLocators.m_pool);
     rows.m_table = table;
@@ -83,7 +86,7 @@ Value Recordset::value(int row, int column) const
 {
     if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)
         return Value();
-    const Cell &cell = m_cells[size_t(row) * size_t(m_names.size()) + size_t(column)];
+    const Cell &cell = (*m_cells)[size_t(row) * size_t(m_names.size()) + size_t(column)];
     switch (cell.type) {
     case Value::Type::Null:
         break;
@@ -109,7 +112,10 @@ QStringList Recordset::columnTexts(const QString &name) const
 
 void Recordset::setCell(size_t index, const Value &value)
 {
-    Cell &cell = m_cells[index];
+    // A copy shares the cells: this one takes its own before it changes any.
+    if (m_cells.use_count() > 1)
+        m_cells = std::make_shared<std::vector<Cell>>(*m_cells);
+    Cell &cell = (*m_cells)[index];
     cell.type = value.type();
     if (cell.type == Value::Type::Text) {
         const QByteArray utf8 = value.toString().toUtf8();

@@ -14,6 +14,7 @@ expected_files() {
     cat <<EOF
 bin/tarnwick
 bin/tarnwick-db
+lib/tarnwick/tarnwick-export.so
 lib/tarnwick/tarnwick-postgresql.so
 lib/tarnwick/tarnwick-reports.so
 share/applications/$app.desktop
@@ -149,7 +150,7 @@ check_modules() {
     for module in "$root"/lib/tarnwick/*.so; do
         [ -f "$module" ] || { fail "no module in $root/lib/tarnwick"; continue; }
         case $(basename "$module") in
-        tarnwick-postgresql.so) program=tarnwick-db ;;
+        tarnwick-postgresql.so | tarnwick-export.so) program=tarnwick-db ;;
         *) program=tarnwick ;;
         esac
         undefined=$(nm -D --undefined-only "$module" | awk '{ sub(/@.*/, "", $2); print $2 }' | sort -u)
@@ -289,8 +290,8 @@ check_package() {
 
     # Debian ships programs stripped.
     dpkg-deb --extract "$deb" "$tmp/extracted"
-    for program in bin/tarnwick bin/tarnwick-db lib/tarnwick/tarnwick-postgresql.so \
-        lib/tarnwick/tarnwick-reports.so; do
+    for program in bin/tarnwick bin/tarnwick-db lib/tarnwick/tarnwick-export.so \
+        lib/tarnwick/tarnwick-postgresql.so lib/tarnwick/tarnwick-reports.so; do
         if readelf -S "$tmp/extracted/usr/$program" | grep -q -e '\.debug_info' -e '\.symtab'; then
             fail "usr/$program is not stripped"
         fi

@@ -108,6 +108,15 @@ void printSummary(const MedianReporter &reporter)
                         m.counters.at(memory ? "floor_rss_mb" : "floor_ms"), unit, value, goal.goal,
                         value <= goal.goal ? "met" : "MISSED");
     }
+    const auto start = reporter.medians.find("BM_StartToLoginWindow");
+    if (start != reporter.medians.end()) {
+        const auto &counters = start->second.counters;
+        std::printf("the minimal program showing the login window's Chinese text in its face, at "
+                    "its size: %.2f ms (%.2f of the minimal program), %.2f MB (%.2f)\n",
+                    counters.at("chinese_ms"), counters.at("chinese_ms") / counters.at("floor_ms"),
+                    counters.at("chinese_rss_mb"),
+                    counters.at("chinese_rss_mb") / counters.at("floor_rss_mb"));
+    }
     for (const auto &ratio : ratios) {
         const auto measured = reporter.medians.find(ratio.measured);
         const auto baseline = reporter.medians.find(ratio.baseline);

@@ -181,11 +181,12 @@ void BM_StartToLoginWindow(benchmark::State &state)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const std::vector<std::string> program = {TARNWICK_PROGRAM, "--database", database};
     const std::vector<std::string> minimal = {MINIMAL_LOGIN_PROGRAM};
+    const std::vector<std::string> chinese = {MINIMAL_LOGIN_PROGRAM, "--chinese"};
     // Once each first: the caches of the font configuration and the disk.
-    startAndWaitForWindow(program, home.path());
-    startAndWaitForWindow(minimal, home.path());
+    for (const auto *command : {&program, &minimal, &chinese})
+        startAndWaitForWindow(*command, home.path());
     static bool floorFirst = false;
-    Start figure, floor;
+    Start figure, floor, chineseFloor;
     for (auto _ : state) {
         floorFirst = !floorFirst;
         if (floorFirst)
@@ -193,6 +194,7 @@ void BM_StartToLoginWindow(benchmark::State &state)
         figure = startAndWaitForWindow(program, home.path());
         if (!floorFirst)
             floor = startAndWaitForWindow(minimal, home.path());
+        chineseFloor = startAndWaitForWindow(chinese, home.path());
         state.SetIterationTime(figure.ms / 1000);
     }
     state.counters["floor_ms"] = floor.ms;
@@ -200,6 +202,9 @@ void BM_StartToLoginWindow(benchmark::State &state)
     state.counters["rss_mb"] = figure.peakMb;
     state.counters["floor_rss_mb"] = floor.peakMb;
     state.counters["rss_ratio"] = figure.peakMb / floor.peakMb;
+    // For comparison: the minimal program with the login window's Chinese text.
+    state.counters["chinese_ms"] = chineseFloor.ms;
+    state.counters["chinese_rss_mb"] = chineseFloor.peakMb;
 }
 BENCHMARK(BM_StartToLoginWindow)
     ->UseManualTime()

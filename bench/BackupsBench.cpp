@@ -162,7 +162,7 @@ BENCHMARK(BM_DeleteTypeWithBackup)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(9)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 } // namespace

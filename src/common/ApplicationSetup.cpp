@@ -47,8 +47,7 @@ protected:
 
 // The pictures of the menu entry's icon that the program installs into the hicolor theme,
 // found by their paths: asking Qt's theme lookup for them would read the themes' indexes and
-// load every image plugin at each start. Uninstalled, the compiled-in pictures. Either way
-// a picture is read when a window first needs it.
+// load every image plugin at each start. Uninstalled, the compiled-in pictures.
 QIcon programIcon()
 {
     QIcon icon;

@@ -187,7 +187,7 @@ int fetch(sqlite3_stmt *stmt, Recordset *rows, Extent *extent)
             } else {
                 // Text columns, and any value that is no integer, in its text form.
                 const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
-                builder.addText(text, sqlite3_value_bytes(cell));
+                builder.addText(text ? text : "", sqlite3_value_bytes(cell));
             }
         }
         builder.endRow();

@@ -164,6 +164,10 @@ check_modules() {
     local said
     said=$("$root/bin/tarnwick-db" check "host=$tmp/no-server dbname=tarnwick" 2>&1) && fail "check of a missing server succeeded"
     grep -q 'no-server/.s.PGSQL' <<<"$said" || fail "the installed tool did not reach libpq: $said"
+    rm -f "$tmp/modules.mdb" "$tmp/modules.xlsx"
+    "$root/bin/tarnwick-db" demo "$tmp/modules.mdb" >/dev/null &&
+        "$root/bin/tarnwick-db" export "$tmp/modules.mdb" students "$tmp/modules.xlsx" >/dev/null &&
+        [ -s "$tmp/modules.xlsx" ] || fail "the installed tool could not export through its module"
 }
 
 # A window of the program: viewable, titled "Tarnwick", larger than a message box.

@@ -22,5 +22,7 @@ struct Table
 
 // The module's functions; null when it cannot be loaded, after a box that says why.
 const Table *table();
+// Tests name a module that is not there; an empty name restores the real one.
+void setModuleName(const QString &name);
 
 } // namespace ReportsModule

@@ -273,9 +273,15 @@ TEST_P(Connections, TableSnapshotFindsAndWritesBackARow)
 
     ASSERT_TRUE(users.find(QStringLiteral("Name"), Value(QStringLiteral("admin"))));
     EXPECT_EQ(users.field(QStringLiteral("Password")).toString(), QStringLiteral("old"));
+    // A copy shares the rows until one of them writes a row back.
+    const Recordset copy = users;
     ASSERT_TRUE(users.setCollect(QStringLiteral("Password"), Value(QStringLiteral("new"))));
     EXPECT_TRUE(users.update());
     EXPECT_EQ(users.field(QStringLiteral("Password")).toString(), QStringLiteral("new"));
+    EXPECT_EQ(copy.field(QStringLiteral("Password")).toString(), QStringLiteral("old"));
+    EXPECT_EQ(copy.columnTexts(QStringLiteral("Password")),
+              (QStringList{QStringLiteral("old"), QStringLiteral("x"), QStringLiteral("second")}))
+        << "as the table held them when it was read";
     EXPECT_EQ(db.rows(everyone), (QStringList{"admin|new", "admin|second", "Admin|x"}));
 
     // Another program changed the row since it was read: nothing is overwritten.

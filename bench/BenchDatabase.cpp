@@ -1,5 +1,7 @@
 #include "BenchDatabase.h"
 
+#include "Floor.h"
+
 #include "common/Forms.h"
 #include "common/ReportView.h"
 #include "data/DBCtrl.h"
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -81,17 +84,32 @@ void useCopyOf(const QString &source)
     setProgramDirectory(dir);
 }
 
-void timeReadingEveryStudent(benchmark::State &state)
+QString dormitoryWith(int students)
+{
+    static std::map<int, QString> made;
+    QString &path = made[students];
+    if (path.isEmpty()) {
+        DormitoryShape shape;
+        shape.students = students;
+        path = makeDormitory(QStringLiteral("students-%1.mdb").arg(students), shape);
+    }
+    return path;
+}
+
+double readEveryStudent()
 {
     static const QStringList columns = {QStringLiteral("学号"), QStringLiteral("姓名"),
                                         QStringLiteral("性别"), QStringLiteral("房间编号"),
                                         QStringLiteral("年龄"), QStringLiteral("电话"),
                                         QStringLiteral("班级"), QStringLiteral("日期")};
-    DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"))) {
+        std::fprintf(stderr, "cannot connect\n");
+        std::exit(1);
+    }
     qint64 checksum = 0;
-    for (auto _ : state) {
+    const double ms = millisecondsOf([&] {
         if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")))
-            state.SkipWithError("query failed");
+            std::exit(1);
         Recordset &rs = DBCtrl::Rs;
         for (rs.moveFirst(); !rs.isEof(); rs.moveNext()) {
             for (const QString &column : columns) {
@@ -99,31 +117,31 @@ void timeReadingEveryStudent(benchmark::State &state)
                 checksum += v.type() == Value::Type::Text ? v.toString().size() : v.toInt();
             }
         }
-    }
+    });
     benchmark::DoNotOptimize(checksum);
-    state.counters["rows"] = DBCtrl::Rs.recordCount();
+    return ms;
 }
 
-void timeRefillingTheStudentList(benchmark::State &state)
+FrmMain *showStudentList()
 {
     FrmMain *window = Forms::show<FrmMain>();
     QCoreApplication::processEvents();
+    return window;
+}
+
+double refillTheStudentList(FrmMain *window, int students)
+{
     // The user picks an entry, then the window paints.
     auto choose = [window](int index) {
         window->CbxList->setCurrentIndex(index);
         emit window->CbxList->activated(index);
         QCoreApplication::processEvents();
     };
-    for (auto _ : state) {
-        state.PauseTiming();
-        choose(1); // one room first, so that every refill has work to do
-        state.ResumeTiming();
-        choose(0); // 所有房间
-        if (window->LstStuInfo->model()->rowCount() != 32767)
-            state.SkipWithError("not every student listed");
+    choose(1); // one room first, so that every refill has work to do
+    const double ms = millisecondsOf([&] { choose(0); }); // 所有房间
+    if (window->LstStuInfo->model()->rowCount() != students) {
+        std::fprintf(stderr, "not every student listed\n");
+        std::exit(1);
     }
-    // Still usable with all of them in: scroll to the end.
-    window->LstStuInfo->scrollToBottom();
-    state.counters["rows"] = window->LstStuInfo->model()->rowCount();
-    Forms::destroyAll();
+    return ms;
 }

@@ -2,9 +2,7 @@
 
 #include <QString>
 
-namespace benchmark {
-class State;
-}
+class FrmMain;
 
 // Generated dormitories for the benchmarks, made by the same code as the database tool.
 struct DormitoryShape
@@ -20,14 +18,20 @@ struct DormitoryShape
 // binary on the disk the program would use, and returns its path; aborts the run on failure.
 QString makeDormitory(const QString &name, const DormitoryShape &shape);
 
-// The program pointed at a dormitory of 32,767 students, on a file or a server, each of these
-// times one thing in it:
-// reading every student through ExecuteSQL and every field of each from Rs, connected first
-// as the direct reads they are compared with are;
-void timeReadingEveryStudent(benchmark::State &state);
-// refilling the student list with all of them, from the click on "所有房间" to the list
-// painted, after another entry each time.
-void timeRefillingTheStudentList(benchmark::State &state);
+// A dormitory of 10 types of 100 rooms with that many students, made once a run.
+QString dormitoryWith(int students);
+// The sizes the reads and the opening are measured at: up to the most a file can hold.
+#define DORMITORY_SIZES Arg(1000)->Arg(8000)->Arg(32767)
+
+// The program pointed at a dormitory, on a file or a server:
+// reads every student through ExecuteSQL and every field of each from Rs (connected first,
+// as the direct reads they are compared with are) and returns the milliseconds it took;
+double readEveryStudent();
+// refills the student list of the window with all of them, from the click on "所有房间" to
+// the list painted, after another entry each time; returns the milliseconds of the refill.
+double refillTheStudentList(FrmMain *window, int students);
+// The student list, shown and painted.
+FrmMain *showStudentList();
 
 // Points the program at a fresh copy of the file, with no window open and the connection
 // closed, so that every run starts alike.

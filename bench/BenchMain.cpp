@@ -17,36 +17,124 @@
 
 namespace {
 
-// Prints as usual and keeps each benchmark's median, so that the run ends with the ratios
-// the targets are stated in.
+// Prints as usual and keeps each benchmark's medians (its time and its counters), so that the
+// run ends with the figures against their floors and goals.
 class MedianReporter : public benchmark::ConsoleReporter
 {
 public:
+    struct Medians
+    {
+        double ms = 0;
+        std::map<std::string, double> counters;
+    };
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
+            Medians &m = medians[name];
+            m.ms = run.GetAdjustedRealTime();
+            for (const auto &counter : run.counters)
+                m.counters[counter.first] = counter.second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> medians;
+    std::map<std::string, Medians> medians;
 };
 
+// The figures and what each must meet: a ratio to the floor timed beside it in the same
+// benchmark (counter "ratio", or "rss_ratio" for memory), or an absolute time in milliseconds.
+const struct
+{
+    const char *figure;
+    const char *benchmark;
+    const char *counter; // empty: the benchmark's own time
+    double goal;
+} goals[] = {
+    {"start to the login window mapped / minimal Qt program", "BM_StartToLoginWindow", "ratio",
+     1.3},
+    {"peak RSS at the login window / minimal Qt program", "BM_StartToLoginWindow", "rss_ratio",
+     1.25},
+    {"read of every field, 1,000 students / sqlite3 loop", "BM_ReadEveryField/1000", "ratio", 1.15},
+    {"read of every field, 8,000 students / sqlite3 loop", "BM_ReadEveryField/8000", "ratio", 1.15},
+    {"read of every field, 32,767 students / sqlite3 loop", "BM_ReadEveryField/32767", "ratio",
+     1.15},
+    {"student list refill / the read alone", "BM_RefillStudentList", "ratio", 0.65},
+    {"server read, 1,000 students / libpq", "BM_ServerReadEveryField/1000", "ratio", 1.3},
+    {"server read, 8,000 students / libpq", "BM_ServerReadEveryField/8000", "ratio", 1.3},
+    {"server read, 32,767 students / libpq", "BM_ServerReadEveryField/32767", "ratio", 1.3},
+    {"tarnwick-db backup / sqlite3 .backup", "BM_ToolBackup", "ratio", 1.5},
+    {"type deletion with its backup / bare backup + fsync + deletes", "BM_DeleteTypeWithBackup",
+     "ratio", 1.2},
+    {"tarnwick-db report, whole process (ms)", "BM_ToolReport", "", 25},
+    {"opening a database, 1,000 students (ms)", "BM_OpenDatabase/1000", "", 2},
+    {"opening a database, 8,000 students (ms)", "BM_OpenDatabase/8000", "", 2},
+    {"opening a database, 32,767 students (ms)", "BM_OpenDatabase/32767", "", 2},
+    {"preview of a 3,000-row sheet (ms)", "BM_PreviewOf3000RowSheet", "", 300},
+    {"allocation of 3,000 students to 1,000 rooms (ms)", "BM_Allocate3000StudentsTo1000Rooms", "",
+     100},
+    {"writing 3,000 students with their stays, file (ms)", "BM_Write3000StudentsToAFile", "",
+     1000},
+    {"writing 3,000 students with their stays, server (ms)", "BM_ServerWrite3000Students", "",
+     3000},
+};
+
+// Ratios between two benchmarks of their own.
 const struct
 {
     const char *measured;
     const char *baseline;
 } ratios[] = {
-    {"BM_ExecuteSQLAndWalkRs", "BM_DirectSqliteRead"},
-    {"BM_RefillStudentListWithAllStudents", "BM_ExecuteSQLAndWalkRs"},
     {"BM_OccupancyReport", "BM_CountStudents"},
-    {"BM_OccupancyReport", "BM_ExecuteSQLAndWalkRs"},
-    {"BM_ServerExecuteSQLAndWalkRs", "BM_ServerDirectLibpqRead"},
+    {"BM_OccupancyReport", "BM_ReadEveryField/32767"},
     {"BM_PreviewOf3000RowSheet", "BM_Read3000RowSheet"},
     {"BM_Write3000StudentsToAFile", "BM_Insert3000StudentsToAFile"},
     {"BM_ServerWrite3000Students", "BM_ServerInsert3000Students"},
 };
+
+void printSummary(const MedianReporter &reporter)
+{
+    std::printf("\n%-66s %10s %10s %7s %7s\n", "figure (medians)", "figure", "floor", "ratio",
+                "goal");
+    for (const auto &goal : goals) {
+        const auto found = reporter.medians.find(goal.benchmark);
+        if (found == reporter.medians.end())
+            continue;
+        const MedianReporter::Medians &m = found->second;
+        const bool absolute = *goal.counter == 0;
+        const bool memory = std::string(goal.counter) == "rss_ratio";
+        const double figure = memory ? m.counters.at("rss_mb") : m.ms;
+        const double value = absolute ? m.ms : m.counters.at(goal.counter);
+        const char *unit = memory ? "MB" : "ms";
+        if (absolute)
+            std::printf("%-66s %7.2f %s %10s %7s %7.2f %s\n", goal.figure, figure, unit, "", "",
+                        goal.goal, value <= goal.goal ? "met" : "MISSED");
+        else
+            std::printf("%-66s %7.2f %s %7.2f %s %7.2f %7.2f %s\n", goal.figure, figure, unit,
+                        m.counters.at(memory ? "floor_rss_mb" : "floor_ms"), unit, value, goal.goal,
+                        value <= goal.goal ? "met" : "MISSED");
+    }
+    const auto start = reporter.medians.find("BM_StartToLoginWindow");
+    if (start != reporter.medians.end()) {
+        const auto &counters = start->second.counters;
+        std::printf("the minimal program showing the login window's Chinese text in its face, at "
+                    "its size: %.2f ms (%.2f of the minimal program), %.2f MB (%.2f)\n",
+                    counters.at("chinese_ms"), counters.at("chinese_ms") / counters.at("floor_ms"),
+                    counters.at("chinese_rss_mb"),
+                    counters.at("chinese_rss_mb") / counters.at("floor_rss_mb"));
+    }
+    for (const auto &ratio : ratios) {
+        const auto measured = reporter.medians.find(ratio.measured);
+        const auto baseline = reporter.medians.find(ratio.baseline);
+        if (measured != reporter.medians.end() && baseline != reporter.medians.end())
+            std::printf("median %s / %s = %.2f\n", ratio.measured, ratio.baseline,
+                        measured->second.ms / baseline->second.ms);
+    }
+}
 
 } // namespace
 
@@ -74,13 +162,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto &ratio : ratios) {
-        const auto measured = reporter.medians.find(ratio.measured);
-        const auto baseline = reporter.medians.find(ratio.baseline);
-        if (measured != reporter.medians.end() && baseline != reporter.medians.end())
-            std::printf("median %s / %s = %.2f\n", ratio.measured, ratio.baseline,
-                        measured->second / baseline->second);
-    }
+    printSummary(reporter);
     benchmark::Shutdown();
     DBCtrl::CloseConn();
     return 0;

@@ -1,7 +1,9 @@
-// The data store's speed on a generated dormitory of 32,767 students in 1,000 rooms of 10
-// types: reading every student, deleting a type with its rooms and students, adding students.
+// The data store's speed on generated dormitories of up to 32,767 students in 1,000 rooms of
+// 10 types: reading every student against the sqlite3 C API itself, opening a database with
+// its whole check, deleting a type with its rooms and students, adding students.
 
 #include "BenchDatabase.h"
+#include "Floor.h"
 
 #include "common/MessageBox.h"
 #include "data/DBCtrl.h"
@@ -14,56 +16,11 @@
 
 namespace {
 
-QString templatePath()
-{
-    static const QString path = makeDormitory(QStringLiteral("students-32767.mdb"), {});
-    return path;
-}
-
-QString roomsOnlyPath()
-{
-    static const QString path = makeDormitory(QStringLiteral("rooms-only.mdb"), {10, 100, 0, 0});
-    return path;
-}
-
-void BM_ExecuteSQLAndWalkRs(benchmark::State &state)
-{
-    useCopyOf(templatePath());
-    // Opening is measured on its own, below.
-    timeReadingEveryStudent(state);
-}
-BENCHMARK(BM_ExecuteSQLAndWalkRs)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true);
-
-// Opening the connection, which makes sure the file is one of ours: its tables and checks,
-// no trigger or view, and every stored value of its column's kind.
-void BM_OpenConnOn32767Students(benchmark::State &state)
-{
-    useCopyOf(templatePath());
-    for (auto _ : state) {
-        DBCtrl::CloseConn();
-        if (!DBCtrl::OpenConn())
-            state.SkipWithError("cannot open");
-    }
-    DBCtrl::CloseConn();
-}
-BENCHMARK(BM_OpenConnOn32767Students)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
 // The same rows read straight from the sqlite3 C API, each text cell made a QString.
-void BM_DirectSqliteRead(benchmark::State &state)
+double readDirectly(sqlite3 *db)
 {
-    useCopyOf(templatePath());
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(programDirectory() + QStringLiteral("/db.mdb")).constData(),
-                    &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     qint64 checksum = 0;
-    for (auto _ : state) {
+    const double ms = millisecondsOf([&] {
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, "select * from 学生信息", -1, &stmt, nullptr);
         const int columns = sqlite3_column_count(stmt);
@@ -80,14 +37,61 @@ void BM_DirectSqliteRead(benchmark::State &state)
             }
         }
         sqlite3_finalize(stmt);
-    }
-    sqlite3_close_v2(db);
+    });
     benchmark::DoNotOptimize(checksum);
+    return ms;
 }
-BENCHMARK(BM_DirectSqliteRead)
+
+// Every field of every student through ExecuteSQL and Rs, against the direct read of the
+// same file.
+void BM_ReadEveryField(benchmark::State &state)
+{
+    const int students = int(state.range(0));
+    useCopyOf(dormitoryWith(students));
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(programDirectory() + QStringLiteral("/db.mdb")).constData(),
+                    &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    timeAgainstFloor(
+        state, [] { return readEveryStudent(); }, [db] { return readDirectly(db); },
+        qMax(1, 32767 * 2 / students));
+    sqlite3_close_v2(db);
+    state.counters["rows"] = DBCtrl::Rs.recordCount();
+}
+BENCHMARK(BM_ReadEveryField)
+    ->DORMITORY_SIZES->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
+    ->Iterations(1)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+// Opening the connection, which makes sure the file is one of ours: its tables and checks,
+// no trigger or view, and every stored value of its column's kind.
+void BM_OpenDatabase(benchmark::State &state)
+{
+    useCopyOf(dormitoryWith(int(state.range(0))));
+    for (auto _ : state) {
+        DBCtrl::CloseConn();
+        if (!DBCtrl::OpenConn())
+            state.SkipWithError("cannot open");
+    }
+    DBCtrl::CloseConn();
+}
+BENCHMARK(BM_OpenDatabase)
+    ->DORMITORY_SIZES->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+QString templatePath()
+{
+    return dormitoryWith(32767);
+}
+
+QString roomsOnlyPath()
+{
+    static const QString path = makeDormitory(QStringLiteral("rooms-only.mdb"), {10, 100, 0, 0});
+    return path;
+}
 
 // Type 1 has 100 rooms and 3,000 students. The cascade backs the file up first, as the
 // program always does; without the backup, the cascade alone.

@@ -3,6 +3,7 @@
 // report window, and saving the whole student list as .csv and .xlsx.
 
 #include "BenchDatabase.h"
+#include "Floor.h"
 
 #include "common/ListExport.h"
 #include "common/ReportView.h"
@@ -21,8 +22,7 @@ namespace {
 
 QString dormitory()
 {
-    static const QString path = makeDormitory(QStringLiteral("report-32767.mdb"), {});
-    return path;
+    return dormitoryWith(32767);
 }
 
 bool throughDataStore(const QString &sql, Recordset *rows)
@@ -64,6 +64,21 @@ void BM_CountStudents(benchmark::State &state)
 BENCHMARK(BM_CountStudents)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
+// `tarnwick-db report db.mdb` as a whole process: started, the file opened and checked, the
+// figures computed and printed.
+void BM_ToolReport(benchmark::State &state)
+{
+    useCopyOf(dormitory());
+    const QByteArray database = QFile::encodeName(programDirectory() + QStringLiteral("/db.mdb"));
+    for (auto _ : state)
+        runProgram(TARNWICK_DB_TOOL, {"report", database.constData()});
+}
+BENCHMARK(BM_ToolReport)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 // From the menu's click to the window painted with its tables and chart.

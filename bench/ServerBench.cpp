@@ -3,6 +3,7 @@
 // run's own, started by the tests' script and stopped at the end.
 
 #include "BenchDatabase.h"
+#include "Floor.h"
 
 #include "../tests/support/Desk.h"
 #include "common/Forms.h"
@@ -10,6 +11,7 @@
 #include "data/DatabaseFile.h"
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
+#include "forms/FrmMain.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace {
@@ -78,12 +81,13 @@ QString onServer(const QString &schema, const QString &dormitory)
     return location;
 }
 
-QString students()
+// A schema of the server holding the dormitory of that many students.
+QString studentsOnServer(int count)
 {
-    static const QString location =
-        server().isEmpty() ? QString()
-                           : onServer(QStringLiteral("bench_students"),
-                                      makeDormitory(QStringLiteral("server-32767.mdb"), {}));
+    static std::map<int, QString> copied;
+    QString &location = copied[count];
+    if (location.isEmpty() && !server().isEmpty())
+        location = onServer(QStringLiteral("bench_students_%1").arg(count), dormitoryWith(count));
     return location;
 }
 
@@ -94,27 +98,11 @@ void useServer(const QString &location)
     DatabaseLocation::setFromCommandLine(location);
 }
 
-void BM_ServerExecuteSQLAndWalkRs(benchmark::State &state)
-{
-    if (students().isEmpty())
-        return state.SkipWithError("no server");
-    useServer(students());
-    timeReadingEveryStudent(state);
-    useServer(QString());
-}
-BENCHMARK(BM_ServerExecuteSQLAndWalkRs)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true);
-
 // The same rows through libpq itself, text results, each text cell made a QString.
-void BM_ServerDirectLibpqRead(benchmark::State &state)
+double readWithLibpq(PGconn *connection)
 {
-    if (students().isEmpty())
-        return state.SkipWithError("no server");
-    PGconn *connection = PQconnectdb(students().toUtf8().constData());
     qint64 checksum = 0;
-    for (auto _ : state) {
+    const double ms = millisecondsOf([&] {
         PGresult *result = PQexec(connection, "select * from 学生信息");
         const int rows = PQntuples(result);
         const int columns = PQnfields(result);
@@ -128,24 +116,44 @@ void BM_ServerDirectLibpqRead(benchmark::State &state)
             }
         }
         PQclear(result);
-    }
-    PQfinish(connection);
+    });
     benchmark::DoNotOptimize(checksum);
+    return ms;
 }
-BENCHMARK(BM_ServerDirectLibpqRead)
+
+// Every field of every student through ExecuteSQL and Rs on the server, against libpq.
+void BM_ServerReadEveryField(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    if (studentsOnServer(count).isEmpty())
+        return state.SkipWithError("no server");
+    useServer(studentsOnServer(count));
+    PGconn *connection = PQconnectdb(studentsOnServer(count).toUtf8().constData());
+    timeAgainstFloor(
+        state, [] { return readEveryStudent(); },
+        [connection] { return readWithLibpq(connection); }, qMax(1, 32767 * 2 / count));
+    PQfinish(connection);
+    useServer(QString());
+}
+BENCHMARK(BM_ServerReadEveryField)
+    ->DORMITORY_SIZES->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
+    ->Iterations(1)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 void BM_ServerRefillStudentListWithAllStudents(benchmark::State &state)
 {
-    if (students().isEmpty())
+    if (studentsOnServer(32767).isEmpty())
         return state.SkipWithError("no server");
-    useServer(students());
-    timeRefillingTheStudentList(state);
+    useServer(studentsOnServer(32767));
+    FrmMain *window = showStudentList();
+    for (auto _ : state)
+        state.SetIterationTime(refillTheStudentList(window, 32767) / 1000);
     useServer(QString());
 }
 BENCHMARK(BM_ServerRefillStudentListWithAllStudents)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->Repetitions(5)

@@ -2,6 +2,7 @@
 // type through the room manager, listing many rooms, sorting and finding in the student list.
 
 #include "BenchDatabase.h"
+#include "Floor.h"
 
 #include "common/FindDialog.h"
 #include "common/MessageBox.h"
@@ -31,16 +32,26 @@ void choose(QComboBox *list, int index)
     QCoreApplication::processEvents();
 }
 
-void BM_RefillStudentListWithAllStudents(benchmark::State &state)
+// Refilling the list with all 32,767 students, from the click on "所有房间" to the list
+// painted, against the data store's read of the same rows alone (every field of every row):
+// the list makes texts only for the rows on screen.
+void BM_RefillStudentList(benchmark::State &state)
 {
-    static const QString file = makeDormitory(QStringLiteral("list-32767.mdb"), {});
-    useCopyOf(file);
-    timeRefillingTheStudentList(state);
+    useCopyOf(dormitoryWith(32767));
+    FrmMain *window = showStudentList();
+    timeAgainstFloor(
+        state, [window] { return refillTheStudentList(window, 32767); },
+        [] { return readEveryStudent(); }, 2);
+    // Still usable with all of them in: scroll to the end.
+    window->LstStuInfo->scrollToBottom();
+    state.counters["rows"] = window->LstStuInfo->model()->rowCount();
+    Forms::destroyAll();
 }
-BENCHMARK(BM_RefillStudentListWithAllStudents)
+BENCHMARK(BM_RefillStudentList)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
-    ->Repetitions(5)
+    ->Iterations(1)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 // One type with 1,000 rooms and 30,000 students, deleted through the window's confirmation,
@@ -119,11 +130,8 @@ BENCHMARK(BM_ListAllOf20000Rooms)
 // The student list with all 32,767 students, shown and painted.
 FrmMain *allStudents()
 {
-    static const QString file = makeDormitory(QStringLiteral("list-32767.mdb"), {});
-    useCopyOf(file);
-    FrmMain *window = Forms::show<FrmMain>();
-    QCoreApplication::processEvents();
-    return window;
+    useCopyOf(dormitoryWith(32767));
+    return showStudentList();
 }
 
 // One step of the find dialog (F3): from the match found, around the end of the list and back

@@ -1,7 +1,10 @@
 #include "support/FormTest.h"
 
+#include "common/ReportView.h"
+#include "common/ReportsModule.h"
 #include "data/Backups.h"
 #include "forms/Form1.h"
+#include "forms/FrmMain.h"
 #include "forms/UserAdmin.h"
 #include "forms/关于.h"
 
@@ -84,6 +87,40 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
             EXPECT_EQ(ends[0].how, ProgramEnd::AtOnce);
         }
     }
+}
+
+// The report and the exports are a module: without it the menu says so and stays, and a
+// list's export item says the same.
+TEST_F(MainMenu, WithoutTheReportsModuleTheMenuSaysSoAndStays)
+{
+    ReportsModule::setModuleName(QStringLiteral("tarnwick-no-such-module"));
+    const struct Restore
+    {
+        ~Restore() { ReportsModule::setModuleName(QString()); }
+    } restore;
+    Form1 *menu = Forms::show<Form1>();
+    command(menu, QStringLiteral("occupancy"))->trigger();
+    settle();
+    EXPECT_EQ(openWindows(), QStringList{QStringLiteral("Form1")});
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes.first().text.startsWith(
+        QStringLiteral("无法使用入住情况统计、打印和导出功能:\r\n找不到 Tarnwick 的模块 "
+                       "tarnwick-no-such-module.so")))
+        << boxes.boxes.first().text.toStdString();
+    EXPECT_TRUE(ends.isEmpty());
+
+    boxes.clear();
+    menu->student->trigger();
+    settle();
+    auto *list = Forms::find<FrmMain>();
+    ASSERT_NE(list, nullptr);
+    QAction *save = list->LstStuInfo->findChild<QAction *>(QStringLiteral("exportList"));
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    settle();
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().value(0).contains(QStringLiteral("tarnwick-no-such-module.so")));
+    EXPECT_TRUE(Forms::isLoaded<FrmMain>());
 }
 
 TEST_F(MainMenu, GoingBackOpensAFreshMenu)

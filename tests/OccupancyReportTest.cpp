@@ -77,6 +77,42 @@ TEST_P(OccupancyReportTest, AnEmptyDormitoryHasBothSexesAndATotalOfNothing)
     EXPECT_TRUE(report.issues.isEmpty());
 }
 
+// What old files hold: sexes besides 男 and 女 (listed after them, in the engine's order),
+// a type taking nobody, whose empty rooms are no trouble, and a closed room whose type is gone.
+TEST_P(OccupancyReportTest, OddValuesOfOldFilesAreCountedWhereTheyBelong)
+{
+    TestDatabase db(
+        {QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (2, '储藏室', 0)"),
+         QStringLiteral("insert into 房间信息 values (101, 1, true, '女'), "
+                        "(102, 1, true, 'x'), (103, 1, false, '混合'), "
+                        "(104, 1, true, 'x'), (201, 2, true, '男'), "
+                        "(202, 2, false, '男'), (301, 7, false, '男')"),
+         QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) "
+                        "values (1, '甲', '男', 102, 18, 'd'), (2, '乙', '男', 104, "
+                        "18, 'd'), (3, '丙', '女', 301, 18, 'd'), (4, '丁', '女', "
+                        "301, 18, 'd'), (5, '戊', '女', 201, 18, 'd')")});
+    EngineError error;
+    std::shared_ptr<Engine> engine = openDatabase(db.path(), &error);
+    ASSERT_TRUE(engine) << error.message().toStdString();
+    OccupancyReport report;
+    ASSERT_TRUE(report.compute(*engine, &error)) << error.message().toStdString();
+    EXPECT_EQ(report.typeTable().rows,
+              (QList<QStringList>{{"四人间", "4", "4", "3", "16", "2", "10", "12.5"},
+                                  {"储藏室", "0", "2", "1", "0", "1", "0", ""},
+                                  {"合计", "", "6", "4", "16", "3", "10", "18.8"}}));
+    EXPECT_EQ(report.sexTable().rows,
+              (QList<QStringList>{{"男", "2", "1", "0", "1", "0", ""},
+                                  {"女", "1", "1", "4", "0", "4", "0.0"},
+                                  {"x", "2", "2", "8", "2", "6", "25.0"},
+                                  {"混合", "1", "0", "4", "0", "0", "0.0"},
+                                  {"合计", "6", "4", "16", "3", "10", "18.8"}}));
+    EXPECT_EQ(
+        report.issueTable().rows,
+        (QList<QStringList>{{"超员的房间", "201", "", "", "住有 1 人,限住 0 人"},
+                            {"不可入住但住有学生的房间", "301", "", "", "住有 2 人"},
+                            {"类型不存在的房间", "301", "", "", "房间类型 7 不存在,住有 2 人"}}));
+}
+
 TEST(OccupancyReport, AFailedQueryIsReported)
 {
     OccupancyReport report;

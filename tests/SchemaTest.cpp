@@ -6,6 +6,7 @@
 
 #include "data/Connection.h"
 #include "data/DatabaseFile.h"
+#include "data/Engine.h"
 #include "data/Schema.h"
 
 #include <gtest/gtest.h>
@@ -55,21 +56,41 @@ TEST(Schema, TheProgramOpensExactlyWhatCheckAccepts)
          false, QStringLiteral("列 Users.Name 的定义不对: 缺少 NOT NULL"), 1},
         {"a column missing", QStringLiteral("alter table 学生信息 drop column 班级"), false,
          QStringLiteral("缺少列 学生信息.班级"), 1},
-        {"text in a number column",
+        // The columns' own checks keep out what does not fit: only with them turned off can
+        // it get in, and opening takes the checks at their word. check reads every row and
+        // names such values; the file is still one of ours.
+        {"text in a number column, its check turned off",
          QStringLiteral("pragma ignore_check_constraints = 1; ") + student +
              QStringLiteral("(7, '赵', '男', 101, 'abc', 'd')"),
-         false, QStringLiteral("学生信息.年龄 不是 16 位整数 (学号 7)"), 1},
-        {"a number beyond 16 bits",
+         true, QStringLiteral("学生信息.年龄 不是 16 位整数 (学号 7),是在表的取值检查关闭时写入的"),
+         1},
+        {"a number beyond 16 bits, its check turned off",
          QStringLiteral("pragma ignore_check_constraints = 1; ") + student +
              QStringLiteral("(8, '钱', '男', 101, 40000, 'd')"),
-         false, QStringLiteral("学生信息.年龄 不是 16 位整数 (学号 8)"), 1},
-        {"a flag that is neither yes nor no",
+         true, QStringLiteral("学生信息.年龄 不是 16 位整数 (学号 8)"), 1},
+        {"a flag that is neither yes nor no, its check turned off",
          QStringLiteral("pragma ignore_check_constraints = 1; update 房间信息 set 可否入住 = 2 "
                         "where 房间编号 = 102"),
-         false, QStringLiteral("房间信息.可否入住 不是是/否值 (房间编号 102)"), 1},
-        {"bytes in a text column",
-         QStringLiteral("update 学生信息 set 姓名 = x'00ff' where 学号 = 2"), false,
-         QStringLiteral("学生信息.姓名 不是文本 (学号 2)"), 1},
+         true, QStringLiteral("房间信息.可否入住 不是是/否值 (房间编号 102)"), 1},
+        {"bytes in a text column, its check turned off",
+         QStringLiteral("pragma ignore_check_constraints = 1; update 学生信息 set 姓名 = x'00ff' "
+                        "where 学号 = 2"),
+         true, QStringLiteral("学生信息.姓名 不是文本 (学号 2)"), 1},
+        // Without its check a column's values are looked at when the file is opened.
+        {"a number column without its check, holding text",
+         QStringLiteral(
+             "create table s2 (学号 INTEGER NOT NULL PRIMARY KEY CHECK (typeof(学号) = "
+             "'integer' AND 学号 BETWEEN -32768 AND 32767), 姓名 TEXT NOT NULL, 性别 "
+             "TEXT NOT NULL, 房间编号 INTEGER NOT NULL CHECK (typeof(房间编号) = "
+             "'integer' AND 房间编号 BETWEEN -32768 AND 32767), 年龄 INTEGER NOT NULL "
+             "CHECK(typeof(年龄) = 'integer' AND 年龄 BETWEEN -32768 AND 32767) /* , "
+             "年龄 INTEGER NOT NULL CHECK (typeof(年龄) = 'integer' AND 年龄 BETWEEN "
+             "-32768 AND 32767) */, 电话 TEXT, 班级 TEXT, 日期 TEXT NOT NULL); "
+             "pragma ignore_check_constraints = 1; insert into s2 select * from 学生信息; "
+             "update s2 set 年龄 = 'abc' where 学号 = 3; drop table 学生信息; alter "
+             "table s2 rename to 学生信息; create index 学生信息_房间编号 on 学生信息 "
+             "(房间编号)"),
+         false, QStringLiteral("学生信息.年龄 不是 16 位整数 (学号 3)"), 1},
         {"an extra table", QStringLiteral("create table notes (x)"), true,
          QStringLiteral("多出表 notes"), 0},
         {"an extra index", QStringLiteral("create index 学生信息_姓名 on 学生信息 (姓名)"), true,
@@ -137,4 +158,44 @@ TEST(Schema, FilesMadeNowAndByTheFirstVersionAreSound)
     // What the first version stored stays as it was written.
     EXPECT_EQ(fileRows(old, QStringLiteral("select 日期 from 学生信息 where 学号 = 23001")),
               QStringList{QStringLiteral("30 Aug 2023")});
+}
+
+TEST(Schema, TextsOfFilesMadeBeforeTheirChecksAreLookedAtWhenOpened)
+{
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("old.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/demo-made-by-1.0.mdb"), old));
+    QFile(old).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(
+        execOnFile(old, QStringLiteral("update 学生信息 set 班级 = x'01' where 学号 = 23001")));
+
+    EngineError error;
+    EXPECT_EQ(openDatabase(old, &error), nullptr);
+    EXPECT_EQ(error.kind, EngineError::Kind::NotOurs);
+    EXPECT_TRUE(error.description.contains(QStringLiteral("学生信息.班级 不是文本 (学号 23001)")))
+        << error.description.toStdString();
+    const ToolRun check = runTool({QStringLiteral("check"), old});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(check.out.contains(QStringLiteral("文件不是 Tarnwick 数据库")))
+        << check.out.toStdString();
+
+    // A file made now keeps bytes out of its text columns by itself.
+    const QString fresh = dir.filePath(QStringLiteral("fresh.mdb"));
+    QString made;
+    ASSERT_TRUE(createDatabase(fresh, standardSeed(), &made)) << made.toStdString();
+    EXPECT_EQ(fileRows(fresh, QStringLiteral("select count(*) from 学生信息")),
+              QStringList{QStringLiteral("3")});
+    EngineError refused;
+    std::shared_ptr<Engine> db = openDatabase(fresh, &refused);
+    ASSERT_NE(db, nullptr) << refused.message().toStdString();
+    for (const QString &change :
+         {QStringLiteral("update 学生信息 set 姓名 = x'00ff' where 学号 = 2"),
+          QStringLiteral("update 学生信息 set 电话 = x'00' where 学号 = 2"),
+          QStringLiteral("update Users set Password = x'41'")}) {
+        SCOPED_TRACE(change.toStdString());
+        EngineError failed;
+        EXPECT_FALSE(db->execute(change, {}, nullptr, &failed));
+        EXPECT_TRUE(failed.description.contains(QStringLiteral("CHECK constraint failed")))
+            << failed.description.toStdString();
+    }
 }

@@ -474,3 +474,49 @@ TEST(TarnwickDb, EveryCommandTakesAServerWhereItTakesAFile)
     EXPECT_TRUE(again.err.contains(QStringLiteral("已有 Tarnwick 的表")))
         << again.err.toStdString();
 }
+
+// A tool whose modules are not beside it (lib/tarnwick) works on files and says which module
+// is missing where it would need one: libpq's for a server, the spreadsheet writer's.
+TEST(TarnwickDb, WithoutItsModulesTheToolSaysWhichOneIsMissing)
+{
+    QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("bin/tarnwick-db"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNWICK_DB_TOOL), tool));
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    QString made;
+    ASSERT_TRUE(createDatabase(file, standardSeed(), &made)) << made.toStdString();
+    auto run = [&tool](const QStringList &args) {
+        QProcess process;
+        process.start(tool, args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                       QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+    };
+
+    const ToolRun check = run({QStringLiteral("check"), file});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+
+    const struct
+    {
+        QStringList args;
+        QString module;
+    } cases[] = {
+        {{QStringLiteral("check"), QStringLiteral("host=%1 dbname=tarnwick").arg(dir.path())},
+         QStringLiteral("tarnwick-postgresql.so")},
+        {{QStringLiteral("export"), file, QStringLiteral("students"),
+          dir.filePath(QStringLiteral("学生.xlsx"))},
+         QStringLiteral("tarnwick-export.so")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const ToolRun refused = run(c.args);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("找不到 Tarnwick 的模块 ") + c.module))
+            << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(dir.filePath(QStringLiteral("lib/tarnwick"))))
+            << refused.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("学生.xlsx"))));
+}

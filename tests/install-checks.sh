@@ -14,6 +14,9 @@ expected_files() {
     cat <<EOF
 bin/tarnwick
 bin/tarnwick-db
+lib/tarnwick/tarnwick-export.so
+lib/tarnwick/tarnwick-postgresql.so
+lib/tarnwick/tarnwick-reports.so
 share/applications/$app.desktop
 share/icons/hicolor/128x128/apps/$app.png
 share/icons/hicolor/16x16/apps/$app.png
@@ -126,6 +129,7 @@ check_files() {
         [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
         cmp -s "$prefix/bin/$program" "$build/$program" || fail "bin/$program is not the one built"
     done
+    check_modules "$prefix"
     for size in $icon_sizes; do
         local png=$prefix/share/icons/hicolor/${size}x$size/apps/$app.png
         [ "$(png_size "$png")" = "${size}x$size" ] ||
@@ -136,6 +140,34 @@ check_files() {
     for page in "$prefix"/share/man/man1/*.gz; do
         gzip -t "$page" || fail "$page is no gzip file"
     done
+}
+
+# The modules load into the installed programs: every symbol a module needs is in the
+# program that loads it or in the libraries the module names, and the tool finds its server
+# module (a server that is not there gets libpq's own answer).
+check_modules() {
+    local root=$1 module program undefined defined missing
+    for module in "$root"/lib/tarnwick/*.so; do
+        [ -f "$module" ] || { fail "no module in $root/lib/tarnwick"; continue; }
+        case $(basename "$module") in
+        tarnwick-postgresql.so | tarnwick-export.so) program=tarnwick-db ;;
+        *) program=tarnwick ;;
+        esac
+        undefined=$(nm -D --undefined-only "$module" | awk '{ sub(/@.*/, "", $2); print $2 }' | sort -u)
+        defined=$( {
+            nm -D --defined-only "$root/bin/$program"
+            ldd "$module" | awk '$3 ~ /^\// { print $3 }' | xargs -r nm -D --defined-only
+        } | awk '{ sub(/@.*/, "", $3); print $3 }' | sort -u)
+        missing=$(comm -23 <(echo "$undefined") <(echo "$defined") | grep -v -e '^_ITM_' -e '^__gmon_start__$' -e '^_Jv_RegisterClasses$' || true)
+        [ -z "$missing" ] || fail "$(basename "$module") needs symbols that bin/$program lacks: $(head -5 <<<"$missing" | tr '\n' ' ')"
+    done
+    local said
+    said=$("$root/bin/tarnwick-db" check "host=$tmp/no-server dbname=tarnwick" 2>&1) && fail "check of a missing server succeeded"
+    grep -q 'no-server/.s.PGSQL' <<<"$said" || fail "the installed tool did not reach libpq: $said"
+    rm -f "$tmp/modules.mdb" "$tmp/modules.xlsx"
+    "$root/bin/tarnwick-db" demo "$tmp/modules.mdb" >/dev/null &&
+        "$root/bin/tarnwick-db" export "$tmp/modules.mdb" students "$tmp/modules.xlsx" >/dev/null &&
+        [ -s "$tmp/modules.xlsx" ] || fail "the installed tool could not export through its module"
 }
 
 # A window of the program: viewable, titled "Tarnwick", larger than a message box.
@@ -250,7 +282,8 @@ check_package() {
     depends=$(field Depends)
     names=" $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | tr '\n' ' ') "
     for package in fonts-noto-cjk libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
-        libsqlite3-0 libsodium23 libmdb3 libqt6charts6 libqt6printsupport6 libxlsxwriter4; do
+        libsqlite3-0 libsodium23 libmdb3 libqt6charts6 libqt6printsupport6 libxlsxwriter4 libpq5 \
+        libzip4 libfreexl1; do
         [[ "$names" == *" $package "* ]] || fail "Depends lacks $package: $depends"
     done
     grep -q 'libqt6widgets6 (>= ' <<<"$depends" || fail "Depends not computed from the binaries: $depends"
@@ -262,11 +295,13 @@ check_package() {
 
     # Debian ships programs stripped.
     dpkg-deb --extract "$deb" "$tmp/extracted"
-    for program in tarnwick tarnwick-db; do
-        if readelf -S "$tmp/extracted/usr/bin/$program" | grep -q -e '\.debug_info' -e '\.symtab'; then
-            fail "usr/bin/$program is not stripped"
+    for program in bin/tarnwick bin/tarnwick-db lib/tarnwick/tarnwick-export.so \
+        lib/tarnwick/tarnwick-postgresql.so lib/tarnwick/tarnwick-reports.so; do
+        if readelf -S "$tmp/extracted/usr/$program" | grep -q -e '\.debug_info' -e '\.symtab'; then
+            fail "usr/$program is not stripped"
         fi
     done
+    check_modules "$tmp/extracted/usr"
 }
 
 case $check in

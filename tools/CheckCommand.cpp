@@ -75,6 +75,11 @@ int checkDatabase(Engine &db)
         out(QStringLiteral("  版本: %1").arg(findings.version));
     }
     if (findings.refusals.isEmpty()) {
+        QStringList pastChecks;
+        if (!Schema::findValuesPastChecks(db, &pastChecks, &error))
+            report.problem(error.message());
+        for (const QString &problem : std::as_const(pastChecks))
+            report.problem(problem);
         Schema::DataFindings data;
         if (!Schema::findDataProblems(db, &data, &error)) {
             report.problem(error.message());

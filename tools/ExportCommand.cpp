@@ -3,13 +3,13 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "ExportModule.h"
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/Recordset.h"
-#include "export/TableExport.h"
 
 #include <QFileInfo>
 
@@ -67,7 +67,13 @@ int runExport(const Invocation &invocation)
         err(QStringLiteral("不认识的表: %1(应为 students、rooms 或 types)").arg(which));
         return 2;
     }
-    if (!TableExport::formatOf(path)) {
+    QString why;
+    const ExportModule::Table *exports = ExportModule::table(&why);
+    if (!exports) {
+        err(why);
+        return 1;
+    }
+    if (!exports->formatOf(path)) {
         err(QStringLiteral("OUT 应以 .xlsx 或 .csv 结尾: %1").arg(path));
         return 2;
     }
@@ -93,8 +99,8 @@ int runExport(const Invocation &invocation)
             row.append(rows.value(r, c).toString());
         cells.append(row);
     }
-    const TableExport::Result result = TableExport::write(
-        path, chosen->headers, cells, chosen->sheet, {}, TableExport::Existing::Keep);
+    const TableExport::Result result = exports->write(path, chosen->headers, cells, chosen->sheet,
+                                                      {}, TableExport::Existing::Keep);
     if (result.outcome != TableExport::Outcome::Written) {
         err(result.message);
         return 1;

@@ -31,8 +31,10 @@ QString padded(const QString &text, int width, bool right)
     return right ? fill + text : text + fill;
 }
 
-void printAligned(const Section &section)
+// The section's lines, added to the text printed at the end in one write.
+void printAligned(const Section &section, QStringList *lines)
 {
+    auto out = [lines](const QString &line) { lines->append(line); };
     out(section.title + QLatin1Char(':'));
     const TextTable &table = section.table;
     if (table.rows.isEmpty()) {
@@ -47,7 +49,7 @@ void printAligned(const Section &section)
         for (const QStringList &row : table.rows)
             widths[c] = qMax(widths.at(c), displayWidth(row.value(c)));
     }
-    auto line = [&](const QStringList &cells) {
+    auto line = [&out, &widths, &kinds, columns](const QStringList &cells) {
         QString text = QStringLiteral(" ");
         for (int c = 0; c < columns; ++c)
             text += QLatin1Char(' ') + padded(cells.value(c), widths.at(c), kinds.at(c).number);
@@ -96,12 +98,14 @@ int runReport(const Invocation &invocation)
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
-    out(QStringLiteral("入住情况统计 %1  统计时间:%2")
+    QStringList lines{
+        QStringLiteral("入住情况统计 %1  统计时间:%2")
             .arg(DatabaseLocation::displayed(location),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))};
     for (const Section &section : sections) {
-        out(QString());
-        printAligned(section);
+        lines.append(QString());
+        printAligned(section, &lines);
     }
+    out(lines.join(QLatin1Char('\n')));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QTranslator>
 
 static void loadPictures()
@@ -44,6 +45,45 @@ protected:
     }
 };
 
+// The pictures of the menu entry's icon that the program installs into the hicolor theme,
+// found by their paths: asking Qt's theme lookup for them would read the themes' indexes and
+// load every image plugin at each start. Uninstalled, the compiled-in pictures.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString file = QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation,
+            QStringLiteral("icons/hicolor/%1x%1/apps/" TARNWICK_APP_ID ".png").arg(size));
+        if (!file.isEmpty())
+            icon.addFile(file, QSize(size, size));
+    }
+    if (icon.isNull()) {
+        icon.addFile(QStringLiteral(":/icon.png"), QSize(64, 64));
+        icon.addFile(QStringLiteral(":/icon-256.png"), QSize(256, 256));
+    }
+    return icon;
+}
+
+const QStringList &songtiFaces()
+{
+    static const QStringList faces = {QStringLiteral("Noto Serif CJK SC"),
+                                      QStringLiteral("Noto Sans CJK SC")};
+    return faces;
+}
+
+// Bold drawn from the regular face, which looks the same on screen and spares a window a
+// second font file of several megabytes; Chinese text needs no shaping, and without it the
+// font's large shaping tables are never read.
+QFont lightweight(QFont font, double points, bool bold)
+{
+    font.setPointSizeF(points);
+    font.setStyleName(QStringLiteral("Regular"));
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 } // namespace
 
 void setupApplication(QApplication &app)
@@ -58,17 +98,12 @@ void setupApplication(QApplication &app)
     app.setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));
     // The installed icon theme's picture, as the menu shows it; the compiled-in one where the
     // program runs uninstalled. Every window takes the application's icon.
-    QIcon compiledIn;
-    compiledIn.addFile(QStringLiteral(":/icon.png"));
-    compiledIn.addFile(QStringLiteral(":/icon-256.png"));
-    app.setWindowIcon(QIcon::fromTheme(QStringLiteral(TARNWICK_APP_ID), compiledIn));
+    app.setWindowIcon(programIcon());
     // Windows end the program through the window registry, once none is left on screen.
     app.setQuitOnLastWindowClosed(false);
 
-    const QStringList serif = {QStringLiteral("Noto Serif CJK SC"),
-                               QStringLiteral("Noto Sans CJK SC")};
-    QFont::insertSubstitutions(QStringLiteral("宋体"), serif);
-    QFont::insertSubstitutions(QStringLiteral("SimSun"), serif);
+    QFont::insertSubstitutions(QStringLiteral("宋体"), songtiFaces());
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), songtiFaces());
     // Under a non-Chinese locale fontconfig would pick Japanese shapes for Han characters.
     QFont base = app.font();
     base.setFamilies({base.family(), QStringLiteral("Noto Sans CJK SC")});
@@ -86,10 +121,14 @@ void setupApplication(QApplication &app)
         app.installTranslator(translator);
 }
 
+QFont songtiFace(double points)
+{
+    QFont font;
+    font.setFamilies(songtiFaces());
+    return lightweight(font, points, false);
+}
+
 QFont songti(double points, bool bold)
 {
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return lightweight(QFont(QStringLiteral("宋体")), points, bold);
 }

@@ -10,5 +10,10 @@ class QApplication;
 // as message boxes.
 void setupApplication(QApplication &app);
 
-// The 宋体 of the layouts; mapped to the CJK serif the machine has.
+// The 宋体 of the layouts; mapped to the CJK serif the machine has, its bold drawn from the
+// regular face.
 QFont songti(double points, bool bold = false);
+// The same face under its own name, for a whole window: 宋体 is a name only the program's
+// substitution knows, which Qt asks for Chinese text only, so that Latin text and empty
+// boxes would take a second CJK face.
+QFont songtiFace(double points);

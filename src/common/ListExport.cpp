@@ -4,7 +4,6 @@
 #include "SaveFileDialog.h"
 #include "export/TableExport.h"
 
-#include <QAction>
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QTableView>
@@ -33,19 +32,6 @@ bool rowHidden(const QAbstractItemView *view, int row)
 }
 
 } // namespace
-
-QAction *attach(QAbstractItemView *view, const QString &fileStem, Qt::ShortcutContext context)
-{
-    auto *action = new QAction(QStringLiteral("导出为电子表格(&E)..."), view);
-    action->setObjectName(QStringLiteral("exportList"));
-    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    action->setShortcutContext(context);
-    view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    view->addAction(action);
-    QObject::connect(action, &QAction::triggered, view,
-                     [view, fileStem] { exportList(view, fileStem); });
-    return action;
-}
 
 TextTable shownRows(const QAbstractItemView *view)
 {

@@ -122,12 +122,13 @@ void rollback()
     }
 }
 
-// Rows that deleting the rooms of a type takes: the rooms and their students.
+// Rows that deleting the rooms of a type takes, the rooms and their students, each counted
+// up to two: all a cascade needs to know is whether it deletes more than one row.
 QString roomsOfTypeRows(qint16 typeId)
 {
-    return QStringLiteral("(select count(*) from 房间信息 where 房间类型=%1) + (select count(*) "
-                          "from 学生信息 where 房间编号 in (select 房间编号 from 房间信息 where "
-                          "房间类型=%1))")
+    return QStringLiteral("(select count(*) from (select 1 from 房间信息 where 房间类型=%1 limit "
+                          "2) r) + (select count(*) from (select 1 from 学生信息 where 房间编号 in "
+                          "(select 房间编号 from 房间信息 where 房间类型=%1) limit 2) s)")
         .arg(typeId);
 }
 
@@ -495,11 +496,15 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
             return false;
         if (!ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(KeyNo)))
             return false;
-        // Only non-queries run inside the walk, so Rs and its position stay put.
-        for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext()) {
-            if (!DelStuInfo(qint16(Rs.field(QStringLiteral("房间编号")).toInt()), false))
-                return false;
-        }
+        // The students of the rooms listed in Rs, in one statement: inside the transaction it
+        // deletes what a deletion room by room would, and a type of a thousand rooms takes
+        // one statement instead of a thousand.
+        if (Rs.recordCount() > 0 &&
+            !changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间编号 in (select "
+                                               "房间编号 from 房间信息 where 房间类型=") +
+                                n(KeyNo) + QLatin1Char(')')),
+                     Table::Students))
+            return false;
         return changed(
             ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo)),
             Table::Rooms);

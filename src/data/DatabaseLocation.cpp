@@ -1,6 +1,6 @@
 #include "DatabaseLocation.h"
 
-#include "PostgresEngine.h"
+#include "PostgresModule.h"
 #include "SqliteEngine.h"
 
 #include <QRegularExpression>
@@ -34,6 +34,12 @@ const QStringList &libpqKeywords()
     return keywords;
 }
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
 bool isUri(const QString &location)
 {
     return location.startsWith(QLatin1String("postgresql://")) ||
@@ -57,9 +63,16 @@ bool isServer(const QString &location)
     const QString text = location.trimmed();
     if (isUri(text))
         return true;
-    static const QRegularExpression first(QStringLiteral("^([A-Za-z_]+)\\s*="));
-    const QRegularExpressionMatch match = first.match(text);
-    return match.hasMatch() && libpqKeywords().contains(match.captured(1).toLower());
+    // "keyword = ...", the keyword one of libpq's. Read by hand: every start asks this, and a
+    // pattern would load the regular-expression engine for it.
+    qsizetype end = 0;
+    while (end < text.size() && (isAsciiLetter(text.at(end)) || text.at(end) == QLatin1Char('_')))
+        ++end;
+    qsizetype equals = end;
+    while (equals < text.size() && text.at(equals).isSpace())
+        ++equals;
+    return end > 0 && equals < text.size() && text.at(equals) == QLatin1Char('=') &&
+           libpqKeywords().contains(text.left(end).toLower());
 }
 
 QString problem(const QString &location)
@@ -114,7 +127,7 @@ std::shared_ptr<Engine> open(const QString &location, EngineError *error)
         return nullptr;
     }
     if (isServer(location))
-        return PostgresEngine::open(location, error);
+        return PostgresModule::open(location, error);
     return SqliteEngine::open(location, SqliteEngine::Mode::ReadWrite, error);
 }
 

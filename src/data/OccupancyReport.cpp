@@ -3,64 +3,66 @@
 #include "Engine.h"
 #include "Recordset.h"
 
-// Plain SQL that SQLite and PostgreSQL both run as written: sums cast to integer (PostgreSQL
-// widens them), the flag compared with true and false (0/1 in SQLite, a boolean there).
+#include <QHash>
+
+#include <algorithm>
+
+// Plain SQL that SQLite and PostgreSQL both run as written. The figures are summed here from
+// three small reads: the types, the rooms, and the students counted per room from the index on
+// 学生信息(房间编号). Grouping each split in SQL would count the students once a split.
 namespace {
 
-// Students per room, from the index on 学生信息(房间编号).
-const QString occupants =
-    QStringLiteral("(select 房间编号, count(*) as n from 学生信息 group by 房间编号) o");
+const QString typesSql =
+    QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号");
 
-// A room's figures, summed per group; the room itself may be missing (a type without rooms).
-const QString bedSums = QStringLiteral(
-    "cast(count(r.房间编号) as integer), "
-    "cast(coalesce(sum(case when r.可否入住 = true then 1 else 0 end), 0) as integer), "
-    "cast(coalesce(sum(case when r.房间编号 is not null and t.限住人数 > 0 then t.限住人数 "
-    "else 0 end), 0) as integer), "
-    "cast(coalesce(sum(o.n), 0) as integer), "
-    "cast(coalesce(sum(case when r.可否入住 = true and t.限住人数 > coalesce(o.n, 0) "
-    "then t.限住人数 - coalesce(o.n, 0) else 0 end), 0) as integer)");
+// In the order the sex split lists them: 男, 女, then any other value as the engine sorts it.
+const QString roomsSql =
+    QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息 order by case "
+                   "使用性别 when '男' then 0 when '女' then 1 else 2 end, 使用性别, 房间编号");
 
-const QString byType =
-    QStringLiteral("select t.类型编号, t.类型名称, t.限住人数, ") + bedSums +
-    QStringLiteral(" from 房间类型 t left join 房间信息 r on r.房间类型 = t.类型编号 left join ") +
-    occupants +
-    QStringLiteral(" on o.房间编号 = r.房间编号 group by t.类型编号, t.类型名称, t.限住人数 "
-                   "order by t.类型编号");
+const QString occupantsSql =
+    QStringLiteral("select 房间编号, count(*) from 学生信息 group by 房间编号");
 
-const QString bySex =
-    QStringLiteral("select r.使用性别, ") + bedSums +
-    QStringLiteral(" from 房间信息 r join 房间类型 t on r.房间类型 = t.类型编号 left join ") +
-    occupants +
-    QStringLiteral(" on o.房间编号 = r.房间编号 group by r.使用性别 order by case r.使用性别 "
-                   "when '男' then 0 when '女' then 1 else 2 end, r.使用性别");
+// Read only when some students' room does not exist.
+const QString roomMissingSql =
+    QStringLiteral("select s.学号, s.姓名, s.房间编号 from 学生信息 s where s.房间编号 not in "
+                   "(select 房间编号 from 房间信息) order by s.学号");
 
-// Rooms holding more than their type allows, or closed and still holding students.
-const QString roomIssues =
-    QStringLiteral("select r.房间编号, cast(o.n as integer), t.限住人数, "
-                   "case when r.可否入住 = false then 1 else 0 end from 房间信息 r join ") +
-    occupants +
-    QStringLiteral(" on o.房间编号 = r.房间编号 left join 房间类型 t on t.类型编号 = r.房间类型 "
-                   "where o.n > t.限住人数 or r.可否入住 = false order by r.房间编号");
-
-const QString roomMissing =
-    QStringLiteral("select s.学号, s.姓名, s.房间编号 from 学生信息 s where not exists "
-                   "(select 1 from 房间信息 r where r.房间编号 = s.房间编号) order by s.学号");
-
-const QString typeMissing =
-    QStringLiteral("select r.房间编号, r.房间类型, cast(coalesce(o.n, 0) as integer) from "
-                   "房间信息 r left join ") +
-    occupants +
-    QStringLiteral(" on o.房间编号 = r.房间编号 where not exists (select 1 from 房间类型 t "
-                   "where t.类型编号 = r.房间类型) order by r.房间编号");
-
-void readBeds(const Recordset &rows, int first, OccupancyReport::Beds *beds)
+struct Room
 {
-    beds->rooms = rows.field(first).toInt();
-    beds->openRooms = rows.field(first + 1).toInt();
-    beds->beds = rows.field(first + 2).toInt();
-    beds->students = rows.field(first + 3).toInt();
-    beds->freeBeds = rows.field(first + 4).toInt();
+    qint64 roomNo;
+    qint64 typeId;
+    bool open;
+    qint64 students;
+};
+
+// One room's part of the figures, its type's capacity given.
+void addRoom(OccupancyReport::Beds *beds, const Room &room, qint64 capacity)
+{
+    ++beds->rooms;
+    beds->openRooms += room.open ? 1 : 0;
+    beds->beds += capacity > 0 ? capacity : 0;
+    beds->students += room.students;
+    if (room.open && capacity > room.students)
+        beds->freeBeds += capacity - room.students;
+}
+
+bool byRoom(const OccupancyReport::Issue &a, const OccupancyReport::Issue &b)
+{
+    return a.roomNo < b.roomNo;
+}
+
+// The line of the sex split that a room of that sex counts in: 男 and 女 lead, and the rooms
+// come in the split's order, so that any other value is new or the last one's.
+OccupancyReport::SexLine *splitOf(QList<OccupancyReport::SexLine> &sexes, const QString &sex)
+{
+    for (const int i : {0, 1}) {
+        if (sexes.at(i).sex == sex)
+            return &sexes[i];
+    }
+    if (sexes.size() == 2 || sexes.constLast().sex != sex)
+        sexes.append(OccupancyReport::SexLine{{}, sex});
+    return &sexes.last();
 }
 
 void add(OccupancyReport::Beds *sum, const OccupancyReport::Beds &part)
@@ -91,77 +93,85 @@ bool OccupancyReport::compute(const Query &query)
 {
     *this = OccupancyReport();
     Recordset rows;
-    if (!query(byType, &rows))
+    if (!query(typesSql, &rows))
         return false;
+    QHash<qint64, qsizetype> typeAt;
     for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
         TypeLine line;
         line.typeId = rows.field(0).toInt();
         line.typeName = rows.field(1).toString();
         line.capacity = rows.field(2).toInt();
-        readBeds(rows, 3, &line);
-        add(&total, line);
+        typeAt.insert(line.typeId, types.size());
         types.append(line);
     }
 
-    if (!query(bySex, &rows))
+    Recordset rooms;
+    if (!query(roomsSql, &rooms) || !query(occupantsSql, &rows))
         return false;
+    QHash<qint64, qint64> occupants;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        occupants.insert(rows.field(0).toInt(), rows.field(1).toInt());
+
     for (const char *always : {"男", "女"}) {
         SexLine line;
         line.sex = QString::fromUtf8(always);
         sexes.append(line);
     }
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        SexLine line;
-        line.sex = rows.field(0).toString();
-        readBeds(rows, 1, &line);
-        if (line.sex == sexes.at(0).sex)
-            sexes[0] = line;
-        else if (line.sex == sexes.at(1).sex)
-            sexes[1] = line;
-        else
-            sexes.append(line);
-    }
-
-    if (!query(roomIssues, &rows))
-        return false;
-    QList<Issue> closed;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+    QList<Issue> overFull, closed, typeMissing;
+    qint64 housed = 0; // students whose room exists
+    for (rooms.moveFirst(); !rooms.isEof(); rooms.moveNext()) {
+        const Room room{rooms.field(0).toInt(), rooms.field(1).toInt(), rooms.field(2).toBool(),
+                        occupants.value(rooms.field(0).toInt())};
+        housed += room.students;
         Issue issue;
-        issue.kind = IssueKind::OverFull;
-        issue.roomNo = rows.field(0).toInt();
-        issue.students = rows.field(1).toInt();
-        issue.capacity = rows.field(2).toInt();
-        if (!rows.field(2).isNull() && issue.students > issue.capacity)
-            issues.append(issue);
-        if (rows.field(3).toInt() == 1) {
+        issue.roomNo = room.roomNo;
+        issue.students = room.students;
+        const auto type = typeAt.constFind(room.typeId);
+        if (type == typeAt.constEnd()) {
+            issue.kind = IssueKind::TypeMissing;
+            issue.typeId = room.typeId;
+            typeMissing.append(issue);
+        } else {
+            TypeLine &line = types[*type];
+            addRoom(&line, room, line.capacity);
+            addRoom(splitOf(sexes, rooms.field(3).toString()), room, line.capacity);
+            if (room.students > 0 && room.students > line.capacity) {
+                issue.kind = IssueKind::OverFull;
+                issue.capacity = line.capacity;
+                overFull.append(issue);
+            }
+        }
+        if (!room.open && room.students > 0) {
             issue.kind = IssueKind::ClosedWithStudents;
+            issue.capacity = type == typeAt.constEnd() ? 0 : types.at(*type).capacity;
+            issue.typeId = 0;
             closed.append(issue);
         }
     }
-    issues.append(closed);
+    for (const TypeLine &line : std::as_const(types))
+        add(&total, line);
+    std::sort(overFull.begin(), overFull.end(), byRoom);
+    std::sort(closed.begin(), closed.end(), byRoom);
+    std::sort(typeMissing.begin(), typeMissing.end(), byRoom);
+    issues = overFull + closed;
 
-    if (!query(roomMissing, &rows))
-        return false;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        Issue issue;
-        issue.kind = IssueKind::RoomMissing;
-        issue.studentNo = rows.field(0).toInt();
-        issue.studentName = rows.field(1).toString();
-        issue.roomNo = rows.field(2).toInt();
-        issue.students = 1;
-        issues.append(issue);
+    qint64 students = 0;
+    for (const qint64 count : std::as_const(occupants))
+        students += count;
+    if (students > housed) {
+        if (!query(roomMissingSql, &rows))
+            return false;
+        for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+            Issue issue;
+            issue.kind = IssueKind::RoomMissing;
+            issue.studentNo = rows.field(0).toInt();
+            issue.studentName = rows.field(1).toString();
+            issue.roomNo = rows.field(2).toInt();
+            issue.students = 1;
+            issues.append(issue);
+        }
     }
-
-    if (!query(typeMissing, &rows))
-        return false;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        Issue issue;
-        issue.kind = IssueKind::TypeMissing;
-        issue.roomNo = rows.field(0).toInt();
-        issue.typeId = rows.field(1).toInt();
-        issue.students = rows.field(2).toInt();
-        issues.append(issue);
-    }
+    issues += typeMissing;
     return true;
 }
 

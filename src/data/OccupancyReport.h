@@ -12,8 +12,9 @@ class Engine;
 class Recordset;
 
 // How many beds the dormitory has and how many are free, per room type and per sex, and the
-// rows that do not fit together. Computed by a few grouped queries, so that it costs about
-// the same for a handful of students as for the largest register.
+// rows that do not fit together. Computed from a few small reads (the students only counted
+// per room), so that it costs about the same for a handful of students as for the largest
+// register.
 class OccupancyReport
 {
 public:

@@ -7,27 +7,41 @@
 
 Recordset RecordsetBuilder::finish()
 {
+    m_rows.m_cells = std::make_shared<std::vector<Recordset::Cell>>(std::move(m_cells));
     m_rows.m_state = Recordset::Open;
     m_rows.m_position = 0;
     return std::move(m_rows);
 }
 
+namespace {
+
+bool sameName(const QString &candidate, const QChar *data, qsizetype size)
+{
+    return candidate.size() == size && candidate.constData()[0] == data[0] &&
+           std::memcmp(candidate.constData(), data, size_t(size) * sizeof(QChar)) == 0;
+}
+
+} // namespace
+
 int Recordset::fieldIndex(const QString &name) const
 {
-    // Every field read of a list fill comes through here: the size and first unit tell the
+    // Every field read of a list fill comes through here, most often for the column after
+    // the one read before: that one is tried first, then the size and first unit tell the
     // columns apart before any full comparison.
     const qsizetype size = name.size();
     if (size == 0)
         return -1;
     const QChar *data = name.constData();
-    for (int i = 0; i < m_names.size(); ++i) {
-        const QString &candidate = m_names.at(i);
-        if (candidate.size() == size && candidate.constData()[0] == data[0] &&
-            std::memcmp(candidate.constData(), data, size_t(size) * sizeof(QChar)) == 0)
-            return i;
+    const int columns = int(m_names.size());
+    const int next = m_lastField + 1 < columns ? m_lastField + 1 : 0;
+    if (next < columns && sameName(m_names.at(next), data, size))
+        return m_lastField = next;
+    for (int i = 0; i < columns; ++i) {
+        if (sameName(m_names.at(i), data, size))
+            return m_lastField = i;
     }
     // Column names are case-insensitive in SQL.
-    for (int i = 0; i < m_names.size(); ++i) {
+    for (int i = 0; i < columns; ++i) {
         if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
@@ -49,7 +63,7 @@ bool Recordset::anyValueIn(int column) const
     if (column < 0 || column >= m_names.size())
         return false;
     for (int row = 0; row < m_rowCount; ++row) {
-        if (m_cells[size_t(row) * size_t(m_names.size()) + size_t(column)].type !=
+        if ((*m_cells)[size_t(row) * size_t(m_names.size()) + size_t(column)].type !=
             Value::Type::Null)
             return true;
     }
@@ -60,7 +74,7 @@ Value Recordset::value(int row, int column) const
 {
     if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)
         return Value();
-    const Cell &cell = m_cells[size_t(row) * size_t(m_names.size()) + size_t(column)];
+    const Cell &cell = (*m_cells)[size_t(row) * size_t(m_names.size()) + size_t(column)];
     switch (cell.type) {
     case Value::Type::Null:
         break;

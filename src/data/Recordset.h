@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -60,10 +61,13 @@ private:
     };
     State m_state = Closed;
     QStringList m_names;
-    std::vector<Cell> m_cells; // row-major
+    // Row-major, shared between copies until one of them changes a cell: a list holds a copy
+    // of the snapshot that filled it at no cost.
+    std::shared_ptr<std::vector<Cell>> m_cells;
     QByteArray m_pool;
     int m_rowCount = 0;
     int m_position = 0;
+    mutable int m_lastField = -1; // the column fieldIndex found last
 };
 
 // How an engine fills a snapshot: the columns, then cell after cell, row after row.
@@ -71,21 +75,33 @@ class RecordsetBuilder
 {
 public:
     explicit RecordsetBuilder(const QStringList &names) { m_rows.m_names = names; }
-    void addNull() { m_rows.m_cells.emplace_back(); }
-    void addInteger(qint64 number) { m_rows.m_cells.push_back({number, 0, Value::Type::Integer}); }
-    void addBoolean(bool flag)
+    // Room for that many cells and bytes of text: an engine that ran the statement before
+    // knows, and the snapshot then grows without copying itself.
+    void reserve(qsizetype cells, qsizetype textBytes)
     {
-        m_rows.m_cells.push_back({flag ? 1 : 0, 0, Value::Type::Boolean});
+        m_cells.reserve(size_t(cells));
+        m_rows.m_pool.reserve(textBytes);
     }
+    void addNull() { m_cells.emplace_back(); }
+    void addInteger(qint64 number) { m_cells.push_back({number, 0, Value::Type::Integer}); }
+    void addBoolean(bool flag) { m_cells.push_back({flag ? 1 : 0, 0, Value::Type::Boolean}); }
     // UTF-8 bytes, kept as they are until the cell is read.
     void addText(const char *utf8, qsizetype size)
     {
-        m_rows.m_cells.push_back({m_rows.m_pool.size(), qint32(size), Value::Type::Text});
-        m_rows.m_pool.append(utf8, size);
+        QByteArray &pool = m_rows.m_pool;
+        const qsizetype at = pool.size();
+        m_cells.push_back({at, qint32(size), Value::Type::Text});
+        if (at + size > pool.capacity())
+            pool.reserve(qMax(2 * pool.capacity(), at + size + 4096));
+        pool.resize(at + size);
+        std::memcpy(pool.data() + at, utf8, size_t(size));
     }
     void endRow() { ++m_rows.m_rowCount; }
+    qsizetype cells() const { return qsizetype(m_cells.size()); }
+    qsizetype textBytes() const { return m_rows.m_pool.size(); }
     Recordset finish();
 
 private:
     Recordset m_rows;
+    std::vector<Recordset::Cell> m_cells;
 };

@@ -37,6 +37,25 @@ QString sqliteCheck(const Column &column)
     return QString();
 }
 
+// Text columns keep text only: without it SQLite would store bytes there. Files made before
+// do without it, so it is not required of a file; where it stands, it spares the open a look
+// at every row.
+QString sqliteTextCheck(const Column &column)
+{
+    switch (column.kind) {
+    case Kind::Text:
+    case Kind::DateText:
+    case Kind::PasswordHash:
+        return QStringLiteral("CHECK (typeof(%1) = 'text')").arg(column.name);
+    case Kind::OptionalText:
+        return QStringLiteral("CHECK (typeof(%1) IN ('text', 'null'))").arg(column.name);
+    case Kind::Int16:
+    case Kind::Boolean:
+        break;
+    }
+    return QString();
+}
+
 QString definition(const Column &column, Dialect dialect)
 {
     const bool sqlite = dialect == Dialect::Sqlite;
@@ -48,6 +67,8 @@ QString definition(const Column &column, Dialect dialect)
         text += QStringLiteral(" PRIMARY KEY");
     if (sqlite && !sqliteCheck(column).isEmpty())
         text += QLatin1Char(' ') + sqliteCheck(column);
+    if (sqlite && !sqliteTextCheck(column).isEmpty())
+        text += QLatin1Char(' ') + sqliteTextCheck(column);
     return text;
 }
 
@@ -158,12 +179,66 @@ void compareTable(const Table &described, const Catalog::Table &found, Dialect d
     }
 }
 
-// Every value of the table against its column's kind: one pass over the table, and only
-// when something does not fit, one query a column to name the rows.
-bool checkValues(Engine &db, const Table &table, Findings *findings, EngineError *error)
+// The parts of a stored CREATE TABLE between its parentheses, split at the commas outside
+// parentheses and quotes; empty when the text is not of that form or holds a comment.
+QStringList definitionParts(const QString &sql)
 {
+    const qsizetype open = sql.indexOf(QLatin1Char('('));
+    if (open < 0 || !sql.endsWith(QLatin1Char(')')))
+        return {};
+    QStringList parts;
+    QChar quote;
+    int depth = 0;
+    qsizetype start = open + 1;
+    const qsizetype end = sql.size() - 1;
+    for (qsizetype i = start; i < end; ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('/')) && i + 1 < end &&
+                   sql.at(i + 1) == (c == QLatin1Char('-') ? QLatin1Char('-') : QLatin1Char('*'))) {
+            return {};
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            parts.append(sql.mid(start, i - start).trimmed());
+            start = i + 1;
+        }
+    }
+    if (!quote.isNull() || depth != 0)
+        return {};
+    parts.append(sql.mid(start, end - start).trimmed());
+    return parts;
+}
+
+// Whether the table's stored definition holds the column word for word as this program
+// writes it, with its checks: SQLite then keeps every value written to it to its kind, and
+// its rows need no look when the file is opened. Files written otherwise (by hand, or before
+// the text columns had their checks) have those columns' values looked at row by row.
+bool keptByItsChecks(const Column &column, const QStringList &parts)
+{
+    const QString written = definition(column, Dialect::Sqlite);
+    return parts.contains(written) &&
+           (!sqliteCheck(column).isEmpty() || !sqliteTextCheck(column).isEmpty());
+}
+
+// Every value of the given columns against its column's kind: one pass over the table, and
+// only when something does not fit, one query a column to name the rows. Each misfit found
+// goes into the list, its text followed by the suffix.
+bool checkValues(Engine &db, const Table &table, const QList<Column> &columns, QStringList *into,
+                 const QString &suffix, EngineError *error)
+{
+    if (columns.isEmpty())
+        return true;
     QStringList conditions;
-    for (const Column &column : table.columns)
+    for (const Column &column : columns)
         conditions.append(QLatin1Char('(') + misfit(column) + QLatin1Char(')'));
     const QString from = QStringLiteral(" from ") + quoteIdentifier(table.name);
     Recordset rows;
@@ -174,7 +249,7 @@ bool checkValues(Engine &db, const Table &table, Findings *findings, EngineError
     if (rows.field(0).toInt() == 0)
         return true;
     const Column &key = table.keyColumn();
-    for (const Column &column : table.columns) {
+    for (const Column &column : columns) {
         if (!db.execute(
                 QStringLiteral("select %1, count(*) over ()").arg(quoteIdentifier(key.name)) +
                     from + QStringLiteral(" where ") + misfit(column) + QStringLiteral(" limit 5"),
@@ -186,11 +261,24 @@ bool checkValues(Engine &db, const Table &table, Findings *findings, EngineError
         const qint64 all = rows.field(1).toInt();
         if (all > keys.size())
             keys.append(QStringLiteral("等共 %1 行").arg(all));
-        findings->refusals.append(QStringLiteral("%1.%2 %3 (%4 %5)")
-                                      .arg(table.name, column.name, misfitText(column.kind),
-                                           key.name, keys.join(QStringLiteral(", "))));
+        into->append(QStringLiteral("%1.%2 %3 (%4 %5)")
+                         .arg(table.name, column.name, misfitText(column.kind), key.name,
+                              keys.join(QStringLiteral(", "))) +
+                     suffix);
     }
     return true;
+}
+
+// The table's columns that its stored checks keep to their kind (kept true), or the others.
+QList<Column> columnsKept(const Table &described, const Catalog::Table &found, bool kept)
+{
+    const QStringList parts = definitionParts(found.definition);
+    QList<Column> columns;
+    for (const Column &column : described.columns) {
+        if (keptByItsChecks(column, parts) == kept)
+            columns.append(column);
+    }
+    return columns;
 }
 
 // One finding a row of a query: the query's columns fill the text's %1, %2, ...
@@ -621,7 +709,28 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
     if (!findings->refusals.isEmpty() || dialect != Dialect::Sqlite)
         return true;
     for (const Table &table : described) {
-        if (!checkValues(db, table, findings, error))
+        const QList<Column> looked = columnsKept(table, *findTable(catalog, table.name), false);
+        if (!checkValues(db, table, looked, &findings->refusals, QString(), error))
+            return false;
+    }
+    return true;
+}
+
+bool findValuesPastChecks(Engine &db, QStringList *problems, EngineError *error)
+{
+    problems->clear();
+    if (db.dialect() != Dialect::Sqlite)
+        return true;
+    int version = firstVersion;
+    if (!storedVersion(db, &version, error))
+        return false;
+    Catalog catalog;
+    if (!db.readCatalog(&catalog, error))
+        return false;
+    for (const Table &described : tablesAt(version)) {
+        const Catalog::Table *found = findTable(catalog, described.name);
+        if (found && !checkValues(db, described, columnsKept(described, *found, true), problems,
+                                  QStringLiteral(",是在表的取值检查关闭时写入的"), error))
             return false;
     }
     return true;

@@ -117,9 +117,15 @@ struct Findings
     int version = 0;      // as stored
 };
 // Whether the database is one of ours: no triggers or views, the tables, columns, keys and
-// checks of its version as described, and every stored value of the kind of its column. A
-// database of a newer version is checked as far as its tables are known here.
+// checks of its version as described, and every stored value of the kind of its column (read
+// only where the column's stored checks do not already keep its values so). A database of a
+// newer version is checked as far as its tables are known here.
 bool validate(Engine &db, Findings *findings, EngineError *error);
+
+// Values that break their column's own checks, which SQLite lets in only while the checks
+// are turned off (pragma ignore_check_constraints). validate takes a column's checks at their
+// word, so that opening reads no rows; check reads every row through this.
+bool findValuesPastChecks(Engine &db, QStringList *problems, EngineError *error);
 
 struct DataFindings
 {

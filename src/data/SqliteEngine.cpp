@@ -154,8 +154,15 @@ ColumnKind columnKind(const char *declared)
     return ColumnKind::Dynamic;
 }
 
+// What a statement's rows took the last time it ran: room for as much is made at once.
+struct Extent
+{
+    qsizetype cells = 0;
+    qsizetype textBytes = 0;
+};
+
 // Steps the statement to its end, keeping every row; returns the last step's result code.
-int fetch(sqlite3_stmt *stmt, Recordset *rows)
+int fetch(sqlite3_stmt *stmt, Recordset *rows, Extent *extent)
 {
     const int columns = sqlite3_column_count(stmt);
     QStringList names;
@@ -166,29 +173,33 @@ int fetch(sqlite3_stmt *stmt, Recordset *rows)
         kinds[size_t(c)] = columnKind(sqlite3_column_decltype(stmt, c));
     }
     RecordsetBuilder builder(names);
+    builder.reserve(extent->cells, extent->textBytes);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
-            const int storage = sqlite3_column_type(stmt, c);
+            // Each cell taken once from the row and read from there: the connection is this
+            // thread's alone, and each sqlite3_column_ call would look the cell up again.
+            sqlite3_value *cell = sqlite3_column_value(stmt, c);
+            const ColumnKind kind = kinds[size_t(c)];
+            const int storage = sqlite3_value_type(cell);
             if (storage == SQLITE_NULL) {
                 builder.addNull();
-                continue;
-            }
-            const ColumnKind kind = kinds[size_t(c)];
-            if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean) {
-                builder.addBoolean(sqlite3_column_int64(stmt, c) != 0);
+            } else if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean) {
+                builder.addBoolean(sqlite3_value_int64(cell) != 0);
             } else if (storage == SQLITE_INTEGER && kind != ColumnKind::Text) {
-                builder.addInteger(sqlite3_column_int64(stmt, c));
+                builder.addInteger(sqlite3_value_int64(cell));
             } else {
                 // Text columns, and any value that is no integer, in its text form.
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                builder.addText(text, sqlite3_column_bytes(stmt, c));
+                const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+                builder.addText(text ? text : "", sqlite3_value_bytes(cell));
             }
         }
         builder.endRow();
     }
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
+        *extent = {builder.cells(), builder.textBytes()};
         *rows = builder.finish();
+    }
     return rc;
 }
 
@@ -214,6 +225,7 @@ struct SqliteEngine::Handles
     {
         QString sql;
         StatementPtr stmt;
+        Extent extent;
     };
     std::vector<Cached> cache; // the most recently used last
     int timeoutMs = 5000;
@@ -221,12 +233,12 @@ struct SqliteEngine::Handles
 
     static constexpr size_t cacheSize = 16;
 
-    sqlite3_stmt *statement(const QString &sql, EngineError *error)
+    Cached *statement(const QString &sql, EngineError *error)
     {
         for (auto it = cache.begin(); it != cache.end(); ++it) {
             if (it->sql == sql) {
                 std::rotate(it, it + 1, cache.end());
-                return cache.back().stmt.get();
+                return &cache.back();
             }
         }
         StatementPtr stmt = prepare(db.get(), sql, error);
@@ -234,8 +246,8 @@ struct SqliteEngine::Handles
             return nullptr;
         if (cache.size() >= cacheSize)
             cache.erase(cache.begin());
-        cache.push_back({sql, std::move(stmt)});
-        return cache.back().stmt.get();
+        cache.push_back({sql, std::move(stmt), {}});
+        return &cache.back();
     }
 
     // Waits for a database held by another program, until the time-out, once per action.
@@ -309,9 +321,10 @@ bool SqliteEngine::execute(const QString &sql, const QList<Value> &params, Recor
                            EngineError *error)
 {
     sqlite3 *db = m_handles->db.get();
-    sqlite3_stmt *stmt = m_handles->statement(sql, error);
-    if (!stmt)
+    Handles::Cached *cached = m_handles->statement(sql, error);
+    if (!cached)
         return false;
+    sqlite3_stmt *stmt = cached->stmt.get();
     struct Reset
     {
         sqlite3_stmt *stmt;
@@ -326,7 +339,7 @@ bool SqliteEngine::execute(const QString &sql, const QList<Value> &params, Recor
     int rc;
     if (rows && sqlite3_column_count(stmt) > 0) {
         Recordset snapshot;
-        rc = fetch(stmt, &snapshot);
+        rc = fetch(stmt, &snapshot, &cached->extent);
         if (rc == SQLITE_DONE)
             *rows = std::move(snapshot);
     } else {

@@ -4,13 +4,13 @@
 #include "FrmMain.h"
 #include "FrmMain1.h"
 #include "FrmMoveOut.h"
-#include "FrmOccupancy.h"
 #include "FrmOfficeSettings.h"
 #include "FrmRestore.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
+#include "common/ReportsModule.h"
 #include "common/Twips.h"
 #include "data/Backups.h"
 #include "data/DatabaseLocation.h"
@@ -78,7 +78,13 @@ Form1::Form1()
 
     connect(student, &QAction::triggered, this, [this] { closeThenShow<FrmMain>(); });
     connect(cleaneroutput, &QAction::triggered, this, [this] { closeThenShow<FrmMain1>(); });
-    connect(occupancy, &QAction::triggered, this, [this] { closeThenShow<FrmOccupancy>(); });
+    // The report lives in a module of its own: the menu stays when it cannot be loaded.
+    connect(occupancy, &QAction::triggered, this, [this] {
+        if (const ReportsModule::Table *reports = ReportsModule::table()) {
+            Forms::unload(this);
+            reports->showOccupancy();
+        }
+    });
     connect(return_, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(return1, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(manage, &QAction::triggered, this, [this] { showThenClose<UserAdmin>(); });

@@ -14,6 +14,7 @@
 #include "data/Session.h"
 #include "data/Text.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +50,9 @@ frmLogin::frmLogin()
     setWindowTitle(QStringLiteral("Tarnwick"));
     setFixedDialogFrame(this);
     setLightBlueBackground(this);
+    // The whole window in the face of 宋体, its labels' bold included: the first window
+    // opens one CJK font file, not two.
+    setFont(songtiFace(font().pointSizeF()));
 
     // The boxes are a little larger than the layout's 975 twips: the pictures are 75 pixels.
     Picture1 = picture(this, "Picture1", QStringLiteral(":/building.png"), 790);
@@ -67,13 +71,22 @@ frmLogin::frmLogin()
         placeTwips(lblLabels[i], labelLefts[i], 3000);
     }
 
+    // A line edit lays out its empty text in the application's font while it is made, before
+    // it takes the window's: made under the window's font, they open no second face.
+    const QFont programFont = QApplication::font();
+    QApplication::setFont(font());
     txtUserName = new QLineEdit(this);
+    txtPassword = new QLineEdit(this);
+    QApplication::setFont(programFont);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
     placeTwips(txtUserName, 1440, 3000, 1365, 345);
-    txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     placeTwips(txtPassword, 4200, 3000, 1365, 345);
+    // The boxes keep the layout's width whatever the font's Latin letters measure: what is
+    // typed scrolls, and wider boxes would run into the label beside them.
+    for (QLineEdit *box : {txtUserName, txtPassword})
+        box->resize(twips(1365), box->height());
     lblLabels[0]->setBuddy(txtUserName);
     lblLabels[1]->setBuddy(txtPassword);
     txtUserName->setAccessibleName(QStringLiteral("用户名"));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/Modules.h"
+
+#include <QString>
+
+class QAbstractItemView;
+
+// The occupancy report, its printing and the spreadsheet exports are the module
+// tarnwick-reports (with Qt Charts, Qt Print Support and libxlsxwriter), loaded the first
+// time one of them is used.
+namespace ReportsModule {
+
+struct Table
+{
+    Modules::Header header;
+    // Shows the occupancy report window.
+    void (*showOccupancy)();
+    // Asks for a file and saves the list to it (ListExport::exportList).
+    void (*exportList)(QAbstractItemView *view, const QString &fileStem);
+};
+
+// The module's functions; null when it cannot be loaded, after a box that says why.
+const Table *table();
+// Tests name a module that is not there; an empty name restores the real one.
+void setModuleName(const QString &name);
+
+} // namespace ReportsModule

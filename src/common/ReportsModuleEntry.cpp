@@ -1,0 +1,22 @@
+// The entry of the module tarnwick-reports: the occupancy report window with its printing,
+// and the lists' spreadsheet exports.
+
+#include "ListExport.h"
+#include "ReportsModule.h"
+#include "forms/FrmOccupancy.h"
+
+namespace {
+
+void showOccupancy()
+{
+    Forms::show<FrmOccupancy>();
+}
+
+const ReportsModule::Table table = {{TARNWICK_VERSION}, &showOccupancy, &ListExport::exportList};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const Modules::Header *tarnwickModule()
+{
+    return &table.header;
+}

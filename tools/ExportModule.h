@@ -1,0 +1,23 @@
+#pragma once
+
+#include "data/Modules.h"
+#include "export/TableExport.h"
+
+// The tool's spreadsheet writer (TableExport, with libxlsxwriter) is the module
+// tarnwick-export, loaded by the export command: every other command starts without
+// libxlsxwriter and the libraries it brings.
+namespace ExportModule {
+
+struct Table
+{
+    Modules::Header header;
+    std::optional<TableExport::Format> (*formatOf)(const QString &path);
+    TableExport::Result (*write)(const QString &path, const QStringList &headers,
+                                 const QList<QStringList> &rows, const QString &sheet,
+                                 const ExportProgress &progress, TableExport::Existing existing);
+};
+
+// The module's functions; null, with why, when it cannot be loaded.
+const Table *table(QString *why);
+
+} // namespace ExportModule

@@ -7,10 +7,14 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
+
+extern const unsigned char firstWindowFace[];
+extern const std::size_t firstWindowFaceSize;
 
 static void loadPictures()
 {
@@ -65,9 +69,13 @@ QIcon programIcon()
     return icon;
 }
 
+// The login window's texts, and what is typed there, in a face of a few kilobytes made of the
+// CJK serif's glyphs at build time; every other character comes from the serif itself.
+const QString firstWindowFamily = QStringLiteral("Tarnwick 宋体");
+
 const QStringList &songtiFaces()
 {
-    static const QStringList faces = {QStringLiteral("Noto Serif CJK SC"),
+    static const QStringList faces = {firstWindowFamily, QStringLiteral("Noto Serif CJK SC"),
                                       QStringLiteral("Noto Sans CJK SC")};
     return faces;
 }
@@ -102,6 +110,8 @@ void setupApplication(QApplication &app)
     // Windows end the program through the window registry, once none is left on screen.
     app.setQuitOnLastWindowClosed(false);
 
+    QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+        reinterpret_cast<const char *>(firstWindowFace), qsizetype(firstWindowFaceSize)));
     QFont::insertSubstitutions(QStringLiteral("宋体"), songtiFaces());
     QFont::insertSubstitutions(QStringLiteral("SimSun"), songtiFaces());
     // Under a non-Chinese locale fontconfig would pick Japanese shapes for Han characters.

@@ -40,10 +40,7 @@ protected:
     // A key pressed where the keyboard focus is, in the active window.
     static void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = {})
     {
-        QApplication::setActiveWindow(window);
-        QWidget *focus = window->focusWidget() ? window->focusWidget() : window;
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
-        settle();
+        pressKey(window, key, modifiers);
     }
     // Ctrl+F in the window, then the text typed into the dialog.
     FindDialog *openFind(QWidget *window, const QString &text)

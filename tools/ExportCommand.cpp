@@ -84,20 +84,28 @@ int runExport(const Invocation &invocation)
                 .arg(DatabaseLocation::displayed(location), error.message()));
         return 1;
     }
-    QList<QStringList> cells;
-    cells.reserve(rows.recordCount());
+    // Numbers come from the database's number columns only; a phone stays a text.
+    TextTable table;
+    table.headers = chosen->headers;
+    table.numberColumns = QList<bool>(rows.fieldCount(), rows.recordCount() > 0);
+    table.rows.reserve(rows.recordCount());
     for (int r = 0; r < rows.recordCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < rows.fieldCount(); ++c)
-            row.append(rows.value(r, c).toString());
-        cells.append(row);
+        row.reserve(rows.fieldCount());
+        for (int c = 0; c < rows.fieldCount(); ++c) {
+            const Value value = rows.value(r, c);
+            if (value.type() != Value::Type::Integer && !value.isNull())
+                table.numberColumns[c] = false;
+            row.append(value.toString());
+        }
+        table.rows.append(std::move(row));
     }
-    const TableExport::Result result = TableExport::write(
-        path, chosen->headers, cells, chosen->sheet, {}, TableExport::Existing::Keep);
+    const TableExport::Result result =
+        TableExport::write(path, table, chosen->sheet, {}, TableExport::Existing::Keep);
     if (result.outcome != TableExport::Outcome::Written) {
         err(result.message);
         return 1;
     }
-    out(QStringLiteral("已导出 %1 行到 %2。").arg(cells.size()).arg(path));
+    out(QStringLiteral("已导出 %1 行到 %2。").arg(table.rows.size()).arg(path));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ListExport.h"
 
+#include "ColumnRoles.h"
 #include "MessageBox.h"
 #include "SaveFileDialog.h"
 #include "export/TableExport.h"
@@ -64,8 +65,11 @@ TextTable shownRows(const QAbstractItemView *view)
         for (int c = 0; c < model->columnCount(); ++c)
             columns.append(c);
     }
-    for (const int c : std::as_const(columns))
+    for (const int c : std::as_const(columns)) {
         table.headers.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        table.numberColumns.append(
+            model->headerData(c, Qt::Horizontal, ColumnRoles::Number).toBool());
+    }
     const int rows = model->rowCount();
     table.rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {
@@ -73,8 +77,13 @@ TextTable shownRows(const QAbstractItemView *view)
             continue;
         QStringList cells;
         cells.reserve(columns.size());
-        for (const int c : std::as_const(columns))
-            cells.append(model->index(r, c).data(Qt::DisplayRole).toString());
+        for (const int c : std::as_const(columns)) {
+            // A list shows the start of a very long text; the file gets all of it.
+            const QModelIndex cell = model->index(r, c);
+            const QVariant whole = cell.data(Qt::EditRole);
+            cells.append(whole.isValid() ? whole.toString()
+                                         : cell.data(Qt::DisplayRole).toString());
+        }
         table.rows.append(std::move(cells));
     }
     return table;
@@ -101,13 +110,13 @@ bool saveList(QAbstractItemView *view, const QString &path, const QString &sheet
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    const TableExport::Result result = TableExport::write(path, table.headers, table.rows, sheet,
-                                                          [&progress](int done, int total) {
-                                                              if (progress.maximum() != total)
-                                                                  progress.setMaximum(total);
-                                                              progress.setValue(done);
-                                                              return !progress.wasCanceled();
-                                                          });
+    const TableExport::Result result =
+        TableExport::write(path, table, sheet, [&progress](int done, int total) {
+            if (progress.maximum() != total)
+                progress.setMaximum(total);
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        });
     progress.close();
     if (result.outcome == TableExport::Outcome::Failed)
         msgBox(result.message);

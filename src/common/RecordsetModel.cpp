@@ -1,5 +1,8 @@
 #include "RecordsetModel.h"
 
+#include "ColumnRoles.h"
+#include "data/LongTexts.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -24,6 +27,7 @@ void RecordsetModel::setRows(const Recordset &rows)
     m_fieldIndex.clear();
     for (const Column &column : std::as_const(m_columns))
         m_fieldIndex.push_back(m_rows.fieldIndex(column.field));
+    m_numberColumn.assign(m_fieldIndex.size(), -1);
     m_searchColumns.clear();
     m_searchText.clear();
     orderRows();
@@ -35,6 +39,23 @@ QString RecordsetModel::text(int row, int column) const
     if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
         return QString();
     return m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]).toString();
+}
+
+bool RecordsetModel::isNumberColumn(int column) const
+{
+    if (column < 0 || size_t(column) >= m_fieldIndex.size())
+        return false;
+    qint8 &known = m_numberColumn[size_t(column)];
+    if (known < 0) {
+        const int field = m_fieldIndex[size_t(column)];
+        bool numbers = field >= 0 && m_rows.recordCount() > 0;
+        for (int row = 0; row < m_rows.recordCount() && numbers; ++row) {
+            const Value::Type type = m_rows.typeAt(row, field);
+            numbers = type == Value::Type::Integer || type == Value::Type::Null;
+        }
+        known = numbers ? 1 : 0;
+    }
+    return known == 1;
 }
 
 void RecordsetModel::sort(int column, Qt::SortOrder order)
@@ -163,8 +184,16 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    switch (role) {
+    case Qt::DisplayRole:
+        return LongTexts::forList(text(index.row(), index.column()));
+    case Qt::ToolTipRole:
+        return LongTexts::forTooltip(text(index.row(), index.column()));
+    case Qt::EditRole: // all of it, for an export
         return text(index.row(), index.column());
+    default:
+        break;
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
     return QVariant();
@@ -178,5 +207,7 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
         return m_columns.at(section).header;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_columns.at(section).alignment | Qt::AlignVCenter);
+    if (role == ColumnRoles::Number)
+        return isNumberColumn(section);
     return QVariant();
 }

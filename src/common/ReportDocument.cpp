@@ -1,12 +1,13 @@
 #include "ReportDocument.h"
 
-#include "export/ColumnKind.h"
+#include "data/LongTexts.h"
 #include "export/ReplacingFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -130,15 +131,14 @@ void ReportDocument::build(QTextDocument *document, qreal width) const
             format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
             cursor.insertBlock(QTextBlockFormat());
             QTextTable *grid = cursor.insertTable(int(table.rows.size()) + 1, columns, format);
-            const QList<ColumnKind> kinds = ColumnKind::of(table.rows, columns);
             QTextCharFormat bold = plain;
             bold.setFontWeight(QFont::Bold);
             auto put = [&](int row, int column, const QString &text, bool strong) {
                 QTextCursor at = grid->cellAt(row, column).firstCursorPosition();
                 QTextBlockFormat align;
-                align.setAlignment(kinds.value(column).number ? Qt::AlignRight : Qt::AlignLeft);
+                align.setAlignment(table.isNumberColumn(column) ? Qt::AlignRight : Qt::AlignLeft);
                 at.setBlockFormat(align);
-                at.insertText(text, strong ? bold : plain);
+                at.insertText(LongTexts::forList(text), strong ? bold : plain);
             };
             for (int c = 0; c < columns; ++c)
                 put(0, c, table.headers.at(c), true);
@@ -155,6 +155,32 @@ void ReportDocument::build(QTextDocument *document, qreal width) const
     cursor.endEditBlock();
 }
 
+namespace {
+
+// A picture that would run over the end of a page starts the next one, with its heading.
+void keepPicturesWhole(QTextDocument *document)
+{
+    const qreal page = document->pageSize().height();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        bool picture = false;
+        for (auto it = block.begin(); !it.atEnd() && !picture; ++it)
+            picture = it.fragment().charFormat().isImageFormat();
+        if (!picture)
+            continue;
+        const QRectF place = layout->blockBoundingRect(block);
+        if (int(place.top() / page) == int((place.bottom() - 1) / page))
+            continue;
+        QTextBlock start = block.previous().isValid() ? block.previous() : block;
+        QTextCursor cursor(start);
+        QTextBlockFormat format = start.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.setBlockFormat(format);
+    }
+}
+
+} // namespace
+
 bool ReportDocument::print(QPrinter *printer) const
 {
     QPainter painter;
@@ -170,6 +196,7 @@ bool ReportDocument::print(QPrinter *printer) const
     // The layout measures pictures in pixels of a 96 dpi screen.
     build(&document, body.width() * 96.0 / printer->logicalDpiX());
     document.setPageSize(body.size());
+    keepPicturesWhole(&document);
     const int pages = document.pageCount();
 
     const QFont small = QFont(pointFont(8), printer);

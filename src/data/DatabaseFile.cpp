@@ -7,6 +7,7 @@
 #include "Recordset.h"
 #include "Schema.h"
 #include "SqliteEngine.h"
+#include "TemporaryFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,11 +69,7 @@ void forget(int slot)
 // ".NAME.PID.RANDOM.tmp": the process that made it is in its name.
 QString temporaryName(const QFileInfo &target)
 {
-    return target.absolutePath() +
-           QStringLiteral("/.%1.%2.%3.tmp")
-               .arg(target.fileName())
-               .arg(::getpid())
-               .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    return TemporaryFiles::nameBeside(target);
 }
 
 } // namespace
@@ -333,22 +330,7 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
 
 QStringList removeStaleTemporariesIn(const QString &directory, const QString &targetPattern)
 {
-    const QRegularExpression pattern(
-        QStringLiteral("^\\.(?:%1)\\.(?<pid>\\d+)\\.[0-9a-f]{8}\\.tmp(-journal)?$")
-            .arg(targetPattern));
-    QStringList removed;
-    const QDir folder(directory);
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (!match.hasMatch())
-            continue;
-        const pid_t pid = pid_t(match.captured(QStringLiteral("pid")).toLongLong());
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-            continue; // its maker still runs
-        if (QFile::remove(folder.filePath(name)))
-            removed.append(folder.filePath(name));
-    }
-    return removed;
+    return TemporaryFiles::removeStaleIn(directory, targetPattern);
 }
 
 QStringList removeStaleTemporaries(const QString &target)

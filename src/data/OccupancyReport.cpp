@@ -3,6 +3,8 @@
 #include "Engine.h"
 #include "Recordset.h"
 
+#include <algorithm>
+
 // Plain SQL that SQLite and PostgreSQL both run as written: sums cast to integer (PostgreSQL
 // widens them), the flag compared with true and false (0/1 in SQLite, a boolean there).
 namespace {
@@ -17,6 +19,8 @@ const QString bedSums = QStringLiteral(
     "cast(coalesce(sum(case when r.可否入住 = true then 1 else 0 end), 0) as integer), "
     "cast(coalesce(sum(case when r.房间编号 is not null and t.限住人数 > 0 then t.限住人数 "
     "else 0 end), 0) as integer), "
+    "cast(coalesce(sum(case when r.可否入住 = false and t.限住人数 > 0 then t.限住人数 "
+    "else 0 end), 0) as integer), "
     "cast(coalesce(sum(o.n), 0) as integer), "
     "cast(coalesce(sum(case when r.可否入住 = true and t.限住人数 > coalesce(o.n, 0) "
     "then t.限住人数 - coalesce(o.n, 0) else 0 end), 0) as integer)");
@@ -28,12 +32,17 @@ const QString byType =
     QStringLiteral(" on o.房间编号 = r.房间编号 group by t.类型编号, t.类型名称, t.限住人数 "
                    "order by t.类型编号");
 
-const QString bySex =
-    QStringLiteral("select r.使用性别, ") + bedSums +
+// Rooms and beds per type and 使用性别 (the students counted there are of the room's sex,
+// and are not used); the students by their own sex come from the next query.
+const QString roomsByTypeAndSex =
+    QStringLiteral("select r.房间类型, r.使用性别, ") + bedSums +
     QStringLiteral(" from 房间信息 r join 房间类型 t on r.房间类型 = t.类型编号 left join ") +
-    occupants +
-    QStringLiteral(" on o.房间编号 = r.房间编号 group by r.使用性别 order by case r.使用性别 "
-                   "when '男' then 0 when '女' then 1 else 2 end, r.使用性别");
+    occupants + QStringLiteral(" on o.房间编号 = r.房间编号 group by r.房间类型, r.使用性别");
+
+const QString studentsByTypeAndSex = QStringLiteral(
+    "select r.房间类型, s.性别, cast(count(*) as integer) from 学生信息 s join 房间信息 r on "
+    "r.房间编号 = s.房间编号 join 房间类型 t on t.类型编号 = r.房间类型 group by r.房间类型, "
+    "s.性别");
 
 // Rooms holding more than their type allows, or closed and still holding students.
 const QString roomIssues =
@@ -42,6 +51,12 @@ const QString roomIssues =
     occupants +
     QStringLiteral(" on o.房间编号 = r.房间编号 left join 房间类型 t on t.类型编号 = r.房间类型 "
                    "where o.n > t.限住人数 or r.可否入住 = false order by r.房间编号");
+
+// Rooms with students whose sex is not the room's (after the room's sex was changed, say).
+const QString mixedRooms = QStringLiteral(
+    "select r.房间编号, r.使用性别, cast(count(*) as integer) from 房间信息 r join 学生信息 s on "
+    "s.房间编号 = r.房间编号 where s.性别 <> r.使用性别 group by r.房间编号, r.使用性别 "
+    "order by r.房间编号");
 
 const QString roomMissing =
     QStringLiteral("select s.学号, s.姓名, s.房间编号 from 学生信息 s where not exists "
@@ -59,8 +74,9 @@ void readBeds(const Recordset &rows, int first, OccupancyReport::Beds *beds)
     beds->rooms = rows.field(first).toInt();
     beds->openRooms = rows.field(first + 1).toInt();
     beds->beds = rows.field(first + 2).toInt();
-    beds->students = rows.field(first + 3).toInt();
-    beds->freeBeds = rows.field(first + 4).toInt();
+    beds->closedBeds = rows.field(first + 3).toInt();
+    beds->students = rows.field(first + 4).toInt();
+    beds->freeBeds = rows.field(first + 5).toInt();
 }
 
 void add(OccupancyReport::Beds *sum, const OccupancyReport::Beds &part)
@@ -68,20 +84,53 @@ void add(OccupancyReport::Beds *sum, const OccupancyReport::Beds &part)
     sum->rooms += part.rooms;
     sum->openRooms += part.openRooms;
     sum->beds += part.beds;
+    sum->closedBeds += part.closedBeds;
     sum->students += part.students;
     sum->freeBeds += part.freeBeds;
 }
 
+const QString men = QStringLiteral("男");
+const QString women = QStringLiteral("女");
+
+// 男, 女, then any other value in the order of its text.
+bool sexBefore(const QString &a, const QString &b)
+{
+    const auto rank = [](const QString &sex) { return sex == men ? 0 : sex == women ? 1 : 2; };
+    return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+}
+
+template <typename Line> Line &lineOfSex(QList<Line> &lines, const QString &sex)
+{
+    auto at =
+        std::lower_bound(lines.begin(), lines.end(), sex,
+                         [](const Line &line, const QString &s) { return sexBefore(line.sex, s); });
+    if (at == lines.end() || at->sex != sex) {
+        Line line;
+        line.sex = sex;
+        at = lines.insert(at, line);
+    }
+    return *at;
+}
+
+QStringList count(std::initializer_list<qint64> numbers)
+{
+    QStringList cells;
+    for (const qint64 n : numbers)
+        cells.append(QString::number(n));
+    return cells;
+}
+
 QStringList bedCells(const OccupancyReport::Beds &beds)
 {
-    return {QString::number(beds.rooms),    QString::number(beds.openRooms),
-            QString::number(beds.beds),     QString::number(beds.students),
-            QString::number(beds.freeBeds), OccupancyReport::percentText(beds)};
+    return count({beds.rooms, beds.openRooms, beds.beds, beds.closedBeds, beds.students,
+                  beds.freeBeds}) +
+           QStringList{OccupancyReport::percentText(beds)};
 }
 
 const QStringList bedHeaders = {QStringLiteral("房间数"),   QStringLiteral("可入住房间数"),
-                                QStringLiteral("床位数"),   QStringLiteral("已住人数"),
-                                QStringLiteral("空床位数"), QStringLiteral("入住率(%)")};
+                                QStringLiteral("床位数"),   QStringLiteral("停用床位"),
+                                QStringLiteral("已住人数"), QStringLiteral("空床位数"),
+                                QStringLiteral("入住率(%)")};
 
 const QString totalText = QStringLiteral("合计");
 
@@ -103,23 +152,54 @@ bool OccupancyReport::compute(const Query &query)
         types.append(line);
     }
 
-    if (!query(bySex, &rows))
-        return false;
-    for (const char *always : {"男", "女"}) {
-        SexLine line;
-        line.sex = QString::fromUtf8(always);
-        sexes.append(line);
+    // Each type with both sexes; the sexes summed over the types.
+    QList<QList<TypeSexLine>> perType(types.size());
+    auto typeAt = [this](qint64 typeId) {
+        for (qsizetype i = 0; i < types.size(); ++i) {
+            if (types.at(i).typeId == typeId)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        for (const QString &sex : {men, women}) {
+            TypeSexLine &line = lineOfSex(perType[i], sex);
+            line.typeId = types.at(i).typeId;
+            line.typeName = types.at(i).typeName;
+            line.capacity = types.at(i).capacity;
+        }
     }
+    auto typeSex = [&](qint64 typeId, const QString &sex) -> TypeSexLine * {
+        const qsizetype i = typeAt(typeId);
+        if (i < 0)
+            return nullptr;
+        TypeSexLine &line = lineOfSex(perType[i], sex);
+        line.typeId = types.at(i).typeId;
+        line.typeName = types.at(i).typeName;
+        line.capacity = types.at(i).capacity;
+        return &line;
+    };
+    if (!query(roomsByTypeAndSex, &rows))
+        return false;
     for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        SexLine line;
-        line.sex = rows.field(0).toString();
-        readBeds(rows, 1, &line);
-        if (line.sex == sexes.at(0).sex)
-            sexes[0] = line;
-        else if (line.sex == sexes.at(1).sex)
-            sexes[1] = line;
-        else
-            sexes.append(line);
+        if (TypeSexLine *line = typeSex(rows.field(0).toInt(), rows.field(1).toString())) {
+            readBeds(rows, 2, line);
+            line->students = 0; // of the room's sex; the students' own come next
+        }
+    }
+    if (!query(studentsByTypeAndSex, &rows))
+        return false;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        if (TypeSexLine *line = typeSex(rows.field(0).toInt(), rows.field(1).toString()))
+            line->students = rows.field(2).toInt();
+    }
+    for (const QString &sex : {men, women})
+        lineOfSex(sexes, sex);
+    for (const QList<TypeSexLine> &lines : std::as_const(perType)) {
+        for (const TypeSexLine &line : lines) {
+            typeSexes.append(line);
+            add(&lineOfSex(sexes, line.sex), line);
+        }
     }
 
     if (!query(roomIssues, &rows))
@@ -139,6 +219,17 @@ bool OccupancyReport::compute(const Query &query)
         }
     }
     issues.append(closed);
+
+    if (!query(mixedRooms, &rows))
+        return false;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        Issue issue;
+        issue.kind = IssueKind::MixedSex;
+        issue.roomNo = rows.field(0).toInt();
+        issue.sex = rows.field(1).toString();
+        issue.students = rows.field(2).toInt();
+        issues.append(issue);
+    }
 
     if (!query(roomMissing, &rows))
         return false;
@@ -184,6 +275,8 @@ QString OccupancyReport::issueText(IssueKind kind)
         return QStringLiteral("超员的房间");
     case IssueKind::ClosedWithStudents:
         return QStringLiteral("不可入住但住有学生的房间");
+    case IssueKind::MixedSex:
+        return QStringLiteral("住有其他性别学生的房间");
     case IssueKind::RoomMissing:
         return QStringLiteral("房间不存在的学生");
     case IssueKind::TypeMissing:
@@ -191,6 +284,27 @@ QString OccupancyReport::issueText(IssueKind kind)
     }
     return QStringLiteral("类型不存在的房间");
 }
+
+QString OccupancyReport::explanation()
+{
+    return QStringLiteral("床位数 = 房间数 × 限住人数,含停用床位(不可入住的房间的床位);"
+                          "空床位数只算可入住的房间里还能安排学生的床位;"
+                          "入住率 = 已住人数 ÷ 床位数。按性别统计时,房间和床位按房间的使用性别,"
+                          "已住人数按学生自己的性别。");
+}
+
+namespace {
+
+// Every column but the first few of names holds numbers.
+QList<bool> numbersFrom(int firstNumber, qsizetype columns)
+{
+    QList<bool> numbers(columns, true);
+    for (int c = 0; c < firstNumber && c < columns; ++c)
+        numbers[c] = false;
+    return numbers;
+}
+
+} // namespace
 
 TextTable OccupancyReport::typeTable() const
 {
@@ -202,17 +316,39 @@ TextTable OccupancyReport::typeTable() const
                           bedCells(line));
     table.rows.append(QStringList{totalText, QString()} + bedCells(total));
     table.endsWithTotal = true;
+    table.numberColumns = numbersFrom(1, table.headers.size());
     return table;
 }
 
 TextTable OccupancyReport::sexTable() const
 {
     TextTable table;
-    table.headers = QStringList{QStringLiteral("使用性别")} + bedHeaders;
+    table.headers = QStringList{QStringLiteral("性别")} + bedHeaders;
     for (const SexLine &line : sexes)
         table.rows.append(QStringList{line.sex} + bedCells(line));
     table.rows.append(QStringList{totalText} + bedCells(total));
     table.endsWithTotal = true;
+    table.numberColumns = numbersFrom(1, table.headers.size());
+    return table;
+}
+
+TextTable OccupancyReport::typeSexTable() const
+{
+    TextTable table;
+    table.headers = {QStringLiteral("类型名称"), QStringLiteral("限住人数"),
+                     QStringLiteral("性别"),     QStringLiteral("房间数"),
+                     QStringLiteral("床位数"),   QStringLiteral("停用床位"),
+                     QStringLiteral("已住人数"), QStringLiteral("空床位数")};
+    auto cells = [](const Beds &beds) {
+        return count({beds.rooms, beds.beds, beds.closedBeds, beds.students, beds.freeBeds});
+    };
+    for (const TypeSexLine &line : typeSexes)
+        table.rows.append(QStringList{line.typeName, QString::number(line.capacity), line.sex} +
+                          cells(line));
+    table.rows.append(QStringList{totalText, QString(), QString()} + cells(total));
+    table.endsWithTotal = true;
+    table.numberColumns = numbersFrom(1, table.headers.size());
+    table.numberColumns[2] = false;
     return table;
 }
 
@@ -221,6 +357,7 @@ TextTable OccupancyReport::issueTable() const
     TextTable table;
     table.headers = {QStringLiteral("问题"), QStringLiteral("房间编号"), QStringLiteral("学号"),
                      QStringLiteral("姓名"), QStringLiteral("说明")};
+    table.numberColumns = {false, true, true, false, false};
     for (const Issue &issue : issues) {
         QString studentNo, details;
         switch (issue.kind) {
@@ -230,6 +367,11 @@ TextTable OccupancyReport::issueTable() const
             break;
         case IssueKind::ClosedWithStudents:
             details = QStringLiteral("住有 %1 人").arg(issue.students);
+            break;
+        case IssueKind::MixedSex:
+            details = QStringLiteral("使用性别为%1,有 %2 名学生的性别不是%1")
+                          .arg(issue.sex)
+                          .arg(issue.students);
             break;
         case IssueKind::RoomMissing:
             studentNo = QString::number(issue.studentNo);

@@ -1,5 +1,14 @@
 #include "ColumnKind.h"
 
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+} // namespace
+
 bool ColumnKind::isPlainNumber(const QString &text, int *decimals)
 {
     qsizetype i = 0;
@@ -7,7 +16,7 @@ bool ColumnKind::isPlainNumber(const QString &text, int *decimals)
     if (i < size && text.at(i) == QLatin1Char('-'))
         ++i;
     const qsizetype integerStart = i;
-    while (i < size && text.at(i).isDigit() && text.at(i).unicode() < 0x80)
+    while (i < size && isAsciiDigit(text.at(i)))
         ++i;
     const qsizetype integerDigits = i - integerStart;
     if (integerDigits == 0 || integerDigits > 15 ||
@@ -17,7 +26,7 @@ bool ColumnKind::isPlainNumber(const QString &text, int *decimals)
     if (i < size && text.at(i) == QLatin1Char('.')) {
         ++i;
         const qsizetype fractionStart = i;
-        while (i < size && text.at(i).isDigit() && text.at(i).unicode() < 0x80)
+        while (i < size && isAsciiDigit(text.at(i)))
             ++i;
         fraction = int(i - fractionStart);
         if (fraction == 0 || fraction > 6)
@@ -30,29 +39,25 @@ bool ColumnKind::isPlainNumber(const QString &text, int *decimals)
     return true;
 }
 
-QList<ColumnKind> ColumnKind::of(const QList<QStringList> &rows, int columns)
+double ColumnKind::valueOf(const QString &plainNumber)
 {
-    QList<ColumnKind> kinds(columns);
-    QList<bool> seen(columns, false);
-    QList<bool> text(columns, false);
-    for (const QStringList &row : rows) {
-        for (int c = 0; c < columns && c < row.size(); ++c) {
-            const QString &cell = row.at(c);
-            if (text.at(c) || cell.isEmpty())
-                continue;
-            int decimals = 0;
-            if (!isPlainNumber(cell, &decimals)) {
-                text[c] = true;
-                continue;
-            }
-            seen[c] = true;
-            kinds[c].decimals = qMax(kinds.at(c).decimals, decimals);
-        }
+    // Whole numbers, nearly every cell, without the general conversion: at most 15 digits
+    // are exact in a double.
+    qint64 whole = 0;
+    const bool negative = plainNumber.startsWith(QLatin1Char('-'));
+    for (qsizetype i = negative ? 1 : 0; i < plainNumber.size(); ++i) {
+        const QChar c = plainNumber.at(i);
+        if (!isAsciiDigit(c))
+            return plainNumber.toDouble();
+        whole = whole * 10 + (c.unicode() - '0');
     }
-    for (int c = 0; c < columns; ++c) {
-        kinds[c].number = seen.at(c) && !text.at(c);
-        if (!kinds.at(c).number)
-            kinds[c].decimals = 0;
-    }
+    return double(negative ? -whole : whole);
+}
+
+QList<ColumnKind> ColumnKind::of(const TextTable &table)
+{
+    QList<ColumnKind> kinds(table.headers.size());
+    for (qsizetype c = 0; c < kinds.size(); ++c)
+        kinds[c].number = table.isNumberColumn(int(c));
     return kinds;
 }

@@ -1,6 +1,7 @@
 #include "CsvFormat.h"
 
 #include "FormulaGuard.h"
+#include "Utf8.h"
 
 namespace CsvFormat {
 
@@ -8,20 +9,19 @@ namespace {
 
 void appendField(QByteArray *out, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const qsizetype start = out->size();
+    appendUtf8(out, text);
     bool quote = false;
-    for (const char c : utf8) {
-        if (c == '"' || c == ',' || c == '\r' || c == '\n') {
-            quote = true;
-            break;
-        }
+    for (qsizetype i = start; i < out->size() && !quote; ++i) {
+        const char c = out->at(i);
+        quote = c == '"' || c == ',' || c == '\r' || c == '\n';
     }
-    if (!quote) {
-        out->append(utf8);
+    if (!quote)
         return;
-    }
+    const QByteArray field = out->mid(start);
+    out->truncate(start);
     out->append('"');
-    for (const char c : utf8) {
+    for (const char c : field) {
         if (c == '"')
             out->append('"');
         out->append(c);
@@ -31,29 +31,34 @@ void appendField(QByteArray *out, const QString &text)
 
 } // namespace
 
-void appendLine(QByteArray *out, const QStringList &cells, const QList<ColumnKind> &kinds)
+void appendLine(QByteArray *out, const QStringList &cells, const QList<ColumnKind> &kinds,
+                Guard guard)
 {
     for (qsizetype c = 0; c < cells.size(); ++c) {
         if (c > 0)
             out->append(',');
-        const bool number = c < kinds.size() && kinds.at(c).number;
-        appendField(out, number ? cells.at(c) : guardedForCsv(cells.at(c)));
+        const QString &cell = cells.at(c);
+        const bool asIs =
+            guard == Guard::None ||
+            (c < kinds.size() && kinds.at(c).number && ColumnKind::isPlainNumber(cell)) ||
+            !startsLikeFormula(cell);
+        appendField(out, asIs ? cell : guardedForCsv(cell));
     }
     out->append("\r\n");
 }
 
-void appendHeader(QByteArray *out, const QStringList &headers)
+void appendHeader(QByteArray *out, const QStringList &headers, Guard guard)
 {
-    appendLine(out, headers, {});
+    appendLine(out, headers, {}, guard);
 }
 
-QByteArray table(const QStringList &headers, const QList<QStringList> &rows)
+QByteArray table(const TextTable &table, Guard guard)
 {
     QByteArray out;
-    appendHeader(&out, headers);
-    const QList<ColumnKind> kinds = ColumnKind::of(rows, int(headers.size()));
-    for (const QStringList &row : rows)
-        appendLine(&out, row, kinds);
+    appendHeader(&out, table.headers, guard);
+    const QList<ColumnKind> kinds = ColumnKind::of(table);
+    for (const QStringList &row : table.rows)
+        appendLine(&out, row, kinds, guard);
     return out;
 }
 

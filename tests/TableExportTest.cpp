@@ -45,14 +45,6 @@ TextTable hostileRows()
     return table;
 }
 
-// What a reader of the .xlsx gets for a text: the file keeps a carriage return as the
-// format's escape _x000D_, which spreadsheet programs turn back into the character and which
-// openpyxl 3.0 leaves as it is.
-QString asOpenpyxlReadsIt(QString text)
-{
-    return text.replace(QLatin1Char('\r'), QStringLiteral("_x000D_"));
-}
-
 QStringList filesIn(const QString &directory)
 {
     return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);

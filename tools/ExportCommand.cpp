@@ -10,6 +10,7 @@
 #include "data/Engine.h"
 #include "data/Recordset.h"
 #include "export/TableExport.h"
+#include "export/Utf8.h"
 
 #include <QFileInfo>
 
@@ -50,6 +51,35 @@ const QList<Register> &registers()
     return all;
 }
 
+// A query's rows for an export, straight from the snapshot's UTF-8. Numbers come from the
+// database's number columns only: a phone stays a text.
+class SnapshotRows : public ExportRows
+{
+public:
+    SnapshotRows(const Recordset &rows, const QStringList &columnHeaders) : m_rows(rows)
+    {
+        headers = columnHeaders;
+        for (int c = 0; c < rows.fieldCount(); ++c) {
+            bool numbers = rows.recordCount() > 0;
+            for (int r = 0; r < rows.recordCount() && numbers; ++r) {
+                const Value::Type type = rows.typeAt(r, c);
+                numbers = type == Value::Type::Integer || type == Value::Type::Null;
+            }
+            numberColumns.append(numbers);
+        }
+    }
+    int rowCount() const override { return m_rows.recordCount(); }
+    void cell(int row, int column, QByteArray *out) const override
+    {
+        out->truncate(0);
+        m_rows.appendText(row, column, out);
+        makeValidUtf8(out);
+    }
+
+private:
+    const Recordset &m_rows;
+};
+
 } // namespace
 
 int runExport(const Invocation &invocation)
@@ -84,28 +114,13 @@ int runExport(const Invocation &invocation)
                 .arg(DatabaseLocation::displayed(location), error.message()));
         return 1;
     }
-    // Numbers come from the database's number columns only; a phone stays a text.
-    TextTable table;
-    table.headers = chosen->headers;
-    table.numberColumns = QList<bool>(rows.fieldCount(), rows.recordCount() > 0);
-    table.rows.reserve(rows.recordCount());
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList row;
-        row.reserve(rows.fieldCount());
-        for (int c = 0; c < rows.fieldCount(); ++c) {
-            const Value value = rows.value(r, c);
-            if (value.type() != Value::Type::Integer && !value.isNull())
-                table.numberColumns[c] = false;
-            row.append(value.toString());
-        }
-        table.rows.append(std::move(row));
-    }
+    const SnapshotRows table(rows, chosen->headers);
     const TableExport::Result result =
         TableExport::write(path, table, chosen->sheet, {}, TableExport::Existing::Keep);
     if (result.outcome != TableExport::Outcome::Written) {
         err(result.message);
         return 1;
     }
-    out(QStringLiteral("已导出 %1 行到 %2。").arg(table.rows.size()).arg(path));
+    out(QStringLiteral("已导出 %1 行到 %2。").arg(table.rowCount()).arg(path));
     return 0;
 }

@@ -2,10 +2,13 @@
 
 #include "ColumnRoles.h"
 #include "MessageBox.h"
+#include "RecordsetModel.h"
 #include "SaveFileDialog.h"
 #include "export/TableExport.h"
+#include "export/Utf8.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QTableView>
@@ -48,42 +51,100 @@ QAction *attach(QAbstractItemView *view, const QString &fileStem, Qt::ShortcutCo
     return action;
 }
 
+namespace {
+
+// The visible columns in their shown order, and the visible rows.
+struct Shown
+{
+    QList<int> columns;
+    QList<int> rows;
+};
+
+Shown shownOf(const QAbstractItemView *view)
+{
+    Shown shown;
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return shown;
+    if (const QHeaderView *header = headerOf(view)) {
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                shown.columns.append(logical);
+        }
+    } else {
+        for (int c = 0; c < model->columnCount(); ++c)
+            shown.columns.append(c);
+    }
+    shown.rows.reserve(model->rowCount());
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (!rowHidden(view, r))
+            shown.rows.append(r);
+    }
+    return shown;
+}
+
+// The text of a cell: a list shows the start of a very long text; an export gets all of it.
+QString wholeText(const QModelIndex &cell)
+{
+    const QVariant whole = cell.data(Qt::EditRole);
+    return whole.isValid() ? whole.toString() : cell.data(Qt::DisplayRole).toString();
+}
+
+// A list's shown rows for an export, each cell read when it is written; from a snapshot's
+// list straight from the snapshot's UTF-8.
+class ListRows : public ExportRows
+{
+public:
+    explicit ListRows(const QAbstractItemView *view)
+        : m_model(view->model()), m_snapshot(dynamic_cast<const RecordsetModel *>(m_model)),
+          m_shown(shownOf(view))
+    {
+        for (const int c : std::as_const(m_shown.columns)) {
+            headers.append(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            numberColumns.append(
+                m_model->headerData(c, Qt::Horizontal, ColumnRoles::Number).toBool());
+        }
+    }
+    int rowCount() const override { return int(m_shown.rows.size()); }
+    void cell(int row, int column, QByteArray *out) const override
+    {
+        out->truncate(0);
+        const int r = m_shown.rows.at(row), c = m_shown.columns.at(column);
+        if (m_snapshot) {
+            m_snapshot->appendText(r, c, out);
+            makeValidUtf8(out);
+        } else {
+            appendUtf8(out, wholeText(m_model->index(r, c)));
+        }
+    }
+
+private:
+    const QAbstractItemModel *m_model;
+    const RecordsetModel *m_snapshot;
+    Shown m_shown;
+};
+
+} // namespace
+
 TextTable shownRows(const QAbstractItemView *view)
 {
     TextTable table;
     const QAbstractItemModel *model = view->model();
     if (!model)
         return table;
-    QList<int> columns;
-    if (const QHeaderView *header = headerOf(view)) {
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int logical = header->logicalIndex(visual);
-            if (!header->isSectionHidden(logical))
-                columns.append(logical);
-        }
-    } else {
-        for (int c = 0; c < model->columnCount(); ++c)
-            columns.append(c);
-    }
-    for (const int c : std::as_const(columns)) {
+    const Shown shown = shownOf(view);
+    for (const int c : shown.columns) {
         table.headers.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         table.numberColumns.append(
             model->headerData(c, Qt::Horizontal, ColumnRoles::Number).toBool());
     }
-    const int rows = model->rowCount();
-    table.rows.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        if (rowHidden(view, r))
-            continue;
+    table.rows.reserve(shown.rows.size());
+    for (const int r : shown.rows) {
         QStringList cells;
-        cells.reserve(columns.size());
-        for (const int c : std::as_const(columns)) {
-            // A list shows the start of a very long text; the file gets all of it.
-            const QModelIndex cell = model->index(r, c);
-            const QVariant whole = cell.data(Qt::EditRole);
-            cells.append(whole.isValid() ? whole.toString()
-                                         : cell.data(Qt::DisplayRole).toString());
-        }
+        cells.reserve(shown.columns.size());
+        for (const int c : shown.columns)
+            cells.append(wholeText(model->index(r, c)));
         table.rows.append(std::move(cells));
     }
     return table;
@@ -101,20 +162,26 @@ void exportList(QAbstractItemView *view, const QString &fileStem)
 
 bool saveList(QAbstractItemView *view, const QString &path, const QString &sheet)
 {
-    const TextTable table = shownRows(view);
-    QProgressDialog progress(QStringLiteral("正在导出 %1 行…").arg(table.rows.size()),
-                             QStringLiteral("取消"), 0, int(table.rows.size()), view->window());
+    const ListRows rows(view);
+    QProgressDialog progress(QStringLiteral("正在导出 %1 行…").arg(rows.rowCount()),
+                             QStringLiteral("取消"), 0, rows.rowCount(), view->window());
     progress.setObjectName(QStringLiteral("exportProgress"));
     progress.setWindowTitle(programTitle);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
+    // Shown, the dialog repaints at each new value: ten times a second is enough.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     const TableExport::Result result =
-        TableExport::write(path, table, sheet, [&progress](int done, int total) {
+        TableExport::write(path, rows, sheet, [&](int done, int total) {
             if (progress.maximum() != total)
                 progress.setMaximum(total);
-            progress.setValue(done);
+            if (!progress.isVisible() || done == total || sinceShown.elapsed() >= 100) {
+                progress.setValue(done);
+                sinceShown.restart();
+            }
             return !progress.wasCanceled();
         });
     progress.close();

@@ -41,6 +41,13 @@ QString RecordsetModel::text(int row, int column) const
     return m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]).toString();
 }
 
+void RecordsetModel::appendText(int row, int column, QByteArray *out) const
+{
+    if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
+        return;
+    m_rows.appendText(snapshotRow(row), m_fieldIndex[size_t(column)], out);
+}
+
 bool RecordsetModel::isNumberColumn(int column) const
 {
     if (column < 0 || size_t(column) >= m_fieldIndex.size())

@@ -30,6 +30,8 @@ public:
 
     // The text of a cell, as the list shows it.
     QString text(int row, int column) const;
+    // The same text appended as UTF-8, without a QString: for exports of every row.
+    void appendText(int row, int column, QByteArray *out) const;
     // Whether a column holds numbers: every value it has is an integer.
     bool isNumberColumn(int column) const;
 

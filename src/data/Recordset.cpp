@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "Text.h"
 
+#include <charconv>
 #include <cstring>
 
 Recordset RecordsetBuilder::finish()
@@ -82,6 +83,29 @@ Value Recordset::value(int row, int column) const
         return Value(textFromUtf8(m_pool.constData() + cell.number, cell.size));
     }
     return Value();
+}
+
+void Recordset::appendText(int row, int column, QByteArray *out) const
+{
+    if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)
+        return;
+    const Cell &cell = m_cells[size_t(row) * size_t(m_names.size()) + size_t(column)];
+    switch (cell.type) {
+    case Value::Type::Null:
+        break;
+    case Value::Type::Integer: {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, cell.number);
+        out->append(digits, written.ptr - digits);
+        break;
+    }
+    case Value::Type::Boolean:
+        out->append(cell.number != 0 ? QByteArrayView("True") : QByteArrayView("False"));
+        break;
+    case Value::Type::Text:
+        out->append(m_pool.constData() + cell.number, cell.size);
+        break;
+    }
 }
 
 QStringList Recordset::columnTexts(const QString &name) const

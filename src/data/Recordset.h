@@ -46,6 +46,10 @@ public:
     Value field(int index) const;
     // Any row's value, without moving: for views that show a whole snapshot.
     Value value(int row, int column) const;
+    // Any row's value in its text form (as Value::toString), appended as UTF-8 without making
+    // a QString: a text as the snapshot holds it, which may be no valid UTF-8 if another
+    // program wrote it so.
+    void appendText(int row, int column, QByteArray *out) const;
     // The type of any row's value, without making the value.
     Value::Type typeAt(int row, int column) const
     {

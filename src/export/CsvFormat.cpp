@@ -1,27 +1,32 @@
 #include "CsvFormat.h"
 
+#include "ColumnKind.h"
 #include "FormulaGuard.h"
 #include "Utf8.h"
 
 namespace CsvFormat {
 
-namespace {
-
-void appendField(QByteArray *out, const QString &text)
+void appendField(QByteArray *out, QByteArrayView text, bool numberColumn, Guard guard)
 {
-    const qsizetype start = out->size();
-    appendUtf8(out, text);
     bool quote = false;
-    for (qsizetype i = start; i < out->size() && !quote; ++i) {
-        const char c = out->at(i);
-        quote = c == '"' || c == ',' || c == '\r' || c == '\n';
+    for (const char c : text) {
+        if (c == '"' || c == ',' || c == '\r' || c == '\n') {
+            quote = true;
+            break;
+        }
     }
-    if (!quote)
+    const bool guarded = guard == Guard::Formulas && !text.isEmpty() &&
+                         isFormulaStart(char16_t(uchar(text.front()))) &&
+                         !(numberColumn && ColumnKind::isPlainNumber(text));
+    if (quote)
+        out->append('"');
+    if (guarded)
+        out->append('\'');
+    if (!quote) {
+        out->append(text);
         return;
-    const QByteArray field = out->mid(start);
-    out->truncate(start);
-    out->append('"');
-    for (const char c : field) {
+    }
+    for (const char c : text) {
         if (c == '"')
             out->append('"');
         out->append(c);
@@ -29,36 +34,38 @@ void appendField(QByteArray *out, const QString &text)
     out->append('"');
 }
 
-} // namespace
-
-void appendLine(QByteArray *out, const QStringList &cells, const QList<ColumnKind> &kinds,
-                Guard guard)
+void appendHeader(QByteArray *out, const QStringList &headers, Guard guard)
 {
-    for (qsizetype c = 0; c < cells.size(); ++c) {
+    QByteArray cell;
+    for (qsizetype c = 0; c < headers.size(); ++c) {
         if (c > 0)
             out->append(',');
-        const QString &cell = cells.at(c);
-        const bool asIs =
-            guard == Guard::None ||
-            (c < kinds.size() && kinds.at(c).number && ColumnKind::isPlainNumber(cell)) ||
-            !startsLikeFormula(cell);
-        appendField(out, asIs ? cell : guardedForCsv(cell));
+        cell.truncate(0);
+        appendUtf8(&cell, headers.at(c));
+        appendField(out, cell, false, guard);
     }
     out->append("\r\n");
 }
 
-void appendHeader(QByteArray *out, const QStringList &headers, Guard guard)
+void appendRow(QByteArray *out, const ExportRows &rows, int row, QByteArray *cell, Guard guard)
 {
-    appendLine(out, headers, {}, guard);
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        if (c > 0)
+            out->append(',');
+        rows.cell(row, c, cell);
+        appendField(out, *cell, rows.isNumberColumn(c), guard);
+    }
+    out->append("\r\n");
 }
 
 QByteArray table(const TextTable &table, Guard guard)
 {
     QByteArray out;
     appendHeader(&out, table.headers, guard);
-    const QList<ColumnKind> kinds = ColumnKind::of(table);
-    for (const QStringList &row : table.rows)
-        appendLine(&out, row, kinds, guard);
+    const TextTableRows rows(table);
+    QByteArray cell;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        appendRow(&out, rows, r, &cell, guard);
     return out;
 }
 

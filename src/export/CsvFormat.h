@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ColumnKind.h"
+#include "ExportRows.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QByteArrayView>
 #include <QStringList>
 
 // CSV as RFC 4180 has it: fields quoted when they hold a quote, a comma, a carriage return or
@@ -17,11 +17,13 @@ inline constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
 // it is.
 enum class Guard { Formulas, None };
 
-// One line, with its CRLF, appended to out.
-void appendLine(QByteArray *out, const QStringList &cells, const QList<ColumnKind> &kinds,
-                Guard guard = Guard::Formulas);
-// Headers are always texts.
+// One field, a cell's UTF-8 text, appended.
+void appendField(QByteArray *out, QByteArrayView text, bool numberColumn, Guard guard);
+// A line of headers, which are always texts, with its CRLF.
 void appendHeader(QByteArray *out, const QStringList &headers, Guard guard = Guard::Formulas);
+// One row's line, with its CRLF; `cell` is room for a cell's text.
+void appendRow(QByteArray *out, const ExportRows &rows, int row, QByteArray *cell,
+               Guard guard = Guard::Formulas);
 // A whole table, headers first, without a byte-order mark.
 QByteArray table(const TextTable &table, Guard guard = Guard::Formulas);
 

@@ -16,18 +16,18 @@ TableExport::Result failed(const QString &path, const QString &reason, bool earl
     return {TableExport::Outcome::Failed, saveFailedText(path, reason, earlierFile)};
 }
 
-TableExport::Outcome writeCsv(ReplacingFile &file, const TextTable &table,
+TableExport::Outcome writeCsv(ReplacingFile &file, const ExportRows &rows,
                               const ExportProgress &progress, QString *reason)
 {
-    const QList<QStringList> &rows = table.rows;
-    const QList<ColumnKind> kinds = ColumnKind::of(table);
+    const int count = rows.rowCount();
     QByteArray buffer(CsvFormat::byteOrderMark);
     buffer.reserve(flushAt + (64 << 10));
-    CsvFormat::appendHeader(&buffer, table.headers);
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        if (progress && r % progressStep == 0 && !progress(int(r), int(rows.size())))
+    CsvFormat::appendHeader(&buffer, rows.headers);
+    QByteArray cell;
+    for (int r = 0; r < count; ++r) {
+        if (progress && r % progressStep == 0 && !progress(r, count))
             return TableExport::Outcome::Cancelled;
-        CsvFormat::appendLine(&buffer, rows.at(r), kinds);
+        CsvFormat::appendRow(&buffer, rows, r, &cell);
         if (buffer.size() >= flushAt) {
             if (!file.write(buffer, reason))
                 return TableExport::Outcome::Failed;
@@ -37,7 +37,7 @@ TableExport::Outcome writeCsv(ReplacingFile &file, const TextTable &table,
     if (!file.write(buffer, reason))
         return TableExport::Outcome::Failed;
     if (progress)
-        progress(int(rows.size()), int(rows.size()));
+        progress(count, count);
     return TableExport::Outcome::Written;
 }
 
@@ -57,6 +57,13 @@ TableExport::Result TableExport::write(const QString &path, const TextTable &tab
                                        const QString &sheet, const ExportProgress &progress,
                                        Existing existing)
 {
+    return write(path, TextTableRows(table), sheet, progress, existing);
+}
+
+TableExport::Result TableExport::write(const QString &path, const ExportRows &rows,
+                                       const QString &sheet, const ExportProgress &progress,
+                                       Existing existing)
+{
     const bool earlierFile = QFileInfo::exists(path);
     const std::optional<Format> format = formatOf(path);
     if (!format)
@@ -68,10 +75,10 @@ TableExport::Result TableExport::write(const QString &path, const TextTable &tab
 
     Outcome outcome;
     if (*format == Format::Csv) {
-        outcome = writeCsv(file, table, progress, &reason);
+        outcome = writeCsv(file, rows, progress, &reason);
     } else {
         file.releaseHandle();
-        outcome = XlsxWriter::write(file.temporaryPath(), sheet, table, progress, &reason);
+        outcome = XlsxWriter::write(file.temporaryPath(), sheet, rows, progress, &reason);
     }
     if (outcome == Outcome::Cancelled)
         return {Outcome::Cancelled, QString()};

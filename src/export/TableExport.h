@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ExportProgress.h"
-
-#include "data/TextTable.h"
+#include "ExportRows.h"
 
 #include <QString>
 
@@ -31,6 +30,8 @@ public:
 
     // Numbers come only from the table's number columns. sheet: the name of the worksheet of
     // an .xlsx file.
+    static Result write(const QString &path, const ExportRows &rows, const QString &sheet,
+                        const ExportProgress &progress = {}, Existing existing = Existing::Replace);
     static Result write(const QString &path, const TextTable &table, const QString &sheet,
                         const ExportProgress &progress = {}, Existing existing = Existing::Replace);
 };

@@ -11,6 +11,7 @@
 #include <xlsxwriter.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -133,14 +134,12 @@ QString failure(lxw_error error, const QString &printed, int errorNumber = 0)
     }
 }
 
-// How many characters Excel counts: a character outside the basic plane is one, not two.
-qsizetype characters(const QString &text)
+// How many characters Excel counts: those of the UTF-8 text, whatever their size.
+qsizetype characters(QByteArrayView utf8)
 {
-    qsizetype count = text.size();
-    for (const QChar c : text) {
-        if (c.isLowSurrogate())
-            --count;
-    }
+    qsizetype count = 0;
+    for (const char c : utf8)
+        count += (uchar(c) & 0xC0) != 0x80;
     return count;
 }
 
@@ -168,64 +167,46 @@ QString XlsxWriter::sheetName(const QString &wanted)
     return name.isEmpty() ? QStringLiteral("Sheet1") : name;
 }
 
-QString XlsxWriter::escapedText(const QString &text)
+void XlsxWriter::escapeText(QByteArray *utf8)
 {
     // Most texts hold neither an underscore nor NUL: they are kept as they are, uncopied.
-    bool plain = true;
-    for (const QChar c : text)
-        plain = plain && c != QLatin1Char('_') && c.unicode() != 0;
-    if (plain)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    if (!utf8->contains('_') && !utf8->contains('\0'))
+        return;
+    QByteArray out;
+    out.reserve(utf8->size() + 16);
+    const qsizetype size = utf8->size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = utf8->at(i);
         // "_x" + four hex digits + "_" is read as an escape: keep such a text as written.
-        if (c == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x') &&
-            text.at(i + 6) == QLatin1Char('_')) {
+        if (c == '_' && i + 6 < size && utf8->at(i + 1) == 'x' && utf8->at(i + 6) == '_') {
             bool hex = true;
             for (qsizetype k = i + 2; k < i + 6; ++k)
-                hex = hex && QStringLiteral("0123456789abcdefABCDEF").contains(text.at(k));
+                hex = hex && std::isxdigit(uchar(utf8->at(k)));
             if (hex) {
-                out += QStringLiteral("_x005F_");
+                out += "_x005F_";
                 continue;
             }
         }
-        // libxlsxwriter escapes the other control characters itself; NUL would end its text.
-        if (c.unicode() == 0)
-            out += QStringLiteral("_x0000_");
+        // NUL would end libxlsxwriter's text.
+        if (c == '\0')
+            out += "_x0000_";
         else
             out += c;
     }
-    return out;
+    *utf8 = out;
 }
 
-ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const TextTable &table,
+ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const ExportRows &rows,
                                 const ExportProgress &progress, QString *reason)
 {
-    const QList<QStringList> &rows = table.rows;
-    const int columns = int(table.headers.size());
-    // A text too long for a cell is told before anything is written, naming where it is.
-    for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &row = rows.at(r);
-        for (int c = 0; c < columns && c < row.size(); ++c) {
-            if (row.at(c).size() <= longestCell)
-                continue;
-            const qsizetype count = characters(row.at(c));
-            if (count <= longestCell)
-                continue;
-            *reason = QStringLiteral("第 %1 行“%2”一栏的文字有 %3 个字符,超过了 Excel 单元格最多"
-                                     " %4 个字符的限制(可以导出为 .csv 文件)")
-                          .arg(r + 1)
-                          .arg(table.headers.at(c))
-                          .arg(count)
-                          .arg(longestCell);
-            return ExportOutcome::Failed;
-        }
-    }
-
+    const int count = rows.rowCount();
+    const int columns = rows.columnCount();
+    QByteArray text;
+    // Row by row, each text written where it stands (an inline string, which every reader
+    // takes as the text it is): no table of shared strings to look every text up in and sort,
+    // which is most of the work otherwise, and the memory of one row at a time.
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = LXW_TRUE;
     const QByteArray file = QFile::encodeName(path);
     std::unique_ptr<lxw_workbook, WorkbookFree> workbook(
         workbook_new_opt(file.constData(), &options));
@@ -252,41 +233,49 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
         }
         return format;
     };
-    const QList<ColumnKind> kinds = ColumnKind::of(table);
 
     // Packing the workbook at the end takes about one and a half times as long as writing its
     // cells, and tells nothing while it runs: it counts as that many rows more.
-    const int total = int(rows.size()) + int(rows.size()) * 3 / 2;
+    const int total = count + count * 3 / 2;
     QList<int> widths(columns, 0);
-    QByteArray utf8;
-    auto text = [&utf8](const QString &cell) {
-        utf8.clear();
-        appendUtf8(&utf8, escapedText(cell));
-        return utf8.constData();
-    };
     lxw_error error = LXW_NO_ERROR;
     for (int c = 0; c < columns && !error; ++c) {
-        error = worksheet_write_string(worksheet, 0, lxw_col_t(c), text(table.headers.at(c)), bold);
-        widths[c] = displayWidth(table.headers.at(c)) + 1; // bold is wider
+        text.truncate(0);
+        appendUtf8(&text, rows.headers.at(c));
+        escapeText(&text);
+        error = worksheet_write_string(worksheet, 0, lxw_col_t(c), text.constData(), bold);
+        widths[c] = displayWidth(rows.headers.at(c)) + 1; // bold is wider
     }
-    for (int r = 0; r < rows.size() && !error; ++r) {
+    for (int r = 0; r < count && !error; ++r) {
         if (progress && r % progressStep == 0 && !progress(r, total))
             return ExportOutcome::Cancelled;
-        const QStringList &row = rows.at(r);
         const lxw_row_t at = lxw_row_t(r + 1);
-        for (int c = 0; c < columns && c < row.size() && !error; ++c) {
-            const QString &cell = row.at(c);
-            if (cell.isEmpty())
+        for (int c = 0; c < columns && !error; ++c) {
+            rows.cell(r, c, &text);
+            if (text.isEmpty())
                 continue;
-            // No text is wider than two columns a character.
-            if (2 * cell.size() > widths.at(c))
-                widths[c] = qMax(widths.at(c), displayWidth(cell));
+            // A text too long for a cell is told, naming where it is; the file is dropped.
+            if (text.size() > longestCell && characters(text) > longestCell) {
+                *reason = QStringLiteral("第 %1 行“%2”一栏的文字有 %3 个字符,超过了 Excel 单元格"
+                                         "最多 %4 个字符的限制(可以导出为 .csv 文件)")
+                              .arg(r + 1)
+                              .arg(rows.headers.at(c))
+                              .arg(characters(text))
+                              .arg(longestCell);
+                return ExportOutcome::Failed;
+            }
+            // No text is wider than its bytes.
+            if (text.size() > widths.at(c))
+                widths[c] = qMax(widths.at(c), displayWidth(text));
             int decimals = 0;
-            if (kinds.at(c).number && ColumnKind::isPlainNumber(cell, &decimals))
+            if (rows.isNumberColumn(c) && ColumnKind::isPlainNumber(text, &decimals)) {
                 error = worksheet_write_number(worksheet, at, lxw_col_t(c),
-                                               ColumnKind::valueOf(cell), formatFor(decimals));
-            else
-                error = worksheet_write_string(worksheet, at, lxw_col_t(c), text(cell), nullptr);
+                                               ColumnKind::valueOf(text), formatFor(decimals));
+            } else {
+                escapeText(&text);
+                error =
+                    worksheet_write_string(worksheet, at, lxw_col_t(c), text.constData(), nullptr);
+            }
         }
     }
     if (error) {
@@ -297,7 +286,7 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
         worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c),
                              qBound(narrowest, widths.at(c) + 2.0, widest), nullptr);
     worksheet_freeze_panes(worksheet, 1, 0);
-    if (progress && !progress(int(rows.size()), total))
+    if (progress && !progress(count, total))
         return ExportOutcome::Cancelled;
     StderrCapture printed;
     errno = 0;

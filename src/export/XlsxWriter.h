@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ExportProgress.h"
+#include "ExportRows.h"
 
-#include "data/TextTable.h"
-
+#include <QByteArray>
 #include <QString>
 
 // One worksheet through libxlsxwriter: a bold, frozen header row, the plain numbers of number
@@ -17,11 +17,12 @@ public:
 
     // The name Excel allows for a sheet: at most 31 characters, none of []:*?/\ .
     static QString sheetName(const QString &wanted);
-    // Text as the file keeps it: control characters and texts that look like the format's
-    // own escapes (_x0041_) are escaped, so that every reader gets the text back as it was.
-    static QString escapedText(const QString &text);
+    // Text as the file keeps it, in UTF-8, escaped in place: texts that look like the format's
+    // own escapes (_x0041_) and NUL, so that every reader gets the text back as it was (the
+    // other control characters libxlsxwriter escapes itself).
+    static void escapeText(QByteArray *utf8);
 
     // reason: why it failed, in the program's words.
-    static ExportOutcome write(const QString &path, const QString &sheet, const TextTable &table,
+    static ExportOutcome write(const QString &path, const QString &sheet, const ExportRows &rows,
                                const ExportProgress &progress, QString *reason);
 };

@@ -2,6 +2,9 @@
 
 #include "Commands.h"
 
+#include "data/DatabaseLocation.h"
+#include "data/PathCheck.h"
+
 namespace {
 
 const CommandOption userOption{QStringLiteral("--user"), QStringLiteral("NAME")};
@@ -34,6 +37,23 @@ bool isOption(const QString &argument)
 bool isHelp(const QString &argument)
 {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+// How many bytes a command adds beside a file it is given (its temporary file, SQLite's
+// journal, a backup's name); -1 for an operand that is no file.
+int addedBeside(const QString &command, const QString &operand)
+{
+    if (operand == QLatin1String("USER") || operand.contains(QLatin1Char('|')))
+        return -1;
+    if (operand == QLatin1String("OUT"))
+        return 32; // ".OUT.PID.RANDOM.tmp"
+    const bool read = (command == QLatin1String("check") || command == QLatin1String("report") ||
+                       command == QLatin1String("export")) ||
+                      operand == QLatin1String("OLD.mdb") || operand == QLatin1String("FROM") ||
+                      operand == QLatin1String("BACKUP");
+    if (read)
+        return 0;
+    return command == QLatin1String("passwd") ? 8 : addedBesideDatabase;
 }
 
 } // namespace
@@ -200,9 +220,15 @@ Parsed parseCommandLine(const QStringList &arguments)
             const QStringList names = command->operands + command->optionalOperands;
             if (parsed.invocation.operands.size() == names.size())
                 return failed(QStringLiteral("多余的参数: %1").arg(argument));
+            const QString &name = names.at(parsed.invocation.operands.size());
             if (argument.isEmpty())
-                return failed(QStringLiteral("%1 不能为空。")
-                                  .arg(names.at(parsed.invocation.operands.size())));
+                return failed(QStringLiteral("%1 不能为空。").arg(name));
+            const int added = addedBeside(command->name, name);
+            if (added >= 0 && !DatabaseLocation::isServer(argument)) {
+                const QString problem = pathProblem(argument, added);
+                if (!problem.isEmpty())
+                    return failed(problem);
+            }
             parsed.invocation.operands.append(argument);
             continue;
         }

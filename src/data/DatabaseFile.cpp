@@ -394,14 +394,51 @@ QString linkUnderFreeName(const QString &temporary, const QStringList &names, QS
 
 } // namespace
 
-QString copyBeside(SqliteEngine &source, const QString &target, QString *error)
+unsigned permissionsOf(const QString &path, unsigned otherwise)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777)
+                                                                   : otherwise;
+}
+
+bool makeFolder(const QString &path, QString *error)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    for (QFileInfo at(absolute); !at.exists() && !at.isSymLink();
+         at = QFileInfo(at.absolutePath())) {
+        missing.prepend(at.absoluteFilePath());
+        if (at.absoluteFilePath() == at.absolutePath())
+            break;
+    }
+    for (const QString &folder : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+            *error = QStringLiteral("无法建立文件夹 %1: %2").arg(folder, systemError(errno));
+            return false;
+        }
+    }
+    if (!QFileInfo(absolute).isDir()) {
+        *error = QStringLiteral("%1 不是文件夹。").arg(absolute);
+        return false;
+    }
+    return true;
+}
+
+QString copyBeside(SqliteEngine &source, const QString &target, QString *error,
+                   unsigned permissions, EngineError *engineError)
 {
     const QString temporary = temporaryName(QFileInfo(target));
     const int slot = remember(QFile::encodeName(temporary));
     slotOf().insert(temporary, slot);
     EngineError failure;
-    const bool ok = source.backupTo(temporary, &failure);
+    bool ok = source.backupTo(temporary, &failure);
     QFile::remove(temporary + QStringLiteral("-journal"));
+    if (ok && ::chmod(QFile::encodeName(temporary).constData(), permissions) != 0) {
+        failure = EngineError(14, systemError(errno), EngineError::Kind::CantOpen); // CANTOPEN
+        ok = false;
+    }
+    if (engineError)
+        *engineError = ok ? EngineError() : failure;
     if (!ok) {
         dropTemporary(temporary);
         *error = failure.message();
@@ -410,11 +447,12 @@ QString copyBeside(SqliteEngine &source, const QString &target, QString *error)
     return temporary;
 }
 
-QString copyDatabaseFile(SqliteEngine &source, const QStringList &names, QString *error)
+QString copyDatabaseFile(SqliteEngine &source, const QStringList &names, QString *error,
+                         unsigned permissions)
 {
     if (names.isEmpty())
         return QString();
-    const QString temporary = copyBeside(source, names.first(), error);
+    const QString temporary = copyBeside(source, names.first(), error, permissions);
     if (temporary.isEmpty()) {
         *error = QStringLiteral("无法把数据库复制到 %1: %2")
                      .arg(QFileInfo(names.first()).absolutePath(), *error);
@@ -435,6 +473,7 @@ QString copyFileBytes(const QString &from, const QStringList &names, QString *er
         dropTemporary(temporary);
         return QString();
     }
+    ::chmod(QFile::encodeName(temporary).constData(), permissionsOf(from));
     QFile copy(temporary);
     if (copy.open(QIODevice::ReadWrite)) {
         ::fsync(copy.handle());

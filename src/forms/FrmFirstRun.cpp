@@ -219,8 +219,11 @@ void FrmFirstRun::reject()
 
 void FrmFirstRun::BtnOK_Click()
 {
-    if (!QDir().mkpath(QFileInfo(m_target).absolutePath())) {
-        msgBox(QStringLiteral("无法建立文件夹[%1]!").arg(QFileInfo(m_target).absolutePath()));
+    // The data folder holds the register and its backups: for its owner only.
+    QString why;
+    if (!makeFolder(QFileInfo(m_target).absolutePath(), &why)) {
+        msgBox(QStringLiteral("无法建立文件夹[%1]!").arg(QFileInfo(m_target).absolutePath()),
+               MsgButtons::Ok, MsgIcon::None, QString(), why);
         return;
     }
     if (OptOpen->isChecked())

@@ -43,6 +43,7 @@ TEST(DatabaseLocation, APasswordInTheLocationIsRefusedAndNeverShown)
 {
     const QString withPassword[] = {
         QStringLiteral("postgresql://desk:s3cret@server/tarnwick"),
+        QStringLiteral("postgresql://desk:s3cret@%2Fvar%2Frun%2Fpostgresql/tarnwick"),
         QStringLiteral("postgresql://server/tarnwick?user=desk&password=s3cret"),
         QStringLiteral("host=server password=s3cret dbname=tarnwick"),
         QStringLiteral("host=server password='s3cret and more' dbname=tarnwick"),
@@ -56,6 +57,23 @@ TEST(DatabaseLocation, APasswordInTheLocationIsRefusedAndNeverShown)
          {QStringLiteral("postgresql://desk@server/tarnwick"), QStringLiteral("service=tarnwick"),
           QStringLiteral("/srv/password=x/db.mdb")})
         EXPECT_TRUE(DatabaseLocation::problem(location).isEmpty()) << location.toStdString();
+}
+
+TEST(DatabaseLocation, ALocationIsShownAsWrittenAlsoWithASocketForItsHost)
+{
+    for (const QString &location :
+         {QStringLiteral("postgresql://desk@%2Fvar%2Frun%2Fpostgresql/tarnwick"),
+          QStringLiteral("postgresql:///tarnwick?host=/var/run/postgresql"),
+          QStringLiteral("postgres://desk@server:5433/tarnwick?sslmode=require"),
+          QStringLiteral("host=/var/run/postgresql dbname=tarnwick"),
+          QStringLiteral("/srv/宿舍/db.mdb")})
+        EXPECT_EQ(DatabaseLocation::displayed(location), location);
+    EXPECT_EQ(DatabaseLocation::displayed(
+                  QStringLiteral("postgresql://desk:s3cret@%2Fvar%2Frun%2Fpostgresql/tarnwick")),
+              QStringLiteral("postgresql://desk:***@%2Fvar%2Frun%2Fpostgresql/tarnwick"));
+    EXPECT_EQ(DatabaseLocation::displayed(
+                  QStringLiteral("postgresql://server/tarnwick?user=desk&password=s3cret")),
+              QStringLiteral("postgresql://server/tarnwick?user=desk&password=***"));
 }
 
 TEST(DatabaseLocation, TheOptionTheEnvironmentTheSettingsThenTheFileBesideTheProgram)

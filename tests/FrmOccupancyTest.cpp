@@ -42,11 +42,7 @@ QStringList joined(const QList<QStringList> &rows)
 // Standard output of one of poppler's tools run on a PDF.
 QString poppler(const QString &tool, const QStringList &args)
 {
-    QProcess process;
-    process.start(tool, args);
-    EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return outputOf(tool, args);
 }
 
 QList<qreal> values(const QBarSet *set)

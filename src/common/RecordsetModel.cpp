@@ -148,15 +148,17 @@ void RecordsetModel::prepareSearch(const QList<int> &columns) const
         if (column >= 0 && size_t(column) < m_fieldIndex.size())
             fields.push_back(m_fieldIndex[size_t(column)]);
     }
+    // The cells' UTF-8 joined as they are, then one text made of them.
+    QByteArray cells;
+    const char separator = char(cellSeparator.unicode());
     for (int row = 0; row < count; ++row) {
-        QString cells;
-        cells.reserve(48); // a number, a name and a class, mostly without growing
+        cells.truncate(0);
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
-                cells += cellSeparator;
-            cells += m_rows.value(row, fields[i]).toString();
+                cells += separator;
+            m_rows.appendText(row, fields[i], &cells);
         }
-        m_searchText.push_back(std::move(cells).toCaseFolded());
+        m_searchText.push_back(QString::fromUtf8(cells).toCaseFolded());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,8 +33,9 @@ QFont pointFont(double points, bool bold = false)
 
 } // namespace
 
-ReportDocument::ReportDocument(const QString &title, const QDateTime &when)
-    : m_title(title), m_when(when)
+ReportDocument::ReportDocument(const QString &title, const QDateTime &when,
+                               const QString &whenLabel)
+    : m_title(title), m_when(when), m_whenLabel(whenLabel)
 {
 }
 
@@ -87,7 +89,7 @@ void ReportDocument::build(QTextDocument *document, qreal width) const
     QTextCharFormat plain;
     plain.setFont(pointFont(9.5));
     cursor.insertBlock();
-    cursor.insertText(QStringLiteral("统计时间:") + dateText(m_when), plain);
+    cursor.insertText(m_whenLabel + QLatin1Char(':') + dateText(m_when), plain);
 
     QTextBlockFormat headingBlock;
     headingBlock.setTopMargin(14);
@@ -246,4 +248,16 @@ bool ReportDocument::writePdf(const QString &path, QString *message) const
     if (!ok)
         *message = saveFailedText(path, reason, earlier);
     return ok;
+}
+
+void ReportDocument::preview(QWidget *parent) const
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(&printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("previewDialog"));
+    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + m_title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this](QPrinter *target) { print(target); });
+    dialog.exec();
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QPrinter;
+class QWidget;
 class QTextDocument;
 
 // A report on paper: on every page the title and the date at the head and the page number at
@@ -15,7 +16,10 @@ class QTextDocument;
 class ReportDocument
 {
 public:
-    ReportDocument(const QString &title, const QDateTime &when);
+    // whenLabel: what the date under the title is ("统计时间" for figures, "打印时间" for a
+    // list).
+    ReportDocument(const QString &title, const QDateTime &when,
+                   const QString &whenLabel = QStringLiteral("统计时间"));
 
     void addHeading(const QString &text);
     void addTable(const TextTable &table);
@@ -30,6 +34,8 @@ public:
     // Saves the pages as a PDF file, written under a temporary name and moved into place
     // when complete. False, with what the user is told, when it failed.
     bool writePdf(const QString &path, QString *message) const;
+    // The print preview, from which the pages can be printed.
+    void preview(QWidget *parent) const;
 
     static QString dateText(const QDateTime &when);
 
@@ -45,5 +51,6 @@ private:
 
     QString m_title;
     QDateTime m_when;
+    QString m_whenLabel;
     QList<Part> m_parts;
 };

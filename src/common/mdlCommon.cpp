@@ -10,8 +10,7 @@ QString gPassword;
 
 bool ConnectDataControl(Adodc &control, const QString &recordSource)
 {
-    control.connectionString =
-        ConnectionString::forLocation(programDatabase(Separator::Always));
+    control.connectionString = ConnectionString::forLocation(programDatabase(Separator::Always));
     control.commandType = 8;
     control.recordSource = recordSource;
     return control.refresh();
@@ -19,6 +18,6 @@ bool ConnectDataControl(Adodc &control, const QString &recordSource)
 
 void showConnectFailed(const Adodc &control)
 {
-    msgBox(DBCtrl::connectFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
-           control.lastError().message());
+    msgBox(DBCtrl::connectFailedTextFor(programDatabase(Separator::WhenMissing)), MsgButtons::Ok,
+           MsgIcon::None, QString(), control.lastError().message());
 }

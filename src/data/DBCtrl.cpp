@@ -3,6 +3,7 @@
 #include "Backups.h"
 #include "Connection.h"
 #include "ConnectionString.h"
+#include "DatabaseLocation.h"
 #include "Engine.h"
 #include "ProgramDirectory.h"
 #include "Text.h"
@@ -70,7 +71,8 @@ bool ensureOpen()
 {
     if (conn().state() == Connection::Open || OpenConn())
         return true;
-    notify(Notice::ConnectFailed, connectFailedText, openFailure);
+    notify(Notice::ConnectFailed, connectFailedTextFor(programDatabase(Separator::WhenMissing)),
+           openFailure);
     return false;
 }
 
@@ -159,6 +161,14 @@ QString backupFailedText(const QString &folder)
 void setBackupsBeforeDeleting(bool on)
 {
     backupsBeforeDeleting = on;
+}
+
+QString connectFailedTextFor(const QString &location)
+{
+    if (!DatabaseLocation::isServer(location))
+        return connectFailedText;
+    return QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
+        .arg(DatabaseLocation::displayed(location));
 }
 
 NoticeHandler setNoticeHandler(NoticeHandler handler)

@@ -19,6 +19,9 @@ extern Recordset Rs;
 inline const QString connectFailedText =
     QStringLiteral("连接数据库失败,请检查当前目录中数据库文件db.mdb是否存在!");
 inline const QString statementFailedText = QStringLiteral("查询数据库失败,请检查SQL语句是否正确!");
+// The connection box for the database at a location: the text above for a file, and for a
+// server, one that names it.
+QString connectFailedTextFor(const QString &location);
 
 // The cascades back a database file up before they delete more than one row; a backup
 // that cannot be made stops the deletion with this notice, naming the backup folder.

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -439,15 +438,7 @@ ReportDocument FrmOccupancy::printout() const
 
 void FrmOccupancy::preview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    ReportDocument::setUpPrinter(&printer);
-    const ReportDocument document = printout();
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("previewDialog"));
-    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter *target) { document.print(target); });
-    dialog.exec();
+    printout().preview(this);
 }
 
 void FrmOccupancy::print()

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "common/Forms.h"
+#include "common/ReportDocument.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class FindDialog;
 class QComboBox;
@@ -39,8 +42,13 @@ public:
     // Ctrl+F: finds rooms by number.
     FindDialog *findDialog() const { return m_find; }
 
+    // The students living in the selected room, on paper; none, having said why, when no
+    // room is selected or the query failed.
+    std::optional<ReportDocument> roster();
+
 protected:
-    void reject() override {} // Esc: the window has no cancel button
+    // Esc closes the window, as its title bar's close button does (it has no cancel button).
+    void reject() override { close(); }
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -53,6 +61,7 @@ private:
     QString selectedRoomNo() const;
     // Whether a type is selected in the filter; says so when not.
     bool typeSelected();
+    void printRoster();
 
     FindDialog *m_find;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
+#include "common/ListPrint.h"
 
 #include <QWidget>
 
@@ -33,7 +34,7 @@ public:
     QComboBox *CbxList;
     ReportView *LstStuInfo;
 
-    // Ctrl+F: finds students by number, name or class.
+    // Ctrl+F: finds students by number, name, room, class or phone.
     FindDialog *findDialog() const { return m_find; }
 
 protected:
@@ -48,6 +49,8 @@ protected:
 
 private:
     void CbxList_Click();
+    // A printout's heading: what the list shows.
+    ListPrint::Heading printHeading() const;
     void fillQueryList(const QString &sql, const QString &column);
 
     FindDialog *m_find;

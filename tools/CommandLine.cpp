@@ -100,10 +100,14 @@ const QList<Command> &commands()
         {QStringLiteral("report"),
          {QStringLiteral("LOCATION")},
          {csvOption},
-         QStringLiteral("入住情况统计:按房间类型和使用性别的房间数、床位数、已住人数、空床位数和\n"
-                        "入住率,以及需要注意的记录;对齐的表格,或加 --csv 输出 CSV。\n"
-                        "Print the occupancy figures per room type and per sex, and what needs "
-                        "attention;\nas aligned tables, or as CSV with --csv."),
+         QStringLiteral(
+             "入住情况统计:按房间类型、性别及两者的房间数、床位数、停用床位、已住人数、\n"
+             "空床位数和入住率,以及需要注意的记录;对齐的表格,或加 --csv 输出给脚本\n"
+             "用的 CSV(文字原样输出,不加防公式的撇号)。\n"
+             "Print the occupancy figures per room type, per sex and per both, and "
+             "what needs\nattention; as aligned tables, or with --csv as CSV for "
+             "scripts (every text as\nstored, without the apostrophe against "
+             "formulas)."),
          runReport},
         {QStringLiteral("export"),
          {QStringLiteral("LOCATION"), QStringLiteral("students|rooms|types"),

@@ -39,10 +39,18 @@ const QString roomsByTypeAndSex =
     QStringLiteral(" from 房间信息 r join 房间类型 t on r.房间类型 = t.类型编号 left join ") +
     occupants + QStringLiteral(" on o.房间编号 = r.房间编号 group by r.房间类型, r.使用性别");
 
-const QString studentsByTypeAndSex = QStringLiteral(
-    "select r.房间类型, s.性别, cast(count(*) as integer) from 学生信息 s join 房间信息 r on "
-    "r.房间编号 = s.房间编号 join 房间类型 t on t.类型编号 = r.房间类型 group by r.房间类型, "
-    "s.性别");
+// The students of each room by their own sex, with the room's type and sex: what the type
+// and sex figures count, the rooms whose students are not all of the room's sex (after the
+// room's sex was changed, say), and whether any student's room is missing. One pass over the
+// students in their own order ("+ 0" keeps the index of rooms out of it, which for this count
+// is slower than the plain table).
+const QString studentsByRoomAndSex = QStringLiteral(
+    "select g.房间编号, g.性别, g.n, r.房间类型, r.使用性别, case when r.房间编号 is null then 0 "
+    "when t.类型编号 is null then 1 else 2 end from (select 房间编号 + 0 as 房间编号, 性别, "
+    "cast(count(*) as integer) as n from 学生信息 group by 房间编号 + 0, 性别) g left join "
+    "房间信息 r on r.房间编号 = g.房间编号 left join 房间类型 t on t.类型编号 = r.房间类型 order "
+    "by "
+    "g.房间编号");
 
 // Rooms holding more than their type allows, or closed and still holding students.
 const QString roomIssues =
@@ -51,12 +59,6 @@ const QString roomIssues =
     occupants +
     QStringLiteral(" on o.房间编号 = r.房间编号 left join 房间类型 t on t.类型编号 = r.房间类型 "
                    "where o.n > t.限住人数 or r.可否入住 = false order by r.房间编号");
-
-// Rooms with students whose sex is not the room's (after the room's sex was changed, say).
-const QString mixedRooms = QStringLiteral(
-    "select r.房间编号, r.使用性别, cast(count(*) as integer) from 房间信息 r join 学生信息 s on "
-    "s.房间编号 = r.房间编号 where s.性别 <> r.使用性别 group by r.房间编号, r.使用性别 "
-    "order by r.房间编号");
 
 const QString roomMissing =
     QStringLiteral("select s.学号, s.姓名, s.房间编号 from 学生信息 s where not exists "
@@ -187,11 +189,34 @@ bool OccupancyReport::compute(const Query &query)
             line->students = 0; // of the room's sex; the students' own come next
         }
     }
-    if (!query(studentsByTypeAndSex, &rows))
+    QList<Issue> mixed;
+    bool roomsMissing = false;
+    if (!query(studentsByRoomAndSex, &rows))
         return false;
     for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        if (TypeSexLine *line = typeSex(rows.field(0).toInt(), rows.field(1).toString()))
-            line->students = rows.field(2).toInt();
+        const qint64 roomNo = rows.field(0).toInt();
+        const QString sex = rows.field(1).toString();
+        const qint64 students = rows.field(2).toInt();
+        const QString roomSex = rows.field(4).toString();
+        const qint64 found = rows.field(5).toInt(); // 0: no room, 1: no type, 2: both
+        if (found == 0) {
+            roomsMissing = true;
+            continue;
+        }
+        if (found == 2) {
+            if (TypeSexLine *line = typeSex(rows.field(3).toInt(), sex))
+                line->students += students;
+        }
+        if (sex == roomSex)
+            continue;
+        if (mixed.isEmpty() || mixed.last().roomNo != roomNo) {
+            Issue issue;
+            issue.kind = IssueKind::MixedSex;
+            issue.roomNo = roomNo;
+            issue.sex = roomSex;
+            mixed.append(issue);
+        }
+        mixed.last().students += students;
     }
     for (const QString &sex : {men, women})
         lineOfSex(sexes, sex);
@@ -220,20 +245,12 @@ bool OccupancyReport::compute(const Query &query)
     }
     issues.append(closed);
 
-    if (!query(mixedRooms, &rows))
-        return false;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        Issue issue;
-        issue.kind = IssueKind::MixedSex;
-        issue.roomNo = rows.field(0).toInt();
-        issue.sex = rows.field(1).toString();
-        issue.students = rows.field(2).toInt();
-        issues.append(issue);
-    }
+    issues.append(mixed);
 
-    if (!query(roomMissing, &rows))
+    // Each student whose room is missing, when there is one.
+    if (roomsMissing && !query(roomMissing, &rows))
         return false;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+    for (rows.moveFirst(); roomsMissing && !rows.isEof(); rows.moveNext()) {
         Issue issue;
         issue.kind = IssueKind::RoomMissing;
         issue.studentNo = rows.field(0).toInt();

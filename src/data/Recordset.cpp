@@ -85,6 +85,19 @@ Value Recordset::value(int row, int column) const
     return Value();
 }
 
+namespace {
+
+// A copy at the end, without the general insertion QByteArray::append takes: an export
+// appends every cell.
+void appendTo(QByteArray *out, const char *bytes, qsizetype size)
+{
+    const qsizetype at = out->size();
+    out->resize(at + size);
+    std::memcpy(out->data() + at, bytes, size_t(size));
+}
+
+} // namespace
+
 void Recordset::appendText(int row, int column, QByteArray *out) const
 {
     if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)
@@ -96,14 +109,14 @@ void Recordset::appendText(int row, int column, QByteArray *out) const
     case Value::Type::Integer: {
         char digits[24];
         const auto written = std::to_chars(digits, digits + sizeof digits, cell.number);
-        out->append(digits, written.ptr - digits);
+        appendTo(out, digits, written.ptr - digits);
         break;
     }
     case Value::Type::Boolean:
-        out->append(cell.number != 0 ? QByteArrayView("True") : QByteArrayView("False"));
+        appendTo(out, cell.number != 0 ? "True" : "False", cell.number != 0 ? 4 : 5);
         break;
     case Value::Type::Text:
-        out->append(m_pool.constData() + cell.number, cell.size);
+        appendTo(out, m_pool.constData() + cell.number, cell.size);
         break;
     }
 }

@@ -4,17 +4,15 @@
 #include "FormulaGuard.h"
 #include "Utf8.h"
 
+#include <algorithm>
+
 namespace CsvFormat {
 
 void appendField(QByteArray *out, QByteArrayView text, bool numberColumn, Guard guard)
 {
-    bool quote = false;
-    for (const char c : text) {
-        if (c == '"' || c == ',' || c == '\r' || c == '\n') {
-            quote = true;
-            break;
-        }
-    }
+    const bool quote = std::any_of(text.begin(), text.end(), [](char c) {
+        return c == '"' || c == ',' || c == '\r' || c == '\n';
+    });
     const bool guarded = guard == Guard::Formulas && !text.isEmpty() &&
                          isFormulaStart(char16_t(uchar(text.front()))) &&
                          !(numberColumn && ColumnKind::isPlainNumber(text));
@@ -23,7 +21,7 @@ void appendField(QByteArray *out, QByteArrayView text, bool numberColumn, Guard 
     if (guarded)
         out->append('\'');
     if (!quote) {
-        out->append(text);
+        appendBytes(out, text);
         return;
     }
     for (const char c : text) {

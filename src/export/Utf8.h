@@ -6,6 +6,17 @@
 #include <QStringEncoder>
 #include <QStringView>
 
+#include <cstring>
+
+// Appends bytes: a copy at the end, without the general insertion QByteArray::append takes.
+inline void appendBytes(QByteArray *out, QByteArrayView bytes)
+{
+    const qsizetype at = out->size();
+    out->resize(at + bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(out->data() + at, bytes.data(), size_t(bytes.size()));
+}
+
 // Appends a text as UTF-8 without a buffer of its own: exports convert every cell, most of
 // them short and plain ASCII.
 inline void appendUtf8(QByteArray *out, QStringView text)
@@ -30,6 +41,15 @@ inline bool isValidUtf8(QByteArrayView bytes)
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     while (p < end) {
+        // Plain ASCII, most of every export, eight bytes at a time.
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         if (*p < 0x80) {
             ++p;
             continue;

@@ -162,7 +162,9 @@ FrmOccupancy::FrmOccupancy()
     FrameTypeSex = new QGroupBox(QStringLiteral("按房间类型和性别"), this);
     FrameTypeSex->setObjectName(QStringLiteral("FrameTypeSex"));
     LstByTypeSex = tableView(FrameTypeSex, "LstByTypeSex", m_byTypeSex);
-    static_cast<QVBoxLayout *>(FrameTypeSex->layout())->addStretch();
+    // The list grows to its rows first; below them the frame stays empty.
+    static_cast<QVBoxLayout *>(FrameTypeSex->layout())->setStretch(0, 1);
+    static_cast<QVBoxLayout *>(FrameTypeSex->layout())->addStretch(0);
     FrameIssues = new QGroupBox(QStringLiteral("需要注意"), this);
     FrameIssues->setObjectName(QStringLiteral("FrameIssues"));
     LstIssues = tableView(FrameIssues, "LstIssues", m_issues);
@@ -171,7 +173,8 @@ FrmOccupancy::FrmOccupancy()
     LblIssueCount->setObjectName(QStringLiteral("LblIssueCount"));
     auto *issuesLayout = static_cast<QVBoxLayout *>(FrameIssues->layout());
     issuesLayout->addWidget(LblIssueCount);
-    issuesLayout->addStretch();
+    issuesLayout->setStretch(0, 1);
+    issuesLayout->addStretch(0);
     LblExplanation = new QLabel(OccupancyReport::explanation(), this);
     LblExplanation->setObjectName(QStringLiteral("LblExplanation"));
     LblExplanation->setWordWrap(true);

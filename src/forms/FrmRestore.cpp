@@ -2,6 +2,7 @@
 
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
+#include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
@@ -10,7 +11,6 @@
 #include "data/Text.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -130,15 +130,12 @@ void FrmRestore::restoreSelected()
 void FrmRestore::restoreFromFile()
 {
     // A backup from elsewhere: a memory stick, another desk's folder.
-    QFileDialog dialog(this, QStringLiteral("从文件恢复"));
-    dialog.setObjectName(QStringLiteral("restoreFileDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters({QStringLiteral("数据库备份 (*.mdb)"), QStringLiteral("所有文件 (*)")});
-    dialog.setDirectory(Backups::folderOf(m_database));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = SaveFileDialog::askForExisting(
+        this, QStringLiteral("从文件恢复"), "restoreFileDialog",
+        {QStringLiteral("数据库备份 (*.mdb)"), QStringLiteral("所有文件 (*)")},
+        Backups::folderOf(m_database));
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
     const QString problem = pathProblem(path);
     if (!problem.isEmpty()) {
         msgBox(problem);

@@ -3,7 +3,10 @@
 
 #include "support/TestDatabase.h"
 
+#include "data/Connection.h"
+#include "data/DatabaseFile.h"
 #include "data/DatabaseLocation.h"
+#include "data/PathCheck.h"
 #include "data/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +146,31 @@ TEST(DatabaseLocation, AnInstalledProgramLooksInTheUsersDataDirectoryAfterTheSet
     QFile::remove(userDatabase);
     setProgramDirectory(QString());
     QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(DatabaseLocation, ANameThatIsNoTextOrTooLongIsSaidToBeSo)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QString path;
+        const char *says;
+    } cases[] = {
+        {dir.filePath(QString(300, QLatin1Char('a'))), "名字太长(300 个字节)"},
+        {dir.filePath(QStringList(30, QString(200, QLatin1Char('d'))).join(QLatin1Char('/'))),
+         "路径太长"},
+        {dir.filePath(QStringLiteral("bad") + QChar::ReplacementCharacter + QStringLiteral(".mdb")),
+         "不是有效的 UTF-8 文字"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(fileProblem(c.path).contains(QString::fromUtf8(c.says)))
+            << fileProblem(c.path).toStdString();
+        EngineError error;
+        EXPECT_EQ(openDatabase(c.path, &error), nullptr);
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.says)))
+            << error.message().toStdString();
+    }
+    EXPECT_TRUE(pathProblem(dir.filePath(QStringLiteral("db.mdb")), addedBesideDatabase).isEmpty());
+    EXPECT_TRUE(pathProblem(dir.filePath(QString(200, QLatin1Char('a'))), addedBesideDatabase)
+                    .contains(QStringLiteral("还要在它后面加上最多 64 个字节")));
 }

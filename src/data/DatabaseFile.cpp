@@ -4,6 +4,7 @@
 #include "DatabaseLocation.h"
 #include "DirectorySync.h"
 #include "Password.h"
+#include "PathCheck.h"
 #include "Recordset.h"
 #include "Schema.h"
 #include "SqliteEngine.h"
@@ -76,6 +77,11 @@ QString temporaryName(const QFileInfo &target)
 
 QString fileProblem(const QString &path)
 {
+    // A name read from bytes that are no UTF-8, or too long for the system: said as such,
+    // not as the system's "File name too long" or a file that is missing.
+    const QString unusable = pathProblem(path);
+    if (!unusable.isEmpty())
+        return unusable;
     struct stat info
     {
     };

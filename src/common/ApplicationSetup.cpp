@@ -1,6 +1,8 @@
 #include "ApplicationSetup.h"
 
+#include "ComboAccessibility.h"
 #include "MessageBox.h"
+#include "ScreenFit.h"
 #include "data/DBCtrl.h"
 #include "data/LockWait.h"
 #include "data/Text.h"
@@ -121,6 +123,8 @@ void setupApplication(QApplication &app)
 
     useChineseRegionalSettings();
     app.installEventFilter(new ActionStarts(&app));
+    app.installEventFilter(keepWindowsOnScreen(&app));
+    announceComboBoxesByTheirLabel();
     DBCtrl::setNoticeHandler([](DBCtrl::Notice, const QString &text, const QString &details) {
         msgBox(text, MsgButtons::Ok, MsgIcon::None, QString(), details);
     });

@@ -4,6 +4,7 @@
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
 #include "common/ListExport.h"
+#include "common/ListPrint.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -61,6 +62,7 @@ StudentListWindow::StudentListWindow()
     LstStuInfo->setAccessibleName(Frame2->title());
     LstStuInfo->setMinimumSize(twips(9615), twips(5415));
     ListExport::attach(LstStuInfo, QStringLiteral("学生名单"));
+    ListPrint::attach(LstStuInfo, [this] { return printHeading(); });
     LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), Frame2);
     LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
     auto *list = new QVBoxLayout(Frame2);
@@ -83,7 +85,7 @@ StudentListWindow::StudentListWindow()
         }
         openSelected();
     };
-    m_find = new FindDialog(LstStuInfo, {0, 1, 4}, this); // 学号, 姓名, 班级
+    m_find = new FindDialog(LstStuInfo, {0, 1, 2, 4, 5}, this); // 学号, 姓名, 房间, 班级, 电话
 }
 
 void StudentListWindow::showEvent(QShowEvent *event)
@@ -232,6 +234,16 @@ void StudentListWindow::CbxList_Click()
         UpdateStudentList();
     else
         UpdateStudentList(OptNo->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+ListPrint::Heading StudentListWindow::printHeading() const
+{
+    const QString entry = CbxList->currentText();
+    if (CbxList->currentIndex() < 0 || entry == allRoomsEntry)
+        return {QStringLiteral("学生名单"), QStringLiteral("所有学生")};
+    return {QStringLiteral("学生名单"), OptNo->isChecked()
+                                            ? QStringLiteral("房间 %1 的学生").arg(entry)
+                                            : QStringLiteral("房间类型“%1”的学生").arg(entry)};
 }
 
 QString StudentListWindow::selectedStudentNo() const

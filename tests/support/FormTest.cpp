@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -160,4 +160,12 @@ FormTest::~FormTest()
     setProgramEndHandler(m_previousEnd);
     gUserName.clear();
     gPassword.clear();
+}
+
+void pressKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers)
+{
+    QApplication::setActiveWindow(window);
+    QWidget *focus = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+    settle();
 }

@@ -1,8 +1,8 @@
 // The lists' export item, which every list window has from the start, and what a list shows:
 // the saving itself is in the reports module, loaded when the item is first used.
 
-#include "ListExport.h"
 #include "ColumnRoles.h"
+#include "ListExport.h"
 #include "ReportsModule.h"
 
 #include <QAbstractItemView>
@@ -87,7 +87,6 @@ TextTable shownRows(const QAbstractItemView *view)
     }
     return table;
 }
-
 
 QAction *attach(QAbstractItemView *view, const QString &fileStem, Qt::ShortcutContext context)
 {

@@ -13,9 +13,9 @@ void showOccupancy()
     Forms::show<FrmOccupancy>();
 }
 
-const ReportsModule::Table table = {{TARNWICK_VERSION},          &showOccupancy,
-                                    &ListExport::exportList,     &ReportPrinting::setUpPrinter,
-                                    &ReportPrinting::print,      &ReportPrinting::writePdf,
+const ReportsModule::Table table = {{TARNWICK_VERSION},      &showOccupancy,
+                                    &ListExport::exportList, &ReportPrinting::setUpPrinter,
+                                    &ReportPrinting::print,  &ReportPrinting::writePdf,
                                     &ReportPrinting::preview};
 
 } // namespace

@@ -3,82 +3,57 @@
 #include "Engine.h"
 #include "Recordset.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 // Plain SQL that SQLite and PostgreSQL both run as written: sums cast to integer (PostgreSQL
 // widens them), the flag compared with true and false (0/1 in SQLite, a boolean there).
 namespace {
 
-// Students per room, from the index on 学生信息(房间编号).
-const QString occupants =
-    QStringLiteral("(select 房间编号, count(*) as n from 学生信息 group by 房间编号) o");
+const QString typesSql =
+    QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号");
+const QString roomsSql =
+    QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息 order by 房间编号");
+// Every student's room and sex, in the table's own order: one plain pass, summed here. Grouped
+// in SQL by room and sex, the engine would sort the whole table first.
+const QString studentsSql = QStringLiteral("select 房间编号, 性别 from 学生信息");
 
-// A room's figures, summed per group; the room itself may be missing (a type without rooms).
-const QString bedSums = QStringLiteral(
-    "cast(count(r.房间编号) as integer), "
-    "cast(coalesce(sum(case when r.可否入住 = true then 1 else 0 end), 0) as integer), "
-    "cast(coalesce(sum(case when r.房间编号 is not null and t.限住人数 > 0 then t.限住人数 "
-    "else 0 end), 0) as integer), "
-    "cast(coalesce(sum(case when r.可否入住 = false and t.限住人数 > 0 then t.限住人数 "
-    "else 0 end), 0) as integer), "
-    "cast(coalesce(sum(o.n), 0) as integer), "
-    "cast(coalesce(sum(case when r.可否入住 = true and t.限住人数 > coalesce(o.n, 0) "
-    "then t.限住人数 - coalesce(o.n, 0) else 0 end), 0) as integer)");
-
-const QString byType =
-    QStringLiteral("select t.类型编号, t.类型名称, t.限住人数, ") + bedSums +
-    QStringLiteral(" from 房间类型 t left join 房间信息 r on r.房间类型 = t.类型编号 left join ") +
-    occupants +
-    QStringLiteral(" on o.房间编号 = r.房间编号 group by t.类型编号, t.类型名称, t.限住人数 "
-                   "order by t.类型编号");
-
-// Rooms and beds per type and 使用性别 (the students counted there are of the room's sex,
-// and are not used); the students by their own sex come from the next query.
-const QString roomsByTypeAndSex =
-    QStringLiteral("select r.房间类型, r.使用性别, ") + bedSums +
-    QStringLiteral(" from 房间信息 r join 房间类型 t on r.房间类型 = t.类型编号 left join ") +
-    occupants + QStringLiteral(" on o.房间编号 = r.房间编号 group by r.房间类型, r.使用性别");
-
-// The students of each room by their own sex, with the room's type and sex: what the type
-// and sex figures count, the rooms whose students are not all of the room's sex (after the
-// room's sex was changed, say), and whether any student's room is missing. One pass over the
-// students in their own order ("+ 0" keeps the index of rooms out of it, which for this count
-// is slower than the plain table).
-const QString studentsByRoomAndSex = QStringLiteral(
-    "select g.房间编号, g.性别, g.n, r.房间类型, r.使用性别, case when r.房间编号 is null then 0 "
-    "when t.类型编号 is null then 1 else 2 end from (select 房间编号 + 0 as 房间编号, 性别, "
-    "cast(count(*) as integer) as n from 学生信息 group by 房间编号 + 0, 性别) g left join "
-    "房间信息 r on r.房间编号 = g.房间编号 left join 房间类型 t on t.类型编号 = r.房间类型 order "
-    "by "
-    "g.房间编号");
-
-// Rooms holding more than their type allows, or closed and still holding students.
-const QString roomIssues =
-    QStringLiteral("select r.房间编号, cast(o.n as integer), t.限住人数, "
-                   "case when r.可否入住 = false then 1 else 0 end from 房间信息 r join ") +
-    occupants +
-    QStringLiteral(" on o.房间编号 = r.房间编号 left join 房间类型 t on t.类型编号 = r.房间类型 "
-                   "where o.n > t.限住人数 or r.可否入住 = false order by r.房间编号");
-
+// Read only when some students' room does not exist.
 const QString roomMissing =
     QStringLiteral("select s.学号, s.姓名, s.房间编号 from 学生信息 s where not exists "
                    "(select 1 from 房间信息 r where r.房间编号 = s.房间编号) order by s.学号");
 
-const QString typeMissing =
-    QStringLiteral("select r.房间编号, r.房间类型, cast(coalesce(o.n, 0) as integer) from "
-                   "房间信息 r left join ") +
-    occupants +
-    QStringLiteral(" on o.房间编号 = r.房间编号 where not exists (select 1 from 房间类型 t "
-                   "where t.类型编号 = r.房间类型) order by r.房间编号");
-
-void readBeds(const Recordset &rows, int first, OccupancyReport::Beds *beds)
+// The students of one room: how many, and how many of each sex.
+struct Occupants
 {
-    beds->rooms = rows.field(first).toInt();
-    beds->openRooms = rows.field(first + 1).toInt();
-    beds->beds = rows.field(first + 2).toInt();
-    beds->closedBeds = rows.field(first + 3).toInt();
-    beds->students = rows.field(first + 4).toInt();
-    beds->freeBeds = rows.field(first + 5).toInt();
+    qint64 all = 0;
+    QList<QPair<QString, qint64>> bySex;
+
+    void add(const QString &sex)
+    {
+        ++all;
+        for (auto &entry : bySex) {
+            if (entry.first == sex) {
+                ++entry.second;
+                return;
+            }
+        }
+        bySex.append({sex, 1});
+    }
+};
+
+// A room's part of the figures of a line, its type's capacity given.
+void addRoom(OccupancyReport::Beds *beds, bool open, qint64 capacity, qint64 students)
+{
+    ++beds->rooms;
+    beds->openRooms += open ? 1 : 0;
+    const qint64 beds_ = capacity > 0 ? capacity : 0;
+    beds->beds += beds_;
+    beds->closedBeds += open ? 0 : beds_;
+    beds->students += students;
+    if (open && capacity > students)
+        beds->freeBeds += capacity - students;
 }
 
 void add(OccupancyReport::Beds *sum, const OccupancyReport::Beds &part)
@@ -142,82 +117,90 @@ bool OccupancyReport::compute(const Query &query)
 {
     *this = OccupancyReport();
     Recordset rows;
-    if (!query(byType, &rows))
+    if (!query(typesSql, &rows))
         return false;
+    QHash<qint64, qsizetype> typeAt;
     for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
         TypeLine line;
         line.typeId = rows.field(0).toInt();
         line.typeName = rows.field(1).toString();
         line.capacity = rows.field(2).toInt();
-        readBeds(rows, 3, &line);
-        add(&total, line);
+        typeAt.insert(line.typeId, types.size());
         types.append(line);
     }
-
-    // Each type with both sexes; the sexes summed over the types.
+    // Each type with both sexes, and any other sex a room or student of it has.
     QList<QList<TypeSexLine>> perType(types.size());
-    auto typeAt = [this](qint64 typeId) {
-        for (qsizetype i = 0; i < types.size(); ++i) {
-            if (types.at(i).typeId == typeId)
-                return i;
-        }
-        return qsizetype(-1);
-    };
-    for (qsizetype i = 0; i < types.size(); ++i) {
-        for (const QString &sex : {men, women}) {
-            TypeSexLine &line = lineOfSex(perType[i], sex);
-            line.typeId = types.at(i).typeId;
-            line.typeName = types.at(i).typeName;
-            line.capacity = types.at(i).capacity;
-        }
-    }
-    auto typeSex = [&](qint64 typeId, const QString &sex) -> TypeSexLine * {
-        const qsizetype i = typeAt(typeId);
-        if (i < 0)
-            return nullptr;
+    auto typeSex = [&](qsizetype i, const QString &sex) -> TypeSexLine & {
         TypeSexLine &line = lineOfSex(perType[i], sex);
         line.typeId = types.at(i).typeId;
         line.typeName = types.at(i).typeName;
         line.capacity = types.at(i).capacity;
-        return &line;
+        return line;
     };
-    if (!query(roomsByTypeAndSex, &rows))
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        for (const QString &sex : {men, women})
+            typeSex(i, sex);
+    }
+
+    Recordset rooms;
+    if (!query(roomsSql, &rooms) || !query(studentsSql, &rows))
         return false;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        if (TypeSexLine *line = typeSex(rows.field(0).toInt(), rows.field(1).toString())) {
-            readBeds(rows, 2, line);
-            line->students = 0; // of the room's sex; the students' own come next
+    QHash<qint64, Occupants> occupants;
+    occupants.reserve(rooms.recordCount());
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        occupants[rows.field(0).toInt()].add(rows.field(1).toString());
+
+    QList<Issue> closed, mixed, typeMissing;
+    qint64 housed = 0; // students whose room exists
+    for (rooms.moveFirst(); !rooms.isEof(); rooms.moveNext()) {
+        const qint64 roomNo = rooms.field(0).toInt();
+        const qint64 typeId = rooms.field(1).toInt();
+        const bool open = rooms.field(2).toBool();
+        const QString roomSex = rooms.field(3).toString();
+        const Occupants here = occupants.value(roomNo);
+        housed += here.all;
+        Issue issue;
+        issue.roomNo = roomNo;
+        issue.students = here.all;
+        const auto type = typeAt.constFind(typeId);
+        if (type == typeAt.constEnd()) {
+            issue.kind = IssueKind::TypeMissing;
+            issue.typeId = typeId;
+            typeMissing.append(issue);
+        } else {
+            TypeLine &line = types[*type];
+            addRoom(&line, open, line.capacity, here.all);
+            // Rooms and beds by the room's sex (its free beds those it has left); its students
+            // by their own, below.
+            TypeSexLine &ofRoomSex = typeSex(*type, roomSex);
+            addRoom(&ofRoomSex, open, line.capacity, here.all);
+            ofRoomSex.students -= here.all;
+            for (const auto &[sex, students] : here.bySex)
+                typeSex(*type, sex).students += students;
+            issue.capacity = line.capacity;
+            if (here.all > 0 && here.all > line.capacity) {
+                issue.kind = IssueKind::OverFull;
+                issues.append(issue);
+            }
+        }
+        if (!open && here.all > 0) {
+            issue.kind = IssueKind::ClosedWithStudents;
+            closed.append(issue);
+        }
+        qint64 others = 0;
+        for (const auto &[sex, students] : here.bySex)
+            others += sex == roomSex ? 0 : students;
+        if (others > 0) {
+            Issue other;
+            other.kind = IssueKind::MixedSex;
+            other.roomNo = roomNo;
+            other.students = others;
+            other.sex = roomSex;
+            mixed.append(other);
         }
     }
-    QList<Issue> mixed;
-    bool roomsMissing = false;
-    if (!query(studentsByRoomAndSex, &rows))
-        return false;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        const qint64 roomNo = rows.field(0).toInt();
-        const QString sex = rows.field(1).toString();
-        const qint64 students = rows.field(2).toInt();
-        const QString roomSex = rows.field(4).toString();
-        const qint64 found = rows.field(5).toInt(); // 0: no room, 1: no type, 2: both
-        if (found == 0) {
-            roomsMissing = true;
-            continue;
-        }
-        if (found == 2) {
-            if (TypeSexLine *line = typeSex(rows.field(3).toInt(), sex))
-                line->students += students;
-        }
-        if (sex == roomSex)
-            continue;
-        if (mixed.isEmpty() || mixed.last().roomNo != roomNo) {
-            Issue issue;
-            issue.kind = IssueKind::MixedSex;
-            issue.roomNo = roomNo;
-            issue.sex = roomSex;
-            mixed.append(issue);
-        }
-        mixed.last().students += students;
-    }
+    for (const TypeLine &line : std::as_const(types))
+        add(&total, line);
     for (const QString &sex : {men, women})
         lineOfSex(sexes, sex);
     for (const QList<TypeSexLine> &lines : std::as_const(perType)) {
@@ -226,50 +209,24 @@ bool OccupancyReport::compute(const Query &query)
             add(&lineOfSex(sexes, line.sex), line);
         }
     }
-
-    if (!query(roomIssues, &rows))
-        return false;
-    QList<Issue> closed;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        Issue issue;
-        issue.kind = IssueKind::OverFull;
-        issue.roomNo = rows.field(0).toInt();
-        issue.students = rows.field(1).toInt();
-        issue.capacity = rows.field(2).toInt();
-        if (!rows.field(2).isNull() && issue.students > issue.capacity)
-            issues.append(issue);
-        if (rows.field(3).toInt() == 1) {
-            issue.kind = IssueKind::ClosedWithStudents;
-            closed.append(issue);
-        }
-    }
     issues.append(closed);
-
     issues.append(mixed);
 
     // Each student whose room is missing, when there is one.
-    if (roomsMissing && !query(roomMissing, &rows))
-        return false;
-    for (rows.moveFirst(); roomsMissing && !rows.isEof(); rows.moveNext()) {
-        Issue issue;
-        issue.kind = IssueKind::RoomMissing;
-        issue.studentNo = rows.field(0).toInt();
-        issue.studentName = rows.field(1).toString();
-        issue.roomNo = rows.field(2).toInt();
-        issue.students = 1;
-        issues.append(issue);
+    if (housed < rows.recordCount()) {
+        if (!query(roomMissing, &rows))
+            return false;
+        for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+            Issue issue;
+            issue.kind = IssueKind::RoomMissing;
+            issue.studentNo = rows.field(0).toInt();
+            issue.studentName = rows.field(1).toString();
+            issue.roomNo = rows.field(2).toInt();
+            issue.students = 1;
+            issues.append(issue);
+        }
     }
-
-    if (!query(typeMissing, &rows))
-        return false;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        Issue issue;
-        issue.kind = IssueKind::TypeMissing;
-        issue.roomNo = rows.field(0).toInt();
-        issue.typeId = rows.field(1).toInt();
-        issue.students = rows.field(2).toInt();
-        issues.append(issue);
-    }
+    issues.append(typeMissing);
     return true;
 }
 

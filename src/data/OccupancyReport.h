@@ -12,8 +12,9 @@ class Engine;
 class Recordset;
 
 // How many beds the dormitory has and how many are free, per room type, per sex and per both,
-// and the rows that do not fit together. Computed by a few grouped queries, so that it costs
-// about the same for a handful of students as for the largest register.
+// and the rows that do not fit together. Computed from three plain reads (the types, the rooms,
+// and every student's room and sex) summed here, so that it costs about the same for a
+// handful of students as for the largest register.
 //
 // Beds are the rooms' capacities (rooms × 限住人数), closed rooms' included; a closed room's
 // beds are also counted apart (停用床位), and free beds are those of open rooms only, the beds

@@ -42,17 +42,17 @@ QString sheet()
         QDir().mkpath(dir);
         const QString file = dir + QStringLiteral("/新生3000.xlsx");
         QFile::remove(file);
-        QList<QStringList> rows;
+        TextTable table;
+        table.headers = {QStringLiteral("学籍号"), QStringLiteral("姓名"), QStringLiteral("性别"),
+                         QStringLiteral("班级"), QStringLiteral("手机")};
+        // The registrar's numbers as the numbers a spreadsheet program keeps them as.
+        table.numberColumns = {true};
         for (int i = 1; i <= students; ++i)
-            rows.append({QString::number(202601000000LL + i), QStringLiteral("新生%1").arg(i),
-                         i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
-                         QStringLiteral("2026级%1班").arg(1 + (i - 1) / 30),
-                         QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'))});
-        const TableExport::Result written = TableExport::write(
-            file,
-            {QStringLiteral("学籍号"), QStringLiteral("姓名"), QStringLiteral("性别"),
-             QStringLiteral("班级"), QStringLiteral("手机")},
-            rows, QStringLiteral("新生"));
+            table.rows.append({QString::number(202601000000LL + i), QStringLiteral("新生%1").arg(i),
+                               i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
+                               QStringLiteral("2026级%1班").arg(1 + (i - 1) / 30),
+                               QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'))});
+        const TableExport::Result written = TableExport::write(file, table, QStringLiteral("新生"));
         if (written.outcome != TableExport::Outcome::Written) {
             std::fprintf(stderr, "cannot write the sheet: %s\n", qPrintable(written.message));
             std::exit(1);

@@ -13,9 +13,16 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "where: it moves new students in and old ones out and keeps rooms and room"
   "types up to date, behind a login. Its windows are in Simplified Chinese."
   ""
-  "The package also holds tarnwick-db, which creates and checks the database,"
-  "resets a forgotten password and brings the data of an old Access database"
-  "over.")
+  "It reports the occupancy per room type and per sex (beds, free beds, closed"
+  "beds, what needs attention) on screen, printed or as PDF, saves every list as"
+  "an Excel workbook or a CSV file, prints every list, and backs its database up"
+  "and restores it. The database is one SQLite file, or a database on a"
+  "PostgreSQL server that several desks share."
+  ""
+  "The package also holds tarnwick-db, which creates, checks, copies (a file onto"
+  "a server and back), backs up and restores the database, prints the occupancy"
+  "report, exports whole tables, resets a forgotten password and brings the data"
+  "of an old Access database over.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -35,5 +42,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-noto-cjk)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-droid-fallback")
+
+# Debian's packages carry no notes of the compiler that built them (.comment): the binaries
+# are built without them, and the package holds what the build made.
+foreach(program tarnwick tarnwick-db tarnwick-postgresql tarnwick-reports tarnwick-export)
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>
+    VERBATIM)
+endforeach()
 
 include(CPack)

@@ -3,6 +3,7 @@
 
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
+#include "support/WithoutWriteOverride.h"
 
 #include "data/Backups.h"
 
@@ -12,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,4 +193,96 @@ TEST(Backups, ARestoreKeepsTheReplacedDatabaseEvenWhenItIsDamaged)
     EXPECT_EQ(db.rows(studentsQuery), saved);
     EXPECT_EQ(fileBytes(restored.kept), QByteArray("scrambled beyond reading"));
     EXPECT_EQ(filesIn(db.directory()), QStringList{"db.mdb"}) << "no temporary file is left";
+}
+
+namespace {
+
+unsigned modeOf(const QString &path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return unsigned(info.st_mode & 07777);
+}
+
+} // namespace
+
+TEST(Backups, DatabasesAndTheirFoldersAreTheOwnersAndABackupKeepsItsDatabasesMode)
+{
+    const mode_t saved = ::umask(0022);
+    TestDatabase db(standardSeed());
+    EXPECT_EQ(modeOf(db.path()), 0600u) << "phone numbers and password hashes";
+    Backups::Result backup = Backups::make(db.path());
+    ASSERT_TRUE(backup.ok()) << backup.error.toStdString();
+    EXPECT_EQ(modeOf(Backups::folderOf(db.path())), 0700u);
+    EXPECT_EQ(modeOf(backup.path), 0600u);
+
+    // An office that lets a group read the database lets it read the backups.
+    ASSERT_EQ(::chmod(QFile::encodeName(db.path()).constData(), 0640), 0);
+    backup = Backups::make(db.path());
+    ASSERT_TRUE(backup.ok());
+    EXPECT_EQ(modeOf(backup.path), 0640u);
+    const QString elsewhere = db.directory() + QStringLiteral("/stick/tarnwick");
+    backup = Backups::makeInto(db.path(), elsewhere);
+    ASSERT_TRUE(backup.ok()) << backup.error.toStdString();
+    EXPECT_EQ(modeOf(backup.path), 0640u);
+    EXPECT_EQ(modeOf(elsewhere), 0700u) << "a folder made for backups";
+    ::umask(saved);
+}
+
+TEST(Backups, ARestoreKeepsTheReplacedFilesModeAndOwnerAndGoesThroughASymbolicLink)
+{
+    TestDatabase db(standardSeed());
+    const Backups::Result backup = Backups::make(db.path());
+    ASSERT_TRUE(backup.ok());
+    const QStringList saved = db.rows(studentsQuery);
+    db.exec(QStringLiteral("delete from 学生信息"));
+
+    // The database lives elsewhere, reached through a link; another user owns it, and a
+    // group may read it.
+    const QString real = db.directory() + QStringLiteral("/data/宿舍.mdb");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(real).absolutePath()));
+    ASSERT_TRUE(QFile::rename(db.path(), real));
+    ASSERT_TRUE(QFile::link(real, db.path()));
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(real).constData(), 4321, 4321), 0);
+    }
+
+    const Backups::Restored restored = Backups::restore(backup.path, db.path());
+    ASSERT_TRUE(restored.ok()) << restored.error.toStdString();
+    EXPECT_TRUE(QFileInfo(db.path()).isSymLink()) << "the link stays a link";
+    EXPECT_EQ(QFileInfo(db.path()).symLinkTarget(), real);
+    EXPECT_EQ(fileRows(real, studentsQuery), saved);
+    EXPECT_EQ(modeOf(real), 0640u);
+    if (root) {
+        struct stat info = {};
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4321u);
+    }
+    EXPECT_TRUE(restored.kept.startsWith(Backups::folderOf(db.path())))
+        << "kept where the program keeps the backups";
+    EXPECT_EQ(filesIn(QFileInfo(real).absolutePath()), QStringList{"宿舍.mdb"});
+}
+
+TEST(Backups, ARestoreThatCannotWriteTheFolderSaysSoAndBlamesNoBackup)
+{
+    TestDatabase db(standardSeed());
+    const Backups::Result backup = Backups::make(db.path());
+    ASSERT_TRUE(backup.ok());
+    const QByteArray before = fileBytes(db.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(db.directory()).constData(), 0555), 0);
+    Backups::Restored restored;
+    {
+        WithoutWriteOverride asAUser;
+        restored = Backups::restore(backup.path, db.path());
+    }
+    ::chmod(QFile::encodeName(db.directory()).constData(), 0755);
+    EXPECT_FALSE(restored.ok());
+    EXPECT_TRUE(restored.error.startsWith(
+        QStringLiteral("无法在数据库所在的文件夹 %1 中写入").arg(db.directory())))
+        << restored.error.toStdString();
+    EXPECT_FALSE(restored.error.contains(QStringLiteral("不是完好的")));
+    EXPECT_EQ(fileBytes(db.path()), before);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 TEST(CommandLine, EveryMalformedCommandLineSaysWhatIsWrongExits2AndTouchesNothing)
@@ -60,6 +61,19 @@ TEST(CommandLine, EveryMalformedCommandLineSaysWhatIsWrongExits2AndTouchesNothin
         {{QStringLiteral("restore"), file}, QStringLiteral("restore 缺少参数 LOCATION")},
         {{QStringLiteral("restore"), file, other, QStringLiteral("--allow-partial")},
          QStringLiteral("restore 不接受选项 --allow-partial")},
+        // Names the system cannot take, with what is added beside them, or not at all.
+        {{QStringLiteral("init"), dir.filePath(QString(240, QLatin1Char('a')))},
+         QStringLiteral("名字太长(240 个字节)")},
+        {{QStringLiteral("backup"), dir.filePath(QString(240, QLatin1Char('a')))},
+         QStringLiteral("还要在它后面加上最多 64 个字节")},
+        {{QStringLiteral("check"), dir.filePath(QString(300, QLatin1Char('a')))},
+         QStringLiteral("名字太长(300 个字节)")},
+        {{QStringLiteral("check"),
+          dir.filePath(QStringList(30, QString(200, QLatin1Char('d'))).join(QLatin1Char('/')))},
+         QStringLiteral("路径太长")},
+        {{QStringLiteral("export"), file, QStringLiteral("students"),
+          dir.filePath(QString(240, QLatin1Char('a')) + QStringLiteral(".csv"))},
+         QStringLiteral("名字太长")},
     };
     for (const auto &c : cases) {
         const QString line = QStringLiteral("tarnwick-db ") + c.args.join(QLatin1Char(' '));
@@ -108,4 +122,23 @@ TEST(CommandLine, AFileNameThatLooksLikeAnOptionComesAfterTwoDashes)
     }
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("--odd.mdb"))));
+}
+
+TEST(CommandLine, AnArgumentThatIsNoUtf8IsRefusedRatherThanNamingAnotherFile)
+{
+    QTemporaryDir dir;
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("echo pw | \"$0\" init \"$(printf 'bad\\377.mdb')\" "
+                                "--password-stdin"),
+                 QStringLiteral(TARNWICK_DB_TOOL)});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.exitCode(), 2);
+    const QString err = QString::fromUtf8(shell.readAllStandardError());
+    EXPECT_TRUE(err.startsWith(QStringLiteral("“bad\uFFFD.mdb”中有不是 UTF-8 文字的字节")))
+        << err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }

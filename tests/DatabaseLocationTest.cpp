@@ -3,7 +3,10 @@
 
 #include "support/TestDatabase.h"
 
+#include "data/Connection.h"
+#include "data/DatabaseFile.h"
 #include "data/DatabaseLocation.h"
+#include "data/PathCheck.h"
 #include "data/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +46,7 @@ TEST(DatabaseLocation, APasswordInTheLocationIsRefusedAndNeverShown)
 {
     const QString withPassword[] = {
         QStringLiteral("postgresql://desk:s3cret@server/tarnwick"),
+        QStringLiteral("postgresql://desk:s3cret@%2Fvar%2Frun%2Fpostgresql/tarnwick"),
         QStringLiteral("postgresql://server/tarnwick?user=desk&password=s3cret"),
         QStringLiteral("host=server password=s3cret dbname=tarnwick"),
         QStringLiteral("host=server password='s3cret and more' dbname=tarnwick"),
@@ -56,6 +60,23 @@ TEST(DatabaseLocation, APasswordInTheLocationIsRefusedAndNeverShown)
          {QStringLiteral("postgresql://desk@server/tarnwick"), QStringLiteral("service=tarnwick"),
           QStringLiteral("/srv/password=x/db.mdb")})
         EXPECT_TRUE(DatabaseLocation::problem(location).isEmpty()) << location.toStdString();
+}
+
+TEST(DatabaseLocation, ALocationIsShownAsWrittenAlsoWithASocketForItsHost)
+{
+    for (const QString &location :
+         {QStringLiteral("postgresql://desk@%2Fvar%2Frun%2Fpostgresql/tarnwick"),
+          QStringLiteral("postgresql:///tarnwick?host=/var/run/postgresql"),
+          QStringLiteral("postgres://desk@server:5433/tarnwick?sslmode=require"),
+          QStringLiteral("host=/var/run/postgresql dbname=tarnwick"),
+          QStringLiteral("/srv/宿舍/db.mdb")})
+        EXPECT_EQ(DatabaseLocation::displayed(location), location);
+    EXPECT_EQ(DatabaseLocation::displayed(
+                  QStringLiteral("postgresql://desk:s3cret@%2Fvar%2Frun%2Fpostgresql/tarnwick")),
+              QStringLiteral("postgresql://desk:***@%2Fvar%2Frun%2Fpostgresql/tarnwick"));
+    EXPECT_EQ(DatabaseLocation::displayed(
+                  QStringLiteral("postgresql://server/tarnwick?user=desk&password=s3cret")),
+              QStringLiteral("postgresql://server/tarnwick?user=desk&password=***"));
 }
 
 TEST(DatabaseLocation, TheOptionTheEnvironmentTheSettingsThenTheFileBesideTheProgram)
@@ -125,4 +146,31 @@ TEST(DatabaseLocation, AnInstalledProgramLooksInTheUsersDataDirectoryAfterTheSet
     QFile::remove(userDatabase);
     setProgramDirectory(QString());
     QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(DatabaseLocation, ANameThatIsNoTextOrTooLongIsSaidToBeSo)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QString path;
+        const char *says;
+    } cases[] = {
+        {dir.filePath(QString(300, QLatin1Char('a'))), "名字太长(300 个字节)"},
+        {dir.filePath(QStringList(30, QString(200, QLatin1Char('d'))).join(QLatin1Char('/'))),
+         "路径太长"},
+        {dir.filePath(QStringLiteral("bad") + QChar::ReplacementCharacter + QStringLiteral(".mdb")),
+         "不是有效的 UTF-8 文字"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(fileProblem(c.path).contains(QString::fromUtf8(c.says)))
+            << fileProblem(c.path).toStdString();
+        EngineError error;
+        EXPECT_EQ(openDatabase(c.path, &error), nullptr);
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.says)))
+            << error.message().toStdString();
+    }
+    EXPECT_TRUE(pathProblem(dir.filePath(QStringLiteral("db.mdb")), addedBesideDatabase).isEmpty());
+    EXPECT_TRUE(pathProblem(dir.filePath(QString(200, QLatin1Char('a'))), addedBesideDatabase)
+                    .contains(QStringLiteral("还要在它后面加上最多 64 个字节")));
 }

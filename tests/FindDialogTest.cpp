@@ -15,8 +15,8 @@
 
 namespace {
 
-// Students whose numbers, names and classes share pieces of text, and a phone number and a
-// date holding digits that are not searched.
+// Students whose numbers, names, rooms, classes and phones share pieces of text, and dates
+// holding digits that are not searched.
 QStringList findSeed()
 {
     return {
@@ -40,10 +40,7 @@ protected:
     // A key pressed where the keyboard focus is, in the active window.
     static void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = {})
     {
-        QApplication::setActiveWindow(window);
-        QWidget *focus = window->focusWidget() ? window->focusWidget() : window;
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
-        settle();
+        pressKey(window, key, modifiers);
     }
     // Ctrl+F in the window, then the text typed into the dialog.
     FindDialog *openFind(QWidget *window, const QString &text)
@@ -106,7 +103,7 @@ TEST_F(Finding, TheDialogSaysWhatItDoesInChinese)
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(Finding, NumbersNamesAndClassesAreFoundNextAndPrevious)
+TEST_F(Finding, NumbersNamesRoomsClassesAndPhonesAreFoundNextAndPrevious)
 {
     auto *window = Forms::show<FrmMain>();
     ReportView *list = window->LstStuInfo;
@@ -128,8 +125,12 @@ TEST_F(Finding, NumbersNamesAndClassesAreFoundNextAndPrevious)
         {"english", "next", "10"},    // letter case ignored
         {"MING", "next", "10"},       // in a name
         {"李", "next", "2"},          //
-        {"9", "next", "9"},           // the number only: not the phone, not the date
-        {"9", "next", "9"},           // the only match, found again
+        {"9", "next", "3"},           // in 王芳's phone, 13900139000
+        {"9", "next", "9"},           // a number; not in a date
+        {"9", "next", "3"},           // around the end
+        {"205", "next", "9"},         // a room
+        {"10", "next", "1"},          // a new text from the top: room 101
+        {"10", "next", "2"},          // 李四 lives in 101 too
         {"10", "next", "10"},         // not in 2301 nor 301
         {"四人间", "next", "10"},     // rooms and their types are not searched: nothing moves
         {"计算机3", "previous", "9"}, // a new text searched backwards starts at the bottom

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 
@@ -42,9 +43,10 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
     } menus[] = {
         // The batches come above the menu's own 退回界面.
         {menu->studentroom, {"学生幸福之家", "批量入住…", "批量退宿…", "退回界面"}},
-        // The occupancy report comes after the menu's own two items.
-        {menu->chaxun, {"宿舍基本情况的查询", "退出", "入住情况统计"}},
-        {menu->datasave, {"管理员权限", "退出系统", "", "备份数据库", "恢复备份…", "办公室设置…"}},
+        // What was added comes between the menu's own items, before the one that leaves.
+        {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "退出"}},
+        {menu->datasave,
+         {"管理员权限", "", "备份数据库", "备份到…", "恢复备份…", "办公室设置…", "", "退出系统"}},
         {menu->help, {"关于Tarnwick"}},
     };
     for (const auto &m : menus) {
@@ -186,4 +188,28 @@ TEST_F(MainMenu, BackingUpSaysWhereTheBackupWentOrWhyThereIsNone)
     EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("备份数据库失败,请检查备份文件夹[")))
         << boxes.boxes[0].text.toStdString();
     EXPECT_FALSE(boxes.boxes[0].details.isEmpty());
+}
+
+TEST_F(MainMenu, BackingUpIntoAChosenFolderPutsTheBackupThere)
+{
+    Form1 *menu = Forms::show<Form1>();
+    const QString stick = db.directory() + QStringLiteral("/U盘");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    inDialog<QFileDialog>([&] { menu->backupTo->trigger(); },
+                          [&](QFileDialog *dialog) {
+                              EXPECT_EQ(dialog->windowTitle(), QStringLiteral("备份到"));
+                              EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+                              dialog->setDirectory(stick);
+                              dialog->selectFile(stick);
+                              QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+                          });
+    const QStringList there = QDir(stick).entryList(QDir::Files);
+    ASSERT_EQ(there.size(), 1);
+    EXPECT_TRUE(there.first().startsWith(QStringLiteral("db-")));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("数据库已备份!\r\n备份文件: ") + stick +
+                                         QLatin1Char('/') + there.first()});
+    EXPECT_EQ(fileRows(stick + QLatin1Char('/') + there.first(),
+                       QStringLiteral("select 学号 from 学生信息 order by 1")),
+              (QStringList{"1", "2", "3"}));
+    EXPECT_TRUE(Backups::list(db.path()).isEmpty()) << "nothing in the usual folder";
 }

@@ -10,8 +10,10 @@
 #include "forms/FrmStuInfo.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -291,4 +293,50 @@ TEST_F(Students, TabFollowsTheWindowFromTheTopLeft)
     const QList<QWidget *> lookUp = {query->OptClass, query->CbxList, query->BtnCancel,
                                      query->LstStuInfo, query->OptClass};
     EXPECT_EQ(tabbing(lookUp.first(), int(lookUp.size())), lookUp);
+}
+
+namespace {
+
+// A name of four million characters, written into the file by another program.
+QStringList longNameSeed()
+{
+    QStringList seed = standardSeed();
+    seed.append(QStringLiteral("update 学生信息 set 姓名 = printf('%.*c', 4000000, '长') || '尾' "
+                               "where 学号 = 2"));
+    return seed;
+}
+
+class LongName : public Students
+{
+protected:
+    LongName() : Students(longNameSeed()) {}
+};
+
+} // namespace
+
+TEST_F(LongName, AListShowsTheStartOfAHugeTextAtOnceAndTheEditorAllOfIt)
+{
+    QElapsedTimer timer;
+    timer.start();
+    open();
+    window->LstStuInfo->viewport()->repaint();
+    EXPECT_LT(timer.elapsed(), 3000) << "the list comes up at once";
+    const QModelIndex name = window->LstStuInfo->model()->index(1, 1);
+    const QString shown = name.data(Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), 501);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    const QString tip = name.data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith(QString(4000, QChar(0x957F)))); // 长
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("(共 4000001 个字符,只显示前 4000 个)")))
+        << tip.right(40).toStdString();
+    EXPECT_EQ(name.data(Qt::EditRole).toString().size(), 4000001) << "an export gets all of it";
+
+    onNextModal([](QWidget *editor) {
+        auto *stuInfo = static_cast<FrmStuInfo *>(editor);
+        EXPECT_EQ(stuInfo->TxtStuName->text().size(), 4000001);
+        EXPECT_TRUE(stuInfo->TxtStuName->text().endsWith(QStringLiteral("尾")));
+        editor->close();
+    });
+    doubleClickRow(window->LstStuInfo, 1);
+    settle();
 }

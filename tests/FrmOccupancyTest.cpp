@@ -15,7 +15,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -40,11 +42,7 @@ QStringList joined(const QList<QStringList> &rows)
 // Standard output of one of poppler's tools run on a PDF.
 QString poppler(const QString &tool, const QStringList &args)
 {
-    QProcess process;
-    process.start(tool, args);
-    EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return outputOf(tool, args);
 }
 
 QList<qreal> values(const QBarSet *set)
@@ -93,8 +91,19 @@ TEST_F(Occupancy, OpensFromTheMainMenuWithTheFiguresAndTheirChart)
                                            window->LblDate->text().mid(15));
     EXPECT_EQ(listed(window->LstByType), joined(occupancyByType()));
     EXPECT_EQ(listed(window->LstBySex), joined(occupancyBySex()));
+    EXPECT_EQ(listed(window->LstByTypeSex), joined(occupancyByTypeAndSex()));
     EXPECT_EQ(listed(window->LstIssues), joined(occupancyIssues()));
-    EXPECT_EQ(window->LblIssueCount->text(), QStringLiteral("需要注意的记录数:4"));
+    EXPECT_EQ(window->LblIssueCount->text(), QStringLiteral("需要注意的记录数:5"));
+    EXPECT_TRUE(
+        window->LblExplanation->text().contains(QStringLiteral("入住率 = 已住人数 ÷ 床位数")));
+    // Every table shows all its rows, and every column, without scrolling.
+    for (QTreeView *list : {window->LstByType, window->LstBySex, window->LstByTypeSex}) {
+        const QAbstractItemModel *model = list->model();
+        const QRect last = list->visualRect(model->index(model->rowCount() - 1, 0));
+        EXPECT_TRUE(list->viewport()->rect().contains(last)) << list->objectName().toStdString();
+        EXPECT_LE(list->header()->length(), list->viewport()->width())
+            << list->objectName().toStdString();
+    }
     const QAbstractItemModel *types = window->LstByType->model();
     EXPECT_TRUE(types->index(types->rowCount() - 1, 0).data(Qt::FontRole).value<QFont>().bold())
         << "the total row in bold";
@@ -107,15 +116,59 @@ TEST_F(Occupancy, OpensFromTheMainMenuWithTheFiguresAndTheirChart)
     ASSERT_EQ(chart->series().size(), 1);
     const auto *bars = qobject_cast<const QBarSeries *>(chart->series().first());
     ASSERT_NE(bars, nullptr);
-    ASSERT_EQ(bars->count(), 2);
+    ASSERT_EQ(bars->count(), 3);
     EXPECT_EQ(bars->barSets().at(0)->label(), QStringLiteral("已住人数"));
-    EXPECT_EQ(values(bars->barSets().at(0)), (QList<qreal>{8, 1, 0, 0}));
+    EXPECT_EQ(values(bars->barSets().at(0)), (QList<qreal>{9, 1, 0, 0}));
     EXPECT_EQ(bars->barSets().at(1)->label(), QStringLiteral("空床位数"));
-    EXPECT_EQ(values(bars->barSets().at(1)), (QList<qreal>{2, 1, 1, 0}));
+    EXPECT_EQ(values(bars->barSets().at(1)), (QList<qreal>{1, 1, 1, 0}));
+    EXPECT_EQ(bars->barSets().at(2)->label(), QStringLiteral("停用床位"));
+    EXPECT_EQ(values(bars->barSets().at(2)), (QList<qreal>{4, 2, 0, 0}));
     auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->categories(), (QStringList{"四人间", "双人间", "单人间", "八人间"}));
+}
+
+TEST_F(Occupancy, TheChartTakesWhatTheTablesLeaveAndCanBeHidden)
+{
+    open();
+    // The test screen (800 x 600) has no room for the chart beside the whole tables.
+    EXPECT_FALSE(window->ChkChart->isChecked());
+    EXPECT_FALSE(window->ChartBeds->isVisible());
+    QTest::mouseClick(window->ChkChart, Qt::LeftButton);
+    settle();
     EXPECT_TRUE(window->ChartBeds->isVisible());
+    EXPECT_GE(window->ChartBeds->height(), 200);
+    Forms::unload(window);
+    settle();
+    // What the user chose holds the next time.
+    Forms::destroyAll();
+    open();
+    EXPECT_TRUE(window->ChkChart->isChecked());
+    EXPECT_TRUE(window->ChartBeds->isVisible());
+    pressKey(window, Qt::Key_G, Qt::AltModifier);
+    QTest::qWait(250); // an access key presses its button for a moment first
+    EXPECT_FALSE(window->ChartBeds->isVisible());
+}
+
+TEST_F(Occupancy, EscapeGoesBackToTheMainMenuAndAltPPrints)
+{
+    open();
+    bool printDialog = false;
+    inDialog<QWidget>(
+        [&] {
+            pressKey(window, Qt::Key_P, Qt::AltModifier);
+            QTest::qWait(250); // an access key presses its button for a moment first
+        },
+        [&](QWidget *dialog) { printDialog = qobject_cast<QPrintDialog *>(dialog) != nullptr; });
+    EXPECT_TRUE(printDialog) << "Alt+P, as the button's caption says";
+    printDialog = false;
+    inDialog<QWidget>(
+        [&] { pressKey(window, Qt::Key_P, Qt::ControlModifier); },
+        [&](QWidget *dialog) { printDialog = qobject_cast<QPrintDialog *>(dialog) != nullptr; });
+    EXPECT_TRUE(printDialog) << "and Ctrl+P";
+    window->LstIssues->setFocus();
+    pressKey(window, Qt::Key_Escape);
+    EXPECT_EQ(openWindows(), QStringList{"Form1"});
 }
 
 TEST_F(Occupancy, AServerDatabaseShowsTheSameFigures)
@@ -168,8 +221,8 @@ TEST_F(Occupancy, RefreshShowsChangesAndAFailedQueryKeepsWhatWasShown)
     open();
     db.exec(QStringLiteral("delete from 学生信息 where 学号 in (1, 10)"));
     QTest::mouseClick(window->BtnRefresh, Qt::LeftButton);
-    EXPECT_EQ(listed(window->LstByType).first(), QStringLiteral("四人间|4|3|2|12|7|2|58.3"));
-    EXPECT_EQ(window->LblIssueCount->text(), QStringLiteral("需要注意的记录数:2"))
+    EXPECT_EQ(listed(window->LstByType).first(), QStringLiteral("四人间|4|3|2|12|4|8|1|66.7"));
+    EXPECT_EQ(window->LblIssueCount->text(), QStringLiteral("需要注意的记录数:3"))
         << "101 holds four now, and the student without a room has gone";
     const QStringList shown = listed(window->LstByType);
 
@@ -193,16 +246,19 @@ TEST_F(Occupancy, SavesAnA4PdfWithTitleDatePageNumbersFiguresAndTheChart)
                                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
     for (const QString &expected :
          {QStringLiteral("入住情况统计"), QDate::currentDate().toString(Qt::ISODate),
-          QStringLiteral("第 1 页,共 1 页"), QStringLiteral("按房间类型"), QStringLiteral("66.7"),
-          QStringLiteral("52.9"), QStringLiteral("按使用性别"), QStringLiteral("20.0"),
-          QStringLiteral("超员的房间"), QStringLiteral("=癸"), QStringLiteral("房间类型 9 不存在")})
+          QStringLiteral("第 1 页,共 2 页"), QStringLiteral("第 2 页,共 2 页"),
+          QStringLiteral("按房间类型"), QStringLiteral("75.0"), QStringLiteral("58.8"),
+          QStringLiteral("按性别"), QStringLiteral("40.0"), QStringLiteral("按房间类型和性别"),
+          QStringLiteral("停用床位"), QStringLiteral("超员的房间"), QStringLiteral("=癸"),
+          QStringLiteral("房间类型 9 不存在")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
                                              << text.toStdString();
     const QStringList images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
                                    .split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(images.size(), 3) << "two heading lines and the chart";
-    EXPECT_TRUE(images.at(2).contains(QRegularExpression(QStringLiteral("^\\s*1 .* 1800 +840 "))))
-        << images.at(2).toStdString();
+    ASSERT_EQ(images.size(), 3) << "two heading lines and the chart, whole on one page";
+    EXPECT_EQ(images.filter(QRegularExpression(QStringLiteral("^\\s*\\d+ .* 1800 +840 "))).size(),
+              1)
+        << images.join('\n').toStdString();
 }
 
 TEST_F(Occupancy, APdfIntoAReadOnlyFolderIsRefusedAndTheEarlierFileKept)
@@ -235,7 +291,7 @@ TEST_F(Occupancy, PreviewAndPrintOpenTheirDialogs)
                           preview->updatePreview();
                           pages = preview->pageCount();
                       });
-    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(pages, 2);
     bool printDialog = false;
     inDialog<QWidget>(
         [&] { QTest::mouseClick(window->BtnPrint, Qt::LeftButton); },
@@ -257,7 +313,7 @@ TEST_F(Occupancy, EachTableExportsAsShown)
                       [&](QWidget *dialog) { offered = saveAs(dialog, path); });
     EXPECT_TRUE(QFileInfo(offered).fileName().startsWith(QStringLiteral("入住情况-需要注意-")));
     QList<QStringList> expected = occupancyIssues();
-    expected[2][3] = QStringLiteral("'=癸");
+    expected[3][3] = QStringLiteral("'=癸");
     expected.prepend({"问题", "房间编号", "学号", "姓名", "说明"});
     EXPECT_EQ(readSpreadsheet(path).cells, expected);
 }

@@ -2,6 +2,7 @@
 // restored data on screen.
 
 #include "support/FormTest.h"
+#include "support/ToolRun.h"
 
 #include "common/ReportView.h"
 #include "data/Backups.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -138,4 +140,45 @@ TEST_F(Restore, ADamagedBackupIsToldAndTheDatabaseStaysAsItWas)
     EXPECT_EQ(db.rows(students), (QStringList{"2", "3"}));
     EXPECT_EQ(Backups::list(db.path()).size(), 1) << "nothing was replaced, so nothing kept";
     EXPECT_EQ(openWindows(), QStringList{"Form1"});
+}
+
+TEST_F(Restore, ABackupFileFromElsewhereIsCheckedAndRestoredAfterAConfirmation)
+{
+    const QString stick = db.directory() + QStringLiteral("/U盘");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const Backups::Result taken = Backups::makeInto(db.path(), stick);
+    ASSERT_TRUE(taken.ok()) << taken.error.toStdString();
+    const QString foreign = stick + QStringLiteral("/别的文件.mdb");
+    ASSERT_TRUE(writeFileBytes(foreign, "not a database"));
+    db.exec(QStringLiteral("delete from 学生信息"));
+
+    auto chooseFile = [&](FrmRestore *window, const QString &file) {
+        inDialog<QFileDialog>([&] { QTest::mouseClick(window->BtnFromFile, Qt::LeftButton); },
+                              [&](QFileDialog *dialog) {
+                                  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+                                  dialog->selectFile(file);
+                                  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+                              });
+    };
+    inRestoreWindow([&](FrmRestore *window) {
+        // A file that is no backup of ours is refused, and nothing changes.
+        boxes.answers = {MsgAnswer::Ok};
+        chooseFile(window, foreign);
+        ASSERT_EQ(boxes.boxes.size(), 2) << boxes.texts().join(' ').toStdString();
+        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("警告 - 恢复备份"));
+        EXPECT_EQ(boxes.boxes[0].text,
+                  QStringLiteral("你确定要用[%1]的备份恢复数据库吗?\r\n现在的数据库会先另存为一个"
+                                 "备份,然后被这个备份替换!")
+                      .arg(foreign));
+        EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("恢复备份失败,数据库没有改动!"));
+        EXPECT_EQ(db.rows(students), QStringList());
+        boxes.clear();
+
+        boxes.answers = {MsgAnswer::Ok};
+        chooseFile(window, taken.path);
+        EXPECT_EQ(boxes.texts().value(1).section(QStringLiteral("\r\n"), 0, 0),
+                  QStringLiteral("数据库已恢复为[%1]的备份。").arg(taken.path));
+    });
+    EXPECT_EQ(db.rows(students), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Backups::list(db.path()).size(), 1) << "the replaced database is kept";
 }

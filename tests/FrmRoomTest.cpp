@@ -507,6 +507,14 @@ TEST_F(Rooms, EscClosesEachDialogWithoutSaving)
     EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
+TEST_F(Rooms, EscClosesTheRoomManagerAsItsCloseButtonDoes)
+{
+    window->LstRoom->setFocus();
+    pressKey(window, Qt::Key_Escape);
+    EXPECT_FALSE(Forms::isLoaded<FrmRoom>());
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
 TEST_F(Rooms, TabGoesDownTheLeftColumnThenToTheList)
 {
     const QList<QWidget *> order = {window->BtnRoomAdd,   window->BtnRoomEdit, window->BtnRoomDel,

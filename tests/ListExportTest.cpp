@@ -78,12 +78,11 @@ QList<QStringList> shownCells(const QAbstractItemView *view)
     return cells;
 }
 
-// A carriage return as openpyxl 3.0 reads it from the file: the format's own escape.
 QList<QStringList> asOpenpyxlReadsIt(QList<QStringList> cells)
 {
     for (QStringList &row : cells) {
         for (QString &cell : row)
-            cell.replace(QLatin1Char('\r'), QStringLiteral("_x000D_"));
+            cell = asOpenpyxlReadsIt(cell);
     }
     return cells;
 }

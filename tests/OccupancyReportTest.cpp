@@ -15,16 +15,25 @@ namespace {
 void expectFixtureFigures(const OccupancyReport &report)
 {
     const TextTable types = report.typeTable();
-    EXPECT_EQ(types.headers, (QStringList{"类型名称", "限住人数", "房间数", "可入住房间数",
-                                          "床位数", "已住人数", "空床位数", "入住率(%)"}));
+    EXPECT_EQ(types.headers,
+              (QStringList{"类型名称", "限住人数", "房间数", "可入住房间数", "床位数", "停用床位",
+                           "已住人数", "空床位数", "入住率(%)"}));
+    EXPECT_EQ(types.numberColumns,
+              (QList<bool>{false, true, true, true, true, true, true, true, true}));
     EXPECT_EQ(types.rows, occupancyByType());
     EXPECT_TRUE(types.endsWithTotal);
     const TextTable sexes = report.sexTable();
-    EXPECT_EQ(sexes.headers.first(), QStringLiteral("使用性别"));
+    EXPECT_EQ(sexes.headers.first(), QStringLiteral("性别"));
     EXPECT_EQ(sexes.rows, occupancyBySex());
+    const TextTable both = report.typeSexTable();
+    EXPECT_EQ(both.headers, (QStringList{"类型名称", "限住人数", "性别", "房间数", "床位数",
+                                         "停用床位", "已住人数", "空床位数"}));
+    EXPECT_EQ(both.rows, occupancyByTypeAndSex());
+    EXPECT_FALSE(both.isNumberColumn(2));
     const TextTable issues = report.issueTable();
     EXPECT_EQ(issues.headers, (QStringList{"问题", "房间编号", "学号", "姓名", "说明"}));
     EXPECT_EQ(issues.rows, occupancyIssues());
+    EXPECT_EQ(issues.numberColumns, (QList<bool>{false, true, true, false, false}));
 }
 
 } // namespace
@@ -45,7 +54,7 @@ TEST_P(OccupancyReportTest, FiguresOfAHandWorkedDormitory)
     ASSERT_TRUE(report.compute(*engine, &error)) << error.message().toStdString();
     expectFixtureFigures(report);
     EXPECT_EQ(report.types.at(0).typeId, 1);
-    EXPECT_DOUBLE_EQ(report.total.occupancy(), 900.0 / 17);
+    EXPECT_DOUBLE_EQ(report.total.occupancy(), 1000.0 / 17);
 }
 
 TEST_P(OccupancyReportTest, TheDataStoreGivesTheSameFigures)
@@ -70,10 +79,13 @@ TEST_P(OccupancyReportTest, AnEmptyDormitoryHasBothSexesAndATotalOfNothing)
     OccupancyReport report;
     ASSERT_TRUE(report.compute(*engine, &error));
     EXPECT_EQ(report.typeTable().rows,
-              (QList<QStringList>{{"合计", "", "0", "0", "0", "0", "0", ""}}));
-    EXPECT_EQ(report.sexTable().rows, (QList<QStringList>{{"男", "0", "0", "0", "0", "0", ""},
-                                                          {"女", "0", "0", "0", "0", "0", ""},
-                                                          {"合计", "0", "0", "0", "0", "0", ""}}));
+              (QList<QStringList>{{"合计", "", "0", "0", "0", "0", "0", "0", ""}}));
+    EXPECT_EQ(report.sexTable().rows,
+              (QList<QStringList>{{"男", "0", "0", "0", "0", "0", "0", ""},
+                                  {"女", "0", "0", "0", "0", "0", "0", ""},
+                                  {"合计", "0", "0", "0", "0", "0", "0", ""}}));
+    EXPECT_EQ(report.typeSexTable().rows,
+              (QList<QStringList>{{"合计", "", "", "0", "0", "0", "0", "0"}}));
     EXPECT_TRUE(report.issues.isEmpty());
 }
 
@@ -96,21 +108,26 @@ TEST_P(OccupancyReportTest, OddValuesOfOldFilesAreCountedWhereTheyBelong)
     ASSERT_TRUE(engine) << error.message().toStdString();
     OccupancyReport report;
     ASSERT_TRUE(report.compute(*engine, &error)) << error.message().toStdString();
+    // Rooms and beds by the room's sex, students by their own; the beds of closed rooms apart.
     EXPECT_EQ(report.typeTable().rows,
-              (QList<QStringList>{{"四人间", "4", "4", "3", "16", "2", "10", "12.5"},
-                                  {"储藏室", "0", "2", "1", "0", "1", "0", ""},
-                                  {"合计", "", "6", "4", "16", "3", "10", "18.8"}}));
+              (QList<QStringList>{{"四人间", "4", "4", "3", "16", "4", "2", "10", "12.5"},
+                                  {"储藏室", "0", "2", "1", "0", "0", "1", "0", ""},
+                                  {"合计", "", "6", "4", "16", "4", "3", "10", "18.8"}}));
     EXPECT_EQ(report.sexTable().rows,
-              (QList<QStringList>{{"男", "2", "1", "0", "1", "0", ""},
-                                  {"女", "1", "1", "4", "0", "4", "0.0"},
-                                  {"x", "2", "2", "8", "2", "6", "25.0"},
-                                  {"混合", "1", "0", "4", "0", "0", "0.0"},
-                                  {"合计", "6", "4", "16", "3", "10", "18.8"}}));
-    EXPECT_EQ(
-        report.issueTable().rows,
-        (QList<QStringList>{{"超员的房间", "201", "", "", "住有 1 人,限住 0 人"},
-                            {"不可入住但住有学生的房间", "301", "", "", "住有 2 人"},
-                            {"类型不存在的房间", "301", "", "", "房间类型 7 不存在,住有 2 人"}}));
+              (QList<QStringList>{{"男", "2", "1", "0", "0", "2", "0", ""},
+                                  {"女", "1", "1", "4", "0", "1", "4", "25.0"},
+                                  {"x", "2", "2", "8", "0", "0", "6", "0.0"},
+                                  {"混合", "1", "0", "4", "4", "0", "0", "0.0"},
+                                  {"合计", "6", "4", "16", "4", "3", "10", "18.8"}}));
+    EXPECT_EQ(report.issueTable().rows,
+              (QList<QStringList>{
+                  {"超员的房间", "201", "", "", "住有 1 人,限住 0 人"},
+                  {"不可入住但住有学生的房间", "301", "", "", "住有 2 人"},
+                  {"住有其他性别学生的房间", "102", "", "", "使用性别为x,有 1 名学生的性别不是x"},
+                  {"住有其他性别学生的房间", "104", "", "", "使用性别为x,有 1 名学生的性别不是x"},
+                  {"住有其他性别学生的房间", "201", "", "", "使用性别为男,有 1 名学生的性别不是男"},
+                  {"住有其他性别学生的房间", "301", "", "", "使用性别为男,有 2 名学生的性别不是男"},
+                  {"类型不存在的房间", "301", "", "", "房间类型 7 不存在,住有 2 人"}}));
 }
 
 TEST(OccupancyReport, AFailedQueryIsReported)

@@ -393,7 +393,8 @@ TEST_P(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
                             QString(), QStringLiteral("d")));
     EXPECT_FALSE(DelRoomClass(1));
     EXPECT_FALSE(AddRoomClass(QStringLiteral("a"), 1));
-    EXPECT_EQ(notices.texts(), QStringList(3, connectFailedText));
+    EXPECT_EQ(notices.texts(),
+              QStringList(3, connectFailedTextFor(programDatabase(Separator::WhenMissing))));
     CloseConn();
     setProgramDirectory(QString());
     DatabaseLocation::setFromCommandLine(QString());

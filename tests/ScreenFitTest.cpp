@@ -20,7 +20,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -155,6 +157,31 @@ using ScaledScreen = Screens;
 TEST_F(SmallScreen, EveryWindowFitsALaptopScreenAsLaidOut)
 {
     checkEveryWindow(QSize(1366, 768), {});
+}
+
+TEST_F(SmallScreen, TheMainMenuOpenedAgainAndPlacedHalfOffTheScreenComesWhollyOnIt)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(1366, 768));
+    Forms::show<Form1>()->return_->trigger();
+    settle();
+    Form1 *menu = Forms::find<Form1>();
+    ASSERT_NE(menu, nullptr);
+    QTest::qWait(100);
+    // A window manager's placement of the new window, its bottom off the screen.
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowmove"), QString::number(menu->winId()),
+                   QStringLiteral("806"), QStringLiteral("340")});
+    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    QElapsedTimer waited;
+    waited.start();
+    while (!area(menu).contains(menu->frameGeometry()) && waited.elapsed() < 3000)
+        QTest::qWait(20);
+    EXPECT_TRUE(area(menu).contains(menu->frameGeometry()))
+        << testing::PrintToString(menu->frameGeometry());
+    EXPECT_NE(menu->pos(), QPoint(806, 340)) << "moved, not only measured";
+    Forms::destroyAll();
 }
 
 TEST_F(ScaledScreen, TheStudentListsAndTheReportShrinkAndScrollTheOthersStayAsLaidOut)

@@ -104,15 +104,18 @@ TEST(Server, ALockHeldByAnotherDeskMakesAnActionWaitOnceThenFail)
     EXPECT_TRUE(notices.notices.isEmpty()) << notices.notices.value(0).details.toStdString();
 }
 
-TEST(Server, AServerThatCannotBeReachedIsTheConnectionBoxWithTheServersReason)
+TEST(Server, AServerThatCannotBeReachedIsNamedInTheConnectionBoxWithItsReason)
 {
     QTemporaryDir nowhere;
-    DatabaseLocation::setFromCommandLine(
-        QStringLiteral("host=%1 dbname=tarnwick").arg(nowhere.path()));
+    const QString location = QStringLiteral("host=%1 dbname=tarnwick").arg(nowhere.path());
+    DatabaseLocation::setFromCommandLine(location);
     NoticeRecorder notices;
     EXPECT_FALSE(ExecuteSQL(typesQuery));
     ASSERT_EQ(notices.notices.size(), 1);
-    EXPECT_EQ(notices.notices[0].text, connectFailedText);
+    EXPECT_EQ(notices.notices[0].text,
+              QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
+                  .arg(location))
+        << "the file's text is for a file";
     EXPECT_TRUE(notices.notices[0].details.contains(nowhere.path()))
         << notices.notices[0].details.toStdString();
     CloseConn();

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -21,27 +23,26 @@ namespace {
 
 const QStringList headers = {"学号", "姓名", "房间", "电话", "评分"};
 
-// One hostile text a row, in the name column; the other columns are numbers (a negative
-// one among them), an empty cell, and decimals.
-QList<QStringList> hostileRows()
+// Texts of a text column that look like numbers, and must come back exactly as they are.
+const QStringList numericTexts = {"13800138001", "0138001380", "12345678901234567890",
+                                  "2",           "-5",         "1.50"};
+
+// One hostile text a row, in the name column; the number columns hold numbers (a negative
+// one among them), whole ones and decimals; the phone column is a text column whose texts
+// look like numbers, and one empty cell.
+TextTable hostileRows()
 {
-    QList<QStringList> rows;
+    TextTable table;
+    table.headers = headers;
+    table.numberColumns = {true, false, true, false, true};
     int n = 0;
     for (const QString &name : hostileTexts()) {
         ++n;
-        rows.append({QString::number(n), name, QString::number(100 - 10 * n),
-                     n % 3 == 0 ? QString() : QStringLiteral("1380013800%1").arg(n % 10),
-                     QStringLiteral("%1.5").arg(n)});
+        table.rows.append({QString::number(n), name, QString::number(100 - 10 * n),
+                           n % 3 == 0 ? QString() : numericTexts.at(n % numericTexts.size()),
+                           n % 2 == 0 ? QString::number(n) : QStringLiteral("%1.5").arg(n)});
     }
-    return rows;
-}
-
-// What a reader of the .xlsx gets for a text: the file keeps a carriage return as the
-// format's escape _x000D_, which spreadsheet programs turn back into the character and which
-// openpyxl 3.0 leaves as it is.
-QString asOpenpyxlReadsIt(QString text)
-{
-    return text.replace(QLatin1Char('\r'), QStringLiteral("_x000D_"));
+    return table;
 }
 
 QStringList filesIn(const QString &directory)
@@ -76,46 +77,56 @@ TEST(ColumnKind, OnlyPlainNumbersMakeANumberColumn)
             EXPECT_EQ(decimals, c.decimals) << c.text;
         }
     }
-    const QList<ColumnKind> kinds = ColumnKind::of({{"1", "a", "", "1.5"}, {"2", "3", "", "2"}}, 4);
+    EXPECT_EQ(ColumnKind::valueOf(QStringLiteral("-32768")), -32768.0);
+    EXPECT_EQ(ColumnKind::valueOf(QStringLiteral("999999999999999")), 999999999999999.0);
+    EXPECT_EQ(ColumnKind::valueOf(QStringLiteral("12.5")), 12.5);
+
+    // Only the columns a table declares hold numbers, whatever the cells look like.
+    TextTable table;
+    table.headers = {"学号", "电话", "备注"};
+    table.rows = {{"1", "13800138000", "2"}};
+    table.numberColumns = {true};
+    const QList<ColumnKind> kinds = ColumnKind::of(table);
+    ASSERT_EQ(kinds.size(), 3);
     EXPECT_TRUE(kinds.at(0).number);
-    EXPECT_FALSE(kinds.at(1).number) << "one text makes a text column";
-    EXPECT_FALSE(kinds.at(2).number) << "an empty column is no number column";
-    EXPECT_TRUE(kinds.at(3).number);
-    EXPECT_EQ(kinds.at(3).decimals, 1);
+    EXPECT_FALSE(kinds.at(1).number);
+    EXPECT_FALSE(kinds.at(2).number) << "a column the table does not name is a text column";
 }
 
 TEST(TableExport, XlsxReadBackHasEveryTextAsAStringAndNumbersAsNumbers)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("学生名单.xlsx"));
-    const QList<QStringList> rows = hostileRows();
-    const TableExport::Result result = TableExport::write(path, headers, rows, "学生名单");
+    const TextTable table = hostileRows();
+    const TableExport::Result result = TableExport::write(path, table, "学生名单");
     ASSERT_EQ(result.outcome, TableExport::Outcome::Written) << result.message.toStdString();
 
     const ReadSheet sheet = readSpreadsheet(path);
     ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
     EXPECT_EQ(sheet.title, QStringLiteral("学生名单"));
-    ASSERT_EQ(sheet.cells.size(), rows.size() + 1);
+    ASSERT_EQ(sheet.cells.size(), table.rows.size() + 1);
     EXPECT_EQ(sheet.cells.first(), headers);
     EXPECT_EQ(sheet.headerBold, QList<bool>(headers.size(), true));
     EXPECT_EQ(sheet.freezePanes, QStringLiteral("A2"));
-    for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &row = rows.at(r);
+    for (int r = 0; r < table.rows.size(); ++r) {
+        const QStringList &row = table.rows.at(r);
         const QStringList &read = sheet.cells.at(r + 1);
         EXPECT_EQ(read.at(0), row.at(0));
         EXPECT_EQ(read.at(1), asOpenpyxlReadsIt(row.at(1))) << "row " << r;
         EXPECT_EQ(sheet.types.at(r + 1).at(1), QStringLiteral("s"))
             << row.at(1).toStdString() << " must be a string cell, never a formula";
         EXPECT_EQ(read.at(2), row.at(2));
-        EXPECT_EQ(read.at(3), row.at(3));
+        EXPECT_EQ(read.at(3), row.at(3)) << "every digit and leading zero of a text kept";
+        EXPECT_EQ(sheet.types.at(r + 1).at(3), row.at(3).isEmpty() ? "" : "s")
+            << row.at(3).toStdString() << " is a text, however numeric it looks";
         EXPECT_EQ(read.at(4), row.at(4));
         for (int c : {0, 2, 4})
             EXPECT_EQ(sheet.types.at(r + 1).at(c), QStringLiteral("n")) << r << "," << c;
-        EXPECT_EQ(sheet.types.at(r + 1).at(3), row.at(3).isEmpty() ? "" : "n");
-        EXPECT_EQ(sheet.formats.at(r + 1).at(4), QStringLiteral("0.0"));
-        if (!row.at(3).isEmpty()) {
-            EXPECT_EQ(sheet.formats.at(r + 1).at(3), QStringLiteral("0")) << "no 1.38E+10";
-        }
+        // Each number shown as it is: 2 as 2, 1.5 with its one decimal.
+        EXPECT_EQ(sheet.formats.at(r + 1).at(4),
+                  row.at(4).contains(QLatin1Char('.')) ? "0.0" : "General")
+            << row.at(4).toStdString();
+        EXPECT_EQ(sheet.formats.at(r + 1).at(0), QStringLiteral("General"));
     }
     // Every column wide enough for its longest text, Chinese counting twice.
     for (int c = 0; c < headers.size(); ++c) {
@@ -131,8 +142,8 @@ TEST(TableExport, CsvIsUtf8WithAMarkQuotedAsRfc4180AndGuarded)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("学生名单.csv"));
-    const QList<QStringList> rows = hostileRows();
-    ASSERT_EQ(TableExport::write(path, headers, rows, {}).outcome, TableExport::Outcome::Written);
+    const TextTable table = hostileRows();
+    ASSERT_EQ(TableExport::write(path, table, {}).outcome, TableExport::Outcome::Written);
 
     const QByteArray bytes = fileBytes(path);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
@@ -142,36 +153,44 @@ TEST(TableExport, CsvIsUtf8WithAMarkQuotedAsRfc4180AndGuarded)
 
     const ReadSheet sheet = readSpreadsheet(path);
     ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
-    ASSERT_EQ(sheet.cells.size(), rows.size() + 1);
+    ASSERT_EQ(sheet.cells.size(), table.rows.size() + 1);
     EXPECT_EQ(sheet.cells.first(), headers);
-    for (int r = 0; r < rows.size(); ++r) {
-        QStringList expected = rows.at(r);
-        const QString &name = expected.at(1);
-        const bool formula = QStringLiteral("=+-@\t\r").contains(name.left(1)) && !name.isEmpty();
-        if (formula)
-            expected[1] = QLatin1Char('\'') + name;
+    auto guarded = [](const QString &text) {
+        return !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.left(1))
+                   ? QLatin1Char('\'') + text
+                   : text;
+    };
+    for (int r = 0; r < table.rows.size(); ++r) {
+        QStringList expected = table.rows.at(r);
+        expected[1] = guarded(expected.at(1));
+        expected[3] = guarded(expected.at(3)); // "-5" of a text column is a text
         EXPECT_EQ(sheet.cells.at(r + 1), expected) << "row " << r;
     }
-    // A number column keeps its negative numbers as numbers: no apostrophe.
-    const QByteArray negative = CsvFormat::table({"房间"}, {{"-5"}, {"12"}});
-    EXPECT_EQ(negative, QByteArray("房间\r\n-5\r\n12\r\n"));
-    const QByteArray mixed = CsvFormat::table({"备注"}, {{"-5"}, {"x"}});
-    EXPECT_EQ(mixed, QByteArray("备注\r\n'-5\r\nx\r\n"));
+
+    // A number column keeps its negative numbers as numbers; a text column guards them; a
+    // table for a script keeps every text as it is.
+    TextTable rooms;
+    rooms.headers = {"房间", "备注"};
+    rooms.rows = {{"-5", "-5"}, {"12", "=x"}};
+    rooms.numberColumns = {true, false};
+    EXPECT_EQ(CsvFormat::table(rooms), QByteArray("房间,备注\r\n-5,'-5\r\n12,'=x\r\n"));
+    EXPECT_EQ(CsvFormat::table(rooms, CsvFormat::Guard::None),
+              QByteArray("房间,备注\r\n-5,-5\r\n12,=x\r\n"));
 }
 
 TEST(TableExport, AFailureOrACancelLeavesAnEarlierFileAsItWas)
 {
     QTemporaryDir dir;
-    QList<QStringList> rows;
-    while (rows.size() < 2000)
-        rows.append(hostileRows());
+    TextTable rows = hostileRows();
+    while (rows.rows.size() < 2000)
+        rows.rows.append(hostileRows().rows);
     for (const char *name : {"名单.xlsx", "名单.csv"}) {
         const QString path = dir.filePath(QString::fromUtf8(name));
         ASSERT_TRUE(writeFileBytes(path, "earlier"));
 
         // Cancelled half-way.
         const TableExport::Result cancelled = TableExport::write(
-            path, headers, rows, {}, [](int done, int) { return done == 0; }); // after a while
+            path, rows, {}, [](int done, int) { return done == 0; }); // after a while
         EXPECT_EQ(cancelled.outcome, TableExport::Outcome::Cancelled) << name;
         EXPECT_EQ(fileBytes(path), QByteArray("earlier")) << name;
         for (const QString &file : filesIn(dir.path()))
@@ -183,7 +202,7 @@ TEST(TableExport, AFailureOrACancelLeavesAnEarlierFileAsItWas)
         TableExport::Result refused;
         {
             WithoutWriteOverride asAUser;
-            refused = TableExport::write(path, headers, rows, {});
+            refused = TableExport::write(path, rows, {});
         }
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
         EXPECT_EQ(refused.outcome, TableExport::Outcome::Failed) << name;
@@ -194,14 +213,14 @@ TEST(TableExport, AFailureOrACancelLeavesAnEarlierFileAsItWas)
         EXPECT_EQ(fileBytes(path), QByteArray("earlier")) << name;
     }
 
-    const TableExport::Result folder = TableExport::write(dir.path(), headers, rows, {});
+    const TableExport::Result folder = TableExport::write(dir.path(), rows, {});
     EXPECT_EQ(folder.outcome, TableExport::Outcome::Failed);
     const TableExport::Result missing =
-        TableExport::write(dir.filePath(QStringLiteral("无此文件夹/名单.csv")), headers, rows, {});
+        TableExport::write(dir.filePath(QStringLiteral("无此文件夹/名单.csv")), rows, {});
     EXPECT_TRUE(missing.message.contains(QStringLiteral("文件夹不存在")))
         << missing.message.toStdString();
     const TableExport::Result text =
-        TableExport::write(dir.filePath(QStringLiteral("名单.txt")), headers, rows, {});
+        TableExport::write(dir.filePath(QStringLiteral("名单.txt")), rows, {});
     EXPECT_TRUE(text.message.contains(QStringLiteral(".xlsx 或 .csv")))
         << text.message.toStdString();
     EXPECT_EQ(filesIn(dir.path()), (QStringList{"名单.csv", "名单.xlsx"}));
@@ -213,7 +232,7 @@ TEST(TableExport, KeepingAnExistingFileRefusesToReplaceIt)
     const QString path = dir.filePath(QStringLiteral("名单.csv"));
     ASSERT_TRUE(writeFileBytes(path, "earlier"));
     const TableExport::Result result =
-        TableExport::write(path, headers, hostileRows(), {}, {}, TableExport::Existing::Keep);
+        TableExport::write(path, hostileRows(), {}, {}, TableExport::Existing::Keep);
     EXPECT_EQ(result.outcome, TableExport::Outcome::Failed);
     EXPECT_EQ(fileBytes(path), QByteArray("earlier"));
     EXPECT_EQ(filesIn(dir.path()), QStringList{"名单.csv"});
@@ -226,4 +245,63 @@ TEST(XlsxWriter, SheetNamesAreOnesExcelAllows)
     EXPECT_EQ(XlsxWriter::sheetName(QStringLiteral("a/b:c[d]")), QStringLiteral("a_b_c_d_"));
     EXPECT_EQ(XlsxWriter::sheetName(QString(40, QLatin1Char('x'))).size(), 31);
     EXPECT_EQ(XlsxWriter::sheetName(QString()), QStringLiteral("Sheet1"));
+}
+
+TEST(TableExport, ATextTooLongForExcelIsToldWhereItIsAndNothingIsWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("名单.xlsx"));
+    ASSERT_TRUE(writeFileBytes(path, "earlier"));
+    TextTable table = hostileRows();
+    table.rows[2][1] = QString(XlsxWriter::longestCell + 1, QChar(0x5F20)); // 张
+    const TableExport::Result result = TableExport::write(path, table, {});
+    EXPECT_EQ(result.outcome, TableExport::Outcome::Failed);
+    EXPECT_EQ(result.message,
+              QStringLiteral("无法保存文件 %1:第 3 行“姓名”一栏的文字有 32768 个字符,超过了 Excel "
+                             "单元格最多 32767 个字符的限制(可以导出为 .csv 文件)。\r\n原有的同名"
+                             "文件没有改动。")
+                  .arg(path));
+    EXPECT_EQ(fileBytes(path), QByteArray("earlier"));
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"名单.xlsx"});
+
+    // Exactly as long as a cell holds is fine, and a character outside the basic plane counts
+    // as one.
+    table.rows[2][1] =
+        QString(XlsxWriter::longestCell - 1, QLatin1Char('a')) + QString::fromUcs4(U"\U00020000");
+    EXPECT_EQ(TableExport::write(path, table, {}).outcome, TableExport::Outcome::Written);
+}
+
+TEST(TableExport, NewFilesAreTheOwnersOnlyAndWhatAKilledExportLeftGoes)
+{
+    QTemporaryDir dir;
+    // A process that has ended, and what it left behind as it was killed while saving.
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 gone = ended.processId() > 0 ? ended.processId() : 999999;
+    const QString stale = dir.filePath(QStringLiteral(".名单.xlsx.%1.0123abcd.tmp").arg(gone));
+    const QString running = dir.filePath(QStringLiteral(".名单.csv.1.89abcdef.tmp")); // init runs
+    ASSERT_TRUE(writeFileBytes(stale, "half a workbook"));
+    ASSERT_TRUE(writeFileBytes(running, "being written"));
+
+    const mode_t saved = ::umask(0022);
+    for (const char *name : {"名单.xlsx", "名单.csv"}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        ASSERT_EQ(TableExport::write(path, hostileRows(), {}).outcome,
+                  TableExport::Outcome::Written);
+        struct stat info = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name << ": students' phone numbers";
+    }
+    // A file that is replaced keeps who may read it.
+    const QString shared = dir.filePath(QStringLiteral("名单.csv"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0644), 0);
+    ASSERT_EQ(TableExport::write(shared, hostileRows(), {}).outcome, TableExport::Outcome::Written);
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ::umask(saved);
+
+    EXPECT_FALSE(QFileInfo::exists(stale)) << "the killed export's file is removed";
+    EXPECT_TRUE(QFileInfo::exists(running)) << "a running process's file stays";
 }

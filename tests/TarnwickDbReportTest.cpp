@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,48 +35,62 @@ QString csvTable(const QStringList &headers, const QList<QStringList> &rows)
 
 TEST(TarnwickDbReport, PrintsTheFiguresAsAlignedTables)
 {
-    TestDatabase db(occupancySeed());
+    QStringList seed = occupancySeed();
+    // A name with a line break stays on its row.
+    seed.append(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) "
+                               "values (13, '寅' || char(10) || '卯', '男', 998, 18, '2024/9/1')"));
+    TestDatabase db(seed);
     const ToolRun run = runTool({QStringLiteral("report"), db.path()});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(section(run.out, QStringLiteral("按使用性别")),
+    EXPECT_EQ(section(run.out, QStringLiteral("按性别")),
               (QStringList{
-                  "  使用性别 房间数 可入住房间数 床位数 已住人数 空床位数 入住率(%)",
-                  "  -------- ------ ------------ ------ -------- -------- ---------",
-                  "  男            3            2     12        8        2      66.7",
-                  "  女            3            2      5        1        2      20.0",
-                  "  合计          6            4     17        9        4      52.9",
+                  "  性别 房间数 可入住房间数 床位数 停用床位 已住人数 空床位数 入住率(%)",
+                  "  ---- ------ ------------ ------ -------- -------- -------- ---------",
+                  "  男        3            2     12        4        8        1      66.7",
+                  "  女        3            2      5        2        2        2      40.0",
+                  "  合计      6            4     17        6       10        3      58.8",
               }));
     const QStringList types = section(run.out, QStringLiteral("按房间类型"));
     ASSERT_EQ(types.size(), 2 + occupancyByType().size());
-    EXPECT_EQ(types.at(2), QStringLiteral("  四人间          4      3            2     12        8"
-                                          "        2      66.7"));
+    EXPECT_EQ(types.at(2), QStringLiteral("  四人间          4      3            2     12        4"
+                                          "        9        1      75.0"));
     EXPECT_EQ(types.at(5), QStringLiteral("  八人间          8      0            0      0        0"
-                                          "        0"))
+                                          "        0        0"))
         << "no occupancy without beds";
+    EXPECT_EQ(section(run.out, QStringLiteral("按房间类型和性别")).size(),
+              2 + occupancyByTypeAndSex().size());
     const QStringList issues = section(run.out, QStringLiteral("需要注意"));
-    ASSERT_EQ(issues.size(), 2 + occupancyIssues().size());
-    EXPECT_EQ(issues.at(4),
-              QStringLiteral("  房间不存在的学生              999   10 =癸  房间 999 不存在"));
+    ASSERT_EQ(issues.size(), 2 + occupancyIssues().size() + 1);
+    EXPECT_EQ(issues.at(5),
+              QStringLiteral("  房间不存在的学生              999   10 =癸   房间 999 不存在"));
+    EXPECT_EQ(issues.at(6),
+              QStringLiteral("  房间不存在的学生              998   13 寅␊卯 房间 998 不存在"));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("入住率 = 已住人数 ÷ 床位数")));
 }
 
-TEST(TarnwickDbReport, PrintsCsvForScripts)
+TEST(TarnwickDbReport, PrintsCsvForScriptsWithEveryTextAsStored)
 {
     TestDatabase db(occupancySeed());
     const ToolRun run = runTool({QStringLiteral("report"), db.path(), QStringLiteral("--csv")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     QList<QStringList> issues = occupancyIssues();
-    issues[2][3] = QStringLiteral("'=癸");                    // guarded
     issues[0][4] = QStringLiteral("\"住有 5 人,限住 4 人\""); // the comma quoted
-    issues[3][4] = QStringLiteral("\"房间类型 9 不存在,住有 1 人\"");
+    issues[2][4] = QStringLiteral("\"使用性别为男,有 1 名学生的性别不是男\"");
+    issues[4][4] = QStringLiteral("\"房间类型 9 不存在,住有 1 人\"");
     EXPECT_EQ(run.out, csvTable({"类型名称", "限住人数", "房间数", "可入住房间数", "床位数",
-                                 "已住人数", "空床位数", "入住率(%)"},
+                                 "停用床位", "已住人数", "空床位数", "入住率(%)"},
                                 occupancyByType()) +
                            QStringLiteral("\r\n") +
-                           csvTable({"使用性别", "房间数", "可入住房间数", "床位数", "已住人数",
-                                     "空床位数", "入住率(%)"},
+                           csvTable({"性别", "房间数", "可入住房间数", "床位数", "停用床位",
+                                     "已住人数", "空床位数", "入住率(%)"},
                                     occupancyBySex()) +
                            QStringLiteral("\r\n") +
-                           csvTable({"问题", "房间编号", "学号", "姓名", "说明"}, issues));
+                           csvTable({"类型名称", "限住人数", "性别", "房间数", "床位数", "停用床位",
+                                     "已住人数", "空床位数"},
+                                    occupancyByTypeAndSex()) +
+                           QStringLiteral("\r\n") +
+                           csvTable({"问题", "房间编号", "学号", "姓名", "说明"}, issues))
+        << "=癸 stays as it is: no apostrophe for a script";
 }
 
 TEST(TarnwickDbReport, ExportWritesWholeTablesWithTheListsHeaders)
@@ -162,6 +177,29 @@ TEST(TarnwickDbReport, ExportRefusesWhatItCannotDoAndReplacesNothing)
     }
     EXPECT_EQ(fileBytes(existing), QByteArray("earlier"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"已有.csv"});
+}
+
+TEST(TarnwickDbReport, AFailingWriteIsToldInChineseWithTheReasonAndNothingElse)
+{
+    TestDatabase db(standardSeed());
+    QTemporaryDir out;
+    for (const char *name : {"学生.xlsx", "学生.csv"}) {
+        const QString path = out.filePath(QString::fromUtf8(name));
+        // No file may grow at all, as on a disk that is full.
+        QProcess shell;
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\""),
+                     QStringLiteral(TARNWICK_DB_TOOL), QStringLiteral("export"), db.path(),
+                     QStringLiteral("students"), path});
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        EXPECT_EQ(shell.exitCode(), 1) << name;
+        EXPECT_EQ(err.trimmed(),
+                  QStringLiteral("无法保存文件 %1:文件超过了系统允许的大小。").arg(path))
+            << name << ": no library's own lines, no English";
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << name;
+    }
 }
 
 TEST(TarnwickDbReport, AServerGivesTheSameReportAndExportsAsAFile)

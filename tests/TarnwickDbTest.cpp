@@ -198,6 +198,19 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
         variant(QStringLiteral("c.mdb"), "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
                                          "日期) values (1, 'a', '男', 9, 0, 'd')");
     const QString nobody = variant(QStringLiteral("d.mdb"), "delete from Users");
+    // A room whose sex was changed with a student of the other sex in it.
+    const QString mixed =
+        variant(QStringLiteral("e.mdb"),
+                "insert into 房间类型 values (1, '四人间', 4); insert into 房间信息 "
+                "values (101, 1, 1, '女'); insert into 学生信息 (学号, 姓名, 性别, "
+                "房间编号, 年龄, 日期) values (1, 'a', '男', 101, 0, 'd')");
+    // A name written by another program, longer than any window shows.
+    const QString longName =
+        variant(QStringLiteral("f.mdb"),
+                "insert into 房间类型 values (1, '四人间', 4); insert into 房间信息 "
+                "values (101, 1, 1, '男'); insert into 学生信息 (学号, 姓名, 性别, "
+                "房间编号, 年龄, 日期) values (7, printf('%.*c', 5000, 'x'), '男', "
+                "101, 0, 'd')");
 
     const struct
     {
@@ -210,6 +223,11 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
         {plain, 0, QStringLiteral("明文")},
         {orphan, 1, QStringLiteral("学生 (学号 1) 的房间 9 在 房间信息 中不存在")},
         {nobody, 1, QStringLiteral("没有人能登录")},
+        {mixed, 1, QStringLiteral("房间 (房间编号 101) 的使用性别为女,住有 1 名性别不是女的学生")},
+        {longName, 0,
+         QStringLiteral(
+             "注意: 学生信息 (学号 7) 的 姓名 有 5000 个字符,比窗口能显示的长:列表中只显示"
+             "前 500 个,提示中前 4000 个")},
         {QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb"), 1,
          QStringLiteral("不是 Tarnwick 数据库")},
         {dir.filePath(QStringLiteral("missing.mdb")), 1, QStringLiteral("找不到文件")},
@@ -475,7 +493,7 @@ TEST(TarnwickDb, EveryCommandTakesAServerWhereItTakesAFile)
         << again.err.toStdString();
 }
 
-// A tool whose modules are not beside it (lib/tarnwick) works on files and says which module
+// A tool whose modules are not beside it (libexec/tarnwick) works on files and says which module
 // is missing where it would need one: libpq's for a server, the spreadsheet writer's.
 TEST(TarnwickDb, WithoutItsModulesTheToolSaysWhichOneIsMissing)
 {
@@ -515,7 +533,7 @@ TEST(TarnwickDb, WithoutItsModulesTheToolSaysWhichOneIsMissing)
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_TRUE(refused.err.contains(QStringLiteral("找不到 Tarnwick 的模块 ") + c.module))
             << refused.err.toStdString();
-        EXPECT_TRUE(refused.err.contains(dir.filePath(QStringLiteral("lib/tarnwick"))))
+        EXPECT_TRUE(refused.err.contains(dir.filePath(QStringLiteral("libexec/tarnwick"))))
             << refused.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("学生.xlsx"))));

@@ -15,6 +15,7 @@
 #include "forms/关于.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -116,6 +117,20 @@ TEST_F(WindowNamesTest, EveryControlHasItsNameAndEveryInputSaysWhatItIs)
                 << input->metaObject()->className() << " " << input->objectName().toStdString()
                 << " in " << input->parentWidget()->metaObject()->className()
                 << " has no name for a screen reader";
+        // A drop-down list is announced by its label, then its entry.
+        for (QComboBox *list : window->findChildren<QComboBox *>()) {
+            QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(list);
+            ASSERT_NE(spoken, nullptr);
+            QString label = spokenName(window, list);
+            if (list->accessibleName().isEmpty()) {
+                label.remove(QLatin1Char('&'));
+                while (label.endsWith(QLatin1Char(':')))
+                    label.chop(1);
+            }
+            EXPECT_EQ(spoken->text(QAccessible::Name), label) << list->objectName().toStdString();
+            EXPECT_EQ(spoken->text(QAccessible::Value), list->currentText());
+            EXPECT_EQ(spoken->role(), QAccessible::ComboBox);
+        }
         Forms::unload(window);
         settle();
     }

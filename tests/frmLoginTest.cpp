@@ -10,6 +10,8 @@
 #include "forms/frmLogin.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QRawFont>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -84,6 +86,29 @@ TEST_F(Login, IsLaidOutAsTheOfficeKnowsIt)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }
+}
+
+// The first window draws from a face of a few kilobytes made of the serif's glyphs: every
+// caption it shows must be in that face, and anything else typed there comes from the serif.
+TEST_F(Login, ItsCaptionsComeFromItsOwnSmallFaceAndOtherCharactersFromTheSerif)
+{
+    open();
+    const QList<QWidget *> shown = {login->Label1,       login->Label2, login->Label3,
+                                    login->lblLabels[0], login->lblLabels[1], login->cmdOK,
+                                    login->cmdCancel,    login->txtUserName};
+    for (QWidget *widget : shown) {
+        const QRawFont face = QRawFont::fromFont(widget->font());
+        EXPECT_EQ(face.familyName().compare(QStringLiteral("Tarnwick 宋体"), Qt::CaseInsensitive), 0)
+            << widget->objectName().toStdString() << ": " << face.familyName().toStdString();
+        QString text = widget->property("text").toString();
+        if (text.isEmpty())
+            text = QStringLiteral("admin 0123");
+        for (const QChar c : text)
+            EXPECT_TRUE(face.supportsCharacter(c))
+                << widget->objectName().toStdString() << ": " << QString(c).toStdString();
+    }
+    EXPECT_TRUE(QFontMetrics(login->txtUserName->font()).inFontUcs4(U'监'))
+        << "a Chinese user name is drawn from the serif";
 }
 
 TEST_F(Login, ABlankUserNameIsRefusedWithoutCounting)

@@ -14,9 +14,9 @@ expected_files() {
     cat <<EOF
 bin/tarnwick
 bin/tarnwick-db
-lib/tarnwick/tarnwick-export.so
-lib/tarnwick/tarnwick-postgresql.so
-lib/tarnwick/tarnwick-reports.so
+libexec/tarnwick/tarnwick-export.so
+libexec/tarnwick/tarnwick-postgresql.so
+libexec/tarnwick/tarnwick-reports.so
 share/applications/$app.desktop
 share/icons/hicolor/128x128/apps/$app.png
 share/icons/hicolor/16x16/apps/$app.png
@@ -27,8 +27,13 @@ share/icons/hicolor/32x32/apps/$app.png
 share/icons/hicolor/48x48/apps/$app.png
 share/icons/hicolor/64x64/apps/$app.png
 share/icons/hicolor/scalable/apps/$app.svg
+share/doc/tarnwick/changelog.gz
+share/doc/tarnwick/copyright
+share/lintian/overrides/tarnwick
 share/man/man1/tarnwick-db.1.gz
 share/man/man1/tarnwick.1.gz
+share/man/zh_CN/man1/tarnwick-db.1.gz
+share/man/zh_CN/man1/tarnwick.1.gz
 share/metainfo/$app.metainfo.xml
 EOF
 }
@@ -91,7 +96,8 @@ check_metadata() {
     [ "$(desktop_value Exec)" = tarnwick ] || fail "desktop entry runs $(desktop_value Exec)"
     [ -n "$(desktop_value 'Name\[zh_CN\]')" ] && [ -n "$(desktop_value 'Comment\[zh_CN\]')" ] ||
         fail "desktop entry has no Chinese name or comment"
-    [[ "$(desktop_value Categories)" == *Office\;*Education\;* ]] ||
+    # One main category, as the menu specification has it.
+    [ "$(desktop_value Categories)" = "Office;" ] ||
         fail "desktop entry's categories are $(desktop_value Categories)"
     grep -q "<id>$app</id>" "$metainfo" || fail "metainfo's id is not $app"
     grep -q "<launchable type=\"desktop-id\">$app.desktop</launchable>" "$metainfo" ||
@@ -106,7 +112,7 @@ check_metadata() {
 
     # The manual pages format without a warning, and the tool's page names every command
     # that its usage lists.
-    for page in "$prefix"/share/man/man1/*.1.gz; do
+    for page in "$prefix"/share/man/man1/*.1.gz "$prefix"/share/man/zh_CN/man1/*.1.gz; do
         out=$(zcat "$page" | groff -k -man -Tutf8 -ww -z 2>&1) || true
         [ -z "$out" ] || fail "$(basename "$page"): $out"
     done
@@ -137,7 +143,8 @@ check_files() {
     done
     grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$app.svg" ||
         fail "the scalable icon is no SVG"
-    for page in "$prefix"/share/man/man1/*.gz; do
+    for page in "$prefix"/share/man/man1/*.gz "$prefix"/share/man/zh_CN/man1/*.gz \
+        "$prefix/share/doc/tarnwick/changelog.gz"; do
         gzip -t "$page" || fail "$page is no gzip file"
     done
 }
@@ -147,8 +154,8 @@ check_files() {
 # module (a server that is not there gets libpq's own answer).
 check_modules() {
     local root=$1 module program undefined defined missing
-    for module in "$root"/lib/tarnwick/*.so; do
-        [ -f "$module" ] || { fail "no module in $root/lib/tarnwick"; continue; }
+    for module in "$root"/libexec/tarnwick/*.so; do
+        [ -f "$module" ] || { fail "no module in $root/libexec/tarnwick"; continue; }
         case $(basename "$module") in
         tarnwick-postgresql.so | tarnwick-export.so) program=tarnwick-db ;;
         *) program=tarnwick ;;
@@ -295,13 +302,18 @@ check_package() {
 
     # Debian ships programs stripped.
     dpkg-deb --extract "$deb" "$tmp/extracted"
-    for program in bin/tarnwick bin/tarnwick-db lib/tarnwick/tarnwick-export.so \
-        lib/tarnwick/tarnwick-postgresql.so lib/tarnwick/tarnwick-reports.so; do
+    for program in bin/tarnwick bin/tarnwick-db libexec/tarnwick/tarnwick-export.so \
+        libexec/tarnwick/tarnwick-postgresql.so libexec/tarnwick/tarnwick-reports.so; do
         if readelf -S "$tmp/extracted/usr/$program" | grep -q -e '\.debug_info' -e '\.symtab'; then
             fail "usr/$program is not stripped"
         fi
     done
     check_modules "$tmp/extracted/usr"
+
+    # Debian's own checker has nothing to say, not even for information.
+    lintian --info --display-info --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1 ||
+        fail "lintian could not check the package: $(cat "$tmp/lintian.log")"
+    if grep -E '^[EWI]: ' "$tmp/lintian.log" >&2; then fail "lintian's findings above"; fi
 }
 
 case $check in

@@ -39,7 +39,7 @@ int runBackup(const Invocation &invocation)
         if (!source)
             made.error = QStringLiteral("无法读取数据库 %1: %2").arg(location, failure.message());
         else
-            made.path = copyDatabaseFile(*source, {dest}, &made.error);
+            made.path = copyDatabaseFile(*source, {dest}, &made.error, permissionsOf(location));
     }
     reportStaleTemporaries(made.staleRemoved);
     if (!made.ok()) {

@@ -6,6 +6,7 @@
 
 #include "data/DatabaseFile.h"
 #include "data/DatabaseLocation.h"
+#include "data/LongTexts.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
@@ -89,6 +90,11 @@ int checkDatabase(Engine &db)
             for (const QString &warning : std::as_const(data.warnings))
                 report.note(warning);
         }
+        QStringList longTexts;
+        if (!LongTexts::find(db, &longTexts, &error))
+            report.problem(error.message());
+        for (const QString &text : std::as_const(longTexts))
+            report.note(text);
         for (const Schema::Table &table : Schema::tablesAt(findings.version)) {
             if (db.execute(QStringLiteral("select count(*) from ") + quoteIdentifier(table.name),
                            {}, &rows, &error))

@@ -2,6 +2,9 @@
 
 #include "Commands.h"
 
+#include "data/DatabaseLocation.h"
+#include "data/PathCheck.h"
+
 namespace {
 
 const CommandOption userOption{QStringLiteral("--user"), QStringLiteral("NAME")};
@@ -35,6 +38,23 @@ bool isOption(const QString &argument)
 bool isHelp(const QString &argument)
 {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+// How many bytes a command adds beside a file it is given (its temporary file, SQLite's
+// journal, a backup's name); -1 for an operand that is no file.
+int addedBeside(const QString &command, const QString &operand)
+{
+    if (operand == QLatin1String("USER") || operand.contains(QLatin1Char('|')))
+        return -1;
+    if (operand == QLatin1String("OUT"))
+        return 32; // ".OUT.PID.RANDOM.tmp"
+    const bool read = (command == QLatin1String("check") || command == QLatin1String("report") ||
+                       command == QLatin1String("export")) ||
+                      operand == QLatin1String("OLD.mdb") || operand == QLatin1String("FROM") ||
+                      operand == QLatin1String("BACKUP");
+    if (read)
+        return 0;
+    return command == QLatin1String("passwd") ? 8 : addedBesideDatabase;
 }
 
 } // namespace
@@ -81,10 +101,14 @@ const QList<Command> &commands()
         {QStringLiteral("report"),
          {QStringLiteral("LOCATION")},
          {csvOption},
-         QStringLiteral("入住情况统计:按房间类型和使用性别的房间数、床位数、已住人数、空床位数和\n"
-                        "入住率,以及需要注意的记录;对齐的表格,或加 --csv 输出 CSV。\n"
-                        "Print the occupancy figures per room type and per sex, and what needs "
-                        "attention;\nas aligned tables, or as CSV with --csv."),
+         QStringLiteral(
+             "入住情况统计:按房间类型、性别及两者的房间数、床位数、停用床位、已住人数、\n"
+             "空床位数和入住率,以及需要注意的记录;对齐的表格,或加 --csv 输出给脚本\n"
+             "用的 CSV(文字原样输出,不加防公式的撇号)。\n"
+             "Print the occupancy figures per room type, per sex and per both, and "
+             "what needs\nattention; as aligned tables, or with --csv as CSV for "
+             "scripts (every text as\nstored, without the apostrophe against "
+             "formulas)."),
          runReport},
         {QStringLiteral("export"),
          {QStringLiteral("LOCATION"), QStringLiteral("students|rooms|types"),
@@ -231,9 +255,15 @@ Parsed parseCommandLine(const QStringList &arguments)
             const QStringList names = command->operands + command->optionalOperands;
             if (parsed.invocation.operands.size() == names.size())
                 return failed(QStringLiteral("多余的参数: %1").arg(argument));
+            const QString &name = names.at(parsed.invocation.operands.size());
             if (argument.isEmpty())
-                return failed(QStringLiteral("%1 不能为空。")
-                                  .arg(names.at(parsed.invocation.operands.size())));
+                return failed(QStringLiteral("%1 不能为空。").arg(name));
+            const int added = addedBeside(command->name, name);
+            if (added >= 0 && !DatabaseLocation::isServer(argument)) {
+                const QString problem = pathProblem(argument, added);
+                if (!problem.isEmpty())
+                    return failed(problem);
+            }
             parsed.invocation.operands.append(argument);
             continue;
         }

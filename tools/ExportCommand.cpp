@@ -10,6 +10,7 @@
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/Recordset.h"
+#include "export/Utf8.h"
 
 #include <QFileInfo>
 
@@ -51,6 +52,35 @@ const QList<Register> &registers()
     return all;
 }
 
+// A query's rows for an export, straight from the snapshot's UTF-8. Numbers come from the
+// database's number columns only: a phone stays a text.
+class SnapshotRows : public ExportRows
+{
+public:
+    SnapshotRows(const Recordset &rows, const QStringList &columnHeaders) : m_rows(rows)
+    {
+        headers = columnHeaders;
+        for (int c = 0; c < rows.fieldCount(); ++c) {
+            bool numbers = rows.recordCount() > 0;
+            for (int r = 0; r < rows.recordCount() && numbers; ++r) {
+                const Value::Type type = rows.typeAt(r, c);
+                numbers = type == Value::Type::Integer || type == Value::Type::Null;
+            }
+            numberColumns.append(numbers);
+        }
+    }
+    int rowCount() const override { return m_rows.recordCount(); }
+    void cell(int row, int column, QByteArray *out) const override
+    {
+        out->truncate(0);
+        m_rows.appendText(row, column, out);
+        makeValidUtf8(out);
+    }
+
+private:
+    const Recordset &m_rows;
+};
+
 } // namespace
 
 int runExport(const Invocation &invocation)
@@ -91,20 +121,13 @@ int runExport(const Invocation &invocation)
                 .arg(DatabaseLocation::displayed(location), error.message()));
         return 1;
     }
-    QList<QStringList> cells;
-    cells.reserve(rows.recordCount());
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < rows.fieldCount(); ++c)
-            row.append(rows.value(r, c).toString());
-        cells.append(row);
-    }
-    const TableExport::Result result = exports->write(path, chosen->headers, cells, chosen->sheet,
-                                                      {}, TableExport::Existing::Keep);
+    const SnapshotRows table(rows, chosen->headers);
+    const TableExport::Result result =
+        exports->write(path, table, chosen->sheet, {}, TableExport::Existing::Keep);
     if (result.outcome != TableExport::Outcome::Written) {
         err(result.message);
         return 1;
     }
-    out(QStringLiteral("已导出 %1 行到 %2。").arg(cells.size()).arg(path));
+    out(QStringLiteral("已导出 %1 行到 %2。").arg(table.rowCount()).arg(path));
     return 0;
 }

@@ -5,7 +5,11 @@
 
 namespace {
 
-const ExportModule::Table table = {{TARNWICK_VERSION}, &TableExport::formatOf, &TableExport::write};
+using Write = TableExport::Result (*)(const QString &, const ExportRows &, const QString &,
+                                      const ExportProgress &, TableExport::Existing);
+
+const ExportModule::Table table = {
+    {TARNWICK_VERSION}, &TableExport::formatOf, static_cast<Write>(&TableExport::write)};
 
 } // namespace
 

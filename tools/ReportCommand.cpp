@@ -1,5 +1,5 @@
-// tarnwick-db report LOCATION [--csv]: the occupancy figures, per room type, per sex and what
-// needs attention, as aligned tables or as CSV for scripts.
+// tarnwick-db report LOCATION [--csv]: the occupancy figures, per room type, per sex, per both
+// and what needs attention, as aligned tables or as CSV for scripts.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -9,7 +9,6 @@
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/OccupancyReport.h"
-#include "export/ColumnKind.h"
 #include "export/CsvFormat.h"
 #include "export/TextWidth.h"
 
@@ -24,6 +23,22 @@ struct Section
     QString title;
     TextTable table;
 };
+
+// A text as one cell of a terminal's line: a line break or another control character shows as
+// its symbol (␊ for a line feed), so that a name with a line break stays on its row.
+QString onOneLine(const QString &text)
+{
+    QString shown = text;
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7F)
+            c = QChar(0x2421);
+        else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QChar(0x2424);
+    }
+    return shown;
+}
 
 QString padded(const QString &text, int width, bool right)
 {
@@ -42,17 +57,24 @@ void printAligned(const Section &section, QStringList *lines)
         return;
     }
     const int columns = int(table.headers.size());
-    const QList<ColumnKind> kinds = ColumnKind::of(table.rows, columns);
+    QList<QStringList> rows;
+    for (const QStringList &row : table.rows) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells.append(onOneLine(row.value(c)));
+        rows.append(cells);
+    }
     QList<int> widths(columns, 0);
     for (int c = 0; c < columns; ++c) {
         widths[c] = displayWidth(table.headers.at(c));
-        for (const QStringList &row : table.rows)
+        for (const QStringList &row : std::as_const(rows))
             widths[c] = qMax(widths.at(c), displayWidth(row.value(c)));
     }
-    auto line = [&out, &widths, &kinds, columns](const QStringList &cells) {
+    auto line = [&](const QStringList &cells) {
         QString text = QStringLiteral(" ");
         for (int c = 0; c < columns; ++c)
-            text += QLatin1Char(' ') + padded(cells.value(c), widths.at(c), kinds.at(c).number);
+            text +=
+                QLatin1Char(' ') + padded(cells.value(c), widths.at(c), table.isNumberColumn(c));
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);
         out(text);
@@ -62,7 +84,7 @@ void printAligned(const Section &section, QStringList *lines)
     for (const int width : std::as_const(widths))
         rules.append(QString(width, QLatin1Char('-')));
     line(rules);
-    for (const QStringList &row : table.rows)
+    for (const QStringList &row : std::as_const(rows))
         line(row);
 }
 
@@ -83,16 +105,18 @@ int runReport(const Invocation &invocation)
     }
     const QList<Section> sections = {
         {QStringLiteral("按房间类型"), report.typeTable()},
-        {QStringLiteral("按使用性别"), report.sexTable()},
+        {QStringLiteral("按性别"), report.sexTable()},
+        {QStringLiteral("按房间类型和性别"), report.typeSexTable()},
         {QStringLiteral("需要注意"), report.issueTable()},
     };
     if (invocation.has(QStringLiteral("--csv"))) {
-        // Three tables, each with its header line, an empty line between them.
+        // The tables, each with its header line, an empty line between them; for scripts,
+        // so every text stays exactly as stored: no apostrophe before a leading = or -.
         QByteArray text;
         for (const Section &section : sections) {
             if (!text.isEmpty())
                 text += "\r\n";
-            text += CsvFormat::table(section.table.headers, section.table.rows);
+            text += CsvFormat::table(section.table, CsvFormat::Guard::None);
         }
         std::cout.write(text.constData(), text.size());
         std::cout.flush();
@@ -106,6 +130,8 @@ int runReport(const Invocation &invocation)
         lines.append(QString());
         printAligned(section, &lines);
     }
+    lines.append(QString());
+    lines.append(OccupancyReport::explanation());
     out(lines.join(QLatin1Char('\n')));
     return 0;
 }

@@ -1,15 +1,18 @@
 #include "ToolOutput.h"
 
-#include <iostream>
+#include <cstdio>
 
+// Through stdio, which the hardened build checks (its fortified printf), a line at a time; the
+// C++ streams that commands also write to share its buffers.
 void out(const QString &text)
 {
-    std::cout << text.toStdString() << std::endl;
+    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
 }
 
 void err(const QString &text)
 {
-    std::cerr << text.toStdString() << std::endl;
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
 void reportStaleTemporaries(const QStringList &removed)

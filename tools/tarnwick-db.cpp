@@ -6,6 +6,7 @@
 #include "ToolOutput.h"
 
 #include "data/DatabaseFile.h"
+#include "data/PathCheck.h"
 #include "data/Session.h"
 #include "data/Text.h"
 #include "export/ReplacingFile.h"
@@ -58,6 +59,14 @@ int main(int argc, char **argv)
                                argc == 5 ? argv[4] : nullptr);
 
     catchInterruptions();
+    // An argument that is no UTF-8 would name another file once it is a text.
+    for (int i = 1; i < argc; ++i) {
+        if (!isUtf8Text(argv[i])) {
+            QCoreApplication app(argc, argv);
+            useChineseRegionalSettings();
+            return usageError(notUtf8Text(argv[i]));
+        }
+    }
     QCoreApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
     useChineseRegionalSettings();

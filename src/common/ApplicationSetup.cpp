@@ -1,16 +1,22 @@
 #include "ApplicationSetup.h"
 
+#include "ComboAccessibility.h"
 #include "MessageBox.h"
+#include "ScreenFit.h"
 #include "data/DBCtrl.h"
 #include "data/LockWait.h"
 #include "data/Text.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
+
+extern const unsigned char firstWindowFace[];
+extern const std::size_t firstWindowFaceSize;
 
 static void loadPictures()
 {
@@ -65,9 +71,13 @@ QIcon programIcon()
     return icon;
 }
 
+// The login window's texts, and what is typed there, in a face of a few kilobytes made of the
+// CJK serif's glyphs at build time; every other character comes from the serif itself.
+const QString firstWindowFamily = QStringLiteral("Tarnwick 宋体");
+
 const QStringList &songtiFaces()
 {
-    static const QStringList faces = {QStringLiteral("Noto Serif CJK SC"),
+    static const QStringList faces = {firstWindowFamily, QStringLiteral("Noto Serif CJK SC"),
                                       QStringLiteral("Noto Sans CJK SC")};
     return faces;
 }
@@ -102,6 +112,8 @@ void setupApplication(QApplication &app)
     // Windows end the program through the window registry, once none is left on screen.
     app.setQuitOnLastWindowClosed(false);
 
+    QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+        reinterpret_cast<const char *>(firstWindowFace), qsizetype(firstWindowFaceSize)));
     QFont::insertSubstitutions(QStringLiteral("宋体"), songtiFaces());
     QFont::insertSubstitutions(QStringLiteral("SimSun"), songtiFaces());
     // Under a non-Chinese locale fontconfig would pick Japanese shapes for Han characters.
@@ -111,6 +123,8 @@ void setupApplication(QApplication &app)
 
     useChineseRegionalSettings();
     app.installEventFilter(new ActionStarts(&app));
+    app.installEventFilter(keepWindowsOnScreen(&app));
+    announceComboBoxesByTheirLabel();
     DBCtrl::setNoticeHandler([](DBCtrl::Notice, const QString &text, const QString &details) {
         msgBox(text, MsgButtons::Ok, MsgIcon::None, QString(), details);
     });

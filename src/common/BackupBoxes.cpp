@@ -5,8 +5,13 @@
 
 void showBackupFailed(const QString &database, const QString &reason)
 {
+    showBackupFailedIn(Backups::folderOf(database), reason);
+}
+
+void showBackupFailedIn(const QString &folder, const QString &reason)
+{
     msgBox(QStringLiteral("备份数据库失败,请检查备份文件夹[%1]是否可以写入、磁盘空间是否足够!")
-               .arg(Backups::folderOf(database)),
+               .arg(folder),
            MsgButtons::Ok, MsgIcon::None, QString(), reason);
 }
 

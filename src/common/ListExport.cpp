@@ -1,9 +1,13 @@
 #include "ListExport.h"
 
+#include "ColumnRoles.h"
 #include "MessageBox.h"
+#include "RecordsetModel.h"
 #include "SaveFileDialog.h"
 #include "export/TableExport.h"
+#include "export/Utf8.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QTableView>
@@ -13,58 +17,41 @@ namespace ListExport {
 
 namespace {
 
-const QHeaderView *headerOf(const QAbstractItemView *view)
+// A list's shown rows for an export, each cell read when it is written; from a snapshot's
+// list straight from the snapshot's UTF-8.
+class ListRows : public ExportRows
 {
-    if (const auto *tree = qobject_cast<const QTreeView *>(view))
-        return tree->header();
-    if (const auto *table = qobject_cast<const QTableView *>(view))
-        return table->horizontalHeader();
-    return nullptr;
-}
+public:
+    explicit ListRows(const QAbstractItemView *view)
+        : m_model(view->model()), m_snapshot(dynamic_cast<const RecordsetModel *>(m_model)),
+          m_shown(shownOf(view))
+    {
+        for (const int c : std::as_const(m_shown.columns)) {
+            headers.append(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            numberColumns.append(
+                m_model->headerData(c, Qt::Horizontal, ColumnRoles::Number).toBool());
+        }
+    }
+    int rowCount() const override { return int(m_shown.rows.size()); }
+    void cell(int row, int column, QByteArray *out) const override
+    {
+        out->truncate(0);
+        const int r = m_shown.rows.at(row), c = m_shown.columns.at(column);
+        if (m_snapshot) {
+            m_snapshot->appendText(r, c, out);
+            makeValidUtf8(out);
+        } else {
+            appendUtf8(out, wholeText(m_model->index(r, c)));
+        }
+    }
 
-bool rowHidden(const QAbstractItemView *view, int row)
-{
-    if (const auto *tree = qobject_cast<const QTreeView *>(view))
-        return tree->isRowHidden(row, QModelIndex());
-    if (const auto *table = qobject_cast<const QTableView *>(view))
-        return table->isRowHidden(row);
-    return false;
-}
+private:
+    const QAbstractItemModel *m_model;
+    const RecordsetModel *m_snapshot;
+    Shown m_shown;
+};
 
 } // namespace
-
-TextTable shownRows(const QAbstractItemView *view)
-{
-    TextTable table;
-    const QAbstractItemModel *model = view->model();
-    if (!model)
-        return table;
-    QList<int> columns;
-    if (const QHeaderView *header = headerOf(view)) {
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int logical = header->logicalIndex(visual);
-            if (!header->isSectionHidden(logical))
-                columns.append(logical);
-        }
-    } else {
-        for (int c = 0; c < model->columnCount(); ++c)
-            columns.append(c);
-    }
-    for (const int c : std::as_const(columns))
-        table.headers.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-    const int rows = model->rowCount();
-    table.rows.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        if (rowHidden(view, r))
-            continue;
-        QStringList cells;
-        cells.reserve(columns.size());
-        for (const int c : std::as_const(columns))
-            cells.append(model->index(r, c).data(Qt::DisplayRole).toString());
-        table.rows.append(std::move(cells));
-    }
-    return table;
-}
 
 void exportList(QAbstractItemView *view, const QString &fileStem)
 {
@@ -78,22 +65,28 @@ void exportList(QAbstractItemView *view, const QString &fileStem)
 
 bool saveList(QAbstractItemView *view, const QString &path, const QString &sheet)
 {
-    const TextTable table = shownRows(view);
-    QProgressDialog progress(QStringLiteral("正在导出 %1 行…").arg(table.rows.size()),
-                             QStringLiteral("取消"), 0, int(table.rows.size()), view->window());
+    const ListRows rows(view);
+    QProgressDialog progress(QStringLiteral("正在导出 %1 行…").arg(rows.rowCount()),
+                             QStringLiteral("取消"), 0, rows.rowCount(), view->window());
     progress.setObjectName(QStringLiteral("exportProgress"));
     progress.setWindowTitle(programTitle);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    const TableExport::Result result = TableExport::write(path, table.headers, table.rows, sheet,
-                                                          [&progress](int done, int total) {
-                                                              if (progress.maximum() != total)
-                                                                  progress.setMaximum(total);
-                                                              progress.setValue(done);
-                                                              return !progress.wasCanceled();
-                                                          });
+    // Shown, the dialog repaints at each new value: ten times a second is enough.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    const TableExport::Result result =
+        TableExport::write(path, rows, sheet, [&](int done, int total) {
+            if (progress.maximum() != total)
+                progress.setMaximum(total);
+            if (!progress.isVisible() || done == total || sinceShown.elapsed() >= 100) {
+                progress.setValue(done);
+                sinceShown.restart();
+            }
+            return !progress.wasCanceled();
+        });
     progress.close();
     if (result.outcome == TableExport::Outcome::Failed)
         msgBox(result.message);

@@ -2,9 +2,11 @@
 
 #include "data/TextTable.h"
 
+#include <QList>
 #include <QString>
 
 class QAbstractItemView;
+class QModelIndex;
 class QAction;
 
 // Saving a list as a spreadsheet file: exactly the rows and columns it shows, in the order it
@@ -25,5 +27,13 @@ bool saveList(QAbstractItemView *view, const QString &path, const QString &sheet
 
 // The visible columns in their shown order, the visible rows in their shown order.
 TextTable shownRows(const QAbstractItemView *view);
+struct Shown
+{
+    QList<int> columns;
+    QList<int> rows;
+};
+Shown shownOf(const QAbstractItemView *view);
+// The text of a cell: a list shows the start of a very long text; an export gets all of it.
+QString wholeText(const QModelIndex &cell);
 
 } // namespace ListExport

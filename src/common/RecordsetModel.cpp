@@ -1,5 +1,8 @@
 #include "RecordsetModel.h"
 
+#include "ColumnRoles.h"
+#include "data/LongTexts.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -24,6 +27,7 @@ void RecordsetModel::setRows(const Recordset &rows)
     m_fieldIndex.clear();
     for (const Column &column : std::as_const(m_columns))
         m_fieldIndex.push_back(m_rows.fieldIndex(column.field));
+    m_numberColumn.assign(m_fieldIndex.size(), -1);
     m_searchColumns.clear();
     m_searchText.clear();
     orderRows();
@@ -35,6 +39,30 @@ QString RecordsetModel::text(int row, int column) const
     if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
         return QString();
     return m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]).toString();
+}
+
+void RecordsetModel::appendText(int row, int column, QByteArray *out) const
+{
+    if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
+        return;
+    m_rows.appendText(snapshotRow(row), m_fieldIndex[size_t(column)], out);
+}
+
+bool RecordsetModel::isNumberColumn(int column) const
+{
+    if (column < 0 || size_t(column) >= m_fieldIndex.size())
+        return false;
+    qint8 &known = m_numberColumn[size_t(column)];
+    if (known < 0) {
+        const int field = m_fieldIndex[size_t(column)];
+        bool numbers = field >= 0 && m_rows.recordCount() > 0;
+        for (int row = 0; row < m_rows.recordCount() && numbers; ++row) {
+            const Value::Type type = m_rows.typeAt(row, field);
+            numbers = type == Value::Type::Integer || type == Value::Type::Null;
+        }
+        known = numbers ? 1 : 0;
+    }
+    return known == 1;
 }
 
 void RecordsetModel::sort(int column, Qt::SortOrder order)
@@ -120,15 +148,17 @@ void RecordsetModel::prepareSearch(const QList<int> &columns) const
         if (column >= 0 && size_t(column) < m_fieldIndex.size())
             fields.push_back(m_fieldIndex[size_t(column)]);
     }
+    // The cells' UTF-8 joined as they are, then one text made of them.
+    QByteArray cells;
+    const char separator = char(cellSeparator.unicode());
     for (int row = 0; row < count; ++row) {
-        QString cells;
-        cells.reserve(48); // a number, a name and a class, mostly without growing
+        cells.truncate(0);
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
-                cells += cellSeparator;
-            cells += m_rows.value(row, fields[i]).toString();
+                cells += separator;
+            m_rows.appendText(row, fields[i], &cells);
         }
-        m_searchText.push_back(std::move(cells).toCaseFolded());
+        m_searchText.push_back(QString::fromUtf8(cells).toCaseFolded());
     }
 }
 
@@ -163,8 +193,16 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    switch (role) {
+    case Qt::DisplayRole:
+        return LongTexts::forList(text(index.row(), index.column()));
+    case Qt::ToolTipRole:
+        return LongTexts::forTooltip(text(index.row(), index.column()));
+    case Qt::EditRole: // all of it, for an export
         return text(index.row(), index.column());
+    default:
+        break;
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
     return QVariant();
@@ -178,6 +216,8 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
         return m_columns.at(section).header;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_columns.at(section).alignment | Qt::AlignVCenter);
+    if (role == ColumnRoles::Number)
+        return isNumberColumn(section);
     return QVariant();
 }
 

@@ -30,6 +30,10 @@ public:
 
     // The text of a cell, as the list shows it.
     QString text(int row, int column) const;
+    // The same text appended as UTF-8, without a QString: for exports of every row.
+    void appendText(int row, int column, QByteArray *out) const;
+    // Whether a column holds numbers: every value it has is an integer.
+    bool isNumberColumn(int column) const;
 
     // Sorts by a column: numbers as numbers, texts by the Chinese collation with digits read
     // as numbers. Equal values keep the query's order. A column of -1 returns to the query's
@@ -57,6 +61,7 @@ private:
     QList<Column> m_columns;
     Recordset m_rows;
     std::vector<int> m_fieldIndex;
+    mutable std::vector<qint8> m_numberColumn; // -1 until asked, then 0 or 1
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<int> m_order; // shown row -> snapshot row; empty in the query's order

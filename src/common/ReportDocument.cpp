@@ -1,12 +1,9 @@
 #include "ReportDocument.h"
 
-#include "export/ColumnKind.h"
-#include "export/ReplacingFile.h"
+#include "ReportsModule.h"
+#include "data/LongTexts.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QFileInfo>
-#include <QPainter>
-#include <QPrinter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -31,8 +28,9 @@ QFont pointFont(double points, bool bold = false)
 
 } // namespace
 
-ReportDocument::ReportDocument(const QString &title, const QDateTime &when)
-    : m_title(title), m_when(when)
+ReportDocument::ReportDocument(const QString &title, const QDateTime &when,
+                               const QString &whenLabel)
+    : m_title(title), m_when(when), m_whenLabel(whenLabel)
 {
 }
 
@@ -56,17 +54,14 @@ void ReportDocument::addPicture(const QImage &picture)
     m_parts.append({Part::Picture, {}, {}, picture});
 }
 
+QFont ReportDocument::bodyFont(double points, bool bold)
+{
+    return pointFont(points, bold);
+}
+
 QString ReportDocument::dateText(const QDateTime &when)
 {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-
-void ReportDocument::setUpPrinter(QPrinter *printer)
-{
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                       QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-    printer->setDocName(QStringLiteral("Tarnwick"));
-    printer->setCreator(QStringLiteral("Tarnwick"));
 }
 
 void ReportDocument::build(QTextDocument *document, qreal width) const
@@ -86,7 +81,7 @@ void ReportDocument::build(QTextDocument *document, qreal width) const
     QTextCharFormat plain;
     plain.setFont(pointFont(9.5));
     cursor.insertBlock();
-    cursor.insertText(QStringLiteral("统计时间:") + dateText(m_when), plain);
+    cursor.insertText(m_whenLabel + QLatin1Char(':') + dateText(m_when), plain);
 
     QTextBlockFormat headingBlock;
     headingBlock.setTopMargin(14);
@@ -130,15 +125,14 @@ void ReportDocument::build(QTextDocument *document, qreal width) const
             format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
             cursor.insertBlock(QTextBlockFormat());
             QTextTable *grid = cursor.insertTable(int(table.rows.size()) + 1, columns, format);
-            const QList<ColumnKind> kinds = ColumnKind::of(table.rows, columns);
             QTextCharFormat bold = plain;
             bold.setFontWeight(QFont::Bold);
             auto put = [&](int row, int column, const QString &text, bool strong) {
                 QTextCursor at = grid->cellAt(row, column).firstCursorPosition();
                 QTextBlockFormat align;
-                align.setAlignment(kinds.value(column).number ? Qt::AlignRight : Qt::AlignLeft);
+                align.setAlignment(table.isNumberColumn(column) ? Qt::AlignRight : Qt::AlignLeft);
                 at.setBlockFormat(align);
-                at.insertText(text, strong ? bold : plain);
+                at.insertText(LongTexts::forList(text), strong ? bold : plain);
             };
             for (int c = 0; c < columns; ++c)
                 put(0, c, table.headers.at(c), true);
@@ -155,68 +149,32 @@ void ReportDocument::build(QTextDocument *document, qreal width) const
     cursor.endEditBlock();
 }
 
+// Printing needs Qt Print Support, which the reports module brings: these hand the document
+// over to it, loading it on first use.
+void ReportDocument::setUpPrinter(QPrinter *printer)
+{
+    if (const ReportsModule::Table *reports = ReportsModule::table())
+        reports->setUpPrinter(printer);
+}
+
 bool ReportDocument::print(QPrinter *printer) const
 {
-    QPainter painter;
-    if (!painter.begin(printer))
-        return false;
-    const QRectF area = printer->pageLayout().paintRectPixels(printer->resolution());
-    const qreal dpi = printer->resolution();
-    const qreal band = dpi * 0.35; // head and foot, about 9 mm each
-
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(printer);
-    const QRectF body(0, band, area.width(), area.height() - 2 * band);
-    // The layout measures pictures in pixels of a 96 dpi screen.
-    build(&document, body.width() * 96.0 / printer->logicalDpiX());
-    document.setPageSize(body.size());
-    const int pages = document.pageCount();
-
-    const QFont small = QFont(pointFont(8), printer);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            printer->newPage();
-        painter.setFont(small);
-        painter.setPen(Qt::black);
-        const QRectF head(0, 0, area.width(), band * 0.7);
-        painter.drawText(head, Qt::AlignLeft | Qt::AlignTop, m_title);
-        painter.drawText(head, Qt::AlignRight | Qt::AlignTop, dateText(m_when));
-        painter.drawLine(QPointF(0, band * 0.7), QPointF(area.width(), band * 0.7));
-        const QRectF foot(0, area.height() - band * 0.7, area.width(), band * 0.7);
-        painter.drawText(foot, Qt::AlignHCenter | Qt::AlignBottom,
-                         QStringLiteral("第 %1 页,共 %2 页").arg(page + 1).arg(pages));
-
-        painter.save();
-        painter.translate(0, body.top() - page * body.height());
-        const QRectF shown(0, page * body.height(), body.width(), body.height());
-        painter.setClipRect(shown);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = shown;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-    }
-    return painter.end();
+    const ReportsModule::Table *reports = ReportsModule::table();
+    return reports && reports->printReport(*this, printer);
 }
 
 bool ReportDocument::writePdf(const QString &path, QString *message) const
 {
-    ReplacingFile file(path);
-    QString reason;
-    const bool earlier = QFileInfo::exists(path);
-    bool ok = file.create(&reason);
-    if (ok) {
-        file.releaseHandle();
-        QPrinter printer(QPrinter::HighResolution);
-        setUpPrinter(&printer);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file.temporaryPath());
-        ok = print(&printer);
-        if (!ok)
-            reason = QStringLiteral("无法写入 PDF");
+    const ReportsModule::Table *reports = ReportsModule::table();
+    if (!reports) {
+        *message = QStringLiteral("无法保存为 PDF: 打印功能不可用。");
+        return false;
     }
-    ok = ok && file.commit(&reason);
-    if (!ok)
-        *message = saveFailedText(path, reason, earlier);
-    return ok;
+    return reports->writeReportPdf(*this, path, message);
+}
+
+void ReportDocument::preview(QWidget *parent) const
+{
+    if (const ReportsModule::Table *reports = ReportsModule::table())
+        reports->previewReport(*this, parent);
 }

@@ -3,11 +3,13 @@
 #include "data/TextTable.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
 
 class QPrinter;
+class QWidget;
 class QTextDocument;
 
 // A report on paper: on every page the title and the date at the head and the page number at
@@ -15,7 +17,10 @@ class QTextDocument;
 class ReportDocument
 {
 public:
-    ReportDocument(const QString &title, const QDateTime &when);
+    // whenLabel: what the date under the title is ("统计时间" for figures, "打印时间" for a
+    // list).
+    ReportDocument(const QString &title, const QDateTime &when,
+                   const QString &whenLabel = QStringLiteral("统计时间"));
 
     void addHeading(const QString &text);
     void addTable(const TextTable &table);
@@ -30,8 +35,17 @@ public:
     // Saves the pages as a PDF file, written under a temporary name and moved into place
     // when complete. False, with what the user is told, when it failed.
     bool writePdf(const QString &path, QString *message) const;
+    // The print preview, from which the pages can be printed.
+    void preview(QWidget *parent) const;
 
     static QString dateText(const QDateTime &when);
+
+    // The font of the printed text, at a size.
+    static QFont bodyFont(double points, bool bold = false);
+    QString title() const { return m_title; }
+    QDateTime when() const { return m_when; }
+    // The document's text, laid out for pages of the width (in pixels of a 96 dpi screen).
+    void build(QTextDocument *document, qreal width) const;
 
 private:
     struct Part
@@ -41,9 +55,8 @@ private:
         TextTable table;
         QImage picture;
     };
-    void build(QTextDocument *document, qreal width) const;
-
     QString m_title;
     QDateTime m_when;
+    QString m_whenLabel;
     QList<Part> m_parts;
 };

@@ -5,6 +5,9 @@
 #include <QString>
 
 class QAbstractItemView;
+class QPrinter;
+class QWidget;
+class ReportDocument;
 
 // The occupancy report, its printing and the spreadsheet exports are the module
 // tarnwick-reports (with Qt Charts, Qt Print Support and libxlsxwriter), loaded the first
@@ -18,6 +21,11 @@ struct Table
     void (*showOccupancy)();
     // Asks for a file and saves the list to it (ListExport::exportList).
     void (*exportList)(QAbstractItemView *view, const QString &fileStem);
+    // A report on paper (ReportPrinting).
+    void (*setUpPrinter)(QPrinter *printer);
+    bool (*printReport)(const ReportDocument &report, QPrinter *printer);
+    bool (*writeReportPdf)(const ReportDocument &report, const QString &path, QString *message);
+    void (*previewReport)(const ReportDocument &report, QWidget *parent);
 };
 
 // The module's functions; null when it cannot be loaded, after a box that says why.

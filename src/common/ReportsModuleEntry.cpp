@@ -2,6 +2,7 @@
 // and the lists' spreadsheet exports.
 
 #include "ListExport.h"
+#include "ReportDocumentPrinting.h"
 #include "ReportsModule.h"
 #include "forms/FrmOccupancy.h"
 
@@ -12,7 +13,10 @@ void showOccupancy()
     Forms::show<FrmOccupancy>();
 }
 
-const ReportsModule::Table table = {{TARNWICK_VERSION}, &showOccupancy, &ListExport::exportList};
+const ReportsModule::Table table = {{TARNWICK_VERSION},      &showOccupancy,
+                                    &ListExport::exportList, &ReportPrinting::setUpPrinter,
+                                    &ReportPrinting::print,  &ReportPrinting::writePdf,
+                                    &ReportPrinting::preview};
 
 } // namespace
 

@@ -58,4 +58,17 @@ QString ask(QWidget *parent, const QString &caption, const QString &fileStem,
     return path;
 }
 
+QString askForExisting(QWidget *parent, const QString &caption, const char *objectName,
+                       const QStringList &filters, const QString &folder)
+{
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setObjectName(QLatin1String(objectName));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
 } // namespace SaveFileDialog

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -24,5 +25,10 @@ QString ask(QWidget *parent, const QString &caption, const QString &fileStem,
 
 QString suggestedName(const QString &fileStem, const QString &suffix,
                       const QDate &day = QDate::currentDate());
+
+// Asking for a file that is there, to open: the dialog named `objectName`, showing the files
+// of the filters, in `folder` first. The chosen file, or empty when the user cancelled.
+QString askForExisting(QWidget *parent, const QString &caption, const char *objectName,
+                       const QStringList &filters, const QString &folder);
 
 } // namespace SaveFileDialog

@@ -2,12 +2,17 @@
 
 #include "Twips.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -136,4 +141,66 @@ void revealInWindow(QWidget *control, const QRect &part)
     const QRect place(control->mapTo(scroll->widget(), part.topLeft()), part.size());
     scroll->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 1,
                           place.height() / 2 + 1);
+}
+
+namespace {
+
+// A window manager places a window as it maps it, soon after the window is shown.
+constexpr int placingMs = 2000;
+
+class OnScreenKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (!window || !window->isWindow() || window->windowType() == Qt::Popup ||
+            window->windowType() == Qt::ToolTip)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show: {
+            QElapsedTimer shown;
+            shown.start();
+            m_placing.insert(window, shown);
+            // Placed by the program itself, or by Qt for a window without a manager.
+            QPointer<QWidget> guard(window);
+            QTimer::singleShot(0, this, [guard] {
+                if (guard && guard->isVisible())
+                    keepOnScreen(guard);
+            });
+            break;
+        }
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The window manager may configure a new window more than once as it places it.
+            if (event->spontaneous()) {
+                const auto it = m_placing.find(window);
+                if (it != m_placing.end() && it->elapsed() < placingMs)
+                    keepOnScreen(window);
+                else if (it != m_placing.end())
+                    m_placing.erase(it);
+            }
+            break;
+        case QEvent::Hide:
+        case QEvent::Destroy:
+            m_placing.remove(window);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QHash<QWidget *, QElapsedTimer> m_placing;
+};
+
+} // namespace
+
+QObject *keepWindowsOnScreen(QObject *parent)
+{
+    return new OnScreenKeeper(parent);
 }

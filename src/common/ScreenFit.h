@@ -13,3 +13,9 @@ void keepOnScreen(QWidget *window);
 class QRect;
 // Scrolls a fitted window's contents so that this part of one of its controls is on screen.
 void revealInWindow(QWidget *control, const QRect &part);
+
+class QObject;
+// Watches every window the program shows: where the window manager first places one so that
+// part of it is off the screen (a main window opened again, placed by the system), it is
+// moved wholly onto it. A window the user moves later is left where the user put it.
+QObject *keepWindowsOnScreen(QObject *parent);

@@ -1,6 +1,7 @@
 #include "TextTableModel.h"
 
-#include "export/ColumnKind.h"
+#include "ColumnRoles.h"
+#include "data/LongTexts.h"
 
 #include <QFont>
 
@@ -10,9 +11,6 @@ void TextTableModel::setTable(const TextTable &table)
 {
     beginResetModel();
     m_table = table;
-    m_numbers.clear();
-    for (const ColumnKind &kind : ColumnKind::of(table.rows, int(table.headers.size())))
-        m_numbers.append(kind.number);
     endResetModel();
 }
 
@@ -28,7 +26,7 @@ int TextTableModel::columnCount(const QModelIndex &parent) const
 
 Qt::Alignment TextTableModel::alignment(int column) const
 {
-    return (m_numbers.value(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    return (m_table.isNumberColumn(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 QVariant TextTableModel::data(const QModelIndex &index, int role) const
@@ -37,7 +35,10 @@ QVariant TextTableModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
+        return LongTexts::forList(m_table.rows.at(index.row()).value(index.column()));
     case Qt::ToolTipRole:
+        return LongTexts::forTooltip(m_table.rows.at(index.row()).value(index.column()));
+    case Qt::EditRole: // all of it, for an export
         return m_table.rows.at(index.row()).value(index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignment(index.column()));
@@ -61,5 +62,7 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
         return m_table.headers.at(section);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignment(section));
+    if (role == ColumnRoles::Number)
+        return m_table.isNumberColumn(section);
     return QVariant();
 }

@@ -22,5 +22,4 @@ private:
     Qt::Alignment alignment(int column) const;
 
     TextTable m_table;
-    QList<bool> m_numbers;
 };

@@ -17,6 +17,6 @@ bool ConnectDataControl(Adodc &control, const QString &recordSource)
 
 void showConnectFailed(const Adodc &control)
 {
-    msgBox(DBCtrl::connectFailedTextFor(control.lastError()), MsgButtons::Ok, MsgIcon::None,
-           QString(), control.lastError().message());
+    msgBox(DBCtrl::connectFailedTextFor(programDatabase(Separator::WhenMissing), control.lastError()),
+           MsgButtons::Ok, MsgIcon::None, QString(), control.lastError().message());
 }

@@ -12,7 +12,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Backups {
 
@@ -61,14 +66,15 @@ QStringList namesFor(const QString &database, const QString &folder)
     return names;
 }
 
-// The folder, made if need be; false, with error, when it cannot be.
+// The folder, made if need be (for its owner only); false, with error, when it cannot be.
 bool ensureFolder(const QString &folder, QString *error)
 {
-    if (QDir().mkpath(folder))
+    QString why;
+    if (makeFolder(folder, &why))
         return true;
     *error = QFileInfo(folder).exists()
                  ? QStringLiteral("%1 不是文件夹,无法在其中保存备份。").arg(folder)
-                 : QStringLiteral("无法建立备份文件夹 %1。").arg(folder);
+                 : QStringLiteral("无法建立备份文件夹 %1。(%2)").arg(folder, why);
     return false;
 }
 
@@ -108,8 +114,19 @@ Result backUp(const QString &database, SqliteEngine &source, const QString &fold
     if (!ensureFolder(folder, &result.error))
         return result;
     result.staleRemoved = removeStaleTemporariesIn(folder, Naming(database).pattern());
-    result.path = copyDatabaseFile(source, namesFor(database, folder), &result.error);
+    // A backup may be read by whoever may read its database.
+    result.path = copyDatabaseFile(source, namesFor(database, folder), &result.error,
+                                   permissionsOf(database));
     return result;
+}
+
+// The file a path names, through any symbolic links.
+QString followingLinks(const QString &path)
+{
+    QString at = path;
+    for (int hops = 0; hops < 40 && QFileInfo(at).isSymLink(); ++hops)
+        at = QFileInfo(at).symLinkTarget();
+    return at;
 }
 
 bool integritySound(Engine &db, QString *why)
@@ -223,11 +240,11 @@ Result makeDaily(const QString &database)
     return make(database);
 }
 
-Restored restore(const QString &backup, const QString &database)
+Restored restore(const QString &backup, const QString &given)
 {
     Restored restored;
-    if (DatabaseLocation::isServer(backup) || DatabaseLocation::isServer(database)) {
-        restored.error = serverAdvice(DatabaseLocation::isServer(database) ? database : backup);
+    if (DatabaseLocation::isServer(backup) || DatabaseLocation::isServer(given)) {
+        restored.error = serverAdvice(DatabaseLocation::isServer(given) ? given : backup);
         return restored;
     }
     const QString problem = fileProblem(backup);
@@ -235,33 +252,61 @@ Restored restore(const QString &backup, const QString &database)
         restored.error = problem;
         return restored;
     }
+    // A database reached through a symbolic link is restored into the file the link points
+    // to, the link staying as it is; its backups are where the program keeps them.
+    const QString database = followingLinks(given);
     // What a restore that was killed left beside the database.
     restored.staleRemoved = removeStaleTemporaries(database);
     const bool replacing = QFileInfo::exists(database) || QFileInfo(database).isSymLink();
+    struct stat replaced = {};
     if (replacing) {
         const QString target = fileProblem(database);
         if (!target.isEmpty()) {
             restored.error = target;
             return restored;
         }
+        ::stat(QFile::encodeName(database).constData(), &replaced);
+    }
+    // The copy goes beside the database, so the folder must take a new file.
+    const QString folder = QFileInfo(database).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) !=
+        0) {
+        restored.error = QStringLiteral("无法在数据库所在的文件夹 %1 中写入(%2),没有恢复。")
+                             .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return restored;
     }
 
     // The backup as it will be put in place: copied beside the database, and that copy
-    // checked, so that what is checked is exactly what replaces the database.
+    // checked, so that what is checked is exactly what replaces the database. It gets the
+    // replaced file's permissions and, where the system lets us, its owner.
     QString temporary;
     {
         EngineError failure;
         std::shared_ptr<SqliteEngine> source =
             SqliteEngine::open(backup, SqliteEngine::Mode::ReadOnly, &failure);
-        QString error;
-        if (source)
-            temporary = copyBeside(*source, database, &error);
-        else
-            error = failure.message();
-        if (temporary.isEmpty()) {
+        if (!source) {
             restored.error = QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2")
-                                 .arg(backup, error);
+                                 .arg(backup, failure.message());
             return restored;
+        }
+        QString error;
+        temporary =
+            copyBeside(*source, database, &error,
+                       replacing ? unsigned(replaced.st_mode & 07777) : ownerOnly, &failure);
+        if (temporary.isEmpty()) {
+            restored.error = SqliteEngine::isWriteFailure(failure)
+                                 ? QStringLiteral("无法在文件夹 %1 中建立恢复用的副本,没有恢复: %2")
+                                       .arg(folder, error)
+                                 : QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2")
+                                       .arg(backup, error);
+            return restored;
+        }
+        if (replacing && (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid())) {
+            // Only root may give a file to another user: otherwise it stays ours, with the
+            // replaced file's permissions.
+            const int owned =
+                ::chown(QFile::encodeName(temporary).constData(), replaced.st_uid, replaced.st_gid);
+            Q_UNUSED(owned);
         }
     }
     {
@@ -325,15 +370,15 @@ Restored restore(const QString &backup, const QString &database)
                 SqliteEngine::open(database, SqliteEngine::Mode::ReadWrite, &failure);
             if (reader) {
                 reader->setLockTimeout(Connection::lockTimeoutSeconds);
-                kept = backUp(database, *reader, folderOf(database));
+                kept = backUp(given, *reader, folderOf(given));
             } else {
                 kept.error = failure.message();
             }
         } else {
             // No database SQLite can read (a damaged file): its bytes are kept as they are.
-            const QString folder = folderOf(database);
-            if (ensureFolder(folder, &kept.error))
-                kept.path = copyFileBytes(database, namesFor(database, folder), &kept.error);
+            const QString backups = folderOf(given);
+            if (ensureFolder(backups, &kept.error))
+                kept.path = copyFileBytes(database, namesFor(given, backups), &kept.error);
         }
         restored.staleRemoved += kept.staleRemoved;
         if (!kept.ok() || kept.path.isEmpty()) {
@@ -353,7 +398,7 @@ Restored restore(const QString &backup, const QString &database)
         restored.error = error;
         return restored;
     }
-    prune(database);
+    prune(given);
     return restored;
 }
 

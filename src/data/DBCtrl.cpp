@@ -3,6 +3,7 @@
 #include "Backups.h"
 #include "Connection.h"
 #include "ConnectionString.h"
+#include "DatabaseLocation.h"
 #include "Engine.h"
 #include "ProgramDirectory.h"
 #include "RegistrarNumbers.h"
@@ -110,7 +111,8 @@ bool ensureOpen()
     if (conn().state() == Connection::Open || OpenConn())
         return true;
     statementFailure = openFailure;
-    notify(Notice::ConnectFailed, connectFailedTextFor(openFailure), openFailure);
+    notify(Notice::ConnectFailed,
+           connectFailedTextFor(programDatabase(Separator::WhenMissing), openFailure), openFailure);
     return false;
 }
 
@@ -226,11 +228,6 @@ void HeldChanges::release(int except)
         tell(std::exchange(held, Change()), except);
 }
 
-QString connectFailedTextFor(const EngineError &error)
-{
-    return error.kind == EngineError::Kind::Version ? error.description : connectFailedText;
-}
-
 QString backupFailedText(const QString &folder)
 {
     return QStringLiteral("备份数据库失败,没有删除任何信息!\r\n请检查备份文件夹[%1]是否可以写入、"
@@ -241,6 +238,16 @@ QString backupFailedText(const QString &folder)
 void setBackupsBeforeDeleting(bool on)
 {
     backupsBeforeDeleting = on;
+}
+
+QString connectFailedTextFor(const QString &location, const EngineError &error)
+{
+    if (error.kind == EngineError::Kind::Version)
+        return error.description;
+    if (!DatabaseLocation::isServer(location))
+        return connectFailedText;
+    return QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
+        .arg(DatabaseLocation::displayed(location));
 }
 
 NoticeHandler setNoticeHandler(NoticeHandler handler)

@@ -23,10 +23,9 @@ extern Recordset Rs;
 inline const QString connectFailedText =
     QStringLiteral("连接数据库失败,请检查当前目录中数据库文件db.mdb是否存在!");
 inline const QString statementFailedText = QStringLiteral("查询数据库失败,请检查SQL语句是否正确!");
-
-// What the user is told when the database cannot be opened: the connection text, or for a
-// database of a version this program cannot work with, why.
-QString connectFailedTextFor(const EngineError &error);
+// The connection box for the database at a location: the text above for a file, and for a
+// server, one that names it; for a database of a version this program cannot work with, why.
+QString connectFailedTextFor(const QString &location, const EngineError &error = EngineError());
 
 // The cascades back a database file up before they delete more than one row; a backup
 // that cannot be made stops the deletion with this notice, naming the backup folder.

@@ -3,9 +3,11 @@
 #include "Connection.h"
 #include "DatabaseLocation.h"
 #include "DirectorySync.h"
+#include "PathCheck.h"
 #include "Recordset.h"
 #include "Schema.h"
 #include "SqliteEngine.h"
+#include "TemporaryFiles.h"
 #include "UserAccounts.h"
 
 #include <QDir>
@@ -68,17 +70,18 @@ void forget(int slot)
 // ".NAME.PID.RANDOM.tmp": the process that made it is in its name.
 QString temporaryName(const QFileInfo &target)
 {
-    return target.absolutePath() +
-           QStringLiteral("/.%1.%2.%3.tmp")
-               .arg(target.fileName())
-               .arg(::getpid())
-               .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    return TemporaryFiles::nameBeside(target);
 }
 
 } // namespace
 
 QString fileProblem(const QString &path)
 {
+    // A name read from bytes that are no UTF-8, or too long for the system: said as such,
+    // not as the system's "File name too long" or a file that is missing.
+    const QString unusable = pathProblem(path);
+    if (!unusable.isEmpty())
+        return unusable;
     struct stat info
     {
     };
@@ -344,22 +347,7 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
 
 QStringList removeStaleTemporariesIn(const QString &directory, const QString &targetPattern)
 {
-    const QRegularExpression pattern(
-        QStringLiteral("^\\.(?:%1)\\.(?<pid>\\d+)\\.[0-9a-f]{8}\\.tmp(-journal)?$")
-            .arg(targetPattern));
-    QStringList removed;
-    const QDir folder(directory);
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (!match.hasMatch())
-            continue;
-        const pid_t pid = pid_t(match.captured(QStringLiteral("pid")).toLongLong());
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-            continue; // its maker still runs
-        if (QFile::remove(folder.filePath(name)))
-            removed.append(folder.filePath(name));
-    }
-    return removed;
+    return TemporaryFiles::removeStaleIn(directory, targetPattern);
 }
 
 QStringList removeStaleTemporaries(const QString &target)
@@ -423,14 +411,51 @@ QString linkUnderFreeName(const QString &temporary, const QStringList &names, QS
 
 } // namespace
 
-QString copyBeside(SqliteEngine &source, const QString &target, QString *error)
+unsigned permissionsOf(const QString &path, unsigned otherwise)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777)
+                                                                   : otherwise;
+}
+
+bool makeFolder(const QString &path, QString *error)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    for (QFileInfo at(absolute); !at.exists() && !at.isSymLink();
+         at = QFileInfo(at.absolutePath())) {
+        missing.prepend(at.absoluteFilePath());
+        if (at.absoluteFilePath() == at.absolutePath())
+            break;
+    }
+    for (const QString &folder : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+            *error = QStringLiteral("无法建立文件夹 %1: %2").arg(folder, systemError(errno));
+            return false;
+        }
+    }
+    if (!QFileInfo(absolute).isDir()) {
+        *error = QStringLiteral("%1 不是文件夹。").arg(absolute);
+        return false;
+    }
+    return true;
+}
+
+QString copyBeside(SqliteEngine &source, const QString &target, QString *error,
+                   unsigned permissions, EngineError *engineError)
 {
     const QString temporary = temporaryName(QFileInfo(target));
     const int slot = remember(QFile::encodeName(temporary));
     slotOf().insert(temporary, slot);
     EngineError failure;
-    const bool ok = source.backupTo(temporary, &failure);
+    bool ok = source.backupTo(temporary, &failure);
     QFile::remove(temporary + QStringLiteral("-journal"));
+    if (ok && ::chmod(QFile::encodeName(temporary).constData(), permissions) != 0) {
+        failure = EngineError(14, systemError(errno), EngineError::Kind::CantOpen); // CANTOPEN
+        ok = false;
+    }
+    if (engineError)
+        *engineError = ok ? EngineError() : failure;
     if (!ok) {
         dropTemporary(temporary);
         *error = failure.message();
@@ -439,11 +464,12 @@ QString copyBeside(SqliteEngine &source, const QString &target, QString *error)
     return temporary;
 }
 
-QString copyDatabaseFile(SqliteEngine &source, const QStringList &names, QString *error)
+QString copyDatabaseFile(SqliteEngine &source, const QStringList &names, QString *error,
+                         unsigned permissions)
 {
     if (names.isEmpty())
         return QString();
-    const QString temporary = copyBeside(source, names.first(), error);
+    const QString temporary = copyBeside(source, names.first(), error, permissions);
     if (temporary.isEmpty()) {
         *error = QStringLiteral("无法把数据库复制到 %1: %2")
                      .arg(QFileInfo(names.first()).absolutePath(), *error);
@@ -464,6 +490,7 @@ QString copyFileBytes(const QString &from, const QStringList &names, QString *er
         dropTemporary(temporary);
         return QString();
     }
+    ::chmod(QFile::encodeName(temporary).constData(), permissionsOf(from));
     QFile copy(temporary);
     if (copy.open(QIODevice::ReadWrite)) {
         ::fsync(copy.handle());

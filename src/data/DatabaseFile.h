@@ -44,17 +44,29 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
 // program's first start.
 bool addFirstUser(Engine &db, const QString &name, const QString &password, EngineError *error);
 
+// Who may read the files the program makes: their owner only, for they hold students' phone
+// numbers and password hashes (a backup takes its database's instead).
+inline constexpr unsigned ownerOnly = 0600;
+// A file's permission bits, or `otherwise` when it cannot be read.
+unsigned permissionsOf(const QString &path, unsigned otherwise = ownerOnly);
+// Makes a folder and those above it that are missing, each new one for its owner only
+// (0700). False, with why, when it cannot.
+bool makeFolder(const QString &path, QString *error);
+
 // A consistent copy of a database file (SQLite's online backup, while others may use it),
 // written under a temporary name beside the first of the names and linked into place under
 // the first of them that is free: a copy cut short never looks complete, and nothing is
 // replaced. Returns the name taken; empty, with error, on failure.
-QString copyDatabaseFile(SqliteEngine &source, const QStringList &names, QString *error);
-// The same for a file's bytes as they are, for a file that is no database that SQLite reads.
+QString copyDatabaseFile(SqliteEngine &source, const QStringList &names, QString *error,
+                         unsigned permissions = ownerOnly);
+// The same for a file's bytes as they are, for a file that is no database that SQLite reads;
+// the copy keeps the file's permissions.
 QString copyFileBytes(const QString &from, const QStringList &names, QString *error);
 // The copy under a temporary name beside target only, for a caller that checks it before it
 // moves it into place (moveIntoPlace) or drops it (discardTemporary). error: the engine's
-// reason.
-QString copyBeside(SqliteEngine &source, const QString &target, QString *error);
+// reason; failure, when given: the engine's error itself.
+QString copyBeside(SqliteEngine &source, const QString &target, QString *error,
+                   unsigned permissions = ownerOnly, EngineError *failure = nullptr);
 // Puts such a temporary file in place of target in one step (rename), replacing what is
 // there; on failure the temporary file is removed.
 bool moveIntoPlace(const QString &temporary, const QString &target, QString *error);

@@ -6,8 +6,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace DatabaseLocation {
 
@@ -46,6 +44,23 @@ bool isUri(const QString &location)
            location.startsWith(QLatin1String("postgres://"));
 }
 
+// A password in a URI: "postgresql://user:PASSWORD@host/db", or "?password=..." among the
+// parameters. The URI is read as written, not through a URL parser: a host may be a
+// socket's folder written as "%2Fpath", which is no host name.
+const QRegularExpression &uriPassword()
+{
+    static const QRegularExpression password(
+        QStringLiteral("^(postgres(?:ql)?://[^@/?#]*?:)([^@/?#]*)@"));
+    return password;
+}
+
+const QRegularExpression &uriPasswordParameter()
+{
+    static const QRegularExpression password(QStringLiteral("([?&]password=)([^&#]*)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return password;
+}
+
 // The keywords of a "key=value key=value" connection string.
 QStringList conninfoKeys(const QString &location)
 {
@@ -82,9 +97,8 @@ QString problem(const QString &location)
     bool password = false;
     const QString text = location.trimmed();
     if (isUri(text)) {
-        const QUrl url(text);
         password =
-            !url.password().isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("password"));
+            uriPassword().match(text).hasMatch() || uriPasswordParameter().match(text).hasMatch();
     } else {
         password = conninfoKeys(text).contains(QStringLiteral("password"));
     }
@@ -100,16 +114,10 @@ QString displayed(const QString &location)
         return location;
     const QString text = location.trimmed();
     if (isUri(text)) {
-        QUrl url(text);
-        if (!url.password().isEmpty())
-            url.setPassword(QStringLiteral("***"));
-        QUrlQuery query(url);
-        if (query.hasQueryItem(QStringLiteral("password"))) {
-            query.removeAllQueryItems(QStringLiteral("password"));
-            query.addQueryItem(QStringLiteral("password"), QStringLiteral("***"));
-            url.setQuery(query);
-        }
-        return url.toString();
+        QString masked = text;
+        masked.replace(uriPassword(), QStringLiteral("\\1***@"));
+        masked.replace(uriPasswordParameter(), QStringLiteral("\\1***"));
+        return masked;
     }
     static const QRegularExpression password(
         QStringLiteral("(password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|\\S*)"),

@@ -22,8 +22,8 @@ QString programBinDirectory()
 QStringList directories()
 {
     const QString bin = programBinDirectory();
-    return {QDir::cleanPath(bin + QStringLiteral("/../lib/tarnwick")),
-            bin + QStringLiteral("/lib/tarnwick")};
+    return {QDir::cleanPath(bin + QStringLiteral("/../" TARNWICK_MODULE_DIR)),
+            bin + QStringLiteral("/" TARNWICK_MODULE_DIR)};
 }
 
 const Header *load(const QString &name, QString *why)

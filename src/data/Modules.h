@@ -6,8 +6,8 @@
 // What needs libraries that a desk may never use is built as modules and loaded on first use:
 // the PostgreSQL engine (libpq), and the report window with printing and the spreadsheet
 // exports (Qt Charts, Qt Print Support, libxlsxwriter). Starting the program loads none of
-// them. A module is a shared object in lib/tarnwick beside the program's bin directory when
-// installed, or in lib/tarnwick below the program's own directory in the build tree. Each
+// them. A module is a shared object in libexec/tarnwick beside the program's bin directory when
+// installed, or in libexec/tarnwick below the program's own directory in the build tree. Each
 // exports tarnwickModule(), which returns its table of functions, headed by the version it
 // was built for.
 namespace Modules {

@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "Text.h"
 
+#include <charconv>
 #include <cstring>
 
 Recordset RecordsetBuilder::finish()
@@ -86,6 +87,42 @@ Value Recordset::value(int row, int column) const
         return Value(textFromUtf8(m_pool.constData() + cell.number, cell.size));
     }
     return Value();
+}
+
+namespace {
+
+// A copy at the end, without the general insertion QByteArray::append takes: an export
+// appends every cell.
+void appendTo(QByteArray *out, const char *bytes, qsizetype size)
+{
+    const qsizetype at = out->size();
+    out->resize(at + size);
+    std::memcpy(out->data() + at, bytes, size_t(size));
+}
+
+} // namespace
+
+void Recordset::appendText(int row, int column, QByteArray *out) const
+{
+    if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)
+        return;
+    const Cell &cell = (*m_cells)[size_t(row) * size_t(m_names.size()) + size_t(column)];
+    switch (cell.type) {
+    case Value::Type::Null:
+        break;
+    case Value::Type::Integer: {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, cell.number);
+        appendTo(out, digits, written.ptr - digits);
+        break;
+    }
+    case Value::Type::Boolean:
+        appendTo(out, cell.number != 0 ? "True" : "False", cell.number != 0 ? 4 : 5);
+        break;
+    case Value::Type::Text:
+        appendTo(out, m_pool.constData() + cell.number, cell.size);
+        break;
+    }
 }
 
 QStringList Recordset::columnTexts(const QString &name) const

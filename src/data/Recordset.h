@@ -40,6 +40,17 @@ public:
     Value field(int index) const;
     // Any row's value, without moving: for views that show a whole snapshot.
     Value value(int row, int column) const;
+    // Any row's value in its text form (as Value::toString), appended as UTF-8 without making
+    // a QString: a text as the snapshot holds it, which may be no valid UTF-8 if another
+    // program wrote it so.
+    void appendText(int row, int column, QByteArray *out) const;
+    // The type of any row's value, without making the value.
+    Value::Type typeAt(int row, int column) const
+    {
+        if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)
+            return Value::Type::Null;
+        return (*m_cells)[size_t(row) * size_t(m_names.size()) + size_t(column)].type;
+    }
     // A column's values of every row in their text form, in order, without moving.
     QStringList columnTexts(const QString &name) const;
     // Whether any row holds a value in the column, without making a text of one.

@@ -761,6 +761,12 @@ bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
                    QStringLiteral("房间 (房间编号 %1) 住有 %2 名学生,超过限住人数 %3"), &problems,
                    error) &&
            eachRow(db,
+                   QStringLiteral("select r.房间编号, r.使用性别, count(*) from 房间信息 r join "
+                                  "学生信息 s on s.房间编号 = r.房间编号 where s.性别 <> "
+                                  "r.使用性别 group by r.房间编号, r.使用性别 order by r.房间编号"),
+                   QStringLiteral("房间 (房间编号 %1) 的使用性别为%2,住有 %3 名性别不是%2的学生"),
+                   &problems, error) &&
+           eachRow(db,
                    QStringLiteral("select 类型编号, 类型名称 from 房间类型 where 类型名称 in "
                                   "(select 类型名称 from 房间类型 group by 类型名称 having "
                                   "count(*) > 1) order by 类型名称, 类型编号"),

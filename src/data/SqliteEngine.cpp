@@ -301,6 +301,11 @@ std::shared_ptr<SqliteEngine> SqliteEngine::open(const QString &path, Mode mode,
         break;
     case Mode::Create:
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        // A database holds students' phone numbers and password hashes: made for its owner's
+        // eyes only, before a byte is in it (its journal takes the same permissions).
+        if (const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            fd >= 0)
+            ::close(fd);
         break;
     }
     sqlite3 *raw = nullptr;
@@ -426,6 +431,23 @@ bool SqliteEngine::readCatalog(Catalog *catalog, EngineError *error)
 bool SqliteEngine::isInterruptedChange(const EngineError &error)
 {
     return error.number == SQLITE_READONLY_ROLLBACK;
+}
+
+bool SqliteEngine::isWriteFailure(const EngineError &error)
+{
+    switch (error.number) {
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool SqliteEngine::backupTo(const QString &path, EngineError *error)

@@ -42,6 +42,9 @@ public:
     // Whether a read-only open failed only because an interrupted change waits to be rolled
     // back, which needs a write-open.
     static bool isInterruptedChange(const EngineError &error);
+    // Whether a failure was in writing a file (a full disk, a folder that takes no file), not
+    // in what was read.
+    static bool isWriteFailure(const EngineError &error);
 
     // Copies the whole database into a new file with SQLite's online backup: a copy of one
     // moment, while other programs use the database. Waits for a writer up to the lock

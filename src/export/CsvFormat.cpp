@@ -1,27 +1,30 @@
 #include "CsvFormat.h"
 
+#include "ColumnKind.h"
 #include "FormulaGuard.h"
+#include "Utf8.h"
+
+#include <algorithm>
 
 namespace CsvFormat {
 
-namespace {
-
-void appendField(QByteArray *out, const QString &text)
+void appendField(QByteArray *out, QByteArrayView text, bool numberColumn, Guard guard)
 {
-    const QByteArray utf8 = text.toUtf8();
-    bool quote = false;
-    for (const char c : utf8) {
-        if (c == '"' || c == ',' || c == '\r' || c == '\n') {
-            quote = true;
-            break;
-        }
-    }
+    const bool quote = std::any_of(text.begin(), text.end(), [](char c) {
+        return c == '"' || c == ',' || c == '\r' || c == '\n';
+    });
+    const bool guarded = guard == Guard::Formulas && !text.isEmpty() &&
+                         isFormulaStart(char16_t(uchar(text.front()))) &&
+                         !(numberColumn && ColumnKind::isPlainNumber(text));
+    if (quote)
+        out->append('"');
+    if (guarded)
+        out->append('\'');
     if (!quote) {
-        out->append(utf8);
+        appendBytes(out, text);
         return;
     }
-    out->append('"');
-    for (const char c : utf8) {
+    for (const char c : text) {
         if (c == '"')
             out->append('"');
         out->append(c);
@@ -29,31 +32,38 @@ void appendField(QByteArray *out, const QString &text)
     out->append('"');
 }
 
-} // namespace
-
-void appendLine(QByteArray *out, const QStringList &cells, const QList<ColumnKind> &kinds)
+void appendHeader(QByteArray *out, const QStringList &headers, Guard guard)
 {
-    for (qsizetype c = 0; c < cells.size(); ++c) {
+    QByteArray cell;
+    for (qsizetype c = 0; c < headers.size(); ++c) {
         if (c > 0)
             out->append(',');
-        const bool number = c < kinds.size() && kinds.at(c).number;
-        appendField(out, number ? cells.at(c) : guardedForCsv(cells.at(c)));
+        cell.truncate(0);
+        appendUtf8(&cell, headers.at(c));
+        appendField(out, cell, false, guard);
     }
     out->append("\r\n");
 }
 
-void appendHeader(QByteArray *out, const QStringList &headers)
+void appendRow(QByteArray *out, const ExportRows &rows, int row, QByteArray *cell, Guard guard)
 {
-    appendLine(out, headers, {});
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        if (c > 0)
+            out->append(',');
+        rows.cell(row, c, cell);
+        appendField(out, *cell, rows.isNumberColumn(c), guard);
+    }
+    out->append("\r\n");
 }
 
-QByteArray table(const QStringList &headers, const QList<QStringList> &rows)
+QByteArray table(const TextTable &table, Guard guard)
 {
     QByteArray out;
-    appendHeader(&out, headers);
-    const QList<ColumnKind> kinds = ColumnKind::of(rows, int(headers.size()));
-    for (const QStringList &row : rows)
-        appendLine(&out, row, kinds);
+    appendHeader(&out, table.headers, guard);
+    const TextTableRows rows(table);
+    QByteArray cell;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        appendRow(&out, rows, r, &cell, guard);
     return out;
 }
 

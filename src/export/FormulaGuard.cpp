@@ -1,10 +1,8 @@
 #include "FormulaGuard.h"
 
-bool startsLikeFormula(const QString &text)
+bool isFormulaStart(char16_t first)
 {
-    if (text.isEmpty())
-        return false;
-    switch (text.at(0).unicode()) {
+    switch (first) {
     case '=':
     case '+':
     case '-':
@@ -15,9 +13,4 @@ bool startsLikeFormula(const QString &text)
     default:
         return false;
     }
-}
-
-QString guardedForCsv(const QString &text)
-{
-    return startsLikeFormula(text) ? QLatin1Char('\'') + text : text;
 }

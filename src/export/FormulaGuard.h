@@ -1,11 +1,7 @@
 #pragma once
 
-#include <QString>
-
 // A text that a spreadsheet would take for a formula when it reads it from a CSV file or as
-// typed input: one that begins with =, +, -, @, a tab or a carriage return.
-bool startsLikeFormula(const QString &text);
-
-// The usual guard for CSV: such a text gets a leading apostrophe, which spreadsheets show as
-// text and never evaluate. Plain numbers ("-5") are left alone by the callers, as numbers.
-QString guardedForCsv(const QString &text);
+// typed input begins with =, +, -, @, a tab or a carriage return. The usual guard for CSV is a
+// leading apostrophe, which spreadsheets show as text and never evaluate; plain numbers of
+// number columns ("-5") are left alone, as numbers.
+bool isFormulaStart(char16_t first);

@@ -1,10 +1,10 @@
 #include "ReplacingFile.h"
 
 #include "data/DirectorySync.h"
+#include "data/TemporaryFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <array>
 #include <cerrno>
@@ -70,6 +70,8 @@ QString fileErrorText(int code)
         return QStringLiteral("同名的是一个文件夹");
     case ENAMETOOLONG:
         return QStringLiteral("文件名太长");
+    case EFBIG:
+        return QStringLiteral("文件超过了系统允许的大小");
     case ETXTBSY:
     case EBUSY:
         return QStringLiteral("文件正被别的程序使用");
@@ -104,14 +106,14 @@ bool ReplacingFile::create(QString *reason)
         *reason = QStringLiteral("文件是只读的");
         return false;
     }
-    // A hidden name in the same folder, so that the rename stays on one file system.
+    // What an earlier save into this folder left when it was killed.
+    TemporaryFiles::removeStaleIn(target.absolutePath(), QStringLiteral(".+"));
+    // A hidden name in the same folder, so that the rename stays on one file system. What
+    // the program saves holds students' names and phone numbers: only its owner may read it.
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        m_temporary = target.absolutePath() +
-                      QStringLiteral("/.%1.%2.tmp")
-                          .arg(target.fileName())
-                          .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        m_temporary = TemporaryFiles::nameBeside(target);
         const QByteArray name = QFile::encodeName(m_temporary);
-        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST) {
             *reason = fileErrorText(errno);
             m_temporary.clear();

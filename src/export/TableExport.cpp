@@ -1,6 +1,5 @@
 #include "TableExport.h"
 
-#include "ColumnKind.h"
 #include "CsvFormat.h"
 #include "ReplacingFile.h"
 #include "XlsxWriter.h"
@@ -17,26 +16,28 @@ TableExport::Result failed(const QString &path, const QString &reason, bool earl
     return {TableExport::Outcome::Failed, saveFailedText(path, reason, earlierFile)};
 }
 
-TableExport::Outcome writeCsv(ReplacingFile &file, const QStringList &headers,
-                              const QList<QStringList> &rows, const QList<ColumnKind> &kinds,
+TableExport::Outcome writeCsv(ReplacingFile &file, const ExportRows &rows,
                               const ExportProgress &progress, QString *reason)
 {
+    const int count = rows.rowCount();
     QByteArray buffer(CsvFormat::byteOrderMark);
-    CsvFormat::appendHeader(&buffer, headers);
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        if (progress && r % progressStep == 0 && !progress(int(r), int(rows.size())))
+    buffer.reserve(flushAt + (64 << 10));
+    CsvFormat::appendHeader(&buffer, rows.headers);
+    QByteArray cell;
+    for (int r = 0; r < count; ++r) {
+        if (progress && r % progressStep == 0 && !progress(r, count))
             return TableExport::Outcome::Cancelled;
-        CsvFormat::appendLine(&buffer, rows.at(r), kinds);
+        CsvFormat::appendRow(&buffer, rows, r, &cell);
         if (buffer.size() >= flushAt) {
             if (!file.write(buffer, reason))
                 return TableExport::Outcome::Failed;
-            buffer.clear();
+            buffer.truncate(0);
         }
     }
     if (!file.write(buffer, reason))
         return TableExport::Outcome::Failed;
     if (progress)
-        progress(int(rows.size()), int(rows.size()));
+        progress(count, count);
     return TableExport::Outcome::Written;
 }
 
@@ -52,9 +53,16 @@ std::optional<TableExport::Format> TableExport::formatOf(const QString &path)
     return std::nullopt;
 }
 
-TableExport::Result TableExport::write(const QString &path, const QStringList &headers,
-                                       const QList<QStringList> &rows, const QString &sheet,
-                                       const ExportProgress &progress, Existing existing)
+TableExport::Result TableExport::write(const QString &path, const TextTable &table,
+                                       const QString &sheet, const ExportProgress &progress,
+                                       Existing existing)
+{
+    return write(path, TextTableRows(table), sheet, progress, existing);
+}
+
+TableExport::Result TableExport::write(const QString &path, const ExportRows &rows,
+                                       const QString &sheet, const ExportProgress &progress,
+                                       Existing existing)
 {
     const bool earlierFile = QFileInfo::exists(path);
     const std::optional<Format> format = formatOf(path);
@@ -65,14 +73,12 @@ TableExport::Result TableExport::write(const QString &path, const QStringList &h
     if (!file.create(&reason))
         return failed(path, reason, earlierFile);
 
-    const QList<ColumnKind> kinds = ColumnKind::of(rows, int(headers.size()));
     Outcome outcome;
     if (*format == Format::Csv) {
-        outcome = writeCsv(file, headers, rows, kinds, progress, &reason);
+        outcome = writeCsv(file, rows, progress, &reason);
     } else {
         file.releaseHandle();
-        outcome =
-            XlsxWriter::write(file.temporaryPath(), sheet, headers, rows, kinds, progress, &reason);
+        outcome = XlsxWriter::write(file.temporaryPath(), sheet, rows, progress, &reason);
     }
     if (outcome == Outcome::Cancelled)
         return {Outcome::Cancelled, QString()};

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "ExportProgress.h"
+#include "ExportRows.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
-// Rows and headers in, a spreadsheet file out: .xlsx or .csv by the name's ending. The file is
+// A table in, a spreadsheet file out: .xlsx or .csv by the name's ending. The file is
 // written under a temporary name beside the target and moved into place when complete, so a
 // failure or a cancel leaves an earlier file of that name as it was.
 class TableExport
@@ -29,8 +28,10 @@ public:
     // What becomes of a file that is already there.
     enum class Existing { Replace, Keep };
 
-    // sheet: the name of the worksheet of an .xlsx file.
-    static Result write(const QString &path, const QStringList &headers,
-                        const QList<QStringList> &rows, const QString &sheet,
+    // Numbers come only from the table's number columns. sheet: the name of the worksheet of
+    // an .xlsx file.
+    static Result write(const QString &path, const ExportRows &rows, const QString &sheet,
+                        const ExportProgress &progress = {}, Existing existing = Existing::Replace);
+    static Result write(const QString &path, const TextTable &table, const QString &sheet,
                         const ExportProgress &progress = {}, Existing existing = Existing::Replace);
 };

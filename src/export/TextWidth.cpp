@@ -1,7 +1,5 @@
 #include "TextWidth.h"
 
-#include <QList>
-
 namespace {
 
 bool isWide(char32_t c)
@@ -15,16 +13,45 @@ bool isWide(char32_t c)
            (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+int widthOf(char32_t c)
+{
+    if (c < 0x20)
+        return 0;
+    if (c < 0x7F)
+        return 1;
+    if (c == 0xFEFF || QChar::category(c) == QChar::Mark_NonSpacing ||
+        QChar::category(c) == QChar::Mark_Enclosing)
+        return 0;
+    return isWide(c) ? 2 : 1;
+}
+
 } // namespace
 
-int displayWidth(const QString &text)
+int displayWidth(QStringView text)
 {
     int width = 0;
-    for (const char32_t c : text.toUcs4()) {
-        if (c < 0x20 || c == 0xFEFF || QChar::category(c) == QChar::Mark_NonSpacing ||
-            QChar::category(c) == QChar::Mark_Enclosing)
-            continue;
-        width += isWide(c) ? 2 : 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+        width += widthOf(c);
+    }
+    return width;
+}
+
+int displayWidth(QByteArrayView utf8)
+{
+    int width = 0;
+    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
+    const auto *end = p + utf8.size();
+    while (p < end) {
+        char32_t c = *p;
+        int more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        c &= more == 0 ? 0x7F : more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07;
+        ++p;
+        for (; more > 0 && p < end; --more)
+            c = (c << 6) | (*p++ & 0x3F);
+        width += widthOf(c);
     }
     return width;
 }

@@ -14,9 +14,11 @@
 #include "common/Twips.h"
 #include "data/Backups.h"
 #include "data/DatabaseLocation.h"
+#include "data/PathCheck.h"
 #include "data/ProgramDirectory.h"
 #include "关于.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
@@ -60,17 +62,20 @@ Form1::Form1()
     moveOut = new QAction(QStringLiteral("批量退宿…"), studentroom);
     moveOut->setObjectName(QStringLiteral("moveOut"));
     studentroom->insertActions(return_, {intake, moveOut});
+    // Each menu's own items in their order; what was added goes before the item that leaves.
     chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
     cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
-    return1 = item(chaxun, "return1", QStringLiteral("退出"));
     occupancy = item(chaxun, "occupancy", QStringLiteral("入住情况统计"));
+    return1 = item(chaxun, "return1", QStringLiteral("退出"));
     datasave = menu(bar, "datasave", QStringLiteral("系统维护"));
     manage = item(datasave, "manage", QStringLiteral("管理员权限"));
-    comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
     datasave->addSeparator();
     backup = item(datasave, "backup", QStringLiteral("备份数据库"));
+    backupTo = item(datasave, "backupTo", QStringLiteral("备份到…"));
     restore = item(datasave, "restore", QStringLiteral("恢复备份…"));
     officeSettings = item(datasave, "officeSettings", QStringLiteral("办公室设置…"));
+    datasave->addSeparator();
+    comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
     help = menu(bar, "help", QStringLiteral("帮助"));
     guanyu = item(help, "guanyu", QStringLiteral("关于Tarnwick"));
     exit = bar->addAction(QStringLiteral("退出"));
@@ -92,6 +97,7 @@ Form1::Form1()
     connect(comeout, &QAction::triggered, this, [] { endProgram(); });
     connect(exit, &QAction::triggered, this, [] { endProgram(); });
     connect(backup, &QAction::triggered, this, [this] { backUpNow(); });
+    connect(backupTo, &QAction::triggered, this, [this] { backUpInto(); });
     connect(restore, &QAction::triggered, this, [this] { restoreBackup(); });
     connect(intake, &QAction::triggered, this, [this] { closeThenShow<FrmIntake>(); });
     connect(moveOut, &QAction::triggered, this, [this] { closeThenShow<FrmMoveOut>(); });
@@ -137,6 +143,41 @@ void Form1::backUpNow()
     }
     if (!made.ok()) {
         showBackupFailed(database, made.error);
+        return;
+    }
+    msgBox(QStringLiteral("数据库已备份!\r\n备份文件: %1").arg(made.path));
+}
+
+void Form1::backUpInto()
+{
+    const QString database = programDatabase(Separator::WhenMissing);
+    if (DatabaseLocation::isServer(database)) {
+        showServerKeepsItsBackups(database);
+        return;
+    }
+    // A folder of the user's: a memory stick, a network share.
+    QFileDialog dialog(this, QStringLiteral("备份到"));
+    dialog.setObjectName(QStringLiteral("backupFolderDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("备份到这里"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString folder = dialog.selectedFiles().first();
+    const QString problem = pathProblem(folder, addedBesideDatabase);
+    if (!problem.isEmpty()) {
+        msgBox(problem);
+        return;
+    }
+    Backups::Result made;
+    {
+        const BusyCursor busy;
+        made = Backups::makeInto(database, folder);
+    }
+    if (!made.ok()) {
+        showBackupFailedIn(folder, made.error);
         return;
     }
     msgBox(QStringLiteral("数据库已备份!\r\n备份文件: %1").arg(made.path));

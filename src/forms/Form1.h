@@ -15,9 +15,9 @@ public:
 
     QMenu *studentroom, *chaxun, *datasave, *help;
     QAction *student, *return_, *cleaneroutput, *return1, *manage, *comeout, *guanyu, *exit;
-    // Added after the menu's own items: the occupancy report.
+    // Added to the menu's own items: the occupancy report, backups.
     QAction *occupancy;
-    QAction *backup, *restore;
+    QAction *backup, *backupTo, *restore;
     // Students in and out in batches; the settings every desk shares.
     QAction *intake, *moveOut, *officeSettings;
 
@@ -25,6 +25,8 @@ public:
 
 private:
     void backUpNow();
+    // 备份到…: a backup into a folder the user chooses.
+    void backUpInto();
     void restoreBackup();
     // Closes this window first, then shows the target.
     template <class Target> void closeThenShow();

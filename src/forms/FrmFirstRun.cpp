@@ -4,6 +4,7 @@
 #include "FrmOfficeSettings.h"
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
+#include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/Connection.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -228,8 +228,11 @@ void FrmFirstRun::reject()
 
 void FrmFirstRun::BtnOK_Click()
 {
-    if (!QDir().mkpath(QFileInfo(m_target).absolutePath())) {
-        msgBox(QStringLiteral("无法建立文件夹[%1]!").arg(QFileInfo(m_target).absolutePath()));
+    // The data folder holds the register and its backups: for its owner only.
+    QString why;
+    if (!makeFolder(QFileInfo(m_target).absolutePath(), &why)) {
+        msgBox(QStringLiteral("无法建立文件夹[%1]!").arg(QFileInfo(m_target).absolutePath()),
+               MsgButtons::Ok, MsgIcon::None, QString(), why);
         return;
     }
     if (OptOpen->isChecked()) {
@@ -291,16 +294,13 @@ void FrmFirstRun::createDatabase(bool demo)
 
 void FrmFirstRun::openExistingFile()
 {
-    QFileDialog dialog(this, QStringLiteral("打开已有的数据库文件"), QDir::homePath());
-    dialog.setObjectName(QStringLiteral("OpenFile"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("数据库文件 (*.mdb *.db *.sqlite)"),
-                           QStringLiteral("电子表格 (*.xlsx *.xls *.csv)"),
-                           QStringLiteral("所有文件 (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = SaveFileDialog::askForExisting(
+        this, QStringLiteral("打开已有的数据库文件"), "OpenFile",
+        {QStringLiteral("数据库文件 (*.mdb *.db *.sqlite)"),
+         QStringLiteral("电子表格 (*.xlsx *.xls *.csv)"), QStringLiteral("所有文件 (*)")},
+        QDir::homePath());
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().first();
     const QString problem = fileProblem(file);
     if (!problem.isEmpty()) {
         msgBox(problem);

@@ -6,7 +6,9 @@
 #include "common/BusyCursor.h"
 #include "common/IntakePreviewModel.h"
 #include "common/ListExport.h"
+#include "common/ListPrint.h"
 #include "common/MessageBox.h"
+#include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "sheets/TemplateWriter.h"
@@ -151,6 +153,9 @@ FrmIntake::FrmIntake()
         LstPreview->setColumnWidth(c, twips(widths[c]));
     LstPreview->setMinimumSize(twips(14000), twips(5000));
     ListExport::attach(LstPreview, QStringLiteral("入住预览"));
+    ListPrint::attach(LstPreview, [this]() -> ListPrint::Heading {
+        return {QStringLiteral("入住预览"), QFileInfo(m_path).fileName()};
+    });
     LblSummary = new QLabel(this);
     LblSummary->setObjectName(QStringLiteral("LblSummary"));
     LblSummary->setWordWrap(true);
@@ -233,15 +238,12 @@ void FrmIntake::fillRoomTypes()
 
 void FrmIntake::chooseFile()
 {
-    QFileDialog dialog(this, QStringLiteral("选择学生名单"),
-                       m_path.isEmpty() ? QDir::homePath() : QFileInfo(m_path).absolutePath());
-    dialog.setObjectName(QStringLiteral("OpenSheet"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        {QStringLiteral("电子表格 (*.xlsx *.xls *.csv)"), QStringLiteral("所有文件 (*)")});
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        openSheet(dialog.selectedFiles().first());
+    const QString file = SaveFileDialog::askForExisting(
+        this, QStringLiteral("选择学生名单"), "OpenSheet",
+        {QStringLiteral("电子表格 (*.xlsx *.xls *.csv)"), QStringLiteral("所有文件 (*)")},
+        m_path.isEmpty() ? QDir::homePath() : QFileInfo(m_path).absolutePath());
+    if (!file.isEmpty())
+        openSheet(file);
 }
 
 void FrmIntake::openSheet(const QString &path, int sheet)

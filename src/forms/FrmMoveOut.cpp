@@ -2,11 +2,13 @@
 
 #include "Form1.h"
 #include "common/ListExport.h"
+#include "common/ListPrint.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/StudentMoves.h"
+#include "data/Text.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -96,6 +98,13 @@ FrmMoveOut::FrmMoveOut()
     LstPreview->setAccessibleName(QStringLiteral("将退宿的学生"));
     LstPreview->setMinimumSize(twips(8200), twips(4500));
     ListExport::attach(LstPreview, QStringLiteral("退宿名单"));
+    ListPrint::attach(LstPreview, [this]() -> ListPrint::Heading {
+        return {
+            QStringLiteral("退宿名单"),
+            OptClass->isChecked()
+                ? QStringLiteral("班级“%1”的学生").arg(CbxClass->currentData().toString())
+                : QStringLiteral("入住时间早于 %1 的学生").arg(shortDateText(DtBefore->date()))};
+    });
     LblCount = new QLabel(this);
     LblCount->setObjectName(QStringLiteral("LblCount"));
 

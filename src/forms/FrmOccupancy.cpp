@@ -8,12 +8,14 @@
 #include "common/TextTableModel.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/LongTexts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,12 +24,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -37,6 +41,9 @@ namespace {
 const QString title = QStringLiteral("入住情况统计");
 const QString occupiedText = QStringLiteral("已住人数");
 const QString freeText = QStringLiteral("空床位数");
+const QString closedText = QStringLiteral("停用床位");
+const QString chartShownKey = QStringLiteral("FrmOccupancy/showChart");
+constexpr int chartHeight = 300; // the chart's frame, the legend and the axes included
 
 QTreeView *tableView(QGroupBox *frame, const char *name, TextTableModel *model)
 {
@@ -71,7 +78,7 @@ void fitColumns(QTreeView *view)
 {
     for (int c = 0; c < view->model()->columnCount(); ++c) {
         view->resizeColumnToContents(c);
-        view->setColumnWidth(c, view->columnWidth(c) + 10);
+        view->setColumnWidth(c, qMin(view->columnWidth(c) + 10, 360));
     }
 }
 
@@ -79,6 +86,47 @@ void fitColumns(QTreeView *view)
 int besideColumns(const QTreeView *view)
 {
     return 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+}
+
+// The height that shows the header and this many rows.
+int heightFor(const QTreeView *view, int rows)
+{
+    const int row =
+        view->model()->rowCount() > 0 ? view->sizeHintForRow(0) : view->fontMetrics().height() + 6;
+    const bool scrollsAcross =
+        view->header()->length() > view->minimumWidth() - besideColumns(view);
+    return view->header()->sizeHint().height() + rows * row + 2 * view->frameWidth() +
+           (scrollsAcross ? view->horizontalScrollBar()->sizeHint().height() : 0);
+}
+
+// A list as tall as its rows, up to `most` of them; with `fewest` it may be shrunk to that
+// many, and scrolls then. As wide as its columns, up to `widest`.
+void fitRows(QTreeView *view, int most, int fewest, int widest = QWIDGETSIZE_MAX)
+{
+    const int rows = qMax(1, qMin(most, view->model()->rowCount()));
+    view->setMinimumWidth(qMin(view->header()->length() + besideColumns(view), widest));
+    view->setMaximumHeight(heightFor(view, rows));
+    view->setMinimumHeight(heightFor(view, qMin(rows, fewest)));
+}
+
+// The widest a frame around a list needs to be.
+int frameWidthFor(const QGroupBox *frame, const QTreeView *view)
+{
+    const QMargins margins = frame->layout()->contentsMargins();
+    return view->minimumWidth() + margins.left() + margins.right() + 4;
+}
+
+// A whole step of 1, 2 or 5 times a power of ten that needs at most `ticks` labels from 0 to
+// past the highest value: a short chart gets fewer, so that none of them overlap (and show
+// as "…").
+qint64 labelStep(qint64 highest, int ticks)
+{
+    for (qint64 power = 1;; power *= 10) {
+        for (const qint64 factor : {1, 2, 5}) {
+            if ((highest + factor * power - 1) / (factor * power) + 1 <= ticks)
+                return factor * power;
+        }
+    }
 }
 
 } // namespace
@@ -103,24 +151,38 @@ FrmOccupancy::FrmOccupancy()
 
     m_byType = new TextTableModel(this);
     m_bySex = new TextTableModel(this);
+    m_byTypeSex = new TextTableModel(this);
     m_issues = new TextTableModel(this);
     FrameType = new QGroupBox(QStringLiteral("按房间类型"), this);
     FrameType->setObjectName(QStringLiteral("FrameType"));
     LstByType = tableView(FrameType, "LstByType", m_byType);
-    FrameSex = new QGroupBox(QStringLiteral("按使用性别"), this);
+    FrameSex = new QGroupBox(QStringLiteral("按性别"), this);
     FrameSex->setObjectName(QStringLiteral("FrameSex"));
     LstBySex = tableView(FrameSex, "LstBySex", m_bySex);
+    FrameTypeSex = new QGroupBox(QStringLiteral("按房间类型和性别"), this);
+    FrameTypeSex->setObjectName(QStringLiteral("FrameTypeSex"));
+    LstByTypeSex = tableView(FrameTypeSex, "LstByTypeSex", m_byTypeSex);
+    // The list grows to its rows first; below them the frame stays empty.
+    static_cast<QVBoxLayout *>(FrameTypeSex->layout())->setStretch(0, 1);
+    static_cast<QVBoxLayout *>(FrameTypeSex->layout())->addStretch(0);
     FrameIssues = new QGroupBox(QStringLiteral("需要注意"), this);
     FrameIssues->setObjectName(QStringLiteral("FrameIssues"));
     LstIssues = tableView(FrameIssues, "LstIssues", m_issues);
     LstIssues->header()->setStretchLastSection(true);
     LblIssueCount = new QLabel(QStringLiteral("需要注意的记录数:0"), FrameIssues);
     LblIssueCount->setObjectName(QStringLiteral("LblIssueCount"));
-    FrameIssues->layout()->addWidget(LblIssueCount);
-    // Three lists in one window: Ctrl+E saves the one that has the focus.
+    auto *issuesLayout = static_cast<QVBoxLayout *>(FrameIssues->layout());
+    issuesLayout->addWidget(LblIssueCount);
+    issuesLayout->setStretch(0, 1);
+    issuesLayout->addStretch(0);
+    LblExplanation = new QLabel(OccupancyReport::explanation(), this);
+    LblExplanation->setObjectName(QStringLiteral("LblExplanation"));
+    LblExplanation->setWordWrap(true);
+    // Several lists in one window: Ctrl+E saves the one that has the focus.
     ListExport::attach(LstByType, QStringLiteral("入住情况-按房间类型"),
                        Qt::WidgetWithChildrenShortcut);
-    ListExport::attach(LstBySex, QStringLiteral("入住情况-按使用性别"),
+    ListExport::attach(LstBySex, QStringLiteral("入住情况-按性别"), Qt::WidgetWithChildrenShortcut);
+    ListExport::attach(LstByTypeSex, QStringLiteral("入住情况-按房间类型和性别"),
                        Qt::WidgetWithChildrenShortcut);
     ListExport::attach(LstIssues, QStringLiteral("入住情况-需要注意"),
                        Qt::WidgetWithChildrenShortcut);
@@ -131,51 +193,77 @@ FrmOccupancy::FrmOccupancy()
     ChartBeds->setObjectName(QStringLiteral("ChartBeds"));
     ChartBeds->setAccessibleName(FrameChart->title());
     ChartBeds->setRenderHint(QPainter::Antialiasing);
-    ChartBeds->setMinimumSize(420, 260);
+    ChartBeds->setMinimumSize(320, 200); // the least that shows the chart's axes legibly
+    // It gets what the lists leave.
+    ChartBeds->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    for (QTreeView *list : {LstByTypeSex, LstIssues})
+        list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *chartLayout = new QVBoxLayout(FrameChart);
     chartLayout->addWidget(ChartBeds);
 
     BtnRefresh = button(this, "BtnRefresh", QStringLiteral("刷新(&R)"));
+    ChkChart = new QCheckBox(QStringLiteral("显示图表(&G)"), this);
+    ChkChart->setObjectName(QStringLiteral("ChkChart"));
+    ChkChart->setChecked(true);
     BtnPreview = button(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
     BtnPrint = button(this, "BtnPrint", QStringLiteral("打印(&P)..."));
     BtnPdf = button(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
     BtnReturn = button(this, "BtnReturn", QStringLiteral("返回主菜单(&X)"));
-    BtnPrint->setShortcut(QKeySequence::Print);
+    // Alt+P as the caption says, and Ctrl+P as everywhere.
+    auto *printKey = new QShortcut(QKeySequence::Print, this);
+    connect(printKey, &QShortcut::activated, BtnPrint, &QPushButton::click);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BtnRefresh);
+    buttons->addWidget(ChkChart);
     buttons->addStretch();
     for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf, BtnReturn})
         buttons->addWidget(b);
 
-    auto *grid = new QGridLayout(this);
-    grid->addLayout(heading, 0, 0, 1, 2);
-    grid->addWidget(FrameType, 1, 0);
-    grid->addWidget(FrameSex, 1, 1);
-    grid->addWidget(FrameChart, 2, 0, 1, 2);
-    grid->addWidget(FrameIssues, 3, 0, 1, 2);
-    grid->addLayout(buttons, 4, 0, 1, 2);
-    grid->setRowStretch(1, 2);
-    grid->setRowStretch(2, 3);
-    grid->setRowStretch(3, 2);
+    m_top = new QGridLayout;
+    m_middle = new QGridLayout;
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(heading);
+    layout->addLayout(m_top);
+    layout->addWidget(LblExplanation);
+    // The lists grow to their rows before the chart gets what is left.
+    layout->addLayout(m_middle, 100);
+    layout->addWidget(FrameChart, 1);
+    layout->addLayout(buttons);
+    arrange();
 
     connect(BtnRefresh, &QPushButton::clicked, this, [this] { UpdateReport(); });
+    connect(ChkChart, &QCheckBox::toggled, this, [this](bool shown) {
+        FrameChart->setVisible(shown);
+        if (shown)
+            QTimer::singleShot(0, this, [this] { redrawChart(); });
+    });
+    // What the user chose holds for the next time; until then the screen decides.
+    connect(ChkChart, &QCheckBox::clicked, this,
+            [](bool shown) { QSettings().setValue(chartShownKey, shown); });
     connect(BtnPreview, &QPushButton::clicked, this, [this] { preview(); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { print(); });
     connect(BtnPdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
     connect(BtnReturn, &QPushButton::clicked, this, [this] { Forms::unload(this); });
-
-    // Room for every part, within the screen where that is smaller (a laptop's), title bar and
-    // borders included wherever it is centred: the lists and the chart take what there is.
-    QSize wanted(1040, 860);
-    if (const QScreen *at = screen())
-        wanted = wanted.boundedTo(at->availableGeometry().size() - QSize(16, 64));
-    resize(wanted.expandedTo(minimumSizeHint()));
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { Forms::unload(this); });
 }
 
 void FrmOccupancy::showEvent(QShowEvent *event)
 {
     Form<QWidget>::showEvent(event);
     centreOnScreen(this);
+    // A chart laid out while hidden measures its axes' labels for no room: drawn afresh in
+    // the room it has.
+    if (!event->spontaneous() && FrameChart->isVisible())
+        QTimer::singleShot(0, this, [this] { redrawChart(); });
+}
+
+void FrmOccupancy::redrawChart()
+{
+    QChart *previous = ChartBeds->chart();
+    // About one label for every 30 pixels of the plot.
+    ChartBeds->setChart(makeChart(m_report, qBound(2, (ChartBeds->height() - 90) / 30 + 1, 6)));
+    delete previous;
 }
 
 void FrmOccupancy::formLoad()
@@ -212,46 +300,92 @@ void FrmOccupancy::showReport()
     LblDate->setText(QStringLiteral("统计时间:") + ReportDocument::dateText(m_when));
     m_byType->setTable(m_report.typeTable());
     m_bySex->setTable(m_report.sexTable());
+    m_byTypeSex->setTable(m_report.typeSexTable());
     m_issues->setTable(m_report.issueTable());
-    for (QTreeView *view : {LstByType, LstBySex, LstIssues})
+    for (QTreeView *view : {LstByType, LstBySex, LstByTypeSex, LstIssues})
         fitColumns(view);
+    // The two summaries whole; the longer lists as tall as their rows, or as there is room
+    // for, and the chart what is left.
+    fitRows(LstByType, 20, 20);
+    fitRows(LstBySex, 20, 20);
+    fitRows(LstByTypeSex, 24, 4);
+    fitRows(LstIssues, 24, 3, 480);
     LblIssueCount->setText(QStringLiteral("需要注意的记录数:") +
                            QString::number(m_report.issues.size()));
-    QChart *previous = ChartBeds->chart();
-    ChartBeds->setChart(makeChart(m_report));
-    delete previous;
-    // The two lists side by side as wide as their columns, each its share of the width; the
-    // window made wide enough (within the screen) before it is first shown, while its layout
-    // cannot tell yet.
-    auto *grid = static_cast<QGridLayout *>(layout());
-    grid->setColumnStretch(0, LstByType->header()->length() + besideColumns(LstByType));
-    grid->setColumnStretch(1, LstBySex->header()->length() + besideColumns(LstBySex));
+    if (FrameChart->isVisible() || !isVisible())
+        redrawChart();
     if (!isVisible()) {
-        const int frames = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
-                           4 * FrameType->contentsMargins().left() + 60;
-        int needed = LstByType->header()->length() + besideColumns(LstByType) +
-                     LstBySex->header()->length() + besideColumns(LstBySex) + frames;
-        if (const QScreen *at = screen())
-            needed = qMin(needed, at->availableGeometry().width() - 16);
-        resize(qMax(width(), needed), height());
+        arrange();
+        // Room for every table with all its rows, title bar and borders included wherever it
+        // is centred; the chart too where the screen has room for it as well.
+        const QSize screenRoom =
+            screen() ? screen()->availableGeometry().size() - QSize(16, 64) : QSize(1024, 700);
+        // Laid out without the chart, then as much taller as the longer lists still lack.
+        FrameChart->hide();
+        resize(layout()->sizeHint().expandedTo(QSize(640, 0)).boundedTo(screenRoom));
+        layout()->activate();
+        for (QGroupBox *frame : {FrameTypeSex, FrameIssues})
+            frame->layout()->activate();
+        auto lacking = [](const QTreeView *list) {
+            return qMax(0, list->maximumHeight() - list->height());
+        };
+        const bool sideBySide = m_middle->itemAtPosition(0, 1) != nullptr;
+        const int more = sideBySide ? qMax(lacking(LstByTypeSex), lacking(LstIssues))
+                                    : lacking(LstByTypeSex) + lacking(LstIssues);
+        QSize tables = size() + QSize(0, more);
+        // A window that scrolls anyway shows every list whole.
+        if (tables.height() > screenRoom.height()) {
+            for (QTreeView *list : {LstByTypeSex, LstIssues})
+                list->setMinimumHeight(list->maximumHeight());
+        }
+        const QVariant chosen = QSettings().value(chartShownKey);
+        const bool chart = chosen.isValid() ? chosen.toBool()
+                                            : tables.height() + chartHeight <= screenRoom.height();
+        ChkChart->setChecked(chart);
+        FrameChart->setVisible(chart);
+        if (chart)
+            tables.rheight() += chartHeight + layout()->spacing();
+        resize(tables.boundedTo(screenRoom));
     }
 }
 
-QChart *FrmOccupancy::makeChart(const OccupancyReport &report)
+void FrmOccupancy::arrange()
+{
+    const int room = screen() ? screen()->availableGeometry().width() - 40 : 1000;
+    // The summaries keep their heights at the top of their row; the longer lists fill theirs.
+    auto place = [room](QGridLayout *grid, QGroupBox *first, QTreeView *firstList,
+                        QGroupBox *second, QTreeView *secondList, Qt::Alignment align) {
+        const bool sideBySide =
+            frameWidthFor(first, firstList) + frameWidthFor(second, secondList) + 24 <= room;
+        grid->removeWidget(first);
+        grid->removeWidget(second);
+        grid->addWidget(first, 0, 0, align);
+        grid->addWidget(second, sideBySide ? 0 : 1, sideBySide ? 1 : 0, align);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, sideBySide ? 1 : 0);
+    };
+    place(m_top, FrameType, LstByType, FrameSex, LstBySex, Qt::AlignTop);
+    place(m_middle, FrameTypeSex, LstByTypeSex, FrameIssues, LstIssues, {});
+}
+
+QChart *FrmOccupancy::makeChart(const OccupancyReport &report, int ticks)
 {
     auto *occupied = new QBarSet(occupiedText);
     auto *free = new QBarSet(freeText);
+    auto *closed = new QBarSet(closedText);
     QStringList categories;
     qint64 highest = 0;
     for (const OccupancyReport::TypeLine &line : report.types) {
-        categories.append(line.typeName);
+        categories.append(LongTexts::forList(line.typeName));
         *occupied << qreal(line.students);
         *free << qreal(line.freeBeds);
-        highest = qMax(highest, qMax(line.students, line.freeBeds));
+        *closed << qreal(line.closedBeds);
+        highest = qMax(highest, qMax(line.students, qMax(line.freeBeds, line.closedBeds)));
     }
     auto *series = new QBarSeries;
     series->append(occupied);
     series->append(free);
+    series->append(closed);
 
     auto *chart = new QChart;
     chart->addSeries(series);
@@ -263,9 +397,11 @@ QChart *FrmOccupancy::makeChart(const OccupancyReport &report)
     chart->addAxis(types, Qt::AlignBottom);
     series->attachAxis(types);
     auto *beds = new QValueAxis;
-    beds->setRange(0, qMax<qint64>(highest, 1));
+    const qint64 step = labelStep(highest, ticks);
+    const qint64 top = qMax<qint64>(1, (highest + step - 1) / step) * step;
+    beds->setRange(0, qreal(top));
+    beds->setTickCount(int(top / step) + 1);
     beds->setLabelFormat(QStringLiteral("%d"));
-    beds->applyNiceNumbers();
     chart->addAxis(beds, Qt::AlignLeft);
     series->attachAxis(beds);
     return chart;
@@ -278,6 +414,9 @@ ReportDocument FrmOccupancy::printout() const
     document.addTable(m_byType->table());
     document.addHeading(FrameSex->title());
     document.addTable(m_bySex->table());
+    document.addHeading(FrameTypeSex->title());
+    document.addTable(m_byTypeSex->table());
+    document.addText(OccupancyReport::explanation());
     document.addHeading(FrameChart->title());
     // The chart drawn afresh at a size of its own, whatever the window's size.
     QGraphicsScene scene;
@@ -302,15 +441,7 @@ ReportDocument FrmOccupancy::printout() const
 
 void FrmOccupancy::preview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    ReportDocument::setUpPrinter(&printer);
-    const ReportDocument document = printout();
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("previewDialog"));
-    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter *target) { document.print(target); });
-    dialog.exec();
+    printout().preview(this);
 }
 
 void FrmOccupancy::print()

@@ -9,6 +9,8 @@
 
 class QChart;
 class QChartView;
+class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -16,9 +18,10 @@ class QTreeView;
 class ReportDocument;
 class TextTableModel;
 
-// The occupancy report: beds and free beds per room type and per sex, a chart of them, and
-// the rows that need attention; printed, previewed or saved as PDF. Closing it goes back to
-// the main menu.
+// The occupancy report: beds and free beds per room type, per sex and per both, the rows that
+// need attention, and a chart of the beds; printed, previewed or saved as PDF. The tables
+// come first, each as tall as its rows; the chart takes the room that is left and can be
+// hidden. Closing it goes back to the main menu.
 class FrmOccupancy : public Form<QWidget>
 {
 public:
@@ -33,13 +36,15 @@ public:
 
     // What is printed: the tables and the chart as shown now.
     ReportDocument printout() const;
-    // The chart of the figures on its own, for the window and the printout.
-    static QChart *makeChart(const OccupancyReport &report);
+    // The chart of the figures on its own, for the window and the printout, with at most
+    // `ticks` labels on its axis of beds.
+    static QChart *makeChart(const OccupancyReport &report, int ticks = 6);
 
-    QLabel *LblTitle, *LblDate, *LblIssueCount;
-    QGroupBox *FrameType, *FrameSex, *FrameChart, *FrameIssues;
-    QTreeView *LstByType, *LstBySex, *LstIssues;
+    QLabel *LblTitle, *LblDate, *LblIssueCount, *LblExplanation;
+    QGroupBox *FrameType, *FrameSex, *FrameTypeSex, *FrameChart, *FrameIssues;
+    QTreeView *LstByType, *LstBySex, *LstByTypeSex, *LstIssues;
     QChartView *ChartBeds;
+    QCheckBox *ChkChart;
     QPushButton *BtnRefresh, *BtnPreview, *BtnPrint, *BtnPdf, *BtnReturn;
 
 protected:
@@ -47,13 +52,17 @@ protected:
 
 private:
     void showReport();
+    void redrawChart();
+    // Side by side where the screen is wide enough for both, else one under the other.
+    void arrange();
     void preview();
     void print();
     void saveAsPdf();
 
     OccupancyReport m_report;
     QDateTime m_when;
-    TextTableModel *m_byType, *m_bySex, *m_issues;
+    TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues;
+    QGridLayout *m_top, *m_middle;
     // Figures of data that another window changed are figures no more.
     DBCtrl::Subscription m_changes{[this](const DBCtrl::Change &change) {
         if (change.tables & (DBCtrl::Table::Students | DBCtrl::Table::Rooms | DBCtrl::Table::Types))

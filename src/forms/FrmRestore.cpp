@@ -2,12 +2,15 @@
 
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
+#include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/PathCheck.h"
 #include "data/ProgramDirectory.h"
 #include "data/Text.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -52,11 +55,15 @@ FrmRestore::FrmRestore()
 
     BtnRestore = new QPushButton(QStringLiteral("恢复(&R)"), this);
     BtnRestore->setObjectName(QStringLiteral("BtnRestore"));
+    BtnFromFile = new QPushButton(QStringLiteral("从文件恢复(&F)..."), this);
+    BtnFromFile->setObjectName(QStringLiteral("BtnFromFile"));
+    BtnFromFile->setAutoDefault(false);
     BtnCancel = new QPushButton(QStringLiteral("取消"), this);
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     BtnRestore->setDefault(true);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BtnFromFile);
     buttons->addStretch();
     buttons->addWidget(BtnRestore);
     buttons->addWidget(BtnCancel);
@@ -66,9 +73,10 @@ FrmRestore::FrmRestore()
     layout->addLayout(buttons);
 
     connect(BtnRestore, &QPushButton::clicked, this, [this] { restoreSelected(); });
+    connect(BtnFromFile, &QPushButton::clicked, this, [this] { restoreFromFile(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
     connect(LstBackup, &QTreeWidget::itemDoubleClicked, this, [this] { restoreSelected(); });
-    setTabChain({LstBackup, BtnRestore, BtnCancel});
+    setTabChain({LstBackup, BtnRestore, BtnCancel, BtnFromFile});
 }
 
 void FrmRestore::formLoad()
@@ -116,10 +124,31 @@ void FrmRestore::restoreSelected()
         return;
     }
     const Backups::Backup chosen = m_backups.at(row);
-    const QString when = momentText(chosen.made);
+    restoreFrom(chosen.path, momentText(chosen.made));
+}
+
+void FrmRestore::restoreFromFile()
+{
+    // A backup from elsewhere: a memory stick, another desk's folder.
+    const QString path = SaveFileDialog::askForExisting(
+        this, QStringLiteral("从文件恢复"), "restoreFileDialog",
+        {QStringLiteral("数据库备份 (*.mdb)"), QStringLiteral("所有文件 (*)")},
+        Backups::folderOf(m_database));
+    if (path.isEmpty())
+        return;
+    const QString problem = pathProblem(path);
+    if (!problem.isEmpty()) {
+        msgBox(problem);
+        return;
+    }
+    restoreFrom(path, QDir::toNativeSeparators(path));
+}
+
+void FrmRestore::restoreFrom(const QString &backup, const QString &shown)
+{
     if (!confirmed(QStringLiteral("你确定要用[%1]的备份恢复数据库吗?\r\n现在的数据库会先另存为一个"
                                   "备份,然后被这个备份替换!")
-                       .arg(when),
+                       .arg(shown),
                    QStringLiteral("警告 - 恢复备份")))
         return;
     Backups::Restored restored;
@@ -128,7 +157,7 @@ void FrmRestore::restoreSelected()
         // The file is replaced: the program lets go of it first, and opens the new one with
         // its next statement.
         DBCtrl::CloseConn();
-        restored = Backups::restore(chosen.path, m_database);
+        restored = Backups::restore(backup, m_database);
     }
     if (!restored.ok()) {
         msgBox(QStringLiteral("恢复备份失败,数据库没有改动!"), MsgButtons::Ok, MsgIcon::None,
@@ -136,11 +165,11 @@ void FrmRestore::restoreSelected()
         fillList();
         return;
     }
-    QString text = QStringLiteral("数据库已恢复为[%1]的备份。").arg(when);
-    for (const Backups::Backup &backup : Backups::list(m_database)) {
-        if (backup.path == restored.kept)
+    QString text = QStringLiteral("数据库已恢复为[%1]的备份。").arg(shown);
+    for (const Backups::Backup &kept : Backups::list(m_database)) {
+        if (kept.path == restored.kept)
             text +=
-                QStringLiteral("\r\n原来的数据库已另存为[%1]的备份。").arg(momentText(backup.made));
+                QStringLiteral("\r\n原来的数据库已另存为[%1]的备份。").arg(momentText(kept.made));
     }
     msgBox(text);
     accept();

@@ -6,6 +6,7 @@
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
 #include "common/ListExport.h"
+#include "common/ListPrint.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -13,7 +14,9 @@
 #include "data/DBCtrl.h"
 #include "data/Text.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -84,6 +87,16 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     LstRoom->setObjectName(QStringLiteral("LstRoom"));
     LstRoom->setAccessibleName(Frame1->title());
     ListExport::attach(LstRoom, QStringLiteral("房间名单"));
+    ListPrint::attach(LstRoom, [this]() -> ListPrint::Heading {
+        const QString entry = CbxRoomClass->currentText();
+        return {QStringLiteral("房间名单"), CbxRoomClass->currentIndex() <= 0
+                                                ? QStringLiteral("所有房间")
+                                                : QStringLiteral("房间类型“%1”的房间").arg(entry)};
+    });
+    auto *rosterAction = new QAction(QStringLiteral("打印本房间的学生名单(&L)..."), LstRoom);
+    rosterAction->setObjectName(QStringLiteral("printRoster"));
+    LstRoom->addAction(rosterAction);
+    connect(rosterAction, &QAction::triggered, this, [this] { printRoster(); });
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     Frame1->layout()->addWidget(LstRoom);
@@ -203,6 +216,44 @@ void FrmRoom::deleteRoom()
     UpdateRoomClass();
     UpdateRoomList();
     held.release(m_changes.id()); // the other windows; this one is listed afresh
+}
+
+std::optional<ReportDocument> FrmRoom::roster()
+{
+    const int row = LstRoom->selectedRow();
+    if (row < 0) {
+        msgBox(QStringLiteral("请在右边列表中选择记录!"));
+        return std::nullopt;
+    }
+    RecordsetModel *rooms = LstRoom->rows();
+    const QString roomNo = rooms->text(row, 0);
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号,姓名,性别,班级,电话,日期 from 学生信息 "
+                                           "where 房间编号=") +
+                            QString::number(roomNo.toShort()) + QStringLiteral(" order by 学号")))
+        return std::nullopt;
+    TextTable students;
+    students.headers = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("性别"),
+                        QStringLiteral("班级"), QStringLiteral("电话"), QStringLiteral("入住时间")};
+    students.numberColumns = {true};
+    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext()) {
+        QStringList cells;
+        for (int c = 0; c < Rs.fieldCount(); ++c)
+            cells.append(Rs.field(c).toString());
+        students.rows.append(cells);
+    }
+    ReportDocument printout(QStringLiteral("房间 %1 的学生名单").arg(roomNo),
+                            QDateTime::currentDateTime(), QStringLiteral("打印时间"));
+    printout.addText(QStringLiteral("房间类型:%1,使用性别:%2,限住人数:%3,住有 %4 人")
+                         .arg(rooms->text(row, 1), rooms->text(row, 2), rooms->text(row, 4))
+                         .arg(students.rows.size()));
+    printout.addTable(students);
+    return printout;
+}
+
+void FrmRoom::printRoster()
+{
+    if (const std::optional<ReportDocument> printout = roster())
+        printout->preview(this);
 }
 
 bool FrmRoom::typeSelected()

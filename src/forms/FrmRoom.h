@@ -2,8 +2,11 @@
 
 #include "common/Forms.h"
 #include "data/DBCtrl.h"
+#include "common/ReportDocument.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class FindDialog;
 class QComboBox;
@@ -39,8 +42,13 @@ public:
     // Ctrl+F: finds rooms by number.
     FindDialog *findDialog() const { return m_find; }
 
+    // The students living in the selected room, on paper; none, having said why, when no
+    // room is selected or the query failed.
+    std::optional<ReportDocument> roster();
+
 protected:
-    void reject() override {} // Esc: the window has no cancel button
+    // Esc closes the window, as its title bar's close button does (it has no cancel button).
+    void reject() override { close(); }
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -54,6 +62,7 @@ private:
     // Whether a type is selected in the filter; says so when not.
     bool typeSelected();
     void dataChanged(const DBCtrl::Change &change);
+    void printRoster();
 
     FindDialog *m_find;
     DBCtrl::Subscription m_changes;

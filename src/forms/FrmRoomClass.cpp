@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 FrmRoomClass::FrmRoomClass()
 {
     setObjectName(QStringLiteral("FrmRoomClass"));
@@ -28,6 +30,8 @@ FrmRoomClass::FrmRoomClass()
     Label1 = new QLabel(QStringLiteral("类型名称:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     TxtClassName = new QLineEdit(this);
+    // No length limit, as in the student editor: a long stored name is kept whole.
+    TxtClassName->setMaxLength(std::numeric_limits<int>::max());
     TxtClassName->setObjectName(QStringLiteral("TxtClassName"));
     TxtClassName->setAccessibleName(QStringLiteral("类型名称"));
     Label1->setBuddy(TxtClassName);

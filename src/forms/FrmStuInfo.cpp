@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using DBCtrl::Rs;
 
 namespace {
@@ -58,6 +60,10 @@ FrmStuInfo::FrmStuInfo()
     TxtPhone = new QLineEdit(Frame1);
     TxtAge = new QLineEdit(Frame1);
     TxtStuClass = new QLineEdit(Frame1);
+    // No length limit: a text longer than a line edit's usual 32767 characters (written by
+    // another program) is shown, and saved back, whole.
+    for (QLineEdit *box : {TxtStuName, TxtPhone, TxtStuClass})
+        box->setMaxLength(std::numeric_limits<int>::max());
     CbxRoomClass = new QComboBox(Frame1);
     CbxRoom = new QComboBox(Frame1);
     CbxSex = new QComboBox(Frame1);

@@ -4,6 +4,7 @@
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
 #include "common/ListExport.h"
+#include "common/ListPrint.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -66,6 +67,7 @@ StudentListWindow::StudentListWindow()
     LstStuInfo->setAccessibleName(Frame2->title());
     LstStuInfo->setMinimumSize(twips(9615), twips(5415));
     ListExport::attach(LstStuInfo, QStringLiteral("学生名单"));
+    ListPrint::attach(LstStuInfo, [this] { return printHeading(); });
     LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), Frame2);
     LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
     auto *list = new QVBoxLayout(Frame2);
@@ -88,8 +90,8 @@ StudentListWindow::StudentListWindow()
         }
         openSelected();
     };
-    m_find =
-        new FindDialog(LstStuInfo, {0, 1, 4, registrarColumn}, this); // 学号, 姓名, 班级, 学籍号
+    // 学号, 姓名, 房间, 班级, 电话, 学籍号
+    m_find = new FindDialog(LstStuInfo, {0, 1, 2, 4, 5, registrarColumn}, this);
 }
 
 void StudentListWindow::showEvent(QShowEvent *event)
@@ -251,6 +253,16 @@ void StudentListWindow::CbxList_Click()
         UpdateStudentList();
     else
         UpdateStudentList(OptNo->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+ListPrint::Heading StudentListWindow::printHeading() const
+{
+    const QString entry = CbxList->currentText();
+    if (CbxList->currentIndex() < 0 || entry == allRoomsEntry)
+        return {QStringLiteral("学生名单"), QStringLiteral("所有学生")};
+    return {QStringLiteral("学生名单"), OptNo->isChecked()
+                                            ? QStringLiteral("房间 %1 的学生").arg(entry)
+                                            : QStringLiteral("房间类型“%1”的学生").arg(entry)};
 }
 
 QString StudentListWindow::selectedStudentNo() const

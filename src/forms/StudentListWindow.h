@@ -2,6 +2,7 @@
 
 #include "common/Forms.h"
 #include "data/DBCtrl.h"
+#include "common/ListPrint.h"
 
 #include <QWidget>
 
@@ -34,7 +35,7 @@ public:
     QComboBox *CbxList;
     ReportView *LstStuInfo;
 
-    // Ctrl+F: finds students by number, name or class.
+    // Ctrl+F: finds students by number, name, room, class or phone.
     FindDialog *findDialog() const { return m_find; }
 
 protected:
@@ -55,6 +56,8 @@ protected:
 
 private:
     void CbxList_Click();
+    // A printout's heading: what the list shows.
+    ListPrint::Heading printHeading() const;
     void fillQueryList(const QString &sql, const QString &column);
     QString queryListSql() const;
     // The query list's entries read afresh, the chosen one kept. False when it is gone: then

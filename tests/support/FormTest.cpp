@@ -164,3 +164,11 @@ FormTest::~FormTest()
     gUserName.clear();
     gPassword.clear();
 }
+
+void pressKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers)
+{
+    QApplication::setActiveWindow(window);
+    QWidget *focus = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+    settle();
+}

@@ -63,6 +63,9 @@ QStringList cells(const QAbstractItemView *view, int column);
 class QTreeView;
 // Clicks a column header of a list.
 void clickHeader(QTreeView *view, int column);
+// A key pressed in a window that is the active one, as a user at the keyboard would: it goes
+// to the control with the focus, and its shortcuts and access keys work.
+void pressKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = {});
 // The controls the keyboard focus reaches from the first one, Tab after Tab.
 QList<QWidget *> tabbing(QWidget *first, int controls);
 

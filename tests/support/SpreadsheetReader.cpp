@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -103,4 +104,11 @@ QStringList hostileTexts()
         QStringLiteral("_x0041_"),
         QStringLiteral("张三"),
     };
+}
+
+QString asOpenpyxlReadsIt(QString text)
+{
+    static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    text.replace(escapeLike, QStringLiteral("_x005F_\\1"));
+    return text.replace(QLatin1Char('\r'), QStringLiteral("_x000D_"));
 }

@@ -21,5 +21,10 @@ struct ReadSheet
 
 ReadSheet readSpreadsheet(const QString &path);
 
+// What openpyxl 3.0 gives for a text of an .xlsx: the file keeps a carriage return as the
+// format's escape _x000D_, and a text that looks like such an escape escaped once more
+// (_x005F_x0041_); spreadsheet programs turn both back into the text, openpyxl leaves them.
+QString asOpenpyxlReadsIt(QString text);
+
 // Texts that must come back from an export exactly as they went in, never run as formulas.
 QStringList hostileTexts();

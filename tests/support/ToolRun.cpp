@@ -32,6 +32,15 @@ QProcessEnvironment withLocale(const QString &locale)
     return environment;
 }
 
+QString outputOf(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);

@@ -23,5 +23,9 @@ void startTool(QProcess &process, const QStringList &args,
 // The environment of a shell whose locale is the given one.
 QProcessEnvironment withLocale(const QString &locale);
 
+// Standard output of another program run on a file (poppler's pdftotext, pdfinfo, ...); a
+// failure to run it or a non-zero exit fails the test.
+QString outputOf(const QString &program, const QStringList &args);
+
 QByteArray fileBytes(const QString &path);
 bool writeFileBytes(const QString &path, const QByteArray &bytes);

@@ -1,0 +1,79 @@
+#include "ComboAccessibility.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+class LabelledComboBox : public QAccessibleWidget
+{
+public:
+    explicit LabelledComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return name();
+        case QAccessible::Value:
+            return combo()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = combo()->view() && combo()->view()->isVisible();
+        return s;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    // The accessible name the window gave it, else its label's text without the access key's
+    // "&" and the colon.
+    QString name() const
+    {
+        if (!combo()->accessibleName().isEmpty())
+            return combo()->accessibleName();
+        const auto labels = combo()->window()->findChildren<QLabel *>();
+        for (const QLabel *label : labels) {
+            if (label->buddy() != combo())
+                continue;
+            QString text = label->text();
+            text.remove(QLatin1Char('&'));
+            while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
+                text.chop(1);
+            return text;
+        }
+        return QAccessibleWidget::text(QAccessible::Name);
+    }
+};
+
+QAccessibleInterface *comboBoxes(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
+        return new LabelledComboBox(static_cast<QComboBox *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void announceComboBoxesByTheirLabel()
+{
+    QAccessible::installFactory(comboBoxes);
+}

@@ -1,0 +1,133 @@
+// Printing a report: what needs Qt Print Support, in the reports module.
+
+#include "ReportDocumentPrinting.h"
+
+#include "ReportDocument.h"
+#include "export/ReplacingFile.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace ReportPrinting {
+
+void setUpPrinter(QPrinter *printer)
+{
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                       QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    printer->setDocName(QStringLiteral("Tarnwick"));
+    printer->setCreator(QStringLiteral("Tarnwick"));
+}
+
+namespace {
+
+// A picture that would run over the end of a page starts the next one, with its heading.
+void keepPicturesWhole(QTextDocument *document)
+{
+    const qreal page = document->pageSize().height();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        bool picture = false;
+        for (auto it = block.begin(); !it.atEnd() && !picture; ++it)
+            picture = it.fragment().charFormat().isImageFormat();
+        if (!picture)
+            continue;
+        const QRectF place = layout->blockBoundingRect(block);
+        if (int(place.top() / page) == int((place.bottom() - 1) / page))
+            continue;
+        QTextBlock start = block.previous().isValid() ? block.previous() : block;
+        QTextCursor cursor(start);
+        QTextBlockFormat format = start.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.setBlockFormat(format);
+    }
+}
+
+} // namespace
+
+bool print(const ReportDocument &report, QPrinter *printer)
+{
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    const QRectF area = printer->pageLayout().paintRectPixels(printer->resolution());
+    const qreal dpi = printer->resolution();
+    const qreal band = dpi * 0.35; // head and foot, about 9 mm each
+
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(printer);
+    const QRectF body(0, band, area.width(), area.height() - 2 * band);
+    // The layout measures pictures in pixels of a 96 dpi screen.
+    report.build(&document, body.width() * 96.0 / printer->logicalDpiX());
+    document.setPageSize(body.size());
+    keepPicturesWhole(&document);
+    const int pages = document.pageCount();
+
+    const QFont small = QFont(ReportDocument::bodyFont(8), printer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            printer->newPage();
+        painter.setFont(small);
+        painter.setPen(Qt::black);
+        const QRectF head(0, 0, area.width(), band * 0.7);
+        painter.drawText(head, Qt::AlignLeft | Qt::AlignTop, report.title());
+        painter.drawText(head, Qt::AlignRight | Qt::AlignTop,
+                         ReportDocument::dateText(report.when()));
+        painter.drawLine(QPointF(0, band * 0.7), QPointF(area.width(), band * 0.7));
+        const QRectF foot(0, area.height() - band * 0.7, area.width(), band * 0.7);
+        painter.drawText(foot, Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("第 %1 页,共 %2 页").arg(page + 1).arg(pages));
+
+        painter.save();
+        painter.translate(0, body.top() - page * body.height());
+        const QRectF shown(0, page * body.height(), body.width(), body.height());
+        painter.setClipRect(shown);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = shown;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+bool writePdf(const ReportDocument &report, const QString &path, QString *message)
+{
+    ReplacingFile file(path);
+    QString reason;
+    const bool earlier = QFileInfo::exists(path);
+    bool ok = file.create(&reason);
+    if (ok) {
+        file.releaseHandle();
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPrinter(&printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file.temporaryPath());
+        ok = print(report, &printer);
+        if (!ok)
+            reason = QStringLiteral("无法写入 PDF");
+    }
+    ok = ok && file.commit(&reason);
+    if (!ok)
+        *message = saveFailedText(path, reason, earlier);
+    return ok;
+}
+
+void preview(const ReportDocument &report, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(&printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("previewDialog"));
+    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + report.title());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&report](QPrinter *target) { print(report, target); });
+    dialog.exec();
+}
+
+} // namespace ReportPrinting

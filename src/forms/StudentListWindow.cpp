@@ -10,6 +10,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/RegistrarNumbers.h"
 #include "data/Text.h"
 
 #include <QComboBox>
@@ -118,22 +119,25 @@ void StudentListWindow::formUnload()
 void StudentListWindow::UpdateStudentList(const QString &bUseRoom)
 {
     // Listed by student number, as a file keeps them: a server keeps its rows in no order.
-    // Each with the registrar's number, where the student has one.
-    const QString registrar =
-        QStringLiteral(" left join 学生学籍号 on 学生学籍号.学号=学生信息.学号");
+    // Each with the registrar's number, where the student has one; while none has, without.
+    bool any = false;
+    if (!RegistrarNumbers::anyKept(&any))
+        return;
+    const QString registrar = any ? QStringLiteral(", 学籍号 from 学生信息 left join 学生学籍号 on "
+                                                   "学生学籍号.学号=学生信息.学号")
+                                  : QStringLiteral(" from 学生信息");
     bool ok;
     if (isBlank(bUseRoom)) {
-        ok = DBCtrl::ExecuteSQL(QStringLiteral("select 学生信息.*, 学籍号 from 学生信息") +
-                                registrar + QStringLiteral(" order by 学生信息.学号"));
+        ok = DBCtrl::ExecuteSQL(QStringLiteral("select 学生信息.*") + registrar +
+                                QStringLiteral(" order by 学生信息.学号"));
     } else if (bUseRoom == QLatin1String("True")) {
-        ok = DBCtrl::ExecuteSQL(QStringLiteral("select 学生信息.*, 学籍号 from 学生信息") +
-                                registrar + QStringLiteral(" where 房间编号=") +
+        ok = DBCtrl::ExecuteSQL(QStringLiteral("select 学生信息.*") + registrar +
+                                QStringLiteral(" where 房间编号=") +
                                 QString::number(CbxList->currentText().toShort()) +
                                 QStringLiteral(" order by 学生信息.学号"));
     } else if (bUseRoom == QLatin1String("False")) {
         ok = DBCtrl::ExecuteSQL(
-            QStringLiteral("select 学生信息.学号,姓名,性别,年龄,班级,电话,学生信息.房间编号,日期,"
-                           "学籍号 from 学生信息") +
+            QStringLiteral("select 学生信息.学号,姓名,性别,年龄,班级,电话,学生信息.房间编号,日期") +
                 registrar +
                 QStringLiteral(",房间信息,房间类型 where 学生信息.房间编号=房间信息.房间编号 "
                                "and 房间信息.房间类型=房间类型.类型编号 and 类型名称=? order by "

@@ -38,8 +38,8 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         QStringList items;
     } menus[] = {
         {menu->studentroom, {"学生幸福之家", "退回界面"}},
-        // The occupancy report comes after the menu's own two items.
-        {menu->chaxun, {"宿舍基本情况的查询", "退出", "入住情况统计"}},
+        // The stays come before the menu's 退出, the occupancy report after it.
+        {menu->chaxun, {"宿舍基本情况的查询", "住宿记录", "退出", "入住情况统计"}},
         {menu->datasave, {"管理员权限", "退出系统", "", "备份数据库", "恢复备份…"}},
         {menu->help, {"关于Tarnwick"}},
     };
@@ -62,11 +62,11 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
         QStringList open;
         bool ended;
     } cases[] = {
-        {"student", {"FrmMain"}, false},  {"cleaneroutput", {"FrmMain1"}, false},
-        {"return", {"Form1"}, false},     {"return1", {"Form1"}, false},
-        {"manage", {"UserAdmin"}, false}, {"guanyu", {"关于"}, false},
-        {"comeout", {"Form1"}, true},     {"exit", {"Form1"}, true},
-        {"occupancy", {"FrmOccupancy"}, false},
+        {"student", {"FrmMain"}, false},        {"cleaneroutput", {"FrmMain1"}, false},
+        {"return", {"Form1"}, false},           {"return1", {"Form1"}, false},
+        {"manage", {"UserAdmin"}, false},       {"guanyu", {"关于"}, false},
+        {"comeout", {"Form1"}, true},           {"exit", {"Form1"}, true},
+        {"occupancy", {"FrmOccupancy"}, false}, {"stays", {"FrmStays"}, false},
     };
     for (const auto &c : cases) {
         Forms::destroyAll();

@@ -34,7 +34,16 @@ QString RecordsetModel::text(int row, int column) const
 {
     if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
         return QString();
-    return m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]).toString();
+    const Value cell = m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]);
+    const auto &format = m_columns.at(column).format;
+    return format ? format(cell) : cell.toString();
+}
+
+Value RecordsetModel::value(int row, const QString &field) const
+{
+    if (row < 0 || row >= rowCount())
+        return Value();
+    return m_rows.value(snapshotRow(row), m_rows.fieldIndex(field));
 }
 
 void RecordsetModel::sort(int column, Qt::SortOrder order)

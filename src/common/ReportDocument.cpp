@@ -61,9 +61,9 @@ QString ReportDocument::dateText(const QDateTime &when)
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-void ReportDocument::setUpPrinter(QPrinter *printer)
+void ReportDocument::setUpPrinter(QPrinter *printer, QPageLayout::Orientation orientation)
 {
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
                                        QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
     printer->setDocName(QStringLiteral("Tarnwick"));
     printer->setCreator(QStringLiteral("Tarnwick"));
@@ -208,7 +208,7 @@ bool ReportDocument::writePdf(const QString &path, QString *message) const
     if (ok) {
         file.releaseHandle();
         QPrinter printer(QPrinter::HighResolution);
-        setUpPrinter(&printer);
+        setUpPrinter(&printer, m_orientation);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file.temporaryPath());
         ok = print(&printer);

@@ -5,6 +5,7 @@
 #include "ConnectionString.h"
 #include "Engine.h"
 #include "ProgramDirectory.h"
+#include "Stays.h"
 #include "Text.h"
 
 #include <QRandomGenerator>
@@ -78,8 +79,10 @@ Change held;
 
 void merge(Change *into, const Change &change)
 {
-    // One edited student is kept; a change of several leaves the choice to the window.
-    into->edited = into->tables ? std::optional<qint16>() : change.edited;
+    // One edited student is kept; a change of several leaves the choice to the window. What
+    // comes with the students' change (their stays) keeps it.
+    if (change.tables & Table::Students)
+        into->edited = into->tables & Table::Students ? std::optional<qint16>() : change.edited;
     into->tables |= change.tables;
 }
 
@@ -375,9 +378,11 @@ Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint
         values += QStringLiteral(", ?");
         params.append(InDate);
         return changed(
-            ExecuteSQL(QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
+                   ExecuteSQL(
+                       QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
                        params),
-            Table::Students);
+                   Table::Students) &&
+               Stays::movedIn(StuNo, InDate);
     });
     return outcome(ok, refused);
 }
@@ -410,7 +415,8 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
         return changed(ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
                                       QStringLiteral(" where 学号=") + n(StuNo),
                                   params),
-                       Table::Students, StuNo);
+                       Table::Students, StuNo) &&
+               Stays::edited(StuNo);
     });
     return outcome(ok, refused);
 }
@@ -418,9 +424,13 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
 Result DelStuInfo(qint16 KeyNo, bool ByStuNo)
 {
     const QString column = ByStuNo ? QStringLiteral("学号") : QStringLiteral("房间编号");
-    return outcome(changed(
-        ExecuteSQL(QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
-        Table::Students));
+    return outcome(inOneTransaction([&] {
+        return Stays::leaving(KeyNo, ByStuNo) &&
+               changed(
+                   ExecuteSQL(
+                       QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
+                   Table::Students);
+    }));
 }
 
 Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
@@ -474,6 +484,7 @@ Result EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
 
 Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
 {
+    const Stays::Ending ending(Stays::End::RoomDeleted);
     if (ByRoomNo) {
         return outcome(inOneTransaction([&] {
             return backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where "
@@ -569,6 +580,7 @@ Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 
 Result DelRoomClass(qint16 TypeId)
 {
+    const Stays::Ending ending(Stays::End::TypeDeleted);
     return outcome(inOneTransaction([&] {
         return backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId)) &&
                DelRoomInfo(TypeId, false) &&

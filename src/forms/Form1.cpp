@@ -4,6 +4,7 @@
 #include "FrmMain1.h"
 #include "FrmOccupancy.h"
 #include "FrmRestore.h"
+#include "FrmStays.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
@@ -52,6 +53,7 @@ Form1::Form1()
     return_ = item(studentroom, "return", QStringLiteral("退回界面"));
     chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
     cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
+    stays = item(chaxun, "stays", QStringLiteral("住宿记录"));
     return1 = item(chaxun, "return1", QStringLiteral("退出"));
     occupancy = item(chaxun, "occupancy", QStringLiteral("入住情况统计"));
     datasave = menu(bar, "datasave", QStringLiteral("系统维护"));
@@ -68,6 +70,10 @@ Form1::Form1()
     connect(student, &QAction::triggered, this, [this] { closeThenShow<FrmMain>(); });
     connect(cleaneroutput, &QAction::triggered, this, [this] { closeThenShow<FrmMain1>(); });
     connect(occupancy, &QAction::triggered, this, [this] { closeThenShow<FrmOccupancy>(); });
+    connect(stays, &QAction::triggered, this, [this] {
+        FrmStays::mFromMenu = true;
+        closeThenShow<FrmStays>();
+    });
     connect(return_, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(return1, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(manage, &QAction::triggered, this, [this] { showThenClose<UserAdmin>(); });
@@ -123,7 +129,8 @@ void Form1::restoreBackup()
     // Every table is another now: every window open reads it afresh, and the student list
     // shows it.
     using DBCtrl::Table;
-    DBCtrl::noteChange(
-        {Table::Students | Table::Rooms | Table::Types | Table::Users | Table::Settings, {}});
+    DBCtrl::noteChange({Table::Students | Table::Rooms | Table::Types | Table::Users |
+                            Table::Settings | Table::Stays,
+                        {}});
     closeThenShow<FrmMain>();
 }

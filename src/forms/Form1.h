@@ -15,8 +15,8 @@ public:
 
     QMenu *studentroom, *chaxun, *datasave, *help;
     QAction *student, *return_, *cleaneroutput, *return1, *manage, *comeout, *guanyu, *exit;
-    // Added after the menu's own items: the occupancy report.
-    QAction *occupancy;
+    // Added after the menu's own items: the occupancy report; before its 退出: the stays.
+    QAction *occupancy, *stays;
     QAction *backup, *restore;
 
 private:

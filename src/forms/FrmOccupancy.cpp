@@ -4,7 +4,7 @@
 #include "common/ListExport.h"
 #include "common/MessageBox.h"
 #include "common/ReportDocument.h"
-#include "common/SaveFileDialog.h"
+#include "common/ReportPrinting.h"
 #include "common/TextTableModel.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
@@ -21,9 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -302,37 +299,15 @@ ReportDocument FrmOccupancy::printout() const
 
 void FrmOccupancy::preview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    ReportDocument::setUpPrinter(&printer);
-    const ReportDocument document = printout();
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("previewDialog"));
-    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter *target) { document.print(target); });
-    dialog.exec();
+    ReportPrinting::preview(this, title, [this] { return printout(); });
 }
 
 void FrmOccupancy::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    ReportDocument::setUpPrinter(&printer);
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("printDialog"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!printout().print(&printer))
-        msgBox(QStringLiteral("无法打印,请检查打印机。"));
+    ReportPrinting::print(this, [this] { return printout(); });
 }
 
 void FrmOccupancy::saveAsPdf()
 {
-    const QString path =
-        SaveFileDialog::ask(this, QStringLiteral("保存为PDF"), title,
-                            {{QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")}});
-    if (path.isEmpty())
-        return;
-    QString message;
-    if (!printout().writePdf(path, &message))
-        msgBox(message);
+    ReportPrinting::saveAsPdf(this, title, [this] { return printout(); });
 }

@@ -43,6 +43,10 @@ const struct
     {"BM_OccupancyReport", "BM_CountStudents"},
     {"BM_OccupancyReport", "BM_ExecuteSQLAndWalkRs"},
     {"BM_ServerExecuteSQLAndWalkRs", "BM_ServerDirectLibpqRead"},
+    {"BM_AddStuInfo1000", "BM_AddStuInfo1000WithoutStays"},
+    {"BM_DeleteLargeRoomTypeInRoomManager", "BM_DeleteLargeRoomTypeInRoomManagerWithoutHistory"},
+    {"BM_FillStayWindowWith65536", "BM_RefillStudentListWith65536"},
+    {"BM_FillStayWindowWith200000", "BM_RefillStudentListWith65536"},
 };
 
 } // namespace

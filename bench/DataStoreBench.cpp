@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "data/DBCtrl.h"
 #include "data/ProgramDirectory.h"
+#include "data/Stays.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -125,8 +126,10 @@ BENCHMARK(BM_DelRoomClassWithoutBackup)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-void BM_AddStuInfo1000(benchmark::State &state)
+// Each move-in opens the student's stay; without it, as before there were stays.
+void addStudents(benchmark::State &state, bool stays)
 {
+    Stays::setKept(stays);
     for (auto _ : state) {
         state.PauseTiming();
         useCopyOf(roomsOnlyPath());
@@ -139,7 +142,22 @@ void BM_AddStuInfo1000(benchmark::State &state)
                 state.SkipWithError("AddStuInfo failed");
         }
     }
+    Stays::setKept(true);
 }
-BENCHMARK(BM_AddStuInfo1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_AddStuInfo1000(benchmark::State &state)
+{
+    addStudents(state, true);
+}
+BENCHMARK(BM_AddStuInfo1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+void BM_AddStuInfo1000WithoutStays(benchmark::State &state)
+{
+    addStudents(state, false);
+}
+BENCHMARK(BM_AddStuInfo1000WithoutStays)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7);
 
 } // namespace

@@ -1,5 +1,5 @@
-// tarnwick-db export LOCATION students|rooms|types OUT: a whole table as an .xlsx or .csv
-// file, with the headers the windows show and the same guards as their exports.
+// tarnwick-db export LOCATION students|rooms|types|stays OUT: a whole table as an .xlsx or
+// .csv file, with the headers the windows show and the same guards as their exports.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -9,6 +9,7 @@
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/Recordset.h"
+#include "data/StayHistory.h"
 #include "export/TableExport.h"
 
 #include <QFileInfo>
@@ -21,7 +22,17 @@ struct Register
     QString sheet;
     QString sql;
     QStringList headers;
+    // A row's cells as the window shows them; each value's text form when none.
+    QStringList (*cells)(const Recordset &rows, int row) = nullptr;
 };
+
+QStringList stayHeaders()
+{
+    QStringList headers;
+    for (const StayHistory::Column &column : StayHistory::columns())
+        headers.append(column.header);
+    return headers;
+}
 
 // The student list's and the room list's headers; the whole table, so students have their
 // age too, and rooms whose type is missing are there with an empty type.
@@ -46,6 +57,9 @@ const QList<Register> &registers()
          QStringLiteral("房间类型"),
          QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号"),
          {QStringLiteral("类型编号"), QStringLiteral("类型名称"), QStringLiteral("限住人数")}},
+        // As the window of stays lists them all.
+        {QStringLiteral("stays"), QStringLiteral("住宿记录"), StayHistory::select({}).sql,
+         stayHeaders(), StayHistory::rowTexts},
     };
     return all;
 }
@@ -63,7 +77,7 @@ int runExport(const Invocation &invocation)
             chosen = &candidate;
     }
     if (!chosen) {
-        err(QStringLiteral("不认识的表: %1(应为 students、rooms 或 types)").arg(which));
+        err(QStringLiteral("不认识的表: %1(应为 students、rooms、types 或 stays)").arg(which));
         return 2;
     }
     if (!TableExport::formatOf(path)) {
@@ -87,6 +101,10 @@ int runExport(const Invocation &invocation)
     QList<QStringList> cells;
     cells.reserve(rows.recordCount());
     for (int r = 0; r < rows.recordCount(); ++r) {
+        if (chosen->cells) {
+            cells.append(chosen->cells(rows, r));
+            continue;
+        }
         QStringList row;
         for (int c = 0; c < rows.fieldCount(); ++c)
             row.append(rows.value(r, c).toString());

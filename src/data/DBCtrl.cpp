@@ -499,7 +499,9 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
     return outcome(inOneTransaction([&] {
         if (!backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(KeyNo)))
             return false;
-        if (!ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(KeyNo)))
+        const Stays::LeavingType leaving(KeyNo);
+        if (!leaving.ok() ||
+            !ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(KeyNo)))
             return false;
         // Only non-queries run inside the walk, so Rs and its position stay put.
         for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext()) {

@@ -254,6 +254,11 @@ const Column *Table::column(const QString &name) const
     return nullptr;
 }
 
+QStringList Index::columns() const
+{
+    return thenColumn.isEmpty() ? QStringList{column} : QStringList{column, thenColumn};
+}
+
 const Column &Table::keyColumn() const
 {
     for (const Column &column : columns) {
@@ -327,10 +332,13 @@ const QList<Index> &allIndexes()
          staysVersion},
         {QStringLiteral("住宿记录_房间编号"), QStringLiteral("住宿记录"),
          QStringLiteral("房间编号"), staysVersion},
+        // The move-out date with the move-in date, so that a time range in the later part of
+        // the history is answered from the index alone; the move-in date alone (a move-out
+        // changes nothing in it) for a range in the earlier part.
         {QStringLiteral("住宿记录_入住日期"), QStringLiteral("住宿记录"),
          QStringLiteral("入住日期"), staysVersion},
         {QStringLiteral("住宿记录_迁出日期"), QStringLiteral("住宿记录"),
-         QStringLiteral("迁出日期"), staysVersion},
+         QStringLiteral("迁出日期"), staysVersion, QStringLiteral("入住日期")},
     };
     return all;
 }
@@ -368,7 +376,10 @@ QString createTable(const Table &table, Dialect dialect)
 QString createIndex(const Index &index, Dialect dialect)
 {
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-        .arg(name(index.name, dialect), name(index.table, dialect), name(index.column, dialect));
+        .arg(name(index.name, dialect), name(index.table, dialect),
+             index.thenColumn.isEmpty() ? name(index.column, dialect)
+                                        : name(index.column, dialect) + QStringLiteral(", ") +
+                                              name(index.thenColumn, dialect));
 }
 
 QString createVersionTable()
@@ -657,13 +668,14 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
     for (const Index &ours : indexed) {
         bool present = false;
         for (const Catalog::Index &index : std::as_const(catalog.indexes))
-            present =
-                present || (index.table.compare(ours.table, Qt::CaseInsensitive) == 0 &&
-                            index.columns.size() == 1 &&
-                            index.columns.first().compare(ours.column, Qt::CaseInsensitive) == 0);
+            present = present || (index.table.compare(ours.table, Qt::CaseInsensitive) == 0 &&
+                                  index.columns.join(QLatin1Char(','))
+                                          .compare(ours.columns().join(QLatin1Char(',')),
+                                                   Qt::CaseInsensitive) == 0);
         if (!present)
             findings->notes.append(
-                QStringLiteral("缺少索引 %1 (%2.%3)").arg(ours.name, ours.table, ours.column));
+                QStringLiteral("缺少索引 %1 (%2.%3)")
+                    .arg(ours.name, ours.table, ours.columns().join(QStringLiteral(", "))));
     }
     for (const Catalog::Index &index : std::as_const(catalog.indexes)) {
         bool known = false;

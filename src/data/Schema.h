@@ -67,6 +67,9 @@ struct Index
     QString table;
     QString column;
     int since = 1;
+    QString thenColumn = QString(); // a second column, for a range on the first
+
+    QStringList columns() const;
 };
 
 // One version of the schema: what an upgrade to it adds (for check and upgrade to say), and

@@ -298,6 +298,11 @@ std::shared_ptr<SqliteEngine> SqliteEngine::open(const QString &path, Mode mode,
     auto handles = std::make_unique<Handles>();
     handles->db = std::move(db);
     sqlite3_busy_handler(handles->db.get(), &Handles::busy, handles.get());
+    // A cascade changes thousands of rows in one transaction, statement by statement: each
+    // statement's journal kept in memory, and pages enough in the cache, so that neither is
+    // written out to disk and read back over and over (the file's own journal still is).
+    sqlite3_exec(handles->db.get(), "pragma temp_store = memory; pragma cache_size = -16384",
+                 nullptr, nullptr, nullptr);
     return std::shared_ptr<SqliteEngine>(new SqliteEngine(std::move(handles), path));
 }
 

@@ -98,21 +98,29 @@ bool readFilter(const QString &studentNo, const QString &name, const QString &cl
     Filter read;
     if (!readNumber(studentNo, QStringLiteral("学号"), &read.studentNo, message) ||
         !readNumber(roomNo, QStringLiteral("房间编号"), &read.roomNo, message) ||
-        !readDay(from, &read.from, message) || !readDay(to, &read.to, message))
+        !readPeriod(from, to, &read.from, &read.to, message))
         return false;
-    if (read.from.isValid() && read.to.isValid() && read.to < read.from) {
-        *message = QStringLiteral("结束日期[%1]早于开始日期[%2]!")
-                       .arg(Stays::shownDate(Stays::isoText(read.to)),
-                            Stays::shownDate(Stays::isoText(read.from)));
-        return false;
-    }
     read.name = name.trimmed();
     read.className = className.trimmed();
     *filter = read;
     return true;
 }
 
-Query select(const Filter &filter)
+bool readPeriod(const QString &from, const QString &to, QDate *fromDate, QDate *toDate,
+                QString *message)
+{
+    if (!readDay(from, fromDate, message) || !readDay(to, toDate, message))
+        return false;
+    if (fromDate->isValid() && toDate->isValid() && *toDate < *fromDate) {
+        *message = QStringLiteral("结束日期[%1]早于开始日期[%2]!")
+                       .arg(Stays::shownDate(Stays::isoText(*toDate)),
+                            Stays::shownDate(Stays::isoText(*fromDate)));
+        return false;
+    }
+    return true;
+}
+
+Query select(const Filter &filter, const QDate &earliest)
 {
     QStringList conditions;
     QList<Value> params;
@@ -120,20 +128,55 @@ Query select(const Filter &filter)
         conditions.append(QStringLiteral("学号 = %1").arg(*filter.studentNo));
     if (filter.roomNo)
         conditions.append(QStringLiteral("房间编号 = %1").arg(*filter.roomNo));
+    const bool byTime = filter.from.isValid() || filter.to.isValid();
+    const QString from = Stays::isoText(filter.from), to = Stays::isoText(filter.to);
+    if (byTime && (filter.studentNo || filter.roomNo)) {
+        // A student's or a room's stays are few: their index finds them.
+        if (filter.to.isValid()) {
+            conditions.append(QStringLiteral("(入住日期 is null or 入住日期 <= ?)"));
+            params.append(to);
+        }
+        if (filter.from.isValid()) {
+            conditions.append(QStringLiteral("(迁出日期 is null or 迁出日期 >= ?)"));
+            params.append(from);
+        }
+    } else if (byTime) {
+        // For a range in the later half of the history, the stays that ended after its start
+        // (few) or last, from the index of the move-out date, which holds the move-in date
+        // beside it; for one in the earlier half, those that began before its end (few), from
+        // the index of the move-in date. Wrapped in coalesce, the other date is no range the
+        // database could look up instead.
+        const QDate today = QDate::currentDate();
+        const QDate first = earliest.isValid() && earliest < today ? earliest : today;
+        const QDate middle = first.addDays(first.daysTo(today) / 2);
+        const bool fromTheEnd = !filter.to.isValid() ||
+                                (filter.from.isValid() &&
+                                 filter.from.addDays(filter.from.daysTo(filter.to) / 2) >= middle);
+        const QString last = QStringLiteral("9999-12-31");
+        QString ids;
+        if (fromTheEnd) {
+            ids = QStringLiteral(
+                "select 记录编号 from 住宿记录 where 迁出日期 >= ? and coalesce(入住日期, "
+                "'') <= ? union all select 记录编号 from 住宿记录 where 迁出日期 "
+                "is null and coalesce(入住日期, '') <= ?");
+            const QString until = filter.to.isValid() ? to : last;
+            params += {filter.from.isValid() ? from : QString(), until, until};
+        } else {
+            ids = QStringLiteral(
+                "select 记录编号 from 住宿记录 where 入住日期 <= ? and coalesce(迁出日期, "
+                "'9999-12-31') >= ? union all select 记录编号 from 住宿记录 where "
+                "入住日期 is null and coalesce(迁出日期, '9999-12-31') >= ?");
+            const QString since = filter.from.isValid() ? from : QString();
+            params += {filter.to.isValid() ? to : last, since, since};
+        }
+        conditions.append(QStringLiteral("记录编号 in (") + ids + QLatin1Char(')'));
+    }
     for (const auto &[column, typed] : {std::pair{QStringLiteral("姓名"), filter.name},
                                         std::pair{QStringLiteral("班级"), filter.className}}) {
         if (typed.isEmpty())
             continue;
         conditions.append(QStringLiteral("lower(%1) like lower(?) escape '\\'").arg(column));
         params.append(containing(typed));
-    }
-    if (filter.to.isValid()) {
-        conditions.append(QStringLiteral("(入住日期 is null or 入住日期 <= ?)"));
-        params.append(Stays::isoText(filter.to));
-    }
-    if (filter.from.isValid()) {
-        conditions.append(QStringLiteral("(迁出日期 is null or 迁出日期 >= ?)"));
-        params.append(Stays::isoText(filter.from));
     }
     QString sql =
         QStringLiteral("select 记录编号, 学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
@@ -143,6 +186,9 @@ Query select(const Filter &filter)
     return {sql + QStringLiteral(" order by 记录编号"), params};
 }
 
+namespace {
+
+// Whether the student and room asked for are there now or in any stay, as 1 or 0.
 Query known(const Filter &filter)
 {
     const QString student =
@@ -165,6 +211,29 @@ QString unknownMessage(const Filter &filter, const Recordset &known)
     if (filter.roomNo && known.value(0, 1).toInt() == 0)
         return QStringLiteral("房间编号为[%1]的房间不存在,也没有住宿记录!").arg(*filter.roomNo);
     return QString();
+}
+
+} // namespace
+
+const Recordset *find(const Filter &filter, const Run &run, QString *message)
+{
+    message->clear();
+    QDate earliest;
+    if ((filter.from.isValid() || filter.to.isValid()) && !filter.studentNo && !filter.roomNo) {
+        const Recordset *first = run({QStringLiteral("select min(入住日期) from 住宿记录"), {}});
+        if (!first)
+            return nullptr;
+        earliest = QDate::fromString(first->value(0, 0).toString(), Qt::ISODate);
+    }
+    const Recordset *rows = run(select(filter, earliest));
+    if (!rows || rows->recordCount() > 0 || (!filter.studentNo && !filter.roomNo))
+        return rows;
+    static const Recordset none;
+    const Recordset *found = run(known(filter));
+    if (!found)
+        return nullptr;
+    *message = unknownMessage(filter, *found);
+    return &none;
 }
 
 } // namespace StayHistory

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Recordset;
@@ -45,17 +46,27 @@ bool readFilter(const QString &studentNo, const QString &name, const QString &cl
                 const QString &roomNo, const QString &from, const QString &to, Filter *filter,
                 QString *message);
 
+// A time range as typed, either end possibly empty (an invalid date then). False, with what
+// is wrong, when a date cannot be read or the range ends before it starts.
+bool readPeriod(const QString &from, const QString &to, QDate *fromDate, QDate *toDate,
+                QString *message);
+
 struct Query
 {
     QString sql;
     QList<Value> params;
 };
-// The stays the filter asks for, in the order they were recorded.
-Query select(const Filter &filter);
+// The stays the filter asks for, in the order they were recorded. A time range alone is looked
+// up from the end of the history it is nearer to, as the earliest move-in there is tells;
+// without one, from the present.
+Query select(const Filter &filter, const QDate &earliest = QDate());
 
-// When a filter found nothing, whether its student or room is one that never existed: the
-// query, and from its one row what the user is told (empty when both are known).
-Query known(const Filter &filter);
-QString unknownMessage(const Filter &filter, const Recordset &known);
+// Runs one query and returns its rows, valid until it runs the next; null when it failed (it
+// has said why).
+using Run = std::function<const Recordset *(const Query &query)>;
+// Finds the stays: the filter's query, the small one before it that a time range alone needs,
+// and when nothing was found, whether the student or room asked for ever existed (message:
+// what the user is then told, else empty). The stays found, or null when a query failed.
+const Recordset *find(const Filter &filter, const Run &run, QString *message);
 
 } // namespace StayHistory

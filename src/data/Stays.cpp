@@ -22,6 +22,8 @@ std::vector<End> &endings()
 }
 
 bool kept = true;
+// Set while a type's rooms go, their stays closed already.
+bool typeClosed = false;
 
 End reason(End own)
 {
@@ -56,11 +58,15 @@ QString openFromStudents(const QString &where)
            where;
 }
 
-const QString noOpenStay = QStringLiteral(
-    " and not exists (select 1 from 住宿记录 o where o.学号 = s.学号 and o.迁出日期 is null)");
+// A stay lasts while it has no move-out date. Asked as coalesce(), which no index answers:
+// the student's or the room's index finds the few stays, not that of every stay that lasts.
+const QString noOpenStay =
+    QStringLiteral(" and not exists (select 1 from 住宿记录 o where o.学号 = s.学号 and "
+                   "coalesce(o.迁出日期, '') = '')");
 
-const QString closeOpen = QStringLiteral(
-    "update 住宿记录 set 迁出日期 = ?, 结束方式 = ?, 迁出登记人 = ? where 迁出日期 is null and ");
+const QString closeOpen =
+    QStringLiteral("update 住宿记录 set 迁出日期 = ?, 结束方式 = ?, 迁出登记人 "
+                   "= ? where coalesce(迁出日期, '') = '' and ");
 
 bool written(bool ok)
 {
@@ -152,11 +158,12 @@ bool edited(qint16 studentNo)
                            {today(), endText(reason(End::ChangedRoom)), recorder()}) &&
         DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ") + no + noOpenStay),
                            {today(), recorder()}) &&
-        DBCtrl::ExecuteSQL(QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话) = ") +
-                           student.arg(QStringLiteral("姓名, 性别, 班级, 电话")) +
-                           QStringLiteral(" where 学号 = %1 and 迁出日期 is null and exists "
-                                          "(select 1 from 学生信息 where 学号 = %1)")
-                               .arg(no)));
+        DBCtrl::ExecuteSQL(
+            QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话) = ") +
+            student.arg(QStringLiteral("姓名, 性别, 班级, 电话")) +
+            QStringLiteral(" where 学号 = %1 and coalesce(迁出日期, '') = '' and exists "
+                           "(select 1 from 学生信息 where 学号 = %1)")
+                .arg(no)));
 }
 
 bool leaving(qint16 keyNo, bool byStudentNo)
@@ -164,19 +171,49 @@ bool leaving(qint16 keyNo, bool byStudentNo)
     if (!kept)
         return true;
     const QString no = n(keyNo);
+    const QList<Value> closing{today(), endText(reason(End::MovedOut)), recorder()};
+    if (!byStudentNo && typeClosed)
+        return true;
     // A student whom the history does not know (written behind the program's back) leaves a
     // stay of unknown start.
-    const QString whose =
-        byStudentNo ? QStringLiteral("s.学号 = ") + no : QStringLiteral("s.房间编号 = ") + no;
-    const QString stays = byStudentNo
-                              ? QStringLiteral("学号 = ") + no
-                              : QStringLiteral("(房间编号 = %1 or 学号 in (select 学号 from "
-                                               "学生信息 where 房间编号 = %1))")
-                                    .arg(no);
+    if (byStudentNo)
+        return written(
+            DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ") + no + noOpenStay),
+                               {Value(), recorder()}) &&
+            DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ") + no, closing));
+    // The room's students, and any stay in the room whose student is gone already; each
+    // found by its own index.
     return written(
-        DBCtrl::ExecuteSQL(openFromStudents(whose + noOpenStay), {Value(), recorder()}) &&
-        DBCtrl::ExecuteSQL(closeOpen + stays,
-                           {today(), endText(reason(End::MovedOut)), recorder()}));
+        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间编号 = ") + no + noOpenStay),
+                           {Value(), recorder()}) &&
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间编号 = ") + no, closing) &&
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
+                                                      "房间编号 = %1)")
+                                           .arg(no),
+                           closing));
+}
+
+LeavingType::LeavingType(qint16 typeId) : m_ok(true)
+{
+    if (!kept)
+        return;
+    const QString rooms =
+        QStringLiteral("(select 房间编号 from 房间信息 where 房间类型 = %1)").arg(typeId);
+    const QList<Value> closing{today(), endText(reason(End::RoomDeleted)), recorder()};
+    m_ok = written(
+        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间编号 in ") + rooms + noOpenStay),
+                           {Value(), recorder()}) &&
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间编号 in ") + rooms, closing) &&
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
+                                                      "房间编号 in %1)")
+                                           .arg(rooms),
+                           closing));
+    typeClosed = m_ok;
+}
+
+LeavingType::~LeavingType()
+{
+    typeClosed = false;
 }
 
 bool openForEveryStudent(Engine &db, EngineError *error)

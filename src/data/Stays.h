@@ -41,6 +41,21 @@ bool movedIn(qint16 studentNo, const QString &inDate);
 bool edited(qint16 studentNo);
 // Before a student's row, or every row of a room, is deleted: closes their stays today.
 bool leaving(qint16 keyNo, bool byStudentNo);
+// Before the rooms of a type go, room by room with their students: closes the stays of
+// everyone in them at once, which is much cheaper than room by room; while it lives, leaving()
+// finds nothing more to close in a room. ok(): whether the statements ran.
+class LeavingType
+{
+public:
+    explicit LeavingType(qint16 typeId);
+    ~LeavingType();
+    LeavingType(const LeavingType &) = delete;
+    LeavingType &operator=(const LeavingType &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok;
+};
 
 // For every student without an open stay, opens one from the stored move-in date, or with an
 // unknown start when that cannot be read: the upgrade's carry-over, and a new dormitory's

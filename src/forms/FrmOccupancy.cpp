@@ -1,6 +1,7 @@
 #include "FrmOccupancy.h"
 
 #include "Form1.h"
+#include "common/LabelledField.h"
 #include "common/ListExport.h"
 #include "common/MessageBox.h"
 #include "common/ReportDocument.h"
@@ -8,6 +9,8 @@
 #include "common/TextTableModel.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/StayHistory.h"
+#include "data/Stays.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -20,11 +23,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -35,11 +40,11 @@ const QString title = QStringLiteral("入住情况统计");
 const QString occupiedText = QStringLiteral("已住人数");
 const QString freeText = QStringLiteral("空床位数");
 
-QTreeView *tableView(QGroupBox *frame, const char *name, TextTableModel *model)
+QTreeView *tableView(QWidget *frame, const char *name, TextTableModel *model)
 {
     auto *view = new QTreeView(frame);
     view->setObjectName(QLatin1String(name));
-    view->setAccessibleName(frame->title());
+    view->setAccessibleName(frame->accessibleName());
     view->setModel(model);
     view->setRootIsDecorated(false);
     view->setItemsExpandable(false);
@@ -53,6 +58,21 @@ QTreeView *tableView(QGroupBox *frame, const char *name, TextTableModel *model)
     auto *layout = new QVBoxLayout(frame);
     layout->addWidget(view);
     return view;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, const QString &title)
+{
+    auto *f = new QGroupBox(title, parent);
+    f->setObjectName(QLatin1String(name));
+    f->setAccessibleName(title);
+    return f;
+}
+
+// The first day of the month eleven months ago: with this month, a year by months.
+QDate yearAgo()
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1).addMonths(-11);
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
@@ -101,14 +121,11 @@ FrmOccupancy::FrmOccupancy()
     m_byType = new TextTableModel(this);
     m_bySex = new TextTableModel(this);
     m_issues = new TextTableModel(this);
-    FrameType = new QGroupBox(QStringLiteral("按房间类型"), this);
-    FrameType->setObjectName(QStringLiteral("FrameType"));
+    FrameType = frame(this, "FrameType", QStringLiteral("按房间类型"));
     LstByType = tableView(FrameType, "LstByType", m_byType);
-    FrameSex = new QGroupBox(QStringLiteral("按使用性别"), this);
-    FrameSex->setObjectName(QStringLiteral("FrameSex"));
+    FrameSex = frame(this, "FrameSex", QStringLiteral("按使用性别"));
     LstBySex = tableView(FrameSex, "LstBySex", m_bySex);
-    FrameIssues = new QGroupBox(QStringLiteral("需要注意"), this);
-    FrameIssues->setObjectName(QStringLiteral("FrameIssues"));
+    FrameIssues = frame(this, "FrameIssues", QStringLiteral("需要注意"));
     LstIssues = tableView(FrameIssues, "LstIssues", m_issues);
     LstIssues->header()->setStretchLastSection(true);
     LblIssueCount = new QLabel(QStringLiteral("需要注意的记录数:0"), FrameIssues);
@@ -122,8 +139,43 @@ FrmOccupancy::FrmOccupancy()
     ListExport::attach(LstIssues, QStringLiteral("入住情况-需要注意"),
                        Qt::WidgetWithChildrenShortcut);
 
-    FrameChart = new QGroupBox(QStringLiteral("各类型床位"), this);
-    FrameChart->setObjectName(QStringLiteral("FrameChart"));
+    FrameMoves = frame(this, "FrameMoves", QStringLiteral("迁入迁出"));
+    auto *period = new QGridLayout;
+    TxtMovesFrom = new QLineEdit(Stays::shownDate(Stays::isoText(yearAgo())), FrameMoves);
+    TxtMovesTo = new QLineEdit(Stays::shownDate(Stays::isoText(QDate::currentDate())), FrameMoves);
+    addLabelledField(period, "LblMovesFrom", QStringLiteral("统计期间:"), TxtMovesFrom,
+                     "TxtMovesFrom", 0, 0);
+    addLabelledField(period, "LblMovesTo", QStringLiteral("至:"), TxtMovesTo, "TxtMovesTo", 0, 2);
+    BtnMoves = button(FrameMoves, "BtnMoves", QStringLiteral("统计(&T)"));
+    period->addWidget(BtnMoves, 0, 4);
+    LblMovesMessage = new QLabel(FrameMoves);
+    LblMovesMessage->setObjectName(QStringLiteral("LblMovesMessage"));
+    QPalette warning = LblMovesMessage->palette();
+    warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    LblMovesMessage->setPalette(warning);
+    TabMoves = new QTabWidget(FrameMoves);
+    TabMoves->setObjectName(QStringLiteral("TabMoves"));
+    m_movesByMonth = new TextTableModel(this);
+    m_movesByType = new TextTableModel(this);
+    for (auto [name, model, tab] :
+         {std::tuple{"LstMovesByMonth", m_movesByMonth, QStringLiteral("按月份")},
+          std::tuple{"LstMovesByType", m_movesByType, QStringLiteral("按房间类型")}}) {
+        auto *page = new QWidget(TabMoves);
+        page->setAccessibleName(QStringLiteral("迁入迁出") + tab);
+        (name == QLatin1String("LstMovesByMonth") ? LstMovesByMonth : LstMovesByType) =
+            tableView(page, name, model);
+        TabMoves->addTab(page, tab);
+    }
+    ListExport::attach(LstMovesByMonth, QStringLiteral("迁入迁出-按月份"),
+                       Qt::WidgetWithChildrenShortcut);
+    ListExport::attach(LstMovesByType, QStringLiteral("迁入迁出-按房间类型"),
+                       Qt::WidgetWithChildrenShortcut);
+    auto *moves = new QVBoxLayout(FrameMoves);
+    moves->addLayout(period);
+    moves->addWidget(LblMovesMessage);
+    moves->addWidget(TabMoves, 1);
+
+    FrameChart = frame(this, "FrameChart", QStringLiteral("各类型床位"));
     ChartBeds = new QChartView(FrameChart);
     ChartBeds->setObjectName(QStringLiteral("ChartBeds"));
     ChartBeds->setAccessibleName(FrameChart->title());
@@ -148,7 +200,8 @@ FrmOccupancy::FrmOccupancy()
     grid->addLayout(heading, 0, 0, 1, 2);
     grid->addWidget(FrameType, 1, 0);
     grid->addWidget(FrameSex, 1, 1);
-    grid->addWidget(FrameChart, 2, 0, 1, 2);
+    grid->addWidget(FrameChart, 2, 0);
+    grid->addWidget(FrameMoves, 2, 1);
     grid->addWidget(FrameIssues, 3, 0, 1, 2);
     grid->addLayout(buttons, 4, 0, 1, 2);
     grid->setRowStretch(1, 2);
@@ -156,6 +209,9 @@ FrmOccupancy::FrmOccupancy()
     grid->setRowStretch(3, 2);
 
     connect(BtnRefresh, &QPushButton::clicked, this, [this] { UpdateReport(); });
+    connect(BtnMoves, &QPushButton::clicked, this, [this] { UpdateMoves(); });
+    connect(TxtMovesFrom, &QLineEdit::returnPressed, this, [this] { UpdateMoves(); });
+    connect(TxtMovesTo, &QLineEdit::returnPressed, this, [this] { UpdateMoves(); });
     connect(BtnPreview, &QPushButton::clicked, this, [this] { preview(); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { print(); });
     connect(BtnPdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
@@ -201,6 +257,34 @@ void FrmOccupancy::UpdateReport()
     m_report = report;
     m_when = QDateTime::currentDateTime();
     showReport();
+    UpdateMoves();
+}
+
+void FrmOccupancy::UpdateMoves()
+{
+    QDate from, to;
+    QString message;
+    if (StayHistory::readPeriod(TxtMovesFrom->text(), TxtMovesTo->text(), &from, &to, &message) &&
+        (!from.isValid() || !to.isValid()))
+        message = QStringLiteral("请填写统计期间的开始日期和结束日期!");
+    StayMoves moves;
+    if (message.isEmpty() &&
+        !moves.compute(from, to,
+                       [](const QString &sql, const QList<Value> &params, Recordset *rows) {
+                           if (!DBCtrl::ExecuteSQL(sql, params))
+                               return false;
+                           *rows = DBCtrl::Rs;
+                           return true;
+                       }))
+        return; // the data store has said why
+    LblMovesMessage->setText(message);
+    LblMovesMessage->setVisible(!message.isEmpty());
+    m_moves = moves;
+    const bool shown = message.isEmpty();
+    m_movesByMonth->setTable(shown ? m_moves.monthTable() : TextTable());
+    m_movesByType->setTable(shown ? m_moves.typeTable() : TextTable());
+    for (QTreeView *view : {LstMovesByMonth, LstMovesByType})
+        fitColumns(view);
 }
 
 void FrmOccupancy::showReport()
@@ -289,6 +373,12 @@ ReportDocument FrmOccupancy::printout() const
         scene.render(&painter, QRectF(picture.rect()), chart->geometry());
     }
     document.addPicture(picture);
+    if (m_moves.from.isValid()) {
+        document.addHeading(FrameMoves->title() + QStringLiteral("(") + m_moves.periodText() +
+                            QStringLiteral(")"));
+        document.addTable(m_movesByMonth->table());
+        document.addTable(m_movesByType->table());
+    }
     document.addHeading(FrameIssues->title());
     if (m_report.issues.isEmpty())
         document.addText(QStringLiteral("没有需要注意的记录。"));

@@ -190,13 +190,18 @@ void FrmStays::UpdateStayList()
         LblMessage->setText(message);
         return;
     }
-    const StayHistory::Query query = StayHistory::select(filter);
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
+    const Recordset *found = StayHistory::find(
+        filter,
+        [](const StayHistory::Query &query) {
+            return DBCtrl::ExecuteSQL(query.sql, query.params) ? &Rs : nullptr;
+        },
+        &message);
+    if (!found)
         return; // the data store has said why; the list stays as it was
     const Value kept = LstStays->rows()->value(LstStays->selectedRow(), idField);
     m_filter = filter;
-    LstStays->rows()->setRows(Rs);
-    const int count = Rs.recordCount();
+    LstStays->rows()->setRows(*found);
+    const int count = found->recordCount();
     LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(count));
     LstStays->selectFirstRow();
     for (int row = 0; !kept.isNull() && row < count; ++row) {
@@ -204,12 +209,6 @@ void FrmStays::UpdateStayList()
             LstStays->selectRow(row);
             break;
         }
-    }
-    message.clear();
-    if (count == 0 && (filter.studentNo || filter.roomNo)) {
-        const StayHistory::Query known = StayHistory::known(filter);
-        if (DBCtrl::ExecuteSQL(known.sql, known.params))
-            message = StayHistory::unknownMessage(filter, Rs);
     }
     LblMessage->setText(message);
 }

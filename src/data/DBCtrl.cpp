@@ -124,6 +124,12 @@ void rollback()
     }
 }
 
+// A transaction that deletes students, kept apart from other desks as the stays need it.
+bool inOneDeletion(const std::function<bool()> &steps)
+{
+    return inOneTransaction(steps, Stays::deleting);
+}
+
 // Rows that deleting the rooms of a type takes: the rooms and their students.
 QString roomsOfTypeRows(qint16 typeId)
 {
@@ -424,7 +430,7 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
 Result DelStuInfo(qint16 KeyNo, bool ByStuNo)
 {
     const QString column = ByStuNo ? QStringLiteral("学号") : QStringLiteral("房间编号");
-    return outcome(inOneTransaction([&] {
+    return outcome(inOneDeletion([&] {
         return Stays::leaving(KeyNo, ByStuNo) &&
                changed(
                    ExecuteSQL(
@@ -486,7 +492,7 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
 {
     const Stays::Ending ending(Stays::End::RoomDeleted);
     if (ByRoomNo) {
-        return outcome(inOneTransaction([&] {
+        return outcome(inOneDeletion([&] {
             return backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where "
                                                  "房间编号=") +
                                   n(KeyNo)) &&
@@ -496,7 +502,7 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
                            Table::Rooms);
         }));
     }
-    return outcome(inOneTransaction([&] {
+    return outcome(inOneDeletion([&] {
         if (!backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(KeyNo)))
             return false;
         const Stays::LeavingType leaving(KeyNo);
@@ -583,7 +589,7 @@ Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 Result DelRoomClass(qint16 TypeId)
 {
     const Stays::Ending ending(Stays::End::TypeDeleted);
-    return outcome(inOneTransaction([&] {
+    return outcome(inOneDeletion([&] {
         return backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId)) &&
                DelRoomInfo(TypeId, false) &&
                changed(

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Engine.h"
 #include "EngineError.h"
 
 #include <QDate>
 #include <QString>
-
-class Engine;
 
 // The stays: who lived in which room from when to when, and who recorded it. Every record
 // operation that moves a student writes its stays here, inside its own transaction: a move-in
@@ -41,6 +40,10 @@ bool movedIn(qint16 studentNo, const QString &inDate);
 bool edited(qint16 studentNo);
 // Before a student's row, or every row of a room, is deleted: closes their stays today.
 bool leaving(qint16 keyNo, bool byStudentNo);
+// How a transaction that deletes students is kept apart from other desks' work: the students
+// it deletes are those whose stays it closed, a desk that moved someone in or out meanwhile
+// makes it run again.
+inline constexpr Engine::Isolation deleting = Engine::Isolation::Serializable;
 // Before the rooms of a type go, room by room with their students: closes the stays of
 // everyone in them at once, which is much cheaper than room by room; while it lives, leaving()
 // finds nothing more to close in a room. ok(): whether the statements ran.

@@ -193,9 +193,11 @@ TEST_F(Occupancy, SavesAnA4PdfWithTitleDatePageNumbersFiguresAndTheChart)
                                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
     for (const QString &expected :
          {QStringLiteral("入住情况统计"), QDate::currentDate().toString(Qt::ISODate),
-          QStringLiteral("第 1 页,共 1 页"), QStringLiteral("按房间类型"), QStringLiteral("66.7"),
-          QStringLiteral("52.9"), QStringLiteral("按使用性别"), QStringLiteral("20.0"),
-          QStringLiteral("超员的房间"), QStringLiteral("=癸"), QStringLiteral("房间类型 9 不存在")})
+          QStringLiteral("第 1 页,共 2 页"), QStringLiteral("第 2 页,共 2 页"),
+          QStringLiteral("按房间类型"), QStringLiteral("66.7"), QStringLiteral("迁入迁出"),
+          QStringLiteral("调换房间人数"), QStringLiteral("52.9"), QStringLiteral("按使用性别"),
+          QStringLiteral("20.0"), QStringLiteral("超员的房间"), QStringLiteral("=癸"),
+          QStringLiteral("房间类型 9 不存在")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
                                              << text.toStdString();
     const QStringList images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
@@ -235,7 +237,7 @@ TEST_F(Occupancy, PreviewAndPrintOpenTheirDialogs)
                           preview->updatePreview();
                           pages = preview->pageCount();
                       });
-    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(pages, 2) << "the figures and the chart, then the moves and what needs attention";
     bool printDialog = false;
     inDialog<QWidget>(
         [&] { QTest::mouseClick(window->BtnPrint, Qt::LeftButton); },

@@ -74,7 +74,6 @@ FrmStays::FrmStays()
     for (QLineEdit *date : {TxtFrom, TxtTo})
         date->setPlaceholderText(QStringLiteral("年/月/日"));
     BtnQuery = button(FrameFilter, "BtnQuery", QStringLiteral("查询(&Q)"));
-    BtnQuery->setDefault(true); // Enter in a field
     BtnAll = button(FrameFilter, "BtnAll", QStringLiteral("全部记录(&A)"));
     auto *queryButtons = new QHBoxLayout;
     queryButtons->addStretch();
@@ -127,6 +126,9 @@ FrmStays::FrmStays()
                  LstStays, BtnPreview, BtnPrint, BtnPdf, BtnClose});
 
     connect(BtnQuery, &QPushButton::clicked, this, [this] { UpdateStayList(); });
+    // Enter in a field asks, as the button does.
+    for (QLineEdit *field : {TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo})
+        connect(field, &QLineEdit::returnPressed, this, [this] { UpdateStayList(); });
     connect(BtnAll, &QPushButton::clicked, this, [this] {
         for (QLineEdit *field : {TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo})
             field->clear();
@@ -142,10 +144,12 @@ FrmStays::FrmStays()
     connect(BtnClose, &QPushButton::clicked, this, [this] { close(); });
     m_find = new FindDialog(LstStays, {0, 1, 3, 5}, this); // 学号, 姓名, 班级, 房间
 
-    QSize wanted = QSize(twips(14400), twips(9000)).expandedTo(sizeHint());
+    // Room for every column, within the screen where that is smaller, title bar and borders
+    // included; a screen too small for the window's least makes it scroll.
+    QSize wanted(twips(14400), twips(9000));
     if (const QScreen *at = screen())
         wanted = wanted.boundedTo(at->availableGeometry().size() - QSize(16, 64));
-    resize(wanted);
+    resize(wanted.expandedTo(minimumSizeHint()));
 }
 
 void FrmStays::formLoad()
@@ -236,10 +240,11 @@ void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, boo
             Forms::show<FrmStays>();
             return;
         }
-        // Shown modeless, it cannot become modal: a fresh one opens.
+        // Shown modeless, it cannot become modal: a fresh one opens, over the window asking.
         mFromMenu = false;
         Forms::unload(open);
     }
+    mFromMenu = false; // opened from another window, closing it leads nowhere else
     s_startStudent = studentNo;
     s_startRoom = roomNo;
     if (modal)

@@ -127,7 +127,7 @@ void timeReadingEveryStudent(benchmark::State &state)
     state.counters["rows"] = DBCtrl::Rs.recordCount();
 }
 
-void timeRefillingTheStudentList(benchmark::State &state)
+void timeRefillingTheStudentList(benchmark::State &state, int students)
 {
     FrmMain *window = Forms::show<FrmMain>();
     QCoreApplication::processEvents();
@@ -142,7 +142,7 @@ void timeRefillingTheStudentList(benchmark::State &state)
         choose(1); // one room first, so that every refill has work to do
         state.ResumeTiming();
         choose(0); // 所有房间
-        if (window->LstStuInfo->model()->rowCount() != 32767)
+        if (window->LstStuInfo->model()->rowCount() != students)
             state.SkipWithError("not every student listed");
     }
     // Still usable with all of them in: scroll to the end.

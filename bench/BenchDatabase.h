@@ -30,9 +30,9 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape);
 // reading every student through ExecuteSQL and every field of each from Rs, connected first
 // as the direct reads they are compared with are;
 void timeReadingEveryStudent(benchmark::State &state);
-// refilling the student list with all of them, from the click on "所有房间" to the list
-// painted, after another entry each time.
-void timeRefillingTheStudentList(benchmark::State &state);
+// refilling the student list with all of them (as many as it holds), from the click on
+// "所有房间" to the list painted, after another entry each time.
+void timeRefillingTheStudentList(benchmark::State &state, int students = 32767);
 
 // Points the program at a fresh copy of the file, with no window open and the connection
 // closed, so that every run starts alike.

@@ -9,12 +9,10 @@
 #include "common/ReportView.h"
 #include "data/DBCtrl.h"
 #include "data/StayHistory.h"
-#include "forms/FrmMain.h"
 #include "forms/FrmStays.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,23 +148,7 @@ BENCHMARK(BM_FillStayWindowWith65536)
 void BM_RefillStudentListWith65536(benchmark::State &state)
 {
     useCopyOf(students65536());
-    FrmMain *window = Forms::show<FrmMain>();
-    QCoreApplication::processEvents();
-    auto choose = [window](int index) {
-        window->CbxList->setCurrentIndex(index);
-        emit window->CbxList->activated(index);
-        QCoreApplication::processEvents();
-    };
-    for (auto _ : state) {
-        state.PauseTiming();
-        choose(1);
-        state.ResumeTiming();
-        choose(0); // 所有房间
-        if (window->LstStuInfo->model()->rowCount() != 65536)
-            state.SkipWithError("not every student listed");
-    }
-    state.counters["rows"] = window->LstStuInfo->model()->rowCount();
-    Forms::destroyAll();
+    timeRefillingTheStudentList(state, 65536);
 }
 BENCHMARK(BM_RefillStudentListWith65536)
     ->Unit(benchmark::kMillisecond)

@@ -166,48 +166,48 @@ bool edited(qint16 studentNo)
                 .arg(no)));
 }
 
+namespace {
+
+// Closes today the stays of the students that `whose` names (a condition on 学生信息 s) and
+// those left in the rooms `inRooms` names (on a room number: "= 101"), whose students are gone
+// already; first a stay of unknown start for any of those students whom the history does not
+// know (written behind the program's back). Each is found by its own index.
+bool closeRooms(const QString &inRooms, End own)
+{
+    const QList<Value> closing{today(), endText(reason(own)), recorder()};
+    return written(
+        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间编号 ") + inRooms + noOpenStay),
+                           {Value(), recorder()}) &&
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间编号 ") + inRooms, closing) &&
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
+                                                      "房间编号 %1)")
+                                           .arg(inRooms),
+                           closing));
+}
+
+} // namespace
+
 bool leaving(qint16 keyNo, bool byStudentNo)
 {
-    if (!kept)
+    if (!kept || (!byStudentNo && typeClosed))
         return true;
     const QString no = n(keyNo);
-    const QList<Value> closing{today(), endText(reason(End::MovedOut)), recorder()};
-    if (!byStudentNo && typeClosed)
-        return true;
-    // A student whom the history does not know (written behind the program's back) leaves a
-    // stay of unknown start.
-    if (byStudentNo)
-        return written(
-            DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ") + no + noOpenStay),
-                               {Value(), recorder()}) &&
-            DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ") + no, closing));
-    // The room's students, and any stay in the room whose student is gone already; each
-    // found by its own index.
+    if (!byStudentNo)
+        return closeRooms(QStringLiteral("= ") + no, End::MovedOut);
     return written(
-        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间编号 = ") + no + noOpenStay),
+        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ") + no + noOpenStay),
                            {Value(), recorder()}) &&
-        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间编号 = ") + no, closing) &&
-        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
-                                                      "房间编号 = %1)")
-                                           .arg(no),
-                           closing));
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ") + no,
+                           {today(), endText(reason(End::MovedOut)), recorder()}));
 }
 
 LeavingType::LeavingType(qint16 typeId) : m_ok(true)
 {
     if (!kept)
         return;
-    const QString rooms =
-        QStringLiteral("(select 房间编号 from 房间信息 where 房间类型 = %1)").arg(typeId);
-    const QList<Value> closing{today(), endText(reason(End::RoomDeleted)), recorder()};
-    m_ok = written(
-        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间编号 in ") + rooms + noOpenStay),
-                           {Value(), recorder()}) &&
-        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间编号 in ") + rooms, closing) &&
-        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
-                                                      "房间编号 in %1)")
-                                           .arg(rooms),
-                           closing));
+    m_ok = closeRooms(
+        QStringLiteral("in (select 房间编号 from 房间信息 where 房间类型 = %1)").arg(typeId),
+        End::RoomDeleted);
     typeClosed = m_ok;
 }
 

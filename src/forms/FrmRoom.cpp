@@ -86,14 +86,9 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     LstRoom->setAccessibleName(Frame1->title());
     ListExport::attach(LstRoom, QStringLiteral("房间名单"));
     // This window is modal: the stays open over it, modally too.
-    LstRoom->addMenuAction(QStringLiteral("查看住宿记录(&H)..."), "showStays",
-                           QKeySequence(Qt::CTRL | Qt::Key_H), [this] {
-                               const QString roomNo = selectedRoomNo();
-                               if (roomNo.isEmpty())
-                                   msgBox(QStringLiteral("请在右边列表中选择记录!"));
-                               else
-                                   FrmStays::showRoom(roomNo.toShort(), true);
-                           });
+    FrmStays::addMenuItem(
+        LstRoom, FrmStays::Of::Room, [this] { return selectedRoomNo(); },
+        QStringLiteral("请在右边列表中选择记录!"), true);
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     Frame1->layout()->addWidget(LstRoom);

@@ -5,6 +5,7 @@
 #include "common/FindDialog.h"
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
+#include "common/MessageBox.h"
 #include "common/ReportDocument.h"
 #include "common/ReportPrinting.h"
 #include "common/ReportView.h"
@@ -225,6 +226,21 @@ void FrmStays::showStudent(qint16 studentNo, bool modal)
 void FrmStays::showRoom(qint16 roomNo, bool modal)
 {
     showFiltered(QString(), QString::number(roomNo), modal);
+}
+
+void FrmStays::addMenuItem(ReportView *list, Of of, const std::function<QString()> &selected,
+                           const QString &nothingSelected, bool modal)
+{
+    list->addMenuAction(QStringLiteral("查看住宿记录(&H)..."), "showStays",
+                        QKeySequence(Qt::CTRL | Qt::Key_H), [=] {
+                            const QString number = selected();
+                            if (number.isEmpty())
+                                msgBox(nothingSelected);
+                            else if (of == Of::Student)
+                                showStudent(number.toShort(), modal);
+                            else
+                                showRoom(number.toShort(), modal);
+                        });
 }
 
 void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, bool modal)

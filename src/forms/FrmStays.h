@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class FindDialog;
 class QGroupBox;
 class QLabel;
@@ -34,6 +36,11 @@ public:
     // modally (it would be out of reach otherwise).
     static void showStudent(qint16 studentNo, bool modal = false);
     static void showRoom(qint16 roomNo, bool modal = false);
+    // Gives another window's list the context-menu item that opens this window on the student
+    // or room selected there (Ctrl+H); with nothing selected it says so.
+    enum class Of { Student, Room };
+    static void addMenuItem(ReportView *list, Of of, const std::function<QString()> &selected,
+                            const QString &nothingSelected, bool modal = false);
     // Set by the main menu: closing the window then shows it again.
     static inline bool mFromMenu = false;
 

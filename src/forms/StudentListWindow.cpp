@@ -62,14 +62,9 @@ StudentListWindow::StudentListWindow()
     LstStuInfo->setAccessibleName(Frame2->title());
     LstStuInfo->setMinimumSize(twips(9615), twips(5415));
     ListExport::attach(LstStuInfo, QStringLiteral("学生名单"));
-    LstStuInfo->addMenuAction(QStringLiteral("查看住宿记录(&H)..."), "showStays",
-                              QKeySequence(Qt::CTRL | Qt::Key_H), [this] {
-                                  const QString studentNo = selectedStudentNo();
-                                  if (studentNo.isEmpty())
-                                      msgBox(QStringLiteral("列表中没有记录!"));
-                                  else
-                                      FrmStays::showStudent(studentNo.toShort());
-                              });
+    FrmStays::addMenuItem(
+        LstStuInfo, FrmStays::Of::Student, [this] { return selectedStudentNo(); },
+        QStringLiteral("列表中没有记录!"));
     LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), Frame2);
     LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
     auto *list = new QVBoxLayout(Frame2);

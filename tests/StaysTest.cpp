@@ -438,3 +438,19 @@ TEST(StayBackups, ARestoredBackupBringsItsHistoryBackAndAnOlderOneComesBackWithS
               db.scalar(QStringLiteral("select count(*) from 学生信息")));
     EXPECT_EQ(fileRows(first, QStringLiteral("pragma user_version")), QStringList{"1"});
 }
+
+// A long history is not gone through at every open: the database's checks keep its numbers and
+// dates of their kind; check still goes through every value.
+TEST(StayValues, CheckFindsAStayOfTheWrongKindThatAnOpenDoesNotReadFor)
+{
+    TestDatabase db(standardSeed());
+    db.exec(QStringLiteral("update 住宿记录 set 姓名 = x'00ff' where 学号 = 2"));
+    NoticeRecorder notices;
+    EXPECT_TRUE(ExecuteSQL(QStringLiteral("select count(*) from 住宿记录")));
+    EXPECT_TRUE(notices.notices.isEmpty());
+    CloseConn();
+    const ToolRun check = runTool({QStringLiteral("check"), db.path()});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(check.out.contains(QStringLiteral("住宿记录.姓名 不是文本 (记录编号 2)")))
+        << check.out.toStdString();
+}

@@ -38,7 +38,7 @@ std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error
     // Reading the catalog is what tells a database of ours from another file: a file of
     // another format fails here ("file is not a database"), before anything is written.
     Schema::Findings findings;
-    if (!Schema::validate(*engine, &findings, error))
+    if (!Schema::validate(*engine, &findings, error, Schema::Purpose::Open))
         return nullptr;
     if (!findings.refusals.isEmpty()) {
         *error = EngineError(26,

@@ -315,7 +315,8 @@ const QList<Table> &allTables()
           {QStringLiteral("结束方式"), Kind::OptionalText},
           {QStringLiteral("入住登记人"), Kind::OptionalText},
           {QStringLiteral("迁出登记人"), Kind::OptionalText}},
-         staysVersion},
+         staysVersion,
+         false},
     };
     return all;
 }
@@ -623,7 +624,7 @@ QStringList upgradeStatements(Engine::Dialect dialect, int version)
     return statements;
 }
 
-bool validate(Engine &db, Findings *findings, EngineError *error)
+bool validate(Engine &db, Findings *findings, EngineError *error, Purpose purpose)
 {
     *findings = Findings();
     // The version first: a desk upgrading the server meanwhile then adds tables that are
@@ -693,7 +694,8 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
     if (!findings->refusals.isEmpty() || dialect != Dialect::Sqlite)
         return true;
     for (const Table &table : described) {
-        if (!checkValues(db, table, findings, error))
+        if ((purpose == Purpose::Check || table.valuesCheckedOnOpen) &&
+            !checkValues(db, table, findings, error))
             return false;
     }
     return true;

@@ -54,6 +54,10 @@ struct Table
     QString name;
     QList<Column> columns; // in table order
     int since = 1;         // the version that added the table
+    // Whether an open goes through every stored value (check always does): not for a table
+    // that grows with the years, whose numbers and dates the database's checks keep of their
+    // kind and whose texts only the program writes.
+    bool valuesCheckedOnOpen = true;
 
     QStringList columnNames() const;
     const Column *column(const QString &name) const;
@@ -125,9 +129,11 @@ struct Findings
     int version = 0;      // as stored
 };
 // Whether the database is one of ours: no triggers or views, the tables, columns, keys and
-// checks of its version as described, and every stored value of the kind of its column. A
-// database of a newer version is checked as far as its tables are known here.
-bool validate(Engine &db, Findings *findings, EngineError *error);
+// checks of its version as described, and every stored value of the kind of its column (for
+// an open, of the tables that say so). A database of a newer version is checked as far as its
+// tables are known here.
+enum class Purpose { Check, Open };
+bool validate(Engine &db, Findings *findings, EngineError *error, Purpose purpose = Purpose::Check);
 
 struct DataFindings
 {

@@ -41,13 +41,10 @@ Value recorder()
     return user.isEmpty() ? Value() : Value(user);
 }
 
-QString n(qint16 number)
-{
-    return QString::number(number);
-}
+// The statements bind their numbers, so that each keeps one text, prepared once a connection.
 
-// A stay opened from the student's row as it is now, with the start given as a bound value.
-// The room's type by its name: the room may be gone when the stay is read.
+// A stay opened from the student's row as it is now, with the start and its recorder bound
+// first. The room's type by its name: the room may be gone when the stay is read.
 QString openFromStudents(const QString &where)
 {
     return QStringLiteral("insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
@@ -141,43 +138,41 @@ bool movedIn(qint16 studentNo, const QString &inDate)
     if (!kept)
         return true;
     const QDate given = readDate(inDate);
-    return written(DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ") + n(studentNo)),
-                                      {given.isValid() ? isoText(given) : today(), recorder()}));
+    return written(DBCtrl::ExecuteSQL(
+        openFromStudents(QStringLiteral("s.学号 = ?")),
+        {given.isValid() ? isoText(given) : today(), recorder(), Value(studentNo)}));
 }
 
 bool edited(qint16 studentNo)
 {
     if (!kept)
         return true;
-    const QString no = n(studentNo);
-    const QString student = QStringLiteral("(select %2 from 学生信息 where 学号 = %1)").arg(no);
+    const Value no(studentNo);
     return written(
-        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ") + no +
-                               QStringLiteral(" and 房间编号 <> ") +
-                               student.arg(QStringLiteral("房间编号")),
-                           {today(), endText(reason(End::ChangedRoom)), recorder()}) &&
-        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ") + no + noOpenStay),
-                           {today(), recorder()}) &&
-        DBCtrl::ExecuteSQL(
-            QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话) = ") +
-            student.arg(QStringLiteral("姓名, 性别, 班级, 电话")) +
-            QStringLiteral(" where 学号 = %1 and coalesce(迁出日期, '') = '' and exists "
-                           "(select 1 from 学生信息 where 学号 = %1)")
-                .arg(no)));
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ? and 房间编号 <> (select 房间编号 "
+                                                      "from 学生信息 where 学号 = ?)"),
+                           {today(), endText(reason(End::ChangedRoom)), recorder(), no, no}) &&
+        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay),
+                           {today(), recorder(), no}) &&
+        DBCtrl::ExecuteSQL(QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话) = (select "
+                                          "姓名, 性别, 班级, 电话 from 学生信息 where 学号 = ?) "
+                                          "where 学号 = ? and coalesce(迁出日期, '') = '' and "
+                                          "exists (select 1 from 学生信息 where 学号 = ?)"),
+                           {no, no, no}));
 }
 
 namespace {
 
-// Closes today the stays of the students that `whose` names (a condition on 学生信息 s) and
-// those left in the rooms `inRooms` names (on a room number: "= 101"), whose students are gone
-// already; first a stay of unknown start for any of those students whom the history does not
-// know (written behind the program's back). Each is found by its own index.
-bool closeRooms(const QString &inRooms, End own)
+// Closes today the stays of the students living in the rooms that `inRooms` names (a condition
+// on a room number with one bound value: "= ?"), and those left in these rooms whose students
+// are gone already; first a stay of unknown start for any of those students whom the history
+// does not know (written behind the program's back). Each is found by its own index.
+bool closeRooms(const QString &inRooms, const Value &key, End own)
 {
-    const QList<Value> closing{today(), endText(reason(own)), recorder()};
+    const QList<Value> closing{today(), endText(reason(own)), recorder(), key};
     return written(
         DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间编号 ") + inRooms + noOpenStay),
-                           {Value(), recorder()}) &&
+                           {Value(), recorder(), key}) &&
         DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间编号 ") + inRooms, closing) &&
         DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
                                                       "房间编号 %1)")
@@ -191,23 +186,21 @@ bool leaving(qint16 keyNo, bool byStudentNo)
 {
     if (!kept || (!byStudentNo && typeClosed))
         return true;
-    const QString no = n(keyNo);
+    const Value no(keyNo);
     if (!byStudentNo)
-        return closeRooms(QStringLiteral("= ") + no, End::MovedOut);
-    return written(
-        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ") + no + noOpenStay),
-                           {Value(), recorder()}) &&
-        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ") + no,
-                           {today(), endText(reason(End::MovedOut)), recorder()}));
+        return closeRooms(QStringLiteral("= ?"), no, End::MovedOut);
+    return written(DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay),
+                                      {Value(), recorder(), no}) &&
+                   DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ?"),
+                                      {today(), endText(reason(End::MovedOut)), recorder(), no}));
 }
 
 LeavingType::LeavingType(qint16 typeId) : m_ok(true)
 {
     if (!kept)
         return;
-    m_ok = closeRooms(
-        QStringLiteral("in (select 房间编号 from 房间信息 where 房间类型 = %1)").arg(typeId),
-        End::RoomDeleted);
+    m_ok = closeRooms(QStringLiteral("in (select 房间编号 from 房间信息 where 房间类型 = ?)"),
+                      Value(typeId), End::RoomDeleted);
     typeClosed = m_ok;
 }
 

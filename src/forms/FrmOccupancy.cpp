@@ -285,6 +285,7 @@ void FrmOccupancy::UpdateMoves()
     m_movesByType->setTable(shown ? m_moves.typeTable() : TextTable());
     for (QTreeView *view : {LstMovesByMonth, LstMovesByType})
         fitColumns(view);
+    LstMovesByMonth->scrollToBottom(); // the latest months and the total
 }
 
 void FrmOccupancy::showReport()

@@ -372,3 +372,30 @@ TEST_F(MovesInTheReport, ThePeriodsMovesPerMonthAndPerTypeAndWhatABadPeriodSays)
     settle();
     EXPECT_EQ(listed(report->LstMovesByMonth).last(), QStringLiteral("合计|0|1|0"));
 }
+
+TEST_F(StayWindow, ALongListIsPrintedOnlyAfterTheUserSaysSo)
+{
+    db.exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500) insert "
+        "into 住宿记录 (学号, 姓名, 性别, 房间编号, 入住日期, 迁出日期, 结束方式) select i, '往届' "
+        "|| i, '男', 102, '2010-09-01', '2011-07-01', '迁出' from n"));
+    open();
+    boxes.answers = {MsgAnswer::Cancel};
+    QTest::mouseClick(window->BtnPreview, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(boxes.texts(), QStringList{"要打印的住宿记录有 2506 条,约 84 页,需要较长的时间。\r\n"
+                                         "确定要打印吗?(可以先用查询条件缩小范围)"});
+    EXPECT_EQ(openWindows(), QStringList{"FrmStays"}) << "no preview";
+    boxes.clear();
+    query({"", "", "", "301"});
+    int pages = 0;
+    inDialog<QWidget>([&] { QTest::mouseClick(window->BtnPreview, Qt::LeftButton); },
+                      [&](QWidget *dialog) {
+                          auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+                          ASSERT_NE(preview, nullptr);
+                          preview->updatePreview();
+                          pages = preview->pageCount();
+                      });
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "a short list prints at once";
+}

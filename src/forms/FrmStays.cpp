@@ -136,12 +136,18 @@ FrmStays::FrmStays()
         UpdateStayList();
     });
     const auto document = [this] { return printout(); };
-    connect(BtnPreview, &QPushButton::clicked, this,
-            [this, document] { ReportPrinting::preview(this, title, document); });
-    connect(BtnPrint, &QPushButton::clicked, this,
-            [this, document] { ReportPrinting::print(this, document); });
-    connect(BtnPdf, &QPushButton::clicked, this,
-            [this, document] { ReportPrinting::saveAsPdf(this, title, document); });
+    connect(BtnPreview, &QPushButton::clicked, this, [this, document] {
+        if (worthPrinting())
+            ReportPrinting::preview(this, title, document);
+    });
+    connect(BtnPrint, &QPushButton::clicked, this, [this, document] {
+        if (worthPrinting())
+            ReportPrinting::print(this, document);
+    });
+    connect(BtnPdf, &QPushButton::clicked, this, [this, document] {
+        if (worthPrinting())
+            ReportPrinting::saveAsPdf(this, title, document);
+    });
     connect(BtnClose, &QPushButton::clicked, this, [this] { close(); });
     m_find = new FindDialog(LstStays, {0, 1, 3, 5}, this); // 学号, 姓名, 班级, 房间
 
@@ -287,6 +293,19 @@ QString FrmStays::filterText() const
                          .simplified());
     return parts.isEmpty() ? QStringLiteral("全部住宿记录")
                            : QStringLiteral("查询条件:") + parts.join(QStringLiteral(";"));
+}
+
+bool FrmStays::worthPrinting()
+{
+    // Some thirty rows a page: a whole history is thousands of pages, and minutes to lay out.
+    constexpr int manyRows = 2000;
+    const int rows = LstStays->model()->rowCount();
+    return rows <= manyRows ||
+           msgBox(QStringLiteral("要打印的住宿记录有 %1 条,约 %2 页,需要较长的时间。\r\n"
+                                 "确定要打印吗?(可以先用查询条件缩小范围)")
+                      .arg(rows)
+                      .arg(rows / 30 + 1),
+                  MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
 
 ReportDocument FrmStays::printout() const

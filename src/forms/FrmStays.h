@@ -62,6 +62,8 @@ protected:
 
 private:
     static void showFiltered(const QString &studentNo, const QString &roomNo, bool modal);
+    // Asks first when the list is long to print.
+    bool worthPrinting();
     QString filterText() const;
 
     FindDialog *m_find;

@@ -45,13 +45,14 @@ Value recorder()
 
 // A stay opened from the student's row as it is now, with the start and its recorder bound
 // first. The room's type by its name: the room may be gone when the stay is read.
-QString openFromStudents(const QString &where)
+QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"))
 {
     return QStringLiteral("insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
                           "入住日期, 入住登记人) select s.学号, s.姓名, s.性别, s.班级, s.电话, "
                           "s.房间编号, (select t.类型名称 from 房间信息 r join 房间类型 t on "
-                          "t.类型编号 = r.房间类型 where r.房间编号 = s.房间编号), ?, ? from "
-                          "学生信息 s where ") +
+                          "t.类型编号 = r.房间类型 where r.房间编号 = s.房间编号), %1, ? from "
+                          "学生信息 s where ")
+               .arg(start) +
            where;
 }
 
@@ -152,8 +153,14 @@ bool edited(qint16 studentNo)
         DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ? and 房间编号 <> (select 房间编号 "
                                                       "from 学生信息 where 学号 = ?)"),
                            {today(), endText(reason(End::ChangedRoom)), recorder(), no, no}) &&
-        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay),
-                           {today(), recorder(), no}) &&
+        // The next stay begins today where one ended today; a student whom the history did not
+        // know (written behind the program's back) lives in a stay of unknown start.
+        DBCtrl::ExecuteSQL(
+            openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay,
+                             QStringLiteral("case when exists (select 1 from 住宿记录 "
+                                            "c where c.学号 = s.学号 and c.迁出日期 "
+                                            "= ?) then ? end")),
+            {today(), today(), recorder(), no}) &&
         DBCtrl::ExecuteSQL(QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话) = (select "
                                           "姓名, 性别, 班级, 电话 from 学生信息 where 学号 = ?) "
                                           "where 学号 = ? and coalesce(迁出日期, '') = '' and "

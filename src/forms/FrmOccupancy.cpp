@@ -44,7 +44,8 @@ QTreeView *tableView(QWidget *frame, const char *name, TextTableModel *model)
 {
     auto *view = new QTreeView(frame);
     view->setObjectName(QLatin1String(name));
-    view->setAccessibleName(frame->accessibleName());
+    const auto *box = qobject_cast<QGroupBox *>(frame);
+    view->setAccessibleName(box ? box->title() : frame->accessibleName());
     view->setModel(model);
     view->setRootIsDecorated(false);
     view->setItemsExpandable(false);
@@ -58,14 +59,6 @@ QTreeView *tableView(QWidget *frame, const char *name, TextTableModel *model)
     auto *layout = new QVBoxLayout(frame);
     layout->addWidget(view);
     return view;
-}
-
-QGroupBox *frame(QWidget *parent, const char *name, const QString &title)
-{
-    auto *f = new QGroupBox(title, parent);
-    f->setObjectName(QLatin1String(name));
-    f->setAccessibleName(title);
-    return f;
 }
 
 // The first day of the month eleven months ago: with this month, a year by months.
@@ -121,11 +114,14 @@ FrmOccupancy::FrmOccupancy()
     m_byType = new TextTableModel(this);
     m_bySex = new TextTableModel(this);
     m_issues = new TextTableModel(this);
-    FrameType = frame(this, "FrameType", QStringLiteral("按房间类型"));
+    FrameType = new QGroupBox(QStringLiteral("按房间类型"), this);
+    FrameType->setObjectName(QStringLiteral("FrameType"));
     LstByType = tableView(FrameType, "LstByType", m_byType);
-    FrameSex = frame(this, "FrameSex", QStringLiteral("按使用性别"));
+    FrameSex = new QGroupBox(QStringLiteral("按使用性别"), this);
+    FrameSex->setObjectName(QStringLiteral("FrameSex"));
     LstBySex = tableView(FrameSex, "LstBySex", m_bySex);
-    FrameIssues = frame(this, "FrameIssues", QStringLiteral("需要注意"));
+    FrameIssues = new QGroupBox(QStringLiteral("需要注意"), this);
+    FrameIssues->setObjectName(QStringLiteral("FrameIssues"));
     LstIssues = tableView(FrameIssues, "LstIssues", m_issues);
     LstIssues->header()->setStretchLastSection(true);
     LblIssueCount = new QLabel(QStringLiteral("需要注意的记录数:0"), FrameIssues);
@@ -139,7 +135,8 @@ FrmOccupancy::FrmOccupancy()
     ListExport::attach(LstIssues, QStringLiteral("入住情况-需要注意"),
                        Qt::WidgetWithChildrenShortcut);
 
-    FrameMoves = frame(this, "FrameMoves", QStringLiteral("迁入迁出"));
+    FrameMoves = new QGroupBox(QStringLiteral("迁入迁出"), this);
+    FrameMoves->setObjectName(QStringLiteral("FrameMoves"));
     auto *period = new QGridLayout;
     TxtMovesFrom = new QLineEdit(Stays::shownDate(Stays::isoText(yearAgo())), FrameMoves);
     TxtMovesTo = new QLineEdit(Stays::shownDate(Stays::isoText(QDate::currentDate())), FrameMoves);
@@ -175,7 +172,8 @@ FrmOccupancy::FrmOccupancy()
     moves->addWidget(LblMovesMessage);
     moves->addWidget(TabMoves, 1);
 
-    FrameChart = frame(this, "FrameChart", QStringLiteral("各类型床位"));
+    FrameChart = new QGroupBox(QStringLiteral("各类型床位"), this);
+    FrameChart->setObjectName(QStringLiteral("FrameChart"));
     ChartBeds = new QChartView(FrameChart);
     ChartBeds->setObjectName(QStringLiteral("ChartBeds"));
     ChartBeds->setAccessibleName(FrameChart->title());

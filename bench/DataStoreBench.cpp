@@ -127,6 +127,17 @@ BENCHMARK(BM_DelRoomClassWithoutBackup)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Students 1 up moved in, each in its own transaction, one room after the other.
+void moveIn(benchmark::State &state, qint16 students)
+{
+    for (qint16 no = 1; no <= students; ++no) {
+        if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"), 1000 + no % 1000,
+                                19, QStringLiteral("13800000000"), QStringLiteral("计算机1班"),
+                                QStringLiteral("2026/12/22")))
+            state.SkipWithError("AddStuInfo failed");
+    }
+}
+
 // Each move-in opens the student's stay; without it, as before there were stays.
 void addStudents(benchmark::State &state, bool stays)
 {
@@ -136,12 +147,7 @@ void addStudents(benchmark::State &state, bool stays)
         useCopyOf(roomsOnlyPath());
         DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
         state.ResumeTiming();
-        for (qint16 no = 1; no <= 1000; ++no) {
-            if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"),
-                                    1000 + no % 1000, 19, QStringLiteral("13800000000"),
-                                    QStringLiteral("计算机1班"), QStringLiteral("2026/12/22")))
-                state.SkipWithError("AddStuInfo failed");
-        }
+        moveIn(state, 1000);
     }
     Stays::setKept(true);
 }
@@ -177,12 +183,7 @@ void BM_MoveInWithStayBesideOneWithout(benchmark::State &state)
             Stays::setKept(stays);
             QElapsedTimer timer;
             timer.start();
-            for (qint16 no = 1; no <= 200; ++no) {
-                if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"),
-                                        1000 + no % 1000, 19, QStringLiteral("13800000000"),
-                                        QStringLiteral("计算机1班"), QStringLiteral("2026/12/22")))
-                    state.SkipWithError("AddStuInfo failed");
-            }
+            moveIn(state, 200);
             took[stays ? 0 : 1] = double(timer.nsecsElapsed()) / 1e6;
         }
         ++round;

@@ -79,6 +79,20 @@ protected:
         QTest::mouseClick(window->BtnQuery, Qt::LeftButton);
     }
 
+    // The pages the print preview shows.
+    int previewPages()
+    {
+        int pages = 0;
+        inDialog<QWidget>([&] { QTest::mouseClick(window->BtnPreview, Qt::LeftButton); },
+                          [&](QWidget *dialog) {
+                              auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+                              ASSERT_NE(preview, nullptr);
+                              preview->updatePreview();
+                              pages = preview->pageCount();
+                          });
+        return pages;
+    }
+
     FrmStays *window = nullptr;
     QTemporaryDir out;
 };
@@ -305,15 +319,7 @@ TEST_F(StayWindow, PrintsTheFilterAndTheRowsListed)
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("842")))
         << "A4 on its side";
 
-    int pages = 0;
-    inDialog<QWidget>([&] { QTest::mouseClick(window->BtnPreview, Qt::LeftButton); },
-                      [&](QWidget *dialog) {
-                          auto *preview = dialog->findChild<QPrintPreviewWidget *>();
-                          ASSERT_NE(preview, nullptr);
-                          preview->updatePreview();
-                          pages = preview->pageCount();
-                      });
-    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(previewPages(), 1);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -388,14 +394,6 @@ TEST_F(StayWindow, ALongListIsPrintedOnlyAfterTheUserSaysSo)
     EXPECT_EQ(openWindows(), QStringList{"FrmStays"}) << "no preview";
     boxes.clear();
     query({"", "", "", "301"});
-    int pages = 0;
-    inDialog<QWidget>([&] { QTest::mouseClick(window->BtnPreview, Qt::LeftButton); },
-                      [&](QWidget *dialog) {
-                          auto *preview = dialog->findChild<QPrintPreviewWidget *>();
-                          ASSERT_NE(preview, nullptr);
-                          preview->updatePreview();
-                          pages = preview->pageCount();
-                      });
-    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(previewPages(), 1);
     EXPECT_TRUE(boxes.texts().isEmpty()) << "a short list prints at once";
 }

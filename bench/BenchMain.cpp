@@ -74,6 +74,11 @@ const struct
     {"opening a database, 1,000 students (ms)", "BM_OpenDatabase/1000", "", 2},
     {"opening a database, 8,000 students (ms)", "BM_OpenDatabase/8000", "", 2},
     {"opening a database, 32,767 students (ms)", "BM_OpenDatabase/32767", "", 2},
+    {"a move-in with its stay / one without", "BM_MoveInWithStayBesideOneWithout", "ratio", 1.15},
+    {"the stays window filled with 65,536 / the student list refilled with as many",
+     "BM_FillStayWindowAgainstStudentList", "ratio", 1.2},
+    {"200,000 stays filtered by room (ms)", "BM_FilterStaysByRoom", "", 20},
+    {"200,000 stays filtered by a month (ms)", "BM_FilterStaysByMonth", "", 20},
 };
 
 // Ratios between two benchmarks of their own.
@@ -84,6 +89,9 @@ const struct
 } ratios[] = {
     {"BM_OccupancyReport", "BM_CountStudents"},
     {"BM_OccupancyReport", "BM_ReadEveryField/32767"},
+    {"BM_AddStuInfo1000", "BM_AddStuInfo1000WithoutStays"},
+    {"BM_DeleteLargeRoomTypeInRoomManager", "BM_DeleteLargeRoomTypeInRoomManagerWithoutHistory"},
+    {"BM_FillStayWindowWith200000", "BM_FillStayWindowAgainstStudentList"},
 };
 
 void printSummary(const MedianReporter &reporter)

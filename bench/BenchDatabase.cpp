@@ -36,7 +36,7 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape)
     const QString path = benchDirectory() + QLatin1Char('/') + name;
     QFile::remove(path);
     const int rooms = shape.types * shape.roomsPerType;
-    const QStringList fill = {
+    QStringList fill = {
         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
                        "%1) insert into 房间类型 select i, '类型' || i, 1 + i % 8 from n")
             .arg(shape.types),
@@ -49,7 +49,8 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape)
         QStringLiteral(
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
             "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期) "
-            "select i, '学生' || i, case when i % 2 = 0 then '男' else '女' end, "
+            "select case when i <= 32767 then i else 32768 - i end, '学生' || i, "
+            "case when i % 2 = 0 then '男' else '女' end, "
             "case when i <= %2 then 1000 + (i - 1) % %3 else 1000 + %3 + (i - %2 - 1) % %4 end, "
             "18 + i % 6, case when i % 7 = 0 then null else '138' || printf('%08d', i) end, "
             "case when i % 11 = 0 then null else '计算机' || (i % 40) || '班' end, "
@@ -60,6 +61,28 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape)
             .arg(rooms - shape.roomsPerType),
         QStringLiteral("insert into Users values ('admin', 'admin')"),
     };
+    if (shape.stays)
+        fill.append(QStringLiteral(
+            "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, 入住日期, "
+            "入住登记人) select s.学号, s.姓名, s.性别, s.班级, s.电话, s.房间编号, t.类型名称, "
+            "'2025-09-' || printf('%02d', 1 + abs(s.学号) % 28), 'admin' from 学生信息 s join "
+            "房间信息 "
+            "r on r.房间编号 = s.房间编号 join 房间类型 t on t.类型编号 = r.房间类型 order by "
+            "s.学号"));
+    if (shape.pastStays > 0)
+        fill.prepend(
+            QStringLiteral(
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1), "
+                "s(i, start) as (select i, date('2000-09-01', '+' || (i * 9131 / %1) || ' days') "
+                "from n) insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
+                "入住日期, 迁出日期, 结束方式, 入住登记人, 迁出登记人) select i % 60000 - 30000, "
+                "'往届' || i, case when i % 2 = 0 then '男' else '女' end, '班级' || (i % 90), "
+                "null, 1000 + i % %2, '类型' || (1 + (i % %2) / %3), start, date(start, '+' || "
+                "(60 + i * 7 % 361) || ' days'), case when i % 5 = 0 then '调换房间' else '迁出' "
+                "end, 'admin', 'admin' from s")
+                .arg(shape.pastStays)
+                .arg(rooms)
+                .arg(shape.roomsPerType));
     QString error;
     const bool ok = createDatabase(path, fill, &error);
     if (!ok) {

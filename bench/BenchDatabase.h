@@ -9,9 +9,14 @@ struct DormitoryShape
 {
     int types = 10;
     int roomsPerType = 100;
-    int students = 32767;
+    int students = 32767; // numbered 1 up, then 0 and down: 65,536 at most
     // Students living in the rooms of type 1; the rest share the other types' rooms.
     int studentsOfFirstType = 3000;
+    // Each student's open stay (from September 2025), as in a database in use; and stays that
+    // ended before, begun over the twenty-five years up to 2025-09-01, each lasting 60 to 420
+    // days.
+    bool stays = true;
+    int pastStays = 0;
 };
 
 // Writes the dormitory afresh to a file of that name in the benchmark's directory, beside the

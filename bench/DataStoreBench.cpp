@@ -8,10 +8,12 @@
 #include "common/MessageBox.h"
 #include "data/DBCtrl.h"
 #include "data/ProgramDirectory.h"
+#include "data/Stays.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -129,21 +131,77 @@ BENCHMARK(BM_DelRoomClassWithoutBackup)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-void BM_AddStuInfo1000(benchmark::State &state)
+// Students 1 up moved in, each in its own transaction, one room after the other.
+void moveIn(benchmark::State &state, qint16 students)
 {
+    for (qint16 no = 1; no <= students; ++no) {
+        if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"), 1000 + no % 1000,
+                                19, QStringLiteral("13800000000"), QStringLiteral("计算机1班"),
+                                QStringLiteral("2026/12/22")))
+            state.SkipWithError("AddStuInfo failed");
+    }
+}
+
+// Each move-in opens the student's stay; without it, as before there were stays.
+void addStudents(benchmark::State &state, bool stays)
+{
+    Stays::setKept(stays);
     for (auto _ : state) {
         state.PauseTiming();
         useCopyOf(roomsOnlyPath());
         DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
         state.ResumeTiming();
-        for (qint16 no = 1; no <= 1000; ++no) {
-            if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"),
-                                    1000 + no % 1000, 19, QStringLiteral("13800000000"),
-                                    QStringLiteral("计算机1班"), QStringLiteral("2026/12/22")))
-                state.SkipWithError("AddStuInfo failed");
-        }
+        moveIn(state, 1000);
     }
+    Stays::setKept(true);
 }
-BENCHMARK(BM_AddStuInfo1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_AddStuInfo1000(benchmark::State &state)
+{
+    addStudents(state, true);
+}
+BENCHMARK(BM_AddStuInfo1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+void BM_AddStuInfo1000WithoutStays(benchmark::State &state)
+{
+    addStudents(state, false);
+}
+BENCHMARK(BM_AddStuInfo1000WithoutStays)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7);
+
+// Move-ins with their stays and without, in turns on fresh copies of the file, so that the
+// disk's moods (other programs writing) fall on both alike: the iteration's time is that of
+// the move-ins with their stays; the counters give those without and the ratio of the two.
+void BM_MoveInWithStayBesideOneWithout(benchmark::State &state)
+{
+    double with = 0, without = 0;
+    int round = 0;
+    for (auto _ : state) {
+        double took[2] = {0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool stays = (turn + round) % 2 == 0;
+            useCopyOf(roomsOnlyPath());
+            DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
+            Stays::setKept(stays);
+            QElapsedTimer timer;
+            timer.start();
+            moveIn(state, 200);
+            took[stays ? 0 : 1] = double(timer.nsecsElapsed()) / 1e6;
+        }
+        ++round;
+        with += took[0];
+        without += took[1];
+        state.SetIterationTime(took[0] / 1000.0);
+    }
+    Stays::setKept(true);
+    state.counters["without_ms"] = without / round;
+    state.counters["ratio"] = with / without;
+}
+BENCHMARK(BM_MoveInWithStayBesideOneWithout)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace

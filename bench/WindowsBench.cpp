@@ -10,6 +10,7 @@
 #include "data/Backups.h"
 #include "data/DBCtrl.h"
 #include "data/ProgramDirectory.h"
+#include "data/Stays.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmRoom.h"
 
@@ -55,13 +56,18 @@ BENCHMARK(BM_RefillStudentList)
     ->ReportAggregatesOnly(true);
 
 // One type with 1,000 rooms and 30,000 students, deleted through the window's confirmation,
-// then the filter and the list refreshed. The deletion first backs the file up, as the
-// program always does; without the backup, to see what it costs.
-void deleteLargeRoomType(benchmark::State &state, bool backup)
+// then the filter and the list refreshed; the stays of the 30,000 students closed. The deletion
+// first backs the file up, as the program always does; without the backup, to see what it
+// costs; and without history (no stays kept, none to close), as before there were stays.
+void deleteLargeRoomType(benchmark::State &state, bool backup, bool history = true)
 {
-    static const QString file =
+    static const QString withStays =
         makeDormitory(QStringLiteral("big-type.mdb"), {2, 1000, 30000, 30000});
+    static const QString withoutStays =
+        makeDormitory(QStringLiteral("big-type-no-history.mdb"), {2, 1000, 30000, 30000, false});
+    const QString &file = history ? withStays : withoutStays;
     DBCtrl::setBackupsBeforeDeleting(backup);
+    Stays::setKept(history);
     for (auto _ : state) {
         state.PauseTiming();
         useCopyOf(file);
@@ -79,10 +85,16 @@ void deleteLargeRoomType(benchmark::State &state, bool backup)
             Backups::list(programDirectory() + QStringLiteral("/db.mdb")).size();
         if (backup && after <= backups && after < 20)
             state.SkipWithError("no backup was made");
+        if (history &&
+            DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 住宿记录 where "
+                                              "结束方式 = '删除类型'")) &&
+            DBCtrl::Rs.field(0).toInt() != 30000)
+            state.SkipWithError("the stays were not closed");
         state.ResumeTiming();
     }
     Forms::destroyAll();
     DBCtrl::setBackupsBeforeDeleting(true);
+    Stays::setKept(true);
 }
 
 void BM_DeleteLargeRoomTypeInRoomManager(benchmark::State &state)
@@ -100,6 +112,16 @@ void BM_DeleteLargeRoomTypeInRoomManagerWithoutBackup(benchmark::State &state)
     deleteLargeRoomType(state, false);
 }
 BENCHMARK(BM_DeleteLargeRoomTypeInRoomManagerWithoutBackup)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_DeleteLargeRoomTypeInRoomManagerWithoutHistory(benchmark::State &state)
+{
+    deleteLargeRoomType(state, true, false);
+}
+BENCHMARK(BM_DeleteLargeRoomTypeInRoomManagerWithoutHistory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)

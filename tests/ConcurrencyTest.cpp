@@ -90,6 +90,11 @@ TEST_P(SeveralDesks, AKeyTakenByTwoDesksAtOnceGoesToOneTheOtherBeingToldItIsTake
                 << results[1][i].toStdString();
             EXPECT_EQ(db.scalar(c.stored.arg(1000 + i)), QStringLiteral("1"));
         }
+        // The one who moved in has one stay, the one refused none.
+        if (c.operation.startsWith(QStringLiteral("add-student")))
+            EXPECT_EQ(db.scalar(QStringLiteral("select count(*) || ' ' || count(distinct 学号) "
+                                               "from 住宿记录 where 学号 >= 1000")),
+                      QStringLiteral("%1 %1").arg(keys));
     }
 }
 
@@ -138,4 +143,10 @@ TEST_P(SeveralDesks, DeletingATypeWhileAnotherDeskMovesSomeoneInLeavesNoRowWitho
                                        "(select 类型编号 from 房间类型)")),
               QStringLiteral("0"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间类型")), QStringLiteral("0"));
+    // Each student who moved in has one stay, closed with the type's deletion: none lasts.
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 住宿记录")),
+              QString::number(results.at(1).count(QStringLiteral("true"))));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 住宿记录 where 迁出日期 is null or "
+                                       "结束方式 <> '删除类型'")),
+              QStringLiteral("0"));
 }

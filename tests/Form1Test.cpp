@@ -44,7 +44,7 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         // The batches come above the menu's own 退回界面.
         {menu->studentroom, {"学生幸福之家", "批量入住…", "批量退宿…", "退回界面"}},
         // What was added comes between the menu's own items, before the one that leaves.
-        {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "退出"}},
+        {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "住宿记录", "退出"}},
         {menu->datasave,
          {"管理员权限", "", "备份数据库", "备份到…", "恢复备份…", "办公室设置…", "", "退出系统"}},
         {menu->help, {"关于Tarnwick"}},
@@ -72,7 +72,7 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
         {"return", {"Form1"}, false},           {"return1", {"Form1"}, false},
         {"manage", {"UserAdmin"}, false},       {"guanyu", {"关于"}, false},
         {"comeout", {"Form1"}, true},           {"exit", {"Form1"}, true},
-        {"occupancy", {"FrmOccupancy"}, false},
+        {"occupancy", {"FrmOccupancy"}, false}, {"stays", {"FrmStays"}, false},
     };
     for (const auto &c : cases) {
         Forms::destroyAll();

@@ -246,11 +246,11 @@ TEST_F(Occupancy, SavesAnA4PdfWithTitleDatePageNumbersFiguresAndTheChart)
                                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
     for (const QString &expected :
          {QStringLiteral("入住情况统计"), QDate::currentDate().toString(Qt::ISODate),
-          QStringLiteral("第 1 页,共 2 页"), QStringLiteral("第 2 页,共 2 页"),
+          QStringLiteral("第 1 页,共 3 页"), QStringLiteral("第 3 页,共 3 页"),
           QStringLiteral("按房间类型"), QStringLiteral("75.0"), QStringLiteral("58.8"),
           QStringLiteral("按性别"), QStringLiteral("40.0"), QStringLiteral("按房间类型和性别"),
-          QStringLiteral("停用床位"), QStringLiteral("超员的房间"), QStringLiteral("=癸"),
-          QStringLiteral("房间类型 9 不存在")})
+          QStringLiteral("停用床位"), QStringLiteral("迁入迁出"), QStringLiteral("调换房间人数"),
+          QStringLiteral("超员的房间"), QStringLiteral("=癸"), QStringLiteral("房间类型 9 不存在")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
                                              << text.toStdString();
     const QStringList images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
@@ -291,7 +291,7 @@ TEST_F(Occupancy, PreviewAndPrintOpenTheirDialogs)
                           preview->updatePreview();
                           pages = preview->pageCount();
                       });
-    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(pages, 3) << "the figures, the chart, the moves and what needs attention";
     bool printDialog = false;
     inDialog<QWidget>(
         [&] { QTest::mouseClick(window->BtnPrint, Qt::LeftButton); },
@@ -348,6 +348,7 @@ TEST_F(LongOccupancy, EveryPageHasTheTitleTheDateAndItsNumber)
     const int pages =
         QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
     ASSERT_GE(pages, 3) << info.toStdString();
+    int issuesFrom = pages + 1; // the page where what needs attention begins
     for (int page = 1; page <= pages; ++page) {
         const QString text =
             poppler(QStringLiteral("pdftotext"),
@@ -357,8 +358,9 @@ TEST_F(LongOccupancy, EveryPageHasTheTitleTheDateAndItsNumber)
         EXPECT_TRUE(text.contains(QDate::currentDate().toString(Qt::ISODate))) << page;
         EXPECT_TRUE(text.contains(QStringLiteral("第 %1 页,共 %2 页").arg(page).arg(pages)))
             << page;
-        if (page > 1) {
+        if (page > issuesFrom)
             EXPECT_TRUE(text.contains(QStringLiteral("说明"))) << "the table's header repeats";
-        }
+        if (text.contains(QStringLiteral("需要注意")))
+            issuesFrom = qMin(issuesFrom, page);
     }
 }

@@ -1,10 +1,14 @@
 // The tool interrupted: by a signal it can catch, by SIGKILL, which it cannot, its reading
-// child left behind by a killed import, and a backup killed half-way. The tool is stopped at a
-// known point by the hold points library (support/HoldPoints.c), loaded with LD_PRELOAD.
+// child left behind by a killed import, and a backup killed half-way; and a desk killed in the
+// middle of a move. The tool or the desk is stopped at a known point by the hold points
+// library (support/HoldPoints.c), loaded with LD_PRELOAD.
 
+#include "support/Desk.h"
+#include "support/EngineTest.h"
 #include "support/ToolRun.h"
 
 #include "data/Backups.h"
+#include "data/DBCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,31 @@ QStringList filesIn(const QString &directory)
     return QDir(directory).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+QProcessEnvironment heldAt(const QString &point, const QString &markerFile)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HOLD_POINTS_LIBRARY));
+    environment.insert(QStringLiteral("TARNWICK_TEST_HOLD"), point);
+    environment.insert(QStringLiteral("TARNWICK_TEST_MARKER"), markerFile);
+    return environment;
+}
+
+// Waits until the process that was started got to the hold point; its pid then, else 0.
+qint64 waitForHold(QProcess &process, const QString &point, const QString &markerFile)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000) {
+        const QList<QByteArray> words = fileBytes(markerFile).trimmed().split(' ');
+        if (words.size() == 2 && words.first() == point.toUtf8())
+            return words.last().toLongLong();
+        if (process.state() == QProcess::NotRunning)
+            return 0;
+        QThread::msleep(5);
+    }
+    return 0;
+}
+
 // The tool, stopped where the hold point says, with the pid of the process that got there.
 struct HeldTool
 {
@@ -38,27 +67,12 @@ struct HeldTool
 bool startHeld(HeldTool &tool, const QStringList &args, const QString &point,
                const QString &markerFile, const QByteArray &input = QByteArray())
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HOLD_POINTS_LIBRARY));
-    environment.insert(QStringLiteral("TARNWICK_TEST_HOLD"), point);
-    environment.insert(QStringLiteral("TARNWICK_TEST_MARKER"), markerFile);
-    startTool(tool.process, args, environment);
+    startTool(tool.process, args, heldAt(point, markerFile));
     tool.process.write(input);
     tool.process.waitForBytesWritten(5000);
     tool.process.closeWriteChannel();
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 20000) {
-        const QList<QByteArray> words = fileBytes(markerFile).trimmed().split(' ');
-        if (words.size() == 2 && words.first() == point.toUtf8()) {
-            tool.heldPid = words.last().toLongLong();
-            return true;
-        }
-        if (tool.process.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(5);
-    }
-    return false;
+    tool.heldPid = waitForHold(tool.process, point, markerFile);
+    return tool.heldPid != 0;
 }
 
 bool processGone(qint64 pid)
@@ -197,5 +211,84 @@ TEST(Interruption, ABackupKilledLeavesTheDatabaseAsItWasAndNoBackupThatLooksComp
         ASSERT_EQ(made.size(), 1);
         EXPECT_EQ(filesIn(folder), QStringList{QFileInfo(made.first().path).fileName()});
         EXPECT_EQ(runTool({QStringLiteral("check"), made.first().path}).exitCode, 0);
+    }
+}
+
+namespace {
+
+class KilledMoves : public EngineTest
+{
+};
+
+} // namespace
+
+RUN_ON_EACH_ENGINE(KilledMoves);
+
+// A desk killed with SIGKILL between a move's change and its stay (or the other way round):
+// the next open finds neither, the stays as whole as the rest; the same move run to its end
+// leaves both.
+TEST_P(KilledMoves, AMoveKilledHalfWayLeavesNeitherTheChangeNorItsStay)
+{
+    const struct
+    {
+        const char *move;
+        QString operation;
+        QString heldAt; // the statement the desk is killed at, the move's other half done
+    } cases[] = {
+        {"a move-in", QStringLiteral("add-student:9:102"), QStringLiteral("insert into 住宿记录")},
+        {"a move-out", QStringLiteral("move-out:1"), QStringLiteral("delete from 学生信息")},
+        {"a change of room", QStringLiteral("change-room:1:102"),
+         QStringLiteral("update 住宿记录 set 迁出日期")},
+        {"a room deleted", QStringLiteral("delete-room:101"),
+         QStringLiteral("delete from 房间信息")},
+        {"a type deleted", QStringLiteral("delete-type:1"), QStringLiteral("delete from 房间类型")},
+    };
+    const QString everything = QStringLiteral(
+        "select (select count(*) || ' ' || coalesce(sum(学号 * 房间编号), 0) from 学生信息) || ' "
+        "| ' || (select count(*) from 房间信息) || ' ' || (select count(*) from 房间类型) || ' | ' "
+        "|| (select count(*) || ' ' || count(迁出日期) || ' ' || coalesce(sum(房间编号), 0) from "
+        "住宿记录)");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.move);
+        TestDatabase db(standardSeed());
+        const QString before = db.scalar(everything);
+        ASSERT_EQ(before, QStringLiteral("3 906 | 4 3 | 3 0 403"));
+        QTemporaryDir dir;
+        const QString go = dir.filePath(QStringLiteral("go"));
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        QProcess desk;
+        QProcessEnvironment environment = heldAt(QStringLiteral("statement"), marker);
+        environment.insert(QStringLiteral("TARNWICK_TEST_STATEMENT"), c.heldAt);
+        desk.setProcessEnvironment(environment);
+        ASSERT_TRUE(startDesk(desk, db.path(), go, {c.operation}));
+        QFile(go).open(QIODevice::WriteOnly);
+        ASSERT_NE(waitForHold(desk, QStringLiteral("statement"), marker), 0)
+            << desk.readAllStandardError().toStdString();
+        ::kill(pid_t(desk.processId()), SIGKILL);
+        ASSERT_TRUE(desk.waitForFinished(10000));
+
+        // Opened as the program opens it, which rolls an interrupted change back.
+        ASSERT_TRUE(DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 住宿记录")));
+        DBCtrl::CloseConn();
+        EXPECT_EQ(db.scalar(everything), before);
+
+        QProcess whole;
+        QFile::remove(go);
+        ASSERT_TRUE(startDesk(whole, db.path(), go, {c.operation}));
+        QFile(go).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(whole.waitForFinished(20000));
+        EXPECT_EQ(whole.readAllStandardOutput().trimmed(), "true");
+        const QString after = db.scalar(everything);
+        EXPECT_NE(after, before);
+        // Every student living has exactly one stay that lasts, in the room they live in.
+        EXPECT_EQ(db.scalar(QStringLiteral(
+                      "select count(*) from 学生信息 s where (select count(*) from 住宿记录 t "
+                      "where t.学号 = s.学号 and t.迁出日期 is null and t.房间编号 = s.房间编号) "
+                      "<> 1")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 住宿记录 t where t.迁出日期 is "
+                                           "null and not exists (select 1 from 学生信息 s where "
+                                           "s.学号 = t.学号)")),
+                  QStringLiteral("0"));
     }
 }

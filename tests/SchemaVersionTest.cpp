@@ -51,17 +51,6 @@ QStringList serverDump(const TestDatabase &db)
     return dump;
 }
 
-// What later versions added: dropped, a database is as the first version left it.
-QStringList tablesAfterTheFirstVersion()
-{
-    QStringList names;
-    for (const Schema::Table &table : Schema::tables()) {
-        if (!Schema::table(table.name, 1))
-            names.append(quoteIdentifier(table.name));
-    }
-    return names;
-}
-
 int fileVersion(const QString &path)
 {
     return fileRows(path, QStringLiteral("pragma user_version")).value(0).toInt();
@@ -72,15 +61,24 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
 }
 
+// What the versions after the first added: dropping it leaves the first version's tables.
+QString dropLaterTables()
+{
+    QStringList drops;
+    for (const Schema::Table &table : Schema::tables()) {
+        if (!Schema::table(table.name, 1))
+            drops.append(QStringLiteral("drop table ") + quoteIdentifier(table.name));
+    }
+    return drops.join(QStringLiteral("; "));
+}
+
 // A database as the first version made it: the tables of today less what came later.
 QString firstVersionFile(const QTemporaryDir &dir, const QStringList &seed = standardSeed())
 {
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
     QString error;
     EXPECT_TRUE(createDatabase(file, seed, &error)) << error.toStdString();
-    for (const QString &table : tablesAfterTheFirstVersion())
-        EXPECT_TRUE(execOnFile(file, QStringLiteral("drop table ") + table));
-    EXPECT_TRUE(execOnFile(file, QStringLiteral("pragma user_version = 1")));
+    EXPECT_TRUE(execOnFile(file, dropLaterTables() + QStringLiteral("; pragma user_version = 1")));
     return file;
 }
 
@@ -134,8 +132,8 @@ TEST(SchemaVersion, TwoDesksStartingAtOnceUpgradeAServerOnceAndKeepEveryRow)
     TestDatabase server(seed);
     TestDatabase::useEngine(TestEngine::Sqlite);
     // What the first version left on a server: no version table, none of the later tables.
-    for (const QString &table : tablesAfterTheFirstVersion())
-        server.exec(QStringLiteral("drop table ") + table);
+    for (const QString &drop : dropLaterTables().split(QStringLiteral("; ")))
+        server.exec(drop);
     server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
     const QStringList before = serverDump(server);
     ASSERT_TRUE(runTool({QStringLiteral("check"), server.path()})
@@ -315,8 +313,8 @@ TEST(SchemaVersion, TheRegistrarNumbersComeInATableOfTheirOwnOnAFileAndOnAServer
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase server(standardSeed());
     TestDatabase::useEngine(TestEngine::Sqlite);
-    for (const QString &table : tablesAfterTheFirstVersion())
-        server.exec(QStringLiteral("drop table ") + table);
+    for (const QString &drop : dropLaterTables().split(QStringLiteral("; ")))
+        server.exec(drop);
     server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
     const ToolRun upgrade = runTool({QStringLiteral("upgrade"), server.path()});
     ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();

@@ -13,6 +13,7 @@
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
+#include "forms/FrmStays.h"
 #include "forms/FrmStuInfo.h"
 #include "forms/UserAdmin.h"
 #include "forms/frmLogin.h"
@@ -104,6 +105,7 @@ const Opening programWindows[] = {
     {"FrmRoomInfo", [] { return Forms::get<FrmRoomInfo>(); }, Place::CentredOnScreen},
     {"FrmRoomClass", [] { return Forms::get<FrmRoomClass>(); }, Place::CentredOverOpener},
     {"FrmOccupancy", [] { return Forms::get<FrmOccupancy>(); }, Place::CentredOnScreen},
+    {"FrmStays", [] { return Forms::get<FrmStays>(); }, Place::CentredOnScreen},
 };
 
 class Screens : public FormTest
@@ -184,10 +186,10 @@ TEST_F(SmallScreen, TheMainMenuOpenedAgainAndPlacedHalfOffTheScreenComesWhollyOn
     Forms::destroyAll();
 }
 
-TEST_F(ScaledScreen, TheStudentListsAndTheReportShrinkAndScrollTheOthersStayAsLaidOut)
+TEST_F(ScaledScreen, TheListWindowsAndTheReportShrinkAndScrollTheOthersStayAsLaidOut)
 {
     ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-    checkEveryWindow(QSize(960, 540), {"FrmMain", "FrmMain1", "FrmOccupancy"});
+    checkEveryWindow(QSize(960, 540), {"FrmMain", "FrmMain1", "FrmOccupancy", "FrmStays"});
 }
 
 TEST_F(ScaledScreen, AShrunkStudentListStillWorks)

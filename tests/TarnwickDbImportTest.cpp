@@ -6,6 +6,7 @@
 
 #include "data/Connection.h"
 #include "data/Password.h"
+#include "data/Stays.h"
 #include "data/Text.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,17 @@ TEST(TarnwickDbImport, BringsEveryRowOverAsTheOldFileHoldsIt)
         students.append(cells.join(u'\t'));
     }
     EXPECT_EQ(sorted(rows(target, QStringLiteral("select * from 学生信息"))), sorted(students));
+    // Each student imported lives in a stay from that date.
+    QStringList stays;
+    for (const QString &line :
+         rows(target, QStringLiteral("select 学号, 房间编号, 日期 from 学生信息"))) {
+        QStringList cells = line.split(u'\t');
+        cells.last() = Stays::isoText(Stays::readDate(cells.last()));
+        stays.append(cells.join(u'\t'));
+    }
+    EXPECT_EQ(sorted(rows(target, QStringLiteral("select 学号, 房间编号, 入住日期 from 住宿记录 "
+                                                 "where 迁出日期 is null"))),
+              sorted(stays));
 
     // Users in their old order (the login takes the first of a name), each logging in with
     // the old password through the login's own check, none of it kept in the clear.

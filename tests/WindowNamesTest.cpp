@@ -9,6 +9,7 @@
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
+#include "forms/FrmStays.h"
 #include "forms/FrmStuInfo.h"
 #include "forms/UserAdmin.h"
 #include "forms/frmLogin.h"
@@ -57,8 +58,8 @@ TEST_F(WindowNamesTest, EveryControlHasItsNameAndEveryInputSaysWhatItIs)
           "lblLabels(1)", "txtUserName", "txtPassword", "cmdOK", "cmdCancel"}},
         {"Form1",
          [] { return Forms::get<Form1>(); },
-         {"studentroom", "student", "return", "chaxun", "cleaneroutput", "return1", "datasave",
-          "manage", "comeout", "help", "guanyu", "exit"}},
+         {"studentroom", "student", "return", "chaxun", "cleaneroutput", "stays", "return1",
+          "datasave", "manage", "comeout", "help", "guanyu", "exit"}},
         {"关于",
          [] { return Forms::get<关于>(); },
          {"Label1", "Label2", "Label3", "Label4", "Line1", "Label7"}},
@@ -89,6 +90,12 @@ TEST_F(WindowNamesTest, EveryControlHasItsNameAndEveryInputSaysWhatItIs)
         {"FrmRoomClass",
          [] { return Forms::get<FrmRoomClass>(); },
          {"Label1", "Label2", "TxtClassName", "Label3", "CbxFullValue", "BtnCtrl", "BtnCancel"}},
+        {"FrmStays",
+         [] { return Forms::get<FrmStays>(); },
+         {"FrameFilter",  "LblStuNo",   "TxtStuNo",  "LblStuName", "TxtStuName", "LblStuClass",
+          "TxtStuClass",  "LblRoomNo",  "TxtRoomNo", "LblFrom",    "TxtFrom",    "LblTo",
+          "TxtTo",        "BtnQuery",   "BtnAll",    "LblMessage", "FrameStays", "LstStays",
+          "LblResultSum", "BtnPreview", "BtnPrint",  "BtnPdf",     "BtnClose"}},
     };
     for (const WindowNames &w : windows) {
         SCOPED_TRACE(w.window);

@@ -13,6 +13,10 @@ const CommandOption allowPartial{QStringLiteral("--allow-partial"), QString()};
 const CommandOption csvOption{QStringLiteral("--csv"), QString()};
 const CommandOption progress{QStringLiteral("--progress"), QString()};
 const CommandOption dryRun{QStringLiteral("--dry-run"), QString()};
+const CommandOption studentOption{QStringLiteral("--student"), QStringLiteral("N")};
+const CommandOption roomOption{QStringLiteral("--room"), QStringLiteral("N")};
+const CommandOption fromOption{QStringLiteral("--from"), QStringLiteral("DATE")};
+const CommandOption toOption{QStringLiteral("--to"), QStringLiteral("DATE")};
 
 Parsed failed(const QString &why)
 {
@@ -111,12 +115,24 @@ const QList<Command> &commands()
              "formulas)."),
          runReport},
         {QStringLiteral("export"),
-         {QStringLiteral("LOCATION"), QStringLiteral("students|rooms|types"),
+         {QStringLiteral("LOCATION"), QStringLiteral("students|rooms|types|stays"),
           QStringLiteral("OUT")},
          {},
-         QStringLiteral("把整个表(学生、房间或房间类型)导出为 OUT,按扩展名为 .xlsx 或 .csv。\n"
-                        "Write a whole table to OUT as .xlsx or .csv, by the name's ending."),
+         QStringLiteral("把整个表(学生、房间、房间类型或住宿记录)导出为 OUT,按扩展名为 .xlsx 或\n"
+                        ".csv。\n"
+                        "Write a whole table (students, rooms, types or stays) to OUT as .xlsx or "
+                        ".csv,\nby the name's ending."),
          runExport},
+        {QStringLiteral("history"),
+         {QStringLiteral("LOCATION")},
+         {studentOption, roomOption, fromOption, toOption, csvOption},
+         QStringLiteral("住宿记录:谁在哪个房间从何时住到何时,由谁登记;可按学号、房间和住宿时间\n"
+                        "(在 --from 与 --to 之间的某个时候住过)筛选;对齐的表格,或加 --csv 输出 "
+                        "CSV。\n"
+                        "Print the stays: who lived in which room from when to when, and who "
+                        "recorded it;\nof one student, one room, or those who lived there at some "
+                        "time between --from\nand --to; as aligned columns, or as CSV with --csv."),
+         runHistory},
         {QStringLiteral("copy"),
          {QStringLiteral("FROM"), QStringLiteral("TO")},
          {},

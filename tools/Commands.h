@@ -10,6 +10,7 @@ int runCheck(const Invocation &invocation);
 int runImport(const Invocation &invocation);
 int runReport(const Invocation &invocation);
 int runExport(const Invocation &invocation);
+int runHistory(const Invocation &invocation);
 int runCopy(const Invocation &invocation);
 int runBackup(const Invocation &invocation);
 int runRestore(const Invocation &invocation);

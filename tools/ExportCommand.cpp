@@ -1,5 +1,5 @@
-// tarnwick-db export LOCATION students|rooms|types OUT: a whole table as an .xlsx or .csv
-// file, with the headers the windows show and the same guards as their exports.
+// tarnwick-db export LOCATION students|rooms|types|stays OUT: a whole table as an .xlsx or
+// .csv file, with the headers the windows show and the same guards as their exports.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -10,6 +10,7 @@
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/Recordset.h"
+#include "data/StayHistory.h"
 #include "export/Utf8.h"
 
 #include <QFileInfo>
@@ -22,7 +23,17 @@ struct Register
     QString sheet;
     QString sql;
     QStringList headers;
+    // The rows as the window shows them; straight from the snapshot when none.
+    TextTable (*cells)(const Recordset &rows) = nullptr;
 };
+
+QStringList stayHeaders()
+{
+    QStringList headers;
+    for (const StayHistory::Column &column : StayHistory::columns())
+        headers.append(column.header);
+    return headers;
+}
 
 // The student list's and the room list's headers; the whole table, so students have their
 // age too, and rooms whose type is missing are there with an empty type.
@@ -48,6 +59,9 @@ const QList<Register> &registers()
          QStringLiteral("房间类型"),
          QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号"),
          {QStringLiteral("类型编号"), QStringLiteral("类型名称"), QStringLiteral("限住人数")}},
+        // As the window of stays lists them all.
+        {QStringLiteral("stays"), QStringLiteral("住宿记录"), StayHistory::select({}).sql,
+         stayHeaders(), StayHistory::table},
     };
     return all;
 }
@@ -94,7 +108,7 @@ int runExport(const Invocation &invocation)
             chosen = &candidate;
     }
     if (!chosen) {
-        err(QStringLiteral("不认识的表: %1(应为 students、rooms 或 types)").arg(which));
+        err(QStringLiteral("不认识的表: %1(应为 students、rooms、types 或 stays)").arg(which));
         return 2;
     }
     QString why;
@@ -121,7 +135,12 @@ int runExport(const Invocation &invocation)
                 .arg(DatabaseLocation::displayed(location), error.message()));
         return 1;
     }
-    const SnapshotRows table(rows, chosen->headers);
+    // A register with cells of its own (dates as the window shows them) goes as their texts;
+    // the others straight from the snapshot.
+    const TextTable shown = chosen->cells ? chosen->cells(rows) : TextTable();
+    const TextTableRows texts(shown);
+    const SnapshotRows snapshot(rows, chosen->headers);
+    const ExportRows &table = chosen->cells ? static_cast<const ExportRows &>(texts) : snapshot;
     const TableExport::Result result =
         exports->write(path, table, chosen->sheet, {}, TableExport::Existing::Keep);
     if (result.outcome != TableExport::Outcome::Written) {

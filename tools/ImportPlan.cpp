@@ -44,6 +44,9 @@ bool converts(Kind kind, int type)
         return type == Jet::Boolean || isNumberType(type);
     case Kind::DateText:
         return type == Jet::DateTime || isTextType(type);
+    case Kind::Serial:
+    case Kind::OptionalDate:
+        break; // no table of the old files has them
     }
     return false;
 }

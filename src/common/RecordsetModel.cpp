@@ -38,13 +38,27 @@ QString RecordsetModel::text(int row, int column) const
 {
     if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
         return QString();
-    return m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]).toString();
+    const Value cell = m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]);
+    const auto &format = m_columns.at(column).format;
+    return format ? format(cell) : cell.toString();
+}
+
+Value RecordsetModel::value(int row, const QString &field) const
+{
+    if (row < 0 || row >= rowCount())
+        return Value();
+    return m_rows.value(snapshotRow(row), m_rows.fieldIndex(field));
 }
 
 void RecordsetModel::appendText(int row, int column, QByteArray *out) const
 {
     if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
         return;
+    // A column that shows its values in a form of its own is saved as it shows them.
+    if (const auto &format = m_columns.at(column).format) {
+        out->append(format(m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)])).toUtf8());
+        return;
+    }
     m_rows.appendText(snapshotRow(row), m_fieldIndex[size_t(column)], out);
 }
 

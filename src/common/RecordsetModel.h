@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The rows of a query, shown as a list in report mode: chosen columns of a snapshot, each
@@ -21,6 +22,9 @@ public:
         QString header;
         QString field; // column name in the result
         Qt::Alignment alignment;
+        // How a value reads in the list, when not as its text form; the sort goes by the
+        // values themselves.
+        std::function<QString(const Value &)> format = nullptr;
     };
 
     explicit RecordsetModel(QList<Column> columns, QObject *parent = nullptr);
@@ -34,6 +38,8 @@ public:
     void appendText(int row, int column, QByteArray *out) const;
     // Whether a column holds numbers: every value it has is an integer.
     bool isNumberColumn(int column) const;
+    // A row's value of any column of the snapshot, shown or not.
+    Value value(int row, const QString &field) const;
 
     // Sorts by a column: numbers as numbers, texts by the Chinese collation with digits read
     // as numbers. Equal values keep the query's order. A column of -1 returns to the query's

@@ -151,10 +151,10 @@ void ReportDocument::build(QTextDocument *document, qreal width) const
 
 // Printing needs Qt Print Support, which the reports module brings: these hand the document
 // over to it, loading it on first use.
-void ReportDocument::setUpPrinter(QPrinter *printer)
+void ReportDocument::setUpPrinter(QPrinter *printer, QPageLayout::Orientation orientation)
 {
     if (const ReportsModule::Table *reports = ReportsModule::table())
-        reports->setUpPrinter(printer);
+        reports->setUpPrinter(printer, orientation);
 }
 
 bool ReportDocument::print(QPrinter *printer) const
@@ -176,5 +176,5 @@ bool ReportDocument::writePdf(const QString &path, QString *message) const
 void ReportDocument::preview(QWidget *parent) const
 {
     if (const ReportsModule::Table *reports = ReportsModule::table())
-        reports->previewReport(*this, parent);
+        reports->previewReport(*this, parent, m_title);
 }

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPageLayout>
 #include <QString>
 
 class QPrinter;
@@ -13,7 +14,8 @@ class QWidget;
 class QTextDocument;
 
 // A report on paper: on every page the title and the date at the head and the page number at
-// the foot; below them headed tables and pictures, in order. A4, portrait.
+// the foot; below them headed tables and pictures, in order. A4, portrait unless a wide table
+// needs the page on its side.
 class ReportDocument
 {
 public:
@@ -27,9 +29,12 @@ public:
     void addText(const QString &text);
     // A picture as wide as the page.
     void addPicture(const QImage &picture);
+    void setOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
+    QPageLayout::Orientation orientation() const { return m_orientation; }
 
-    // A4, portrait, 15 mm margins.
-    static void setUpPrinter(QPrinter *printer);
+    // A4, 15 mm margins.
+    static void setUpPrinter(QPrinter *printer,
+                             QPageLayout::Orientation orientation = QPageLayout::Portrait);
     // Paints every page on the printer; false when the printer could not be started.
     bool print(QPrinter *printer) const;
     // Saves the pages as a PDF file, written under a temporary name and moved into place
@@ -59,4 +64,5 @@ private:
     QDateTime m_when;
     QString m_whenLabel;
     QList<Part> m_parts;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
 };

@@ -2,23 +2,25 @@
 
 #include "ReportDocumentPrinting.h"
 
+#include "MessageBox.h"
 #include "ReportDocument.h"
 #include "export/ReplacingFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace ReportPrinting {
+namespace ReportPages {
 
-void setUpPrinter(QPrinter *printer)
+void setUpPrinter(QPrinter *printer, QPageLayout::Orientation orientation)
 {
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
                                        QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
     printer->setDocName(QStringLiteral("Tarnwick"));
     printer->setCreator(QStringLiteral("Tarnwick"));
@@ -105,7 +107,7 @@ bool writePdf(const ReportDocument &report, const QString &path, QString *messag
     if (ok) {
         file.releaseHandle();
         QPrinter printer(QPrinter::HighResolution);
-        setUpPrinter(&printer);
+        setUpPrinter(&printer, report.orientation());
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file.temporaryPath());
         ok = print(report, &printer);
@@ -118,16 +120,28 @@ bool writePdf(const ReportDocument &report, const QString &path, QString *messag
     return ok;
 }
 
-void preview(const ReportDocument &report, QWidget *parent)
+void preview(const ReportDocument &report, QWidget *parent, const QString &title)
 {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(&printer);
+    setUpPrinter(&printer, report.orientation());
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("previewDialog"));
-    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + report.title());
+    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + title);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&report](QPrinter *target) { print(report, target); });
     dialog.exec();
 }
 
-} // namespace ReportPrinting
+void printAsked(const ReportDocument &report, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(&printer, report.orientation());
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!print(report, &printer))
+        msgBox(QStringLiteral("无法打印,请检查打印机。"));
+}
+
+} // namespace ReportPages

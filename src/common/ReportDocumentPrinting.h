@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 
 class QPrinter;
@@ -8,15 +9,18 @@ class ReportDocument;
 
 // A report's pages on a printer, in a PDF file, or in the print preview (from which they can be
 // printed): the reports module's part of ReportDocument.
-namespace ReportPrinting {
+namespace ReportPages {
 
-// A4, portrait, 15 mm margins.
-void setUpPrinter(QPrinter *printer);
+// A4, 15 mm margins.
+void setUpPrinter(QPrinter *printer, QPageLayout::Orientation orientation);
 // Paints every page on the printer; false when the printer could not be started.
 bool print(const ReportDocument &report, QPrinter *printer);
 // Saves the pages as a PDF file, written under a temporary name and moved into place when
 // complete. False, with what the user is told, when it failed.
 bool writePdf(const ReportDocument &report, const QString &path, QString *message);
-void preview(const ReportDocument &report, QWidget *parent);
+// The preview, titled "打印预览 - " and the title.
+void preview(const ReportDocument &report, QWidget *parent, const QString &title);
+// The print dialog, then the pages on the printer chosen; a printer that fails is told.
+void printAsked(const ReportDocument &report, QWidget *parent);
 
-} // namespace ReportPrinting
+} // namespace ReportPages

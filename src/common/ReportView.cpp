@@ -3,6 +3,7 @@
 #include "ScreenFit.h"
 #include "Twips.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSettings>
@@ -157,6 +158,20 @@ void ReportView::saveSettings()
     settings.setValue(sortOrderKey, m_model->sortOrder() == Qt::DescendingOrder
                                         ? descending
                                         : QStringLiteral("ascending"));
+}
+
+QAction *ReportView::addMenuAction(const QString &text, const char *name,
+                                   const QKeySequence &shortcut,
+                                   const std::function<void()> &triggered)
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addAction(action);
+    connect(action, &QAction::triggered, this, triggered);
+    return action;
 }
 
 void ReportView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "RecordsetModel.h"
 
+#include <QKeySequence>
 #include <QTimer>
 #include <QTreeView>
 
@@ -36,6 +37,10 @@ public:
 
     // A double-click anywhere in the list, or Enter on it.
     std::function<void()> onOpen;
+
+    // An item of the list's context menu, with its shortcut in the list's window.
+    QAction *addMenuAction(const QString &text, const char *name, const QKeySequence &shortcut,
+                           const std::function<void()> &triggered);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

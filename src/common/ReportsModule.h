@@ -2,6 +2,7 @@
 
 #include "data/Modules.h"
 
+#include <QPageLayout>
 #include <QString>
 
 class QAbstractItemView;
@@ -22,10 +23,11 @@ struct Table
     // Asks for a file and saves the list to it (ListExport::exportList).
     void (*exportList)(QAbstractItemView *view, const QString &fileStem);
     // A report on paper (ReportPrinting).
-    void (*setUpPrinter)(QPrinter *printer);
+    void (*setUpPrinter)(QPrinter *printer, QPageLayout::Orientation orientation);
     bool (*printReport)(const ReportDocument &report, QPrinter *printer);
     bool (*writeReportPdf)(const ReportDocument &report, const QString &path, QString *message);
-    void (*previewReport)(const ReportDocument &report, QWidget *parent);
+    void (*previewReport)(const ReportDocument &report, QWidget *parent, const QString &title);
+    void (*printReportAsked)(const ReportDocument &report, QWidget *parent);
 };
 
 // The module's functions; null when it cannot be loaded, after a box that says why.

@@ -14,9 +14,9 @@ void showOccupancy()
 }
 
 const ReportsModule::Table table = {{TARNWICK_VERSION},      &showOccupancy,
-                                    &ListExport::exportList, &ReportPrinting::setUpPrinter,
-                                    &ReportPrinting::print,  &ReportPrinting::writePdf,
-                                    &ReportPrinting::preview};
+                                    &ListExport::exportList, &ReportPages::setUpPrinter,
+                                    &ReportPages::print,     &ReportPages::writePdf,
+                                    &ReportPages::preview,   &ReportPages::printAsked};
 
 } // namespace
 

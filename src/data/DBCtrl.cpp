@@ -7,6 +7,7 @@
 #include "Engine.h"
 #include "ProgramDirectory.h"
 #include "RegistrarNumbers.h"
+#include "Stays.h"
 #include "Text.h"
 
 #include <QRandomGenerator>
@@ -80,8 +81,10 @@ Change held;
 
 void merge(Change *into, const Change &change)
 {
-    // One edited student is kept; a change of several leaves the choice to the window.
-    into->edited = into->tables ? std::optional<qint16>() : change.edited;
+    // One edited student is kept; a change of several leaves the choice to the window. What
+    // comes with the students' change (their stays) keeps it.
+    if (change.tables & Table::Students)
+        into->edited = into->tables & Table::Students ? std::optional<qint16>() : change.edited;
     into->tables |= change.tables;
 }
 
@@ -122,6 +125,12 @@ void rollback()
         Conn->execute(QStringLiteral("rollback"));
         Conn->clearError();
     }
+}
+
+// A transaction that deletes students, kept apart from other desks as the stays need it.
+bool inOneDeletion(const std::function<bool()> &steps)
+{
+    return inOneTransaction(steps, Stays::deleting);
 }
 
 // Rows that deleting the rooms of a type takes, the rooms and their students, each counted
@@ -384,9 +393,11 @@ Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint
         values += QStringLiteral(", ?");
         params.append(InDate);
         return changed(
-            ExecuteSQL(QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
+                   ExecuteSQL(
+                       QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
                        params),
-            Table::Students);
+                   Table::Students) &&
+               Stays::movedIn(StuNo, InDate);
     });
     return outcome(ok, refused);
 }
@@ -419,7 +430,8 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
         return changed(ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
                                       QStringLiteral(" where 学号=") + n(StuNo),
                                   params),
-                       Table::Students, StuNo);
+                       Table::Students, StuNo) &&
+               Stays::edited(StuNo);
     });
     return outcome(ok, refused);
 }
@@ -427,8 +439,8 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
 Result DelStuInfo(qint16 KeyNo, bool ByStuNo)
 {
     const QString column = ByStuNo ? QStringLiteral("学号") : QStringLiteral("房间编号");
-    return outcome(inOneTransaction([&] {
-        return RegistrarNumbers::forget(KeyNo, ByStuNo) &&
+    return outcome(inOneDeletion([&] {
+        return Stays::leaving(KeyNo, ByStuNo) && RegistrarNumbers::forget(KeyNo, ByStuNo) &&
                changed(
                    ExecuteSQL(
                        QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
@@ -487,8 +499,9 @@ Result EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
 
 Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
 {
+    const Stays::Ending ending(Stays::End::RoomDeleted);
     if (ByRoomNo) {
-        return outcome(inOneTransaction([&] {
+        return outcome(inOneDeletion([&] {
             return backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where "
                                                  "房间编号=") +
                                   n(KeyNo)) &&
@@ -498,10 +511,12 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
                            Table::Rooms);
         }));
     }
-    return outcome(inOneTransaction([&] {
+    return outcome(inOneDeletion([&] {
         if (!backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(KeyNo)))
             return false;
-        if (!ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(KeyNo)))
+        const Stays::LeavingType leaving(KeyNo);
+        if (!leaving.ok() ||
+            !ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(KeyNo)))
             return false;
         // The students of the rooms listed in Rs, in one statement: inside the transaction it
         // deletes what a deletion room by room would, and a type of a thousand rooms takes
@@ -586,7 +601,8 @@ Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 
 Result DelRoomClass(qint16 TypeId)
 {
-    return outcome(inOneTransaction([&] {
+    const Stays::Ending ending(Stays::End::TypeDeleted);
+    return outcome(inOneDeletion([&] {
         return backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId)) &&
                DelRoomInfo(TypeId, false) &&
                changed(

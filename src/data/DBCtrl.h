@@ -79,6 +79,7 @@ enum class Table : quint8 {
     Types = 0x4,
     Users = 0x8,
     Settings = 0x10,
+    Stays = 0x20,
 };
 Q_DECLARE_FLAGS(Tables, Table)
 

@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "Stays.h"
 #include "UserAccounts.h"
 
 #include "Engine.h"
@@ -139,5 +140,7 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
         }
     }
 
-    return UserAccounts::addWithHash(db, userName, adminPasswordHash, error);
+    // Each student's stay, from the move-in date.
+    return Stays::openForEveryStudent(db, error) &&
+           UserAccounts::addWithHash(db, userName, adminPasswordHash, error);
 }

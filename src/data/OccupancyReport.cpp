@@ -15,9 +15,12 @@ const QString typesSql =
     QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号");
 const QString roomsSql =
     QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息 order by 房间编号");
-// Every student's room and sex, in the table's own order: one plain pass, summed here. Grouped
-// in SQL by room and sex, the engine would sort the whole table first.
-const QString studentsSql = QStringLiteral("select 房间编号, 性别 from 学生信息");
+// Every student's room and sex, in the table's own order: one plain pass, summed here (grouped
+// in SQL by room and sex, the engine would sort the whole table first). The two sexes come as
+// numbers, so that no text is made for them; any other value as its text.
+const QString studentsSql = QStringLiteral(
+    "select 房间编号, case 性别 when '男' then 0 when '女' then 1 else 2 end, case when 性别 in "
+    "('男', '女') then null else 性别 end from 学生信息");
 
 // Read only when some students' room does not exist.
 const QString roomMissing =
@@ -147,8 +150,12 @@ bool OccupancyReport::compute(const Query &query)
         return false;
     QHash<qint64, Occupants> occupants;
     occupants.reserve(rooms.recordCount());
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
-        occupants[rows.field(0).toInt()].add(rows.field(1).toString());
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        const qint64 sex = rows.field(1).toInt();
+        occupants[rows.field(0).toInt()].add(sex == 0   ? men
+                                             : sex == 1 ? women
+                                                        : rows.field(2).toString());
+    }
 
     QList<Issue> closed, mixed, typeMissing;
     qint64 housed = 0; // students whose room exists

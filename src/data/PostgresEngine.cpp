@@ -144,7 +144,8 @@ bool PostgresEngine::applyLockTimeout(EngineError *error)
         return true;
     // After one wait has run out in this action, the next statements do not wait again.
     const int wanted = LockWait::waitedOut() ? 1 : m_lockTimeoutMs;
-    if (wanted == m_lockTimeoutSet)
+    // A transaction that failed takes nothing but its rollback: the setting waits for the next.
+    if (wanted == m_lockTimeoutSet || PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR)
         return true;
     const QByteArray sql = "set lock_timeout = " + QByteArray::number(qMax(1, wanted));
     if (!run(sql, {}, nullptr, error, QString::fromLatin1(sql)))

@@ -20,7 +20,8 @@ inline constexpr int applicationId = 0x54524e57; // "TRNW"
 // The versions by what they brought, for the code that needs what a version brought.
 inline constexpr int firstVersion = 1;           // the four tables
 inline constexpr int settingsVersion = 2;        // the office settings
-inline constexpr int registrarNumberVersion = 3; // each student's registrar number, 学籍号
+inline constexpr int staysVersion = 3;           // the stays: who lived in which room, when
+inline constexpr int registrarNumberVersion = 4; // each student's registrar number, 学籍号
 
 enum class Kind {
     Int16,        // a signed 16-bit number
@@ -29,6 +30,8 @@ enum class Kind {
     Boolean,
     DateText,     // the move-in date, kept as the text a move-in writes
     PasswordHash, // text: the password's Argon2id string
+    Serial,       // a 64-bit key that the database numbers new rows with
+    OptionalDate, // a date as ISO text (yyyy-MM-dd), or Null
 };
 
 struct Column
@@ -44,7 +47,7 @@ struct Column
     int since = 1;
     QString initial = QString();
 
-    bool nullable() const { return kind == Kind::OptionalText; }
+    bool nullable() const { return kind == Kind::OptionalText || kind == Kind::OptionalDate; }
 };
 
 struct Table
@@ -65,6 +68,9 @@ struct Index
     QString table;
     QString column;
     int since = 1;
+    QString thenColumn = QString(); // a second column, for a range on the first
+
+    QStringList columns() const;
 };
 
 // One version of the schema: what an upgrade to it adds (for check and upgrade to say), and
@@ -96,6 +102,9 @@ QStringList createStatements(Engine::Dialect dialect, int version = newestVersio
 // What a server database gets once its tables hold their rows: the references of a version's
 // tables, checked for every row written later (not for rows copied over from an old file).
 QStringList referenceStatements(Engine::Dialect dialect, int version = newestVersion());
+// What a server database needs once rows were written with their keys (a copy): each table's
+// numbering of new rows goes on after the highest key.
+QStringList numberingStatements(Engine::Dialect dialect, int version = newestVersion());
 // The statements that take a database of the version before to this one, references included
 // (run the version's carryOver after them). The caller holds the transaction.
 QStringList upgradeStatements(Engine::Dialect dialect, int version);

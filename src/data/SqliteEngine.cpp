@@ -318,6 +318,13 @@ std::shared_ptr<SqliteEngine> SqliteEngine::open(const QString &path, Mode mode,
     sqlite3_extended_result_codes(db.get(), 1);
     auto handles = std::make_unique<Handles>();
     handles->db = std::move(db);
+    // A cascade changes thousands of rows in one transaction, statement by statement: each
+    // statement's journal kept in memory, and pages enough in the cache, so that neither is
+    // written out to disk and read back over and over (the file's own journal still is). Set
+    // before any waiting for a lock: a file held by another program keeps the defaults rather
+    // than making the open wait twice.
+    sqlite3_exec(handles->db.get(), "pragma temp_store = memory; pragma cache_size = -16384",
+                 nullptr, nullptr, nullptr);
     sqlite3_busy_handler(handles->db.get(), &Handles::busy, handles.get());
     return std::shared_ptr<SqliteEngine>(new SqliteEngine(std::move(handles), path));
 }

@@ -6,6 +6,7 @@
 #include "FrmMoveOut.h"
 #include "FrmOfficeSettings.h"
 #include "FrmRestore.h"
+#include "FrmStays.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
@@ -66,6 +67,7 @@ Form1::Form1()
     chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
     cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
     occupancy = item(chaxun, "occupancy", QStringLiteral("入住情况统计"));
+    stays = item(chaxun, "stays", QStringLiteral("住宿记录"));
     return1 = item(chaxun, "return1", QStringLiteral("退出"));
     datasave = menu(bar, "datasave", QStringLiteral("系统维护"));
     manage = item(datasave, "manage", QStringLiteral("管理员权限"));
@@ -89,6 +91,10 @@ Form1::Form1()
             Forms::unload(this);
             reports->showOccupancy();
         }
+    });
+    connect(stays, &QAction::triggered, this, [this] {
+        FrmStays::mFromMenu = true;
+        closeThenShow<FrmStays>();
     });
     connect(return_, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(return1, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
@@ -195,7 +201,8 @@ void Form1::restoreBackup()
     // Every table is another now: every window open reads it afresh, and the student list
     // shows it.
     using DBCtrl::Table;
-    DBCtrl::noteChange(
-        {Table::Students | Table::Rooms | Table::Types | Table::Users | Table::Settings, {}});
+    DBCtrl::noteChange({Table::Students | Table::Rooms | Table::Types | Table::Users |
+                            Table::Settings | Table::Stays,
+                        {}});
     closeThenShow<FrmMain>();
 }

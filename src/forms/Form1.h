@@ -15,8 +15,8 @@ public:
 
     QMenu *studentroom, *chaxun, *datasave, *help;
     QAction *student, *return_, *cleaneroutput, *return1, *manage, *comeout, *guanyu, *exit;
-    // Added to the menu's own items: the occupancy report, backups.
-    QAction *occupancy;
+    // Added before each menu's item that leaves: the occupancy report and the stays, backups.
+    QAction *occupancy, *stays;
     QAction *backup, *backupTo, *restore;
     // Students in and out in batches; the settings every desk shares.
     QAction *intake, *moveOut, *officeSettings;

@@ -1,14 +1,17 @@
 #include "FrmOccupancy.h"
 
 #include "Form1.h"
+#include "common/LabelledField.h"
 #include "common/ListExport.h"
 #include "common/MessageBox.h"
 #include "common/ReportDocument.h"
-#include "common/SaveFileDialog.h"
+#include "common/ReportPrinting.h"
 #include "common/TextTableModel.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
 #include "data/LongTexts.h"
+#include "data/StayHistory.h"
+#include "data/Stays.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -22,15 +25,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -45,11 +48,12 @@ const QString closedText = QStringLiteral("停用床位");
 const QString chartShownKey = QStringLiteral("FrmOccupancy/showChart");
 constexpr int chartHeight = 300; // the chart's frame, the legend and the axes included
 
-QTreeView *tableView(QGroupBox *frame, const char *name, TextTableModel *model)
+QTreeView *tableView(QWidget *frame, const char *name, TextTableModel *model)
 {
     auto *view = new QTreeView(frame);
     view->setObjectName(QLatin1String(name));
-    view->setAccessibleName(frame->title());
+    const auto *box = qobject_cast<QGroupBox *>(frame);
+    view->setAccessibleName(box ? box->title() : frame->accessibleName());
     view->setModel(model);
     view->setRootIsDecorated(false);
     view->setItemsExpandable(false);
@@ -63,6 +67,13 @@ QTreeView *tableView(QGroupBox *frame, const char *name, TextTableModel *model)
     auto *layout = new QVBoxLayout(frame);
     layout->addWidget(view);
     return view;
+}
+
+// The first day of the month eleven months ago: with this month, a year by months.
+QDate yearAgo()
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1).addMonths(-11);
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
@@ -187,6 +198,43 @@ FrmOccupancy::FrmOccupancy()
     ListExport::attach(LstIssues, QStringLiteral("入住情况-需要注意"),
                        Qt::WidgetWithChildrenShortcut);
 
+    FrameMoves = new QGroupBox(QStringLiteral("迁入迁出"), this);
+    FrameMoves->setObjectName(QStringLiteral("FrameMoves"));
+    auto *period = new QGridLayout;
+    TxtMovesFrom = new QLineEdit(Stays::shownDate(Stays::isoText(yearAgo())), FrameMoves);
+    TxtMovesTo = new QLineEdit(Stays::shownDate(Stays::isoText(QDate::currentDate())), FrameMoves);
+    addLabelledField(period, "LblMovesFrom", QStringLiteral("统计期间:"), TxtMovesFrom,
+                     "TxtMovesFrom", 0, 0);
+    addLabelledField(period, "LblMovesTo", QStringLiteral("至:"), TxtMovesTo, "TxtMovesTo", 0, 2);
+    BtnMoves = button(FrameMoves, "BtnMoves", QStringLiteral("统计(&T)"));
+    period->addWidget(BtnMoves, 0, 4);
+    LblMovesMessage = new QLabel(FrameMoves);
+    LblMovesMessage->setObjectName(QStringLiteral("LblMovesMessage"));
+    QPalette warning = LblMovesMessage->palette();
+    warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    LblMovesMessage->setPalette(warning);
+    TabMoves = new QTabWidget(FrameMoves);
+    TabMoves->setObjectName(QStringLiteral("TabMoves"));
+    m_movesByMonth = new TextTableModel(this);
+    m_movesByType = new TextTableModel(this);
+    for (auto [name, model, tab] :
+         {std::tuple{"LstMovesByMonth", m_movesByMonth, QStringLiteral("按月份")},
+          std::tuple{"LstMovesByType", m_movesByType, QStringLiteral("按房间类型")}}) {
+        auto *page = new QWidget(TabMoves);
+        page->setAccessibleName(QStringLiteral("迁入迁出") + tab);
+        (name == QLatin1String("LstMovesByMonth") ? LstMovesByMonth : LstMovesByType) =
+            tableView(page, name, model);
+        TabMoves->addTab(page, tab);
+    }
+    ListExport::attach(LstMovesByMonth, QStringLiteral("迁入迁出-按月份"),
+                       Qt::WidgetWithChildrenShortcut);
+    ListExport::attach(LstMovesByType, QStringLiteral("迁入迁出-按房间类型"),
+                       Qt::WidgetWithChildrenShortcut);
+    auto *moves = new QVBoxLayout(FrameMoves);
+    moves->addLayout(period);
+    moves->addWidget(LblMovesMessage);
+    moves->addWidget(TabMoves, 1);
+
     FrameChart = new QGroupBox(QStringLiteral("各类型床位"), this);
     FrameChart->setObjectName(QStringLiteral("FrameChart"));
     ChartBeds = new QChartView(FrameChart);
@@ -227,11 +275,15 @@ FrmOccupancy::FrmOccupancy()
     layout->addWidget(LblExplanation);
     // The lists grow to their rows before the chart gets what is left.
     layout->addLayout(m_middle, 100);
+    layout->addWidget(FrameMoves, 60);
     layout->addWidget(FrameChart, 1);
     layout->addLayout(buttons);
     arrange();
 
     connect(BtnRefresh, &QPushButton::clicked, this, [this] { UpdateReport(); });
+    connect(BtnMoves, &QPushButton::clicked, this, [this] { UpdateMoves(); });
+    connect(TxtMovesFrom, &QLineEdit::returnPressed, this, [this] { UpdateMoves(); });
+    connect(TxtMovesTo, &QLineEdit::returnPressed, this, [this] { UpdateMoves(); });
     connect(ChkChart, &QCheckBox::toggled, this, [this](bool shown) {
         FrameChart->setVisible(shown);
         if (shown)
@@ -292,6 +344,35 @@ void FrmOccupancy::UpdateReport()
     m_report = report;
     m_when = QDateTime::currentDateTime();
     showReport();
+    UpdateMoves();
+}
+
+void FrmOccupancy::UpdateMoves()
+{
+    QDate from, to;
+    QString message;
+    if (StayHistory::readPeriod(TxtMovesFrom->text(), TxtMovesTo->text(), &from, &to, &message) &&
+        (!from.isValid() || !to.isValid()))
+        message = QStringLiteral("请填写统计期间的开始日期和结束日期!");
+    StayMoves moves;
+    if (message.isEmpty() &&
+        !moves.compute(from, to,
+                       [](const QString &sql, const QList<Value> &params, Recordset *rows) {
+                           if (!DBCtrl::ExecuteSQL(sql, params))
+                               return false;
+                           *rows = DBCtrl::Rs;
+                           return true;
+                       }))
+        return; // the data store has said why
+    LblMovesMessage->setText(message);
+    LblMovesMessage->setVisible(!message.isEmpty());
+    m_moves = moves;
+    const bool shown = message.isEmpty();
+    m_movesByMonth->setTable(shown ? m_moves.monthTable() : TextTable());
+    m_movesByType->setTable(shown ? m_moves.typeTable() : TextTable());
+    for (QTreeView *view : {LstMovesByMonth, LstMovesByType})
+        fitColumns(view);
+    LstMovesByMonth->scrollToBottom(); // the latest months and the total
 }
 
 void FrmOccupancy::showReport()
@@ -431,6 +512,12 @@ ReportDocument FrmOccupancy::printout() const
         scene.render(&painter, QRectF(picture.rect()), chart->geometry());
     }
     document.addPicture(picture);
+    if (m_moves.from.isValid()) {
+        document.addHeading(FrameMoves->title() + QStringLiteral("(") + m_moves.periodText() +
+                            QStringLiteral(")"));
+        document.addTable(m_movesByMonth->table());
+        document.addTable(m_movesByType->table());
+    }
     document.addHeading(FrameIssues->title());
     if (m_report.issues.isEmpty())
         document.addText(QStringLiteral("没有需要注意的记录。"));
@@ -441,29 +528,15 @@ ReportDocument FrmOccupancy::printout() const
 
 void FrmOccupancy::preview()
 {
-    printout().preview(this);
+    ReportPrinting::preview(this, title, [this] { return printout(); });
 }
 
 void FrmOccupancy::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    ReportDocument::setUpPrinter(&printer);
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("printDialog"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!printout().print(&printer))
-        msgBox(QStringLiteral("无法打印,请检查打印机。"));
+    ReportPrinting::print(this, [this] { return printout(); });
 }
 
 void FrmOccupancy::saveAsPdf()
 {
-    const QString path =
-        SaveFileDialog::ask(this, QStringLiteral("保存为PDF"), title,
-                            {{QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")}});
-    if (path.isEmpty())
-        return;
-    QString message;
-    if (!printout().writePdf(path, &message))
-        msgBox(message);
+    ReportPrinting::saveAsPdf(this, title, [this] { return printout(); });
 }

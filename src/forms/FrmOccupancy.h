@@ -3,6 +3,7 @@
 #include "common/Forms.h"
 #include "data/DBCtrl.h"
 #include "data/OccupancyReport.h"
+#include "data/StayMoves.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -13,7 +14,9 @@ class QCheckBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTreeView;
 class ReportDocument;
 class TextTableModel;
@@ -33,6 +36,9 @@ public:
     // Computes the figures afresh and shows them; on a failed query the window keeps what it
     // showed (the data store has said why).
     void UpdateReport();
+    // Counts the moves of the period typed in its fields; a period that cannot be read is
+    // said beside them, and no moves are shown.
+    void UpdateMoves();
 
     // What is printed: the tables and the chart as shown now.
     ReportDocument printout() const;
@@ -43,6 +49,13 @@ public:
     QLabel *LblTitle, *LblDate, *LblIssueCount, *LblExplanation;
     QGroupBox *FrameType, *FrameSex, *FrameTypeSex, *FrameChart, *FrameIssues;
     QTreeView *LstByType, *LstBySex, *LstByTypeSex, *LstIssues;
+    // The moves of a period: moved in, moved out, changed room, per month and per type.
+    QGroupBox *FrameMoves;
+    QLineEdit *TxtMovesFrom, *TxtMovesTo;
+    QPushButton *BtnMoves;
+    QLabel *LblMovesMessage;
+    QTabWidget *TabMoves;
+    QTreeView *LstMovesByMonth, *LstMovesByType;
     QChartView *ChartBeds;
     QCheckBox *ChkChart;
     QPushButton *BtnRefresh, *BtnPreview, *BtnPrint, *BtnPdf, *BtnReturn;
@@ -60,12 +73,14 @@ private:
     void saveAsPdf();
 
     OccupancyReport m_report;
+    StayMoves m_moves;
     QDateTime m_when;
-    TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues;
+    TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType;
     QGridLayout *m_top, *m_middle;
     // Figures of data that another window changed are figures no more.
     DBCtrl::Subscription m_changes{[this](const DBCtrl::Change &change) {
-        if (change.tables & (DBCtrl::Table::Students | DBCtrl::Table::Rooms | DBCtrl::Table::Types))
+        if (change.tables & (DBCtrl::Table::Students | DBCtrl::Table::Rooms | DBCtrl::Table::Types |
+                             DBCtrl::Table::Stays))
             UpdateReport();
     }};
 };

@@ -2,6 +2,7 @@
 
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
+#include "FrmStays.h"
 #include "common/BusyCursor.h"
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
@@ -97,6 +98,10 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     rosterAction->setObjectName(QStringLiteral("printRoster"));
     LstRoom->addAction(rosterAction);
     connect(rosterAction, &QAction::triggered, this, [this] { printRoster(); });
+    // This window is modal: the stays open over it, modally too.
+    FrmStays::addMenuItem(
+        LstRoom, FrmStays::Of::Room, [this] { return selectedRoomNo(); },
+        QStringLiteral("请在右边列表中选择记录!"), true);
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     Frame1->layout()->addWidget(LstRoom);

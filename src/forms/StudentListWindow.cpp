@@ -1,5 +1,6 @@
 #include "StudentListWindow.h"
 
+#include "FrmStays.h"
 #include "FrmStuInfo.h"
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
@@ -69,6 +70,9 @@ StudentListWindow::StudentListWindow()
     LstStuInfo->setMinimumSize(twips(9615), twips(5415));
     ListExport::attach(LstStuInfo, QStringLiteral("学生名单"));
     ListPrint::attach(LstStuInfo, [this] { return printHeading(); });
+    FrmStays::addMenuItem(
+        LstStuInfo, FrmStays::Of::Student, [this] { return selectedStudentNo(); },
+        QStringLiteral("列表中没有记录!"));
     LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), Frame2);
     LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
     auto *list = new QVBoxLayout(Frame2);

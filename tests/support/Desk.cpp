@@ -39,6 +39,14 @@ int runDesk(const QStringList &arguments)
             ok = bool(DBCtrl::AddRoomClass(w.at(1), 4));
         else if (what == QLatin1String("delete-type") && w.size() == 2)
             ok = bool(DBCtrl::DelRoomClass(qint16(w.at(1).toInt())));
+        else if (what == QLatin1String("move-out") && w.size() == 2)
+            ok = bool(DBCtrl::DelStuInfo(qint16(w.at(1).toInt()), true));
+        else if (what == QLatin1String("change-room") && w.size() == 3)
+            ok = bool(DBCtrl::EditStuInfo(qint16(w.at(1).toInt()), QStringLiteral("调换"),
+                                          QStringLiteral("男"), qint16(w.at(2).toInt()), 20,
+                                          QString(), QString()));
+        else if (what == QLatin1String("delete-room") && w.size() == 2)
+            ok = bool(DBCtrl::DelRoomInfo(qint16(w.at(1).toInt()), true));
         std::printf("%s%s\n", ok ? "true" : "false",
                     told.isEmpty() ? "" : (" " + told.join(QLatin1Char('|'))).toUtf8().constData());
         told.clear();

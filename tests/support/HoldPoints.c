@@ -1,8 +1,10 @@
 /* Loaded into the database tool with LD_PRELOAD by the tests, to stop it at a known point:
  * just before it links a finished database into place, as it starts copying the pages of a
- * backup, or as its reading child opens an Access file. It writes "<point> <pid>" to the file
- * named by TARNWICK_TEST_MARKER and waits there, so that a test can send a signal at exactly
- * that moment. Without the variables set, it only passes the calls on. */
+ * backup, or as its reading child opens an Access file; and, in another desk of the tests,
+ * as a statement whose text holds TARNWICK_TEST_STATEMENT is about to run, on a file or a
+ * server ("statement"). It writes "<point> <pid>" to the file named by TARNWICK_TEST_MARKER
+ * and waits there, so that a test can send a signal at exactly that moment. Without the
+ * variables set, it only passes the calls on. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -40,6 +42,37 @@ void *mdb_open(const char *path, int flags)
     hold("reader");
     void *(*real)(const char *, int) = (void *(*)(const char *, int))dlsym(RTLD_NEXT, "mdb_open");
     return real(path, flags);
+}
+
+static void holdAtStatement(const char *sql)
+{
+    const char *wanted = getenv("TARNWICK_TEST_STATEMENT");
+    if (sql && wanted && strstr(sql, wanted))
+        hold("statement");
+}
+
+int sqlite3_step(void *stmt)
+{
+    const char *(*text)(void *) = (const char *(*)(void *))dlsym(RTLD_NEXT, "sqlite3_sql");
+    if (text)
+        holdAtStatement(text(stmt));
+    int (*real)(void *) = (int (*)(void *))dlsym(RTLD_NEXT, "sqlite3_step");
+    return real(stmt);
+}
+
+typedef void *(*ExecParams)(void *, const char *, int, const void *, const char *const *,
+                            const int *, const int *, int);
+void *PQexecParams(void *connection, const char *command, int count, const void *types,
+                   const char *const *values, const int *lengths, const int *formats, int format)
+{
+    holdAtStatement(command);
+    ExecParams real = (ExecParams)dlsym(RTLD_NEXT, "PQexecParams");
+    // libpq comes with the PostgreSQL module, loaded on its own, out of the global scope.
+    if (!real) {
+        void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        real = libpq ? (ExecParams)dlsym(libpq, "PQexecParams") : 0;
+    }
+    return real(connection, command, count, types, values, lengths, formats, format);
 }
 
 int sqlite3_backup_step(void *backup, int pages)

@@ -11,6 +11,7 @@
 #include "data/LockWait.h"
 #include "data/ProgramDirectory.h"
 #include "data/Recordset.h"
+#include "data/Stays.h"
 #include "data/Text.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,17 @@ TestDatabase::TestDatabase(const QStringList &seed)
                     db->execute(QStringLiteral("create schema ") + m_schema, {}, nullptr, &failure))
             << failure.message().toStdString();
     }
-    const bool ok = createDatabase(path(), seed, &error);
+    // Like a database in use, every student seeded lives in an open stay.
+    const bool ok = createDatabase(
+        path(),
+        [&](Engine &db, EngineError *failure) {
+            for (const QString &sql : seed) {
+                if (!db.execute(sql, {}, nullptr, failure))
+                    return false;
+            }
+            return Stays::openForEveryStudent(db, failure);
+        },
+        &error);
     EXPECT_TRUE(ok) << error.toStdString();
     if (onServer())
         DatabaseLocation::setFromCommandLine(path());

@@ -26,7 +26,8 @@ QString testServer(QString *why = nullptr);
 class TestDatabase
 {
 public:
-    // seed: statements run inside the creating transaction, after the tables exist.
+    // seed: statements run inside the creating transaction, after the tables exist; then each
+    // student seeded gets an open stay, as in a database in use.
     explicit TestDatabase(const QStringList &seed = {});
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;

@@ -1,0 +1,35 @@
+#include "ReportPrinting.h"
+
+#include "MessageBox.h"
+#include "ReportDocument.h"
+#include "ReportsModule.h"
+#include "SaveFileDialog.h"
+
+namespace ReportPrinting {
+
+// The dialogs need Qt Print Support, which the reports module brings.
+void preview(QWidget *parent, const QString &title, const Printout &printout)
+{
+    if (const ReportsModule::Table *reports = ReportsModule::table())
+        reports->previewReport(printout(), parent, title);
+}
+
+void print(QWidget *parent, const Printout &printout)
+{
+    if (const ReportsModule::Table *reports = ReportsModule::table())
+        reports->printReportAsked(printout(), parent);
+}
+
+void saveAsPdf(QWidget *parent, const QString &title, const Printout &printout)
+{
+    const QString path =
+        SaveFileDialog::ask(parent, QStringLiteral("保存为PDF"), title,
+                            {{QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")}});
+    if (path.isEmpty())
+        return;
+    QString message;
+    if (!printout().writePdf(path, &message))
+        msgBox(message);
+}
+
+} // namespace ReportPrinting

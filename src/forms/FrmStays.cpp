@@ -1,0 +1,319 @@
+#include "FrmStays.h"
+
+#include "Form1.h"
+#include "common/BusyCursor.h"
+#include "common/FindDialog.h"
+#include "common/LabelledField.h"
+#include "common/ListExport.h"
+#include "common/MessageBox.h"
+#include "common/ReportDocument.h"
+#include "common/ReportPrinting.h"
+#include "common/ReportView.h"
+#include "common/Twips.h"
+#include "common/WindowStyle.h"
+#include "data/Stays.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using DBCtrl::Rs;
+
+namespace {
+
+const QString title = QStringLiteral("住宿记录");
+const QString idField = QStringLiteral("记录编号");
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString dateText(const QDate &date)
+{
+    return Stays::shownDate(Stays::isoText(date));
+}
+
+} // namespace
+
+FrmStays::FrmStays()
+    : m_changes([this](const DBCtrl::Change &change) {
+          using DBCtrl::Table;
+          // Stays, and whether a student or room asked for is one that exists.
+          if (change.tables & (Table::Stays | Table::Students | Table::Rooms))
+              UpdateStayList();
+      })
+{
+    setObjectName(QStringLiteral("FrmStays"));
+    setWindowTitle(QStringLiteral("Tarnwick - ") + title);
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+
+    FrameFilter = new QGroupBox(QStringLiteral("查询条件"), this);
+    FrameFilter->setObjectName(QStringLiteral("FrameFilter"));
+    auto *filter = new QGridLayout(FrameFilter);
+    TxtStuNo = new QLineEdit(FrameFilter);
+    TxtStuName = new QLineEdit(FrameFilter);
+    TxtStuClass = new QLineEdit(FrameFilter);
+    TxtRoomNo = new QLineEdit(FrameFilter);
+    TxtFrom = new QLineEdit(FrameFilter);
+    TxtTo = new QLineEdit(FrameFilter);
+    addLabelledField(filter, "LblStuNo", QStringLiteral("学号:"), TxtStuNo, "TxtStuNo", 0, 0);
+    addLabelledField(filter, "LblStuName", QStringLiteral("姓名:"), TxtStuName, "TxtStuName", 0, 2);
+    addLabelledField(filter, "LblStuClass", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 0,
+                     4);
+    addLabelledField(filter, "LblRoomNo", QStringLiteral("房间:"), TxtRoomNo, "TxtRoomNo", 0, 6);
+    addLabelledField(filter, "LblFrom", QStringLiteral("住宿时间从:"), TxtFrom, "TxtFrom", 1, 0);
+    addLabelledField(filter, "LblTo", QStringLiteral("到:"), TxtTo, "TxtTo", 1, 2);
+    for (QLineEdit *date : {TxtFrom, TxtTo})
+        date->setPlaceholderText(QStringLiteral("年/月/日"));
+    BtnQuery = button(FrameFilter, "BtnQuery", QStringLiteral("查询(&Q)"));
+    BtnAll = button(FrameFilter, "BtnAll", QStringLiteral("全部记录(&A)"));
+    auto *queryButtons = new QHBoxLayout;
+    queryButtons->addStretch();
+    queryButtons->addWidget(BtnQuery);
+    queryButtons->addWidget(BtnAll);
+    filter->addLayout(queryButtons, 1, 4, 1, 4);
+    LblMessage = new QLabel(FrameFilter);
+    LblMessage->setObjectName(QStringLiteral("LblMessage"));
+    QPalette warning = LblMessage->palette();
+    warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    LblMessage->setPalette(warning);
+    filter->addWidget(LblMessage, 2, 0, 1, 8);
+
+    FrameStays = new QGroupBox(title, this);
+    FrameStays->setObjectName(QStringLiteral("FrameStays"));
+    QList<RecordsetModel::Column> columns;
+    for (const StayHistory::Column &column : StayHistory::columns())
+        columns.append({column.header, column.field,
+                        columns.isEmpty() ? Qt::AlignLeft : Qt::AlignHCenter,
+                        [column](const Value &value) { return StayHistory::text(column, value); }});
+    LstStays = new ReportView(new RecordsetModel(columns),
+                              {900, 1200, 600, 1700, 1500, 800, 1100, 1300, 1300, 1100, 1200, 1200},
+                              FrameStays);
+    LstStays->setObjectName(QStringLiteral("LstStays"));
+    LstStays->setAccessibleName(title);
+    LstStays->setMinimumSize(twips(9615), twips(4500));
+    ListExport::attach(LstStays, title);
+    LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), FrameStays);
+    LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
+    auto *list = new QVBoxLayout(FrameStays);
+    list->addWidget(LstStays, 1);
+    list->addWidget(LblResultSum);
+
+    BtnPreview = button(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
+    BtnPrint = button(this, "BtnPrint", QStringLiteral("打印(&P)..."));
+    BtnPdf = button(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
+    BtnClose = button(this, "BtnClose", QStringLiteral("关闭(&X)"));
+    BtnPrint->setShortcut(QKeySequence::Print);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(BtnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(FrameFilter);
+    layout->addWidget(FrameStays, 1);
+    layout->addLayout(buttons);
+    setTabChain({TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo, BtnQuery, BtnAll,
+                 LstStays, BtnPreview, BtnPrint, BtnPdf, BtnClose});
+
+    connect(BtnQuery, &QPushButton::clicked, this, [this] { UpdateStayList(); });
+    // Enter in a field asks, as the button does.
+    for (QLineEdit *field : {TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo})
+        connect(field, &QLineEdit::returnPressed, this, [this] { UpdateStayList(); });
+    connect(BtnAll, &QPushButton::clicked, this, [this] {
+        for (QLineEdit *field : {TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo})
+            field->clear();
+        UpdateStayList();
+    });
+    const auto document = [this] { return printout(); };
+    connect(BtnPreview, &QPushButton::clicked, this, [this, document] {
+        if (worthPrinting())
+            ReportPrinting::preview(this, title, document);
+    });
+    connect(BtnPrint, &QPushButton::clicked, this, [this, document] {
+        if (worthPrinting())
+            ReportPrinting::print(this, document);
+    });
+    connect(BtnPdf, &QPushButton::clicked, this, [this, document] {
+        if (worthPrinting())
+            ReportPrinting::saveAsPdf(this, title, document);
+    });
+    connect(BtnClose, &QPushButton::clicked, this, [this] { close(); });
+    m_find = new FindDialog(LstStays, {0, 1, 3, 5}, this); // 学号, 姓名, 班级, 房间
+
+    // Room for every column, within the screen where that is smaller, title bar and borders
+    // included; a screen too small for the window's least makes it scroll.
+    QSize wanted(twips(14400), twips(9000));
+    if (const QScreen *at = screen())
+        wanted = wanted.boundedTo(at->availableGeometry().size() - QSize(16, 64));
+    resize(wanted.expandedTo(minimumSizeHint()));
+}
+
+void FrmStays::formLoad()
+{
+    LstStays->rememberIn(QStringLiteral("lists/FrmStays/LstStays"));
+    TxtStuNo->setText(std::exchange(s_startStudent, QString()));
+    TxtRoomNo->setText(std::exchange(s_startRoom, QString()));
+    UpdateStayList();
+}
+
+void FrmStays::formUnload()
+{
+    if (!std::exchange(mFromMenu, false))
+        return;
+    // Opened from the main menu, which closed itself: it comes back.
+    DBCtrl::CloseConn();
+    Forms::show<Form1>();
+}
+
+void FrmStays::showEvent(QShowEvent *event)
+{
+    Form<QDialog>::showEvent(event);
+    centreOnScreen(this);
+}
+
+void FrmStays::reject()
+{
+    close();
+}
+
+void FrmStays::UpdateStayList()
+{
+    const BusyCursor busy; // a long history
+    QString message;
+    StayHistory::Filter filter;
+    if (!StayHistory::readFilter(TxtStuNo->text(), TxtStuName->text(), TxtStuClass->text(),
+                                 TxtRoomNo->text(), TxtFrom->text(), TxtTo->text(), &filter,
+                                 &message)) {
+        m_filter = StayHistory::Filter();
+        LstStays->rows()->setRows(Recordset());
+        LblResultSum->setText(QStringLiteral("结果记录数:0"));
+        LblMessage->setText(message);
+        return;
+    }
+    const Recordset *found = StayHistory::find(
+        filter,
+        [](const StayHistory::Query &query) {
+            return DBCtrl::ExecuteSQL(query.sql, query.params) ? &Rs : nullptr;
+        },
+        &message);
+    if (!found)
+        return; // the data store has said why; the list stays as it was
+    const Value kept = LstStays->rows()->value(LstStays->selectedRow(), idField);
+    m_filter = filter;
+    LstStays->rows()->setRows(*found);
+    const int count = found->recordCount();
+    LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(count));
+    LstStays->selectFirstRow();
+    for (int row = 0; !kept.isNull() && row < count; ++row) {
+        if (LstStays->rows()->value(row, idField) == kept) {
+            LstStays->selectRow(row);
+            break;
+        }
+    }
+    LblMessage->setText(message);
+}
+
+void FrmStays::showStudent(qint16 studentNo, bool modal)
+{
+    showFiltered(QString::number(studentNo), QString(), modal);
+}
+
+void FrmStays::showRoom(qint16 roomNo, bool modal)
+{
+    showFiltered(QString(), QString::number(roomNo), modal);
+}
+
+void FrmStays::addMenuItem(ReportView *list, Of of, const std::function<QString()> &selected,
+                           const QString &nothingSelected, bool modal)
+{
+    list->addMenuAction(QStringLiteral("查看住宿记录(&H)..."), "showStays",
+                        QKeySequence(Qt::CTRL | Qt::Key_H), [=] {
+                            const QString number = selected();
+                            if (number.isEmpty())
+                                msgBox(nothingSelected);
+                            else if (of == Of::Student)
+                                showStudent(number.toShort(), modal);
+                            else
+                                showRoom(number.toShort(), modal);
+                        });
+}
+
+void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, bool modal)
+{
+    if (FrmStays *open = Forms::find<FrmStays>()) {
+        if (!modal) {
+            for (QLineEdit *field :
+                 {open->TxtStuName, open->TxtStuClass, open->TxtFrom, open->TxtTo})
+                field->clear();
+            open->TxtStuNo->setText(studentNo);
+            open->TxtRoomNo->setText(roomNo);
+            open->UpdateStayList();
+            Forms::show<FrmStays>();
+            return;
+        }
+        // Shown modeless, it cannot become modal: a fresh one opens, over the window asking.
+        mFromMenu = false;
+        Forms::unload(open);
+    }
+    mFromMenu = false; // opened from another window, closing it leads nowhere else
+    s_startStudent = studentNo;
+    s_startRoom = roomNo;
+    if (modal)
+        Forms::showModal<FrmStays>();
+    else
+        Forms::show<FrmStays>();
+}
+
+QString FrmStays::filterText() const
+{
+    QStringList parts;
+    if (m_filter.studentNo)
+        parts.append(QStringLiteral("学号 %1").arg(*m_filter.studentNo));
+    if (!m_filter.name.isEmpty())
+        parts.append(QStringLiteral("姓名含“%1”").arg(m_filter.name));
+    if (!m_filter.className.isEmpty())
+        parts.append(QStringLiteral("班级含“%1”").arg(m_filter.className));
+    if (m_filter.roomNo)
+        parts.append(QStringLiteral("房间 %1").arg(*m_filter.roomNo));
+    if (m_filter.from.isValid() || m_filter.to.isValid())
+        parts.append(QStringLiteral("住宿时间 %1 至 %2")
+                         .arg(m_filter.from.isValid() ? dateText(m_filter.from) : QString(),
+                              m_filter.to.isValid() ? dateText(m_filter.to) : QString())
+                         .simplified());
+    return parts.isEmpty() ? QStringLiteral("全部住宿记录")
+                           : QStringLiteral("查询条件:") + parts.join(QStringLiteral(";"));
+}
+
+bool FrmStays::worthPrinting()
+{
+    // Some thirty rows a page: a whole history is thousands of pages, and minutes to lay out.
+    constexpr int manyRows = 2000;
+    const int rows = LstStays->model()->rowCount();
+    return rows <= manyRows ||
+           msgBox(QStringLiteral("要打印的住宿记录有 %1 条,约 %2 页,需要较长的时间。\r\n"
+                                 "确定要打印吗?(可以先用查询条件缩小范围)")
+                      .arg(rows)
+                      .arg(rows / 30 + 1),
+                  MsgButtons::OkCancel) == MsgAnswer::Ok;
+}
+
+ReportDocument FrmStays::printout() const
+{
+    ReportDocument document(title, QDateTime::currentDateTime());
+    document.setOrientation(QPageLayout::Landscape); // twelve columns
+    document.addText(filterText());
+    document.addTable(ListExport::shownRows(LstStays));
+    document.addText(LblResultSum->text());
+    return document;
+}

@@ -1,0 +1,144 @@
+// tarnwick-db history and export of stays: the rows the window lists, as aligned columns, CSV
+// or a workbook, filtered the same way; bad input told once, with its exit status.
+
+#include "support/SpreadsheetReader.h"
+#include "support/StayFixture.h"
+#include "support/TestDatabase.h"
+#include "support/ToolRun.h"
+
+#include "data/Schema.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+const QStringList headers = {"学号",     "姓名",     "性别",       "班级",
+                             "电话",     "房间",     "房间类型",   "入住日期",
+                             "迁出日期", "结束方式", "入住登记人", "迁出登记人"};
+
+// The history's stays as the window shows them, in the order they were recorded.
+const QList<QStringList> &stays()
+{
+    static const QList<QStringList> all = {
+        {"1", "张三", "男", "", "", "101", "四人间", "2020/9/1", "2021/1/31", "调换房间", "甲",
+         "乙"},
+        {"1", "张三", "男", "", "", "102", "四人间", "2021/1/31", "2021/7/15", "迁出", "乙", "乙"},
+        {"2", "李四", "男", "", "", "301", "旧类型", "不详", "2025/10/1", "删除房间", "", "甲"},
+        {"3", "王芳", "女", "", "", "301", "单人间", "2025/11/1", "", "", "甲", ""},
+        {"4", "O'Brien_50%", "男", "计算机2301班", "=1+1", "201", "六人间", "2024/2/1", "2024/6/30",
+         "批量迁出", "甲", "乙"},
+        {"5", "赵六", "男", "", "", "301", "单人间", "2026/2/1", "", "", "乙", ""},
+    };
+    return all;
+}
+
+// For scripts, as report --csv: every text as it is stored, a formula's = included.
+QString csvOf(const QList<QStringList> &rows)
+{
+    QString text = headers.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (const QStringList &row : rows)
+        text += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    return text;
+}
+
+} // namespace
+
+TEST(TarnwickDbHistory, PrintsEveryStayOrThoseTheOptionsAskForAsTheWindowListsThem)
+{
+    TestDatabase db(historySeed());
+    const ToolRun all = runTool({QStringLiteral("history"), db.path(), QStringLiteral("--csv")});
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(all.out, csvOf(stays()));
+
+    const ToolRun term =
+        runTool({QStringLiteral("history"), db.path(), QStringLiteral("--room"),
+                 QStringLiteral("301"), QStringLiteral("--from"), QStringLiteral("2025/9/1"),
+                 QStringLiteral("--to"), QStringLiteral("2026-01-31"), QStringLiteral("--csv")});
+    ASSERT_EQ(term.exitCode, 0) << term.err.toStdString();
+    EXPECT_EQ(term.out, csvOf({stays().at(2), stays().at(3)}));
+    const ToolRun student = runTool(
+        {QStringLiteral("history"), db.path(), QStringLiteral("--student"), QStringLiteral("1")});
+    ASSERT_EQ(student.exitCode, 0);
+    EXPECT_EQ(
+        student.out.split(QLatin1Char('\n')).mid(0, 4),
+        (QStringList{"  学号 姓名 性别 班级 电话 房间 房间类型 入住日期  迁出日期  结束方式 "
+                     "入住登记人 迁出登记人",
+                     "  ---- ---- ---- ---- ---- ---- -------- --------- --------- -------- "
+                     "---------- ----------",
+                     "     1 张三 男              101 四人间   2020/9/1  2021/1/31 调换房间 甲  "
+                     "       乙",
+                     "     1 张三 男              102 四人间   2021/1/31 2021/7/15 迁出     乙  "
+                     "       乙"}));
+}
+
+TEST(TarnwickDbHistory, TheExportOfStaysHoldsTheSameRowsAsTheHistory)
+{
+    TestDatabase db(historySeed());
+    QTemporaryDir out;
+    for (const char *suffix : {"csv", "xlsx"}) {
+        SCOPED_TRACE(suffix);
+        const QString file = out.filePath(QStringLiteral("住宿记录.") + QLatin1String(suffix));
+        const ToolRun run =
+            runTool({QStringLiteral("export"), db.path(), QStringLiteral("stays"), file});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("已导出 6 行")));
+        const ReadSheet sheet = readSpreadsheet(file);
+        ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+        ASSERT_EQ(sheet.cells.size(), 7);
+        EXPECT_EQ(sheet.cells.first(), headers);
+        for (int row = 0; row < 6; ++row) {
+            QStringList expected = stays().at(row);
+            if (QLatin1String(suffix) == QLatin1String("csv") && expected[4].startsWith(u'='))
+                expected[4].prepend(QLatin1Char('\''));
+            EXPECT_EQ(sheet.cells.at(row + 1), expected) << row;
+        }
+    }
+}
+
+TEST(TarnwickDbHistory, BadInputIsToldOnceAndNothingIsListed)
+{
+    TestDatabase db(historySeed());
+    const struct
+    {
+        QStringList options;
+        int exitCode;
+        QString said;
+        QString listed;
+    } cases[] = {
+        {{"--from", "2025/13/1"}, 2, "[2025/13/1]不是有效的日期!", ""},
+        {{"--from", "2025/9/1", "--to", "2024/1/1"},
+         2,
+         "结束日期[2024/1/1]早于开始日期[2025/9/1]!",
+         ""},
+        {{"--student", "x"}, 2, "学号[x]不是 -32768 到 32767 之间的整数!", ""},
+        {{"--student", "99", "--csv"},
+         1,
+         "学号为[99]的学生不存在,也没有住宿记录!",
+         headers.join(QLatin1Char(',')) + QStringLiteral("\r\n")},
+        {{"--room", "999"}, 1, "房间编号为[999]的房间不存在,也没有住宿记录!", "  (无)\n"},
+        {{"--room", "102", "--from", "2030/1/1"}, 0, "", "  (无)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        const ToolRun run = runTool(QStringList{QStringLiteral("history"), db.path()} + c.options);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err.trimmed(), c.said);
+        EXPECT_EQ(run.out, c.listed);
+    }
+}
+
+TEST(TarnwickDbHistory, ADatabaseOfAnEarlierVersionIsLeftAsItWasAndSaysHowToUpgrade)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/demo-made-by-1.0.mdb"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = fileBytes(file);
+    const ToolRun run = runTool({QStringLiteral("history"), file});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("tarnwick-db upgrade"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(fileBytes(file), before);
+}

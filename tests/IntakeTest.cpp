@@ -9,7 +9,6 @@
 
 #include "data/Backups.h"
 #include "data/DBCtrl.h"
-#include "data/DateText.h"
 #include "data/IntakeColumns.h"
 #include "data/IntakePlan.h"
 #include "data/RoomAllocation.h"
@@ -105,36 +104,6 @@ TEST(RoomAllocation, FreeBedsOfOpenRoomsOfTheSexLowestFirstEachClassKeptTogether
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(roomTexts(RoomAllocation::allocate(rooms, c.students, c.type)), c.expected);
-    }
-}
-
-TEST(DateText, DatesAsTheyAreWrittenAndNothingGuessed)
-{
-    const struct
-    {
-        const char *text;
-        QDate date;
-    } cases[] = {
-        {"2026/12/22", {2026, 12, 22}},
-        {"2026-9-1", {2026, 9, 1}},
-        {"2026-09-01 08:30:00", {2026, 9, 1}},
-        {"2026.9.1", {2026, 9, 1}},
-        {"2026年9月1日", {2026, 9, 1}},
-        {"２０２６／９／１", {2026, 9, 1}},
-        {"20260901", {2026, 9, 1}},
-        {"30 Aug 2023", {2023, 8, 30}},
-        {"Aug 30, 2023", {2023, 8, 30}},
-        {"30/8/2023", {2023, 8, 30}},
-        {"8/30/2023", {2023, 8, 30}},
-        {"3/4/2023", {}},
-        {"2026/2/30", {}},
-        {"明天", {}},
-        {"", {}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::optional<QDate> date = dateFromText(QString::fromUtf8(c.text));
-        EXPECT_EQ(date.value_or(QDate()), c.date);
     }
 }
 
@@ -351,12 +320,39 @@ TEST(IntakePlan, AnAgeFromTheBirthDateAndTheMoveInDateOfTheSheet)
     serial.values[size_t(Field::BirthDate)] = QStringLiteral("39571"); // 2008-05-03
     serial.kinds[size_t(Field::BirthDate)] = SheetCell::Kind::Number;
     serial.setValue(Field::InDate, QString());
-    const Plan plan = planOf({born, serial});
-    ASSERT_TRUE(plan.writable());
+    // Dates written as texts: in the registrar's compact form, full-width, in Chinese, and one
+    // that could be two dates, which is none.
+    QList<RawRow> rows = {born, serial};
+    const struct
+    {
+        const char *birth;
+        int age;
+    } written[] = {
+        {"20080503", 18}, {"２００８／９／２", 17}, {"2008年9月1日", 18}, {"3/4/2008", -1}};
+    for (const auto &w : written) {
+        RawRow r = serial;
+        r.sheetRow = int(rows.size()) + 2;
+        r.setValue(Field::StudentNo, QString::number(40 + rows.size()));
+        r.setValue(Field::BirthDate, QString::fromUtf8(w.birth));
+        rows.append(r);
+    }
+    db.exec(
+        QStringLiteral("update 房间信息 set 房间类型 = 2 where 房间编号 = 102")); // room for six
+    const Plan plan = planOf(rows);
     EXPECT_EQ(plan.entries[0].age, 17); // a day short of 18
     EXPECT_EQ(plan.entries[0].inDate, shortDateText(QDate(2026, 8, 30)));
     EXPECT_EQ(plan.entries[1].age, 18);
     EXPECT_EQ(plan.entries[1].inDate, shortDateText(today));
+    for (int i = 0; i < int(std::size(written)); ++i) {
+        const Entry &e = plan.entries[i + 2];
+        SCOPED_TRACE(written[i].birth);
+        if (written[i].age < 0) {
+            EXPECT_EQ(e.problems, QStringList{QStringLiteral("出生日期[3/4/2008]不是日期")});
+        } else {
+            EXPECT_TRUE(e.problems.isEmpty()) << e.problems.join(u';').toStdString();
+            EXPECT_EQ(e.age, written[i].age);
+        }
+    }
 }
 
 TEST_P(IntakeWriting, TheBatchComesInWholeWithItsRegistrarNumbersAfterABackup)

@@ -7,6 +7,7 @@
 
 #include "data/Backups.h"
 #include "data/Schema.h"
+#include "data/Stays.h"
 #include "data/Text.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,10 @@ TEST_P(TarnwickDbBatch, MoveoutTakesAWholeClassOutAtOnce)
     EXPECT_EQ(students(), (QStringList{QStringLiteral("2|李四|男|101|NULL|NULL"),
                                        QStringLiteral("3|王芳|女|201|英语2302班|NULL")}));
     EXPECT_EQ(Backups::list(db->path()).size(), onServer() ? 0 : 1);
+    EXPECT_EQ(db->rows(QStringLiteral("select 学号, 结束方式 from 住宿记录 where 迁出日期 is not "
+                                      "null order by 学号")),
+              (QStringList{QStringLiteral("1|") + Stays::endText(Stays::End::BatchMoveOut),
+                           QStringLiteral("8|") + Stays::endText(Stays::End::BatchMoveOut)}));
 
     const ToolRun none = runTool({QStringLiteral("moveout"), db->path(), QStringLiteral("--class"),
                                   QStringLiteral("计算机2301班")});

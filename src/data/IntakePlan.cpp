@@ -1,8 +1,8 @@
 #include "IntakePlan.h"
 
-#include "DateText.h"
 #include "RegistrarNumbers.h"
 #include "RoomAllocation.h"
+#include "Stays.h"
 #include "Text.h"
 
 #include <QRegularExpression>
@@ -55,7 +55,8 @@ std::optional<qint16> shortNumber(const QString &text)
     return qint16(value);
 }
 
-// A date cell, a serial number in a date column, or a date written as text.
+// A date cell, a serial number in a date column, or a date written as text: as the program
+// reads dates, or as 20080503, the form registrars' systems like.
 std::optional<QDate> dateOf(const QString &text, SheetCell::Kind kind)
 {
     if (kind == SheetCell::Kind::Date)
@@ -66,7 +67,13 @@ std::optional<QDate> dateOf(const QString &text, SheetCell::Kind kind)
         if (ok && serial >= 1 && serial < 2958466)
             return QDate(1899, 12, 30).addDays(qint64(serial));
     }
-    const std::optional<QDate> date = dateFromText(text);
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    const QRegularExpressionMatch m = compact.match(text);
+    const QDate date =
+        m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
+                     : Stays::readDate(text);
+    if (!date.isValid())
+        return std::nullopt;
     return date;
 }
 

@@ -1,6 +1,8 @@
 #include "StudentMoves.h"
 
-#include "DateText.h"
+#include "Stays.h"
+
+#include <optional>
 
 namespace StudentMoves {
 
@@ -86,10 +88,10 @@ bool movedInBefore(const QDate &day, QList<Student> *students, int *unreadable)
     students->clear();
     *unreadable = 0;
     for (const Student &student : std::as_const(all)) {
-        const std::optional<QDate> date = dateFromText(student.inDate);
-        if (!date)
+        const QDate date = Stays::readDate(student.inDate);
+        if (!date.isValid())
             ++*unreadable;
-        else if (*date < day)
+        else if (date < day)
             students->append(student);
     }
     return true;
@@ -120,22 +122,27 @@ bool classes(QList<QPair<QString, int>> *classes)
 
 DBCtrl::Result moveOut(const QList<qint16> &numbers, Leaving leaving, int *moved)
 {
-    Q_UNUSED(leaving);
+    // The stays of a batch end as a batch move-out.
+    std::optional<Stays::Ending> ending;
+    if (leaving == Leaving::AsABatch)
+        ending.emplace(Stays::End::BatchMoveOut);
     int count = 0;
-    const bool ok = DBCtrl::inOneTransaction([&] {
-        count = 0;
-        QList<Student> here;
-        if (!withNumbers(numbers, &here))
-            return false;
-        if (!DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(here.size())))
-            return false;
-        for (const Student &student : std::as_const(here)) {
-            if (!DBCtrl::DelStuInfo(student.number, true))
+    const bool ok = DBCtrl::inOneTransaction(
+        [&] {
+            count = 0;
+            QList<Student> here;
+            if (!withNumbers(numbers, &here))
                 return false;
-        }
-        count = int(here.size());
-        return true;
-    });
+            if (!DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(here.size())))
+                return false;
+            for (const Student &student : std::as_const(here)) {
+                if (!DBCtrl::DelStuInfo(student.number, true))
+                    return false;
+            }
+            count = int(here.size());
+            return true;
+        },
+        Stays::deleting);
     if (moved)
         *moved = ok ? count : 0;
     return outcome(ok, Kind::Done);

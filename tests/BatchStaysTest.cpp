@@ -6,7 +6,9 @@
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
+#include "data/DBCtrl.h"
 #include "data/IntakePlan.h"
+#include "data/StayHistory.h"
 #include "data/Stays.h"
 #include "data/StudentMoves.h"
 
@@ -61,6 +63,28 @@ TEST_P(BatchStays, AnIntakeOpensOneStayForEachStudentItBringsIn)
         EXPECT_EQ(staysOf(db, student), QStringList{QStringLiteral("101|open|")}) << student;
     EXPECT_EQ(staysOf(db, 1), QStringList{QStringLiteral("101|open|")}) << "others untouched";
     EXPECT_TRUE(notices.notices.isEmpty());
+
+    // The stays keep the registrar's numbers, also the next one after a change of room, and
+    // the history shows them.
+    ASSERT_TRUE(StudentMoves::changeRoom(4, 102));
+    const QString numbers = QStringLiteral(
+        "select 学号, 房间编号, coalesce(学籍号, '-') from 住宿记录 order by 记录编号");
+    EXPECT_EQ(db.rows(numbers), (QStringList{"1|101|-", "2|101|-", "3|201|-", "4|101|202601010001",
+                                             "5|101|202601010002", "4|102|202601010001"}));
+    ASSERT_TRUE(DBCtrl::ExecuteSQL(StayHistory::select({}).sql));
+    const TextTable history = StayHistory::table(DBCtrl::Rs);
+    EXPECT_EQ(history.headers.last(), QStringLiteral("学籍号"));
+    EXPECT_EQ(history.rows.last().last(), QStringLiteral("202601010001"));
+}
+
+TEST_P(BatchStays, TheHistoryShowsNoRegistrarColumnWhileNoStayHasANumber)
+{
+    TestDatabase db(standardSeed());
+    ASSERT_TRUE(DBCtrl::ExecuteSQL(StayHistory::select({}).sql));
+    const TextTable history = StayHistory::table(DBCtrl::Rs);
+    EXPECT_EQ(history.headers.size(), StayHistory::columns().size() - 1);
+    EXPECT_EQ(history.headers.last(), QStringLiteral("迁出登记人"));
+    EXPECT_EQ(history.rows.value(0).size(), history.headers.size());
 }
 
 TEST_P(BatchStays, MovingOutTogetherClosesEachStayAsAMoveOutOrABatchMoveOut)

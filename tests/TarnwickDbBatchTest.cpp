@@ -76,6 +76,12 @@ TEST_P(TarnwickDbBatch, IntakePrintsEachRowAndBringsTheWholeSheetIn)
         << run.out.toStdString();
     EXPECT_EQ(students().mid(3), (QStringList{QStringLiteral("4|甲|男|101|一班|202601010001"),
                                               QStringLiteral("5|乙|女|201|二班|202601010002")}));
+    const ToolRun history =
+        runTool({QStringLiteral("history"), db->path(), QStringLiteral("--csv")});
+    EXPECT_EQ(history.exitCode, 0) << history.err.toStdString();
+    EXPECT_TRUE(history.out.section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral(",学籍号\r")))
+        << history.out.toStdString();
+    EXPECT_TRUE(history.out.contains(QStringLiteral(",202601010002"))) << history.out.toStdString();
     EXPECT_EQ(db->scalar(QStringLiteral("select 日期 from 学生信息 where 学号 = 4")), today());
     EXPECT_EQ(Backups::list(db->path()).size(), onServer() ? 0 : 1);
 
@@ -162,6 +168,13 @@ TEST(TarnwickDbBatchOnAnOlderFile, ADryRunChangesNothingAndARunUpgradesFirst)
         runTool({QStringLiteral("intake"), db.path(), file, QStringLiteral("--dry-run")});
     EXPECT_EQ(dry.exitCode, 1);
     EXPECT_TRUE(dry.err.contains(QStringLiteral("tarnwick-db upgrade"))) << dry.err.toStdString();
+    EXPECT_EQ(fileBytes(db.path()), bytes);
+
+    // The students of the old file go out as they are, without registrar's numbers.
+    const QString out = QDir(db.directory()).filePath(QStringLiteral("s.xlsx"));
+    const ToolRun exported =
+        runTool({QStringLiteral("export"), db.path(), QStringLiteral("students"), out});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     EXPECT_EQ(fileBytes(db.path()), bytes);
 
     const ToolRun run = runTool({QStringLiteral("intake"), db.path(), file});

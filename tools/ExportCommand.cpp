@@ -10,6 +10,7 @@
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/Recordset.h"
+#include "data/Schema.h"
 #include "data/StayHistory.h"
 #include "export/Utf8.h"
 
@@ -129,6 +130,16 @@ int runExport(const Invocation &invocation)
     if (!db)
         return 1;
     EngineError error;
+    // A database from before the registrar's numbers is read as it is, without them.
+    int version = 0;
+    Register older = *chosen;
+    if (chosen->name == QLatin1String("students") && Schema::storedVersion(*db, &version, &error) &&
+        version < Schema::registrarNumberVersion) {
+        older.sql = QStringLiteral("select 学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期 from "
+                                   "学生信息 order by 学号");
+        older.headers.removeLast();
+        chosen = &older;
+    }
     Recordset rows;
     if (!db->execute(chosen->sql, {}, &rows, &error)) {
         err(QStringLiteral("无法读取 %1: %2")

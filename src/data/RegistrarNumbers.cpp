@@ -39,6 +39,15 @@ bool keepNew(const QList<QPair<qint16, QString>> &numbers)
                                     rows.join(QStringLiteral(", ")),
                                 params))
             return false;
+        // The stays they moved in with, opened before the numbers were kept, keep them too.
+        QStringList students;
+        for (const auto &kept : numbers.mid(from, perStatement))
+            students.append(QString::number(kept.first));
+        if (!DBCtrl::ExecuteSQL(QStringLiteral("update 住宿记录 set 学籍号 = (select g.学籍号 from "
+                                               "学生学籍号 g where g.学号 = 住宿记录.学号) where "
+                                               "迁出日期 is null and 学号 in (%1)")
+                                    .arg(students.join(QLatin1Char(',')))))
+            return false;
     }
     return true;
 }

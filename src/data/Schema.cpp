@@ -406,7 +406,9 @@ const QList<Table> &allTables()
           {QStringLiteral("迁出日期"), Kind::OptionalDate},
           {QStringLiteral("结束方式"), Kind::OptionalText},
           {QStringLiteral("入住登记人"), Kind::OptionalText},
-          {QStringLiteral("迁出登记人"), Kind::OptionalText}},
+          {QStringLiteral("迁出登记人"), Kind::OptionalText},
+          // The student's registrar number, where the student had one.
+          {QStringLiteral("学籍号"), Kind::OptionalText, false, QString(), registrarNumberVersion}},
          staysVersion},
         // The registrar's number of a student (10 to 12 digits, too long for 学号), kept for
         // as long as the student lives here.
@@ -508,7 +510,8 @@ const QList<Version> &versions()
          QStringLiteral("住宿记录表(谁在哪个房间从何时住到何时,由谁登记);每位在住学生按其入住"
                         "日期开始一条住宿记录"),
          Stays::openForEveryStudent},
-        {registrarNumberVersion, QStringLiteral("学生学籍号表(学生的学籍号,10 到 12 位)")},
+        {registrarNumberVersion,
+         QStringLiteral("学生学籍号表(学生的学籍号,10 到 12 位),住宿记录加上学籍号一列")},
     };
     return all;
 }

@@ -7,6 +7,7 @@
 #include "data/DBCtrl.h"
 #include "data/DatabaseLocation.h"
 #include "data/ProgramDirectory.h"
+#include "data/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -359,12 +360,14 @@ TEST_P(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
                                              QStringLiteral(" dbname=tarnwick"));
     else
         setProgramDirectory(none.path());
+    Session::setRole(Session::Role::Administrator);
     NoticeRecorder notices;
     EXPECT_FALSE(AddStuInfo(1, QStringLiteral("a"), QStringLiteral("男"), 101, 0, QString(),
                             QString(), QStringLiteral("d")));
     EXPECT_FALSE(DelRoomClass(1));
     EXPECT_FALSE(AddRoomClass(QStringLiteral("a"), 1));
     EXPECT_EQ(notices.texts(), QStringList(3, connectFailedText));
+    Session::setRole(Session::Role::None);
     CloseConn();
     setProgramDirectory(QString());
     DatabaseLocation::setFromCommandLine(QString());

@@ -61,13 +61,24 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
 }
 
+// What takes a database of today back to the first version's tables.
+QString dropLaterTables()
+{
+    QString sql;
+    for (const Schema::Table &table : Schema::tables()) {
+        if (table.since > Schema::firstVersion)
+            sql += QStringLiteral("drop table %1;").arg(quoteIdentifier(table.name));
+    }
+    return sql;
+}
+
 // A database as the first version made it: the tables of today less what came later.
 QString firstVersionFile(const QTemporaryDir &dir, const QStringList &seed = standardSeed())
 {
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
     QString error;
     EXPECT_TRUE(createDatabase(file, seed, &error)) << error.toStdString();
-    EXPECT_TRUE(execOnFile(file, QStringLiteral("drop table 办公室设置; pragma user_version = 1")));
+    EXPECT_TRUE(execOnFile(file, dropLaterTables() + QStringLiteral("pragma user_version = 1")));
     return file;
 }
 
@@ -120,8 +131,9 @@ TEST(SchemaVersion, TwoDesksStartingAtOnceUpgradeAServerOnceAndKeepEveryRow)
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase server(seed);
     TestDatabase::useEngine(TestEngine::Sqlite);
-    // What the first version left on a server: no version table, no settings.
-    server.exec(QStringLiteral("drop table 办公室设置"));
+    // What the first version left on a server: no version table, none of the later tables.
+    for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
+        server.exec(drop);
     server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
     const QStringList before = serverDump(server);
     ASSERT_TRUE(runTool({QStringLiteral("check"), server.path()})

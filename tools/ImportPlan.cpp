@@ -36,6 +36,8 @@ bool converts(Kind kind, int type)
     switch (kind) {
     case Kind::Int16:
         return isNumberType(type);
+    case Kind::Serial: // no table of the old files has one
+        return false;
     case Kind::Text:
     case Kind::OptionalText:
     case Kind::PasswordHash:

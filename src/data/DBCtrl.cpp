@@ -1,10 +1,12 @@
 #include "DBCtrl.h"
 
+#include "AuditLog.h"
 #include "Backups.h"
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "Engine.h"
 #include "ProgramDirectory.h"
+#include "Rights.h"
 #include "Text.h"
 
 #include <QRandomGenerator>
@@ -335,6 +337,12 @@ bool exists(const QString &table, const QString &column, qint16 number, bool *fo
 
 } // namespace
 
+Result refused(const QString &why)
+{
+    notify(Notice::Refused, why, EngineError());
+    return {Kind::Refused, EngineError()};
+}
+
 Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
                   qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate)
 {
@@ -375,9 +383,11 @@ Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint
         values += QStringLiteral(", ?");
         params.append(InDate);
         return changed(
-            ExecuteSQL(QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
+                   ExecuteSQL(
+                       QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
                        params),
-            Table::Students);
+                   Table::Students) &&
+               AuditLog::added(AuditLog::Record::Student, QStringLiteral("学号=") + n(StuNo));
     });
     return outcome(ok, refused);
 }
@@ -395,6 +405,10 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
             refused = Kind::Gone;
             return false;
         }
+        AuditLog::Edit edit;
+        if (!AuditLog::beforeEdit(AuditLog::Record::Student, QStringLiteral("学号=") + n(StuNo),
+                                  &edit))
+            return false;
         QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(RoomNo) +
                               QStringLiteral(", 年龄=") + n(Age);
         QList<Value> params{StuName, Sex};
@@ -410,7 +424,8 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
         return changed(ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
                                       QStringLiteral(" where 学号=") + n(StuNo),
                                   params),
-                       Table::Students, StuNo);
+                       Table::Students, StuNo) &&
+               AuditLog::afterEdit(edit);
     });
     return outcome(ok, refused);
 }
@@ -418,9 +433,14 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
 Result DelStuInfo(qint16 KeyNo, bool ByStuNo)
 {
     const QString column = ByStuNo ? QStringLiteral("学号") : QStringLiteral("房间编号");
-    return outcome(changed(
-        ExecuteSQL(QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
-        Table::Students));
+    return outcome(inOneTransaction([&] {
+        return AuditLog::deleting(AuditLog::Record::Student,
+                                  column + QLatin1Char('=') + n(KeyNo)) &&
+               changed(
+                   ExecuteSQL(
+                       QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
+                   Table::Students);
+    }));
 }
 
 Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
@@ -446,7 +466,8 @@ Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse
                                                  "可否入住, 使用性别) values (%1, %2, %3, ?)")
                                       .arg(n(RoomNo), n(TypeId), flag(CanUse)),
                                   {Sex}),
-                       Table::Rooms);
+                       Table::Rooms) &&
+               AuditLog::added(AuditLog::Record::Room, QStringLiteral("房间编号=") + n(RoomNo));
     });
     return outcome(ok, refused);
 }
@@ -463,23 +484,32 @@ Result EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
             refused = Kind::Gone;
             return false;
         }
+        AuditLog::Edit edit;
+        if (!AuditLog::beforeEdit(AuditLog::Record::Room, QStringLiteral("房间编号=") + n(RoomNo),
+                                  &edit))
+            return false;
         return changed(ExecuteSQL(QStringLiteral("update 房间信息 set 房间类型=%1, 使用性别=?, "
                                                  "可否入住=%2 where 房间编号=%3")
                                       .arg(n(TypeId), flag(CanUse), n(RoomNo)),
                                   {Sex}),
-                       Table::Rooms);
+                       Table::Rooms) &&
+               AuditLog::afterEdit(edit);
     });
     return outcome(ok, refused);
 }
 
 Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
 {
+    if (!Rights::allows(Rights::Right::DeleteRooms))
+        return refused(Rights::whyNot(Rights::Right::DeleteRooms));
     if (ByRoomNo) {
         return outcome(inOneTransaction([&] {
             return backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where "
                                                  "房间编号=") +
                                   n(KeyNo)) &&
                    DelStuInfo(KeyNo, false) &&
+                   AuditLog::deleting(AuditLog::Record::Room,
+                                      QStringLiteral("房间编号=") + n(KeyNo)) &&
                    changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间编号=") +
                                       n(KeyNo)),
                            Table::Rooms);
@@ -495,9 +525,10 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
             if (!DelStuInfo(qint16(Rs.field(QStringLiteral("房间编号")).toInt()), false))
                 return false;
         }
-        return changed(
-            ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo)),
-            Table::Rooms);
+        return AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间类型=") + n(KeyNo)) &&
+               changed(
+                   ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo)),
+                   Table::Rooms);
     }));
 }
 
@@ -535,7 +566,9 @@ Result AddRoomClass(const QString &TypeName, qint16 FullValue)
                                                      "限住人数) values (%1, ?, %2)")
                                           .arg(QString::number(id), n(FullValue)),
                                       {TypeName}),
-                           Table::Types);
+                           Table::Types) &&
+                   AuditLog::added(AuditLog::Record::Type,
+                                   QStringLiteral("类型编号=") + QString::number(id));
         },
         Engine::Isolation::Serializable);
     return outcome(ok, refused);
@@ -543,6 +576,8 @@ Result AddRoomClass(const QString &TypeName, qint16 FullValue)
 
 Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 {
+    if (!Rights::allows(Rights::Right::EditTypes))
+        return refused(Rights::whyNot(Rights::Right::EditTypes));
     Kind refused = Kind::Done;
     const bool ok = inOneTransaction(
         [&] {
@@ -557,11 +592,16 @@ Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
                 refused = Kind::Taken;
                 return false;
             }
+            AuditLog::Edit edit;
+            if (!AuditLog::beforeEdit(AuditLog::Record::Type,
+                                      QStringLiteral("类型编号=") + n(TypeId), &edit))
+                return false;
             return changed(ExecuteSQL(QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 "
                                                      "where 类型编号=%2")
                                           .arg(n(FullValue), n(TypeId)),
                                       {TypeName}),
-                           Table::Types);
+                           Table::Types) &&
+                   AuditLog::afterEdit(edit);
         },
         Engine::Isolation::Serializable);
     return outcome(ok, refused);
@@ -569,9 +609,13 @@ Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 
 Result DelRoomClass(qint16 TypeId)
 {
+    if (!Rights::allows(Rights::Right::DeleteTypes))
+        return refused(Rights::whyNot(Rights::Right::DeleteTypes));
     return outcome(inOneTransaction([&] {
         return backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId)) &&
                DelRoomInfo(TypeId, false) &&
+               AuditLog::deleting(AuditLog::Record::Type,
+                                  QStringLiteral("类型编号=") + n(TypeId)) &&
                changed(
                    ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId)),
                    Table::Types);

@@ -128,7 +128,8 @@ bool makeTables(Engine &db, const Fill &fill, int fillVersion, EngineError *fail
     }
     if (!fill(db, failure))
         return false;
-    for (const QString &sql : Schema::referenceStatements(db.dialect(), fillVersion)) {
+    for (const QString &sql : Schema::referenceStatements(db.dialect(), fillVersion) +
+                                  Schema::afterFillStatements(db.dialect(), fillVersion)) {
         if (!db.execute(sql, {}, nullptr, failure))
             return false;
     }

@@ -20,6 +20,9 @@ inline constexpr int applicationId = 0x54524e57; // "TRNW"
 // The versions by what they brought, for the code that needs what a version brought.
 inline constexpr int firstVersion = 1;    // the four tables
 inline constexpr int settingsVersion = 2; // the office settings
+// Accounts of their own: a role for each user name, one account a name, the log of who
+// changed what, and the wait after wrong passwords.
+inline constexpr int accountsVersion = 3;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
@@ -28,6 +31,7 @@ enum class Kind {
     Boolean,
     DateText,     // the move-in date, kept as the text a move-in writes
     PasswordHash, // text: the password's Argon2id string
+    Serial,       // a 64-bit number the database gives each new row: the key of a log
 };
 
 struct Column
@@ -98,6 +102,9 @@ QStringList referenceStatements(Engine::Dialect dialect, int version = newestVer
 // The statements that take a database of the version before to this one, references included
 // (run the version's carryOver after them). The caller holds the transaction.
 QStringList upgradeStatements(Engine::Dialect dialect, int version);
+// What a database that was just filled needs before it is used: the server's counters of
+// numbered rows set past the rows a copy brought.
+QStringList afterFillStatements(Engine::Dialect dialect, int version);
 // The statements that record the version in the database.
 QStringList setVersionStatements(Engine::Dialect dialect, int version);
 // Runs the steps from one version to another, one after the other, inside the caller's

@@ -9,9 +9,7 @@
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/OccupancyReport.h"
-#include "export/ColumnKind.h"
 #include "export/CsvFormat.h"
-#include "export/TextWidth.h"
 
 #include <QDateTime>
 
@@ -24,45 +22,6 @@ struct Section
     QString title;
     TextTable table;
 };
-
-QString padded(const QString &text, int width, bool right)
-{
-    const QString fill(qMax(0, width - displayWidth(text)), QLatin1Char(' '));
-    return right ? fill + text : text + fill;
-}
-
-void printAligned(const Section &section)
-{
-    out(section.title + QLatin1Char(':'));
-    const TextTable &table = section.table;
-    if (table.rows.isEmpty()) {
-        out(QStringLiteral("  (无)"));
-        return;
-    }
-    const int columns = int(table.headers.size());
-    const QList<ColumnKind> kinds = ColumnKind::of(table.rows, columns);
-    QList<int> widths(columns, 0);
-    for (int c = 0; c < columns; ++c) {
-        widths[c] = displayWidth(table.headers.at(c));
-        for (const QStringList &row : table.rows)
-            widths[c] = qMax(widths.at(c), displayWidth(row.value(c)));
-    }
-    auto line = [&](const QStringList &cells) {
-        QString text = QStringLiteral(" ");
-        for (int c = 0; c < columns; ++c)
-            text += QLatin1Char(' ') + padded(cells.value(c), widths.at(c), kinds.at(c).number);
-        while (text.endsWith(QLatin1Char(' ')))
-            text.chop(1);
-        out(text);
-    };
-    line(table.headers);
-    QStringList rules;
-    for (const int width : std::as_const(widths))
-        rules.append(QString(width, QLatin1Char('-')));
-    line(rules);
-    for (const QStringList &row : table.rows)
-        line(row);
-}
 
 } // namespace
 
@@ -101,7 +60,7 @@ int runReport(const Invocation &invocation)
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     for (const Section &section : sections) {
         out(QString());
-        printAligned(section);
+        printAligned(section.title, section.table);
     }
     return 0;
 }

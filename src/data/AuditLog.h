@@ -67,8 +67,9 @@ struct Filter
     std::optional<Record> record;
     QString key;
 };
-// The entries, newest first, with the columns 编号, 时间, 用户, 操作, 对象, 记录, 原值, 新值, into
-// Rs through the data store; refused (with its notice) for an account that may not read it.
+// The entries, newest first (in the order the database wrote them), with the columns 编号, 时间,
+// 用户, 操作, 对象, 记录, 原值, 新值, into Rs through the data store; refused (with its notice) for
+// an account that may not read it.
 bool list(const Filter &filter);
 // The same on an engine, for the tool.
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);

@@ -40,7 +40,8 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         {menu->studentroom, {"学生幸福之家", "退回界面"}},
         // The occupancy report comes after the menu's own two items.
         {menu->chaxun, {"宿舍基本情况的查询", "退出", "入住情况统计"}},
-        {menu->datasave, {"管理员权限", "退出系统", "", "备份数据库", "恢复备份…"}},
+        {menu->datasave,
+         {"管理员权限", "退出系统", "", "备份数据库", "恢复备份…", "", "用户管理", "操作记录"}},
         {menu->help, {"关于Tarnwick"}},
     };
     for (const auto &m : menus) {
@@ -62,11 +63,12 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
         QStringList open;
         bool ended;
     } cases[] = {
-        {"student", {"FrmMain"}, false},  {"cleaneroutput", {"FrmMain1"}, false},
-        {"return", {"Form1"}, false},     {"return1", {"Form1"}, false},
-        {"manage", {"UserAdmin"}, false}, {"guanyu", {"关于"}, false},
-        {"comeout", {"Form1"}, true},     {"exit", {"Form1"}, true},
-        {"occupancy", {"FrmOccupancy"}, false},
+        {"student", {"FrmMain"}, false},        {"cleaneroutput", {"FrmMain1"}, false},
+        {"return", {"Form1"}, false},           {"return1", {"Form1"}, false},
+        {"manage", {"UserAdmin"}, false},       {"guanyu", {"关于"}, false},
+        {"comeout", {"Form1"}, true},           {"exit", {"Form1"}, true},
+        {"occupancy", {"FrmOccupancy"}, false}, {"users", {"FrmUsers"}, false},
+        {"auditLog", {"FrmLog"}, false},
     };
     for (const auto &c : cases) {
         Forms::destroyAll();

@@ -34,7 +34,9 @@ QString RecordsetModel::text(int row, int column) const
 {
     if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
         return QString();
-    return m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]).toString();
+    const Value value = m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)]);
+    const auto shown = m_columns.at(column).shown;
+    return shown ? shown(value) : value.toString();
 }
 
 void RecordsetModel::sort(int column, Qt::SortOrder order)

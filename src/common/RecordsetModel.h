@@ -21,6 +21,8 @@ public:
         QString header;
         QString field; // column name in the result
         Qt::Alignment alignment;
+        // How a value is shown when not as its own text; sorting still goes by the value.
+        QString (*shown)(const Value &) = nullptr;
     };
 
     explicit RecordsetModel(QList<Column> columns, QObject *parent = nullptr);

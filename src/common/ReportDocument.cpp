@@ -1,11 +1,15 @@
 #include "ReportDocument.h"
 
+#include "MessageBox.h"
+#include "SaveFileDialog.h"
 #include "export/ColumnKind.h"
 #include "export/ReplacingFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -219,4 +223,40 @@ bool ReportDocument::writePdf(const QString &path, QString *message) const
     if (!ok)
         *message = saveFailedText(path, reason, earlier);
     return ok;
+}
+
+void ReportDocument::preview(QWidget *parent) const
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(&printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("previewDialog"));
+    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + m_title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this](QPrinter *target) { print(target); });
+    dialog.exec();
+}
+
+void ReportDocument::printAsked(QWidget *parent) const
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(&printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!print(&printer))
+        msgBox(QStringLiteral("无法打印,请检查打印机。"));
+}
+
+void ReportDocument::saveAsPdfAsked(QWidget *parent) const
+{
+    const QString path =
+        SaveFileDialog::ask(parent, QStringLiteral("保存为PDF"), m_title,
+                            {{QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")}});
+    if (path.isEmpty())
+        return;
+    QString message;
+    if (!writePdf(path, &message))
+        msgBox(message);
 }

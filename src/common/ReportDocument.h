@@ -9,6 +9,7 @@
 
 class QPrinter;
 class QTextDocument;
+class QWidget;
 
 // A report on paper: on every page the title and the date at the head and the page number at
 // the foot; below them headed tables and pictures, in order. A4, portrait.
@@ -32,6 +33,13 @@ public:
     bool writePdf(const QString &path, QString *message) const;
 
     static QString dateText(const QDateTime &when);
+
+    // What a window's print buttons do with it: a print preview, the print dialog and then
+    // the printer, or a PDF file asked for (its name offered from the title); a failure is
+    // told in a box.
+    void preview(QWidget *parent) const;
+    void printAsked(QWidget *parent) const;
+    void saveAsPdfAsked(QWidget *parent) const;
 
 private:
     struct Part

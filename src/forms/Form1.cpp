@@ -1,13 +1,16 @@
 #include "Form1.h"
 
+#include "FrmLog.h"
 #include "FrmMain.h"
 #include "FrmMain1.h"
 #include "FrmOccupancy.h"
 #include "FrmRestore.h"
+#include "FrmUsers.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
+#include "common/RightControls.h"
 #include "common/Twips.h"
 #include "data/Backups.h"
 #include "data/DatabaseLocation.h"
@@ -60,6 +63,13 @@ Form1::Form1()
     datasave->addSeparator();
     backup = item(datasave, "backup", QStringLiteral("备份数据库"));
     restore = item(datasave, "restore", QStringLiteral("恢复备份…"));
+    datasave->addSeparator();
+    users = item(datasave, "users", QStringLiteral("用户管理"));
+    auditLog = item(datasave, "auditLog", QStringLiteral("操作记录"));
+    offerOnlyWith(restore, Rights::Right::Restore);
+    offerOnlyWith(users, Rights::Right::ManageUsers);
+    offerOnlyWith(auditLog, Rights::Right::ReadLog);
+    datasave->setToolTipsVisible(true);
     help = menu(bar, "help", QStringLiteral("帮助"));
     guanyu = item(help, "guanyu", QStringLiteral("关于Tarnwick"));
     exit = bar->addAction(QStringLiteral("退出"));
@@ -76,6 +86,8 @@ Form1::Form1()
     connect(exit, &QAction::triggered, this, [] { endProgram(); });
     connect(backup, &QAction::triggered, this, [this] { backUpNow(); });
     connect(restore, &QAction::triggered, this, [this] { restoreBackup(); });
+    connect(users, &QAction::triggered, this, [this] { closeThenShow<FrmUsers>(); });
+    connect(auditLog, &QAction::triggered, this, [this] { closeThenShow<FrmLog>(); });
 
     resize(clientSizeTwips(8445, 6420));
 }

@@ -18,6 +18,8 @@ public:
     // Added after the menu's own items: the occupancy report.
     QAction *occupancy;
     QAction *backup, *restore;
+    // For administrators: the users and the log of changes.
+    QAction *users, *auditLog;
 
 private:
     void backUpNow();

@@ -2,9 +2,7 @@
 
 #include "Form1.h"
 #include "common/ListExport.h"
-#include "common/MessageBox.h"
 #include "common/ReportDocument.h"
-#include "common/SaveFileDialog.h"
 #include "common/TextTableModel.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
@@ -21,9 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -302,37 +297,15 @@ ReportDocument FrmOccupancy::printout() const
 
 void FrmOccupancy::preview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    ReportDocument::setUpPrinter(&printer);
-    const ReportDocument document = printout();
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("previewDialog"));
-    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter *target) { document.print(target); });
-    dialog.exec();
+    printout().preview(this);
 }
 
 void FrmOccupancy::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    ReportDocument::setUpPrinter(&printer);
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("printDialog"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!printout().print(&printer))
-        msgBox(QStringLiteral("无法打印,请检查打印机。"));
+    printout().printAsked(this);
 }
 
 void FrmOccupancy::saveAsPdf()
 {
-    const QString path =
-        SaveFileDialog::ask(this, QStringLiteral("保存为PDF"), title,
-                            {{QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")}});
-    if (path.isEmpty())
-        return;
-    QString message;
-    if (!printout().writePdf(path, &message))
-        msgBox(message);
+    printout().saveAsPdfAsked(this);
 }

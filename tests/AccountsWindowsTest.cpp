@@ -18,8 +18,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -361,6 +363,23 @@ TEST_F(Accounts, TheLogWindowListsFiltersFollowsAndExportsTheChanges)
     EXPECT_EQ(cells.first(), (QStringList{"时间", "用户", "操作", "对象", "记录", "原值", "新值"}));
     EXPECT_EQ(cells.last().mid(0, 5),
               (QStringList{"2026/12/22 00:30:05", "小王", "添加", "学生", "10"}));
+
+    // Printed as listed: the title, the filter in words, and the entries.
+    const QString pdf = out.filePath(QStringLiteral("log.pdf"));
+    inDialog<QWidget>(
+        [&] { QTest::mouseClick(window->BtnPdf, Qt::LeftButton); },
+        [&](QWidget *dialog) {
+            EXPECT_TRUE(
+                QFileInfo(saveAs(dialog, pdf)).fileName().startsWith(QStringLiteral("操作记录-")));
+        });
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &shown : {QStringLiteral("操作记录"), QStringLiteral("所有用户"),
+                                 QStringLiteral("00:30:05"), QStringLiteral("八人间")})
+        EXPECT_TRUE(printed.contains(shown)) << shown.toStdString() << "\n"
+                                             << printed.toStdString();
     qunsetenv("TZ");
     tzset();
 }

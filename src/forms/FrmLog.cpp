@@ -41,6 +41,9 @@ QDateEdit *dayBox(QWidget *parent, QCheckBox *ticked)
     box->setDisplayFormat(QStringLiteral("yyyy/M/d"));
     box->setCalendarPopup(true);
     box->setEnabled(false);
+    // Room for the longest date beside the calendar's button.
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("2026/12/22")) +
+                         box->sizeHint().height() * 2);
     QObject::connect(ticked, &QCheckBox::toggled, box, &QWidget::setEnabled);
     return box;
 }
@@ -81,6 +84,7 @@ FrmLog::FrmLog()
     auto *days = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{ChkFrom, DtpFrom, ChkTo, DtpTo})
         days->addWidget(w);
+    days->addStretch();
     filters->addLayout(days, 0, 2, 1, 2);
     BtnQuery = button(Frame1, "BtnQuery", QStringLiteral("查询(&Q)"));
     BtnQuery->setDefault(true);
@@ -98,10 +102,10 @@ FrmLog::FrmLog()
          {QStringLiteral("记录"), QStringLiteral("记录"), centre},
          {QStringLiteral("原值"), QStringLiteral("原值"), Qt::AlignLeft},
          {QStringLiteral("新值"), QStringLiteral("新值"), Qt::AlignLeft}});
-    LstLog = new ReportView(model, {2300, 1200, 1000, 1000, 900, 4200, 4200}, Frame2);
+    LstLog = new ReportView(model, {2300, 1200, 1000, 1000, 900, 3600, 3600}, Frame2);
     LstLog->setObjectName(QStringLiteral("LstLog"));
     LstLog->setAccessibleName(title);
-    LstLog->setMinimumSize(twips(9600), twips(5000));
+    LstLog->setMinimumSize(twips(12000), twips(5000));
     ListExport::attach(LstLog, title);
     LblLogCount = new QLabel(QStringLiteral("记录数:0"), Frame2);
     LblLogCount->setObjectName(QStringLiteral("LblLogCount"));

@@ -4,6 +4,7 @@
 #include "BenchDatabase.h"
 
 #include "common/MessageBox.h"
+#include "data/AuditLog.h"
 #include "data/DBCtrl.h"
 #include "data/ProgramDirectory.h"
 
@@ -141,5 +142,16 @@ void BM_AddStuInfo1000(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AddStuInfo1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_MoveInWithAndWithoutItsLogEntry(benchmark::State &state)
+{
+    timeMoveInsBesideTheirLogEntries(state, [] { useCopyOf(roomsOnlyPath()); });
+}
+BENCHMARK(BM_MoveInWithAndWithoutItsLogEntry)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "data/Backups.h"
 #include "data/DBCtrl.h"
 #include "data/ProgramDirectory.h"
+#include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmRoom.h"
 
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +40,60 @@ void BM_RefillStudentListWithAllStudents(benchmark::State &state)
     timeRefillingTheStudentList(state);
 }
 BENCHMARK(BM_RefillStudentListWithAllStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The log window filled with every entry beside the student list refilled with as many
+// students as 16-bit numbers allow (-32768 to 32767), in turn in each iteration, so that both
+// see the same machine: each from the click to the list painted, after a list of a few rows
+// (one room, one student's entries). The time reported is the log's; the counters give the
+// student list's and the ratio, row for row.
+void fillLogBesideStudentList(benchmark::State &state)
+{
+    const int entries = int(state.range(0));
+    const QString file = makeDormitory(QStringLiteral("log-%1.mdb").arg(entries),
+                                       {10, 100, 65536, 3000, -32768, entries});
+    useCopyOf(file);
+    FrmMain *students = Forms::show<FrmMain>();
+    FrmLog *log = Forms::show<FrmLog>();
+    QCoreApplication::processEvents();
+    const auto clickQuery = [log] {
+        QTest::mouseClick(log->BtnQuery, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    double studentSeconds = 0, logSeconds = 0;
+    for (auto _ : state) {
+        choose(students->CbxList, 1);
+        QElapsedTimer timer;
+        timer.start();
+        choose(students->CbxList, 0); // 所有房间
+        const double student = timer.nsecsElapsed() / 1e9;
+        log->TxtRecordKey->setText(QStringLiteral("7"));
+        clickQuery();
+        log->TxtRecordKey->clear();
+        timer.start();
+        clickQuery();
+        const double filled = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(filled);
+        studentSeconds += student;
+        logSeconds += filled;
+        if (students->LstStuInfo->model()->rowCount() != 65536 ||
+            log->LstLog->model()->rowCount() != entries)
+            state.SkipWithError("not every row listed");
+    }
+    state.counters["student_list_ms"] =
+        benchmark::Counter(studentSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_per_row"] = (logSeconds / entries) / (studentSeconds / 65536);
+    Forms::destroyAll();
+}
+BENCHMARK(fillLogBesideStudentList)
+    ->Name("BM_FillLogBesideStudentList")
+    ->ArgName("entries")
+    ->Arg(65536)
+    ->Arg(100000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->Repetitions(5)

@@ -90,8 +90,9 @@ TEST_F(Accounts, AClerkIsOfferedOnlyWhatAClerkMayDoAndToldWhy)
                      {menu->auditLog, clerkOnly.arg("查看操作记录")}};
         for (const auto &item : items) {
             EXPECT_EQ(item.action->isEnabled(), admin) << item.action->text().toStdString();
-            if (!admin)
+            if (!admin) {
                 EXPECT_EQ(item.action->toolTip(), item.why);
+            }
         }
         EXPECT_TRUE(menu->backup->isEnabled());
         EXPECT_TRUE(menu->manage->isEnabled()) << "every user changes their own password";
@@ -317,8 +318,9 @@ TEST_F(Accounts, TheLogWindowListsFiltersFollowsAndExportsTheChanges)
     EXPECT_EQ(entries(window->CbxUser), (QStringList{"所有用户", "admin", "小王"}));
     const QStringList all = listed(window->LstLog);
     ASSERT_EQ(all.size(), 3);
-    EXPECT_TRUE(all.at(0).contains(QStringLiteral("|admin|修改|房间|301|房间类型: 单人间(5); "
-                                                  "使用性别: 男; 可否入住: False|")));
+    EXPECT_TRUE(
+        all.at(0).endsWith(QStringLiteral("|admin|修改|房间|301|可否入住: False|可否入住: True")))
+        << all.at(0).toStdString();
     EXPECT_TRUE(all.at(1).contains(QStringLiteral("|小王|删除|学生|3|姓名: 王芳;")));
     EXPECT_TRUE(all.at(2).startsWith(QStringLiteral("2026/12/22 00:30:05|小王|添加|学生|10||")))
         << all.at(2).toStdString();

@@ -36,7 +36,7 @@ const QString student1 = QStringLiteral(
 const QString student2 =
     QStringLiteral("姓名: 李四; 性别: 男; 房间: 101; 年龄: 20; 班级: ; 电话: ; 入住时间: 2024/9/1");
 const QString room101 = QStringLiteral("房间类型: 四人间(1); 使用性别: 男; 可否入住: True");
-const QString room102 = QStringLiteral("房间类型: 四人间(1); 使用性别: 男; 可否入住: True");
+const QString room102 = room101;
 
 // Logged in as a clerk while it lives.
 struct AsClerk
@@ -79,7 +79,7 @@ TEST_P(AuditLogs, EachOperationLogsWhoWhatItWasAndWhatItBecame)
              return bool(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 102, 19,
                                      QString(), QString()));
          },
-         {"admin|修改|学生|1|" + student1 + "|" + QString(student1).replace("101", "102")}},
+         {"admin|修改|学生|1|房间: 101|房间: 102"}},
         {"an edit that changes nothing",
          [] {
              return bool(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 101, 19,
@@ -100,13 +100,20 @@ TEST_P(AuditLogs, EachOperationLogsWhoWhatItWasAndWhatItBecame)
          {"admin|添加|房间|103|NULL|房间类型: 六人间(2); 使用性别: 女; 可否入住: False"}},
         {"room closed",
          [] { return bool(EditRoomInfo(101, 1, QStringLiteral("男"), false)); },
-         {"admin|修改|房间|101|" + room101 + "|" + QString(room101).replace("True", "False")}},
+         {"admin|修改|房间|101|可否入住: True|可否入住: False"}},
         {"new type",
          [] { return bool(AddRoomClass(QStringLiteral("八人间"), 8)); },
          {"admin|添加|房间类型|6|NULL|类型名称: 八人间; 限住人数: 8"}},
         {"type renamed",
          [] { return bool(EditRoomClass(2, QStringLiteral("六人间'"), 6)); },
-         {"admin|修改|房间类型|2|类型名称: 六人间; 限住人数: 6|类型名称: 六人间'; 限住人数: 6"}},
+         {"admin|修改|房间类型|2|类型名称: 六人间|类型名称: 六人间'"}},
+        {"several fields of a student",
+         [] {
+             return bool(EditStuInfo(2, QStringLiteral("李四"), QStringLiteral("女"), 102, 21,
+                                     QStringLiteral("110"), QString()));
+         },
+         {"admin|修改|学生|2|性别: 男; 房间: 101; 年龄: 20; 电话: |性别: 女; 房间: 102; 年龄: 21; "
+          "电话: 110"}},
         // One entry for each record that goes, the students first.
         {"a type with its rooms and students",
          [] { return bool(DelRoomClass(1)); },

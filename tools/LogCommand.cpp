@@ -66,10 +66,10 @@ int runLog(const Invocation &invocation)
                     {}};
     for (int r = 0; r < rows.recordCount(); ++r) {
         QStringList row;
-        for (int c = 1; c < rows.fieldCount(); ++c)
+        for (int c = 0; c < rows.fieldCount(); ++c)
             row.append(rows.value(r, c).toString());
         if (!csv)
-            row[0] = AuditLog::timeText(rows.value(r, 1));
+            row[0] = AuditLog::timeText(rows.value(r, 0));
         table.rows.append(row);
     }
     if (csv) {

@@ -12,32 +12,62 @@ namespace AuditLog {
 
 namespace {
 
+struct Field
+{
+    QString label;
+    QString text; // SQL that both engines read, giving the field's value as text, never Null
+};
+
 struct Shape
 {
     QString table;
     QString key;
-    // The row as one text, in SQL that both engines read: what the entry says it was or became.
-    QString text;
+    QList<Field> fields;
+
+    // The row as one text: what an entry says was added or deleted.
+    QString text() const
+    {
+        QStringList parts;
+        for (const Field &field : fields)
+            parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+        return parts.join(QStringLiteral(" || '; ' || "));
+    }
+    // Each field's text of the row with the bound key, in order, and first the key's.
+    QString select() const
+    {
+        QStringList texts{QStringLiteral("cast(%1 as text)").arg(key)};
+        for (const Field &field : fields)
+            texts.append(field.text);
+        return QStringLiteral("select %1 from %2 where %3=?")
+            .arg(texts.join(QStringLiteral(", ")), table, key);
+    }
 };
 
 const Shape &shapeOf(Record record)
 {
-    static const Shape student{
-        QStringLiteral("学生信息"), QStringLiteral("学号"),
-        QStringLiteral(
-            "'姓名: ' || 姓名 || '; 性别: ' || 性别 || '; 房间: ' || 房间编号 || '; 年龄: "
-            "' || 年龄 || '; 班级: ' || coalesce(班级, '') || '; 电话: ' || "
-            "coalesce(电话, '') || '; 入住时间: ' || 日期")};
+    static const Shape student{QStringLiteral("学生信息"),
+                               QStringLiteral("学号"),
+                               {{QStringLiteral("姓名"), QStringLiteral("姓名")},
+                                {QStringLiteral("性别"), QStringLiteral("性别")},
+                                {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+                                {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
+                                {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
+                                {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
+                                {QStringLiteral("入住时间"), QStringLiteral("日期")}}};
     static const Shape room{
-        QStringLiteral("房间信息"), QStringLiteral("房间编号"),
-        QStringLiteral(
-            "'房间类型: ' || coalesce((select t.类型名称 from 房间类型 t where "
-            "t.类型编号 = 房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as "
-            "text)) || '; 使用性别: ' || 使用性别 || '; 可否入住: ' || case when 可否入住 "
-            "then 'True' else 'False' end")};
+        QStringLiteral("房间信息"),
+        QStringLiteral("房间编号"),
+        {{QStringLiteral("房间类型"),
+          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
+                         "房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as text))")},
+         {QStringLiteral("使用性别"), QStringLiteral("使用性别")},
+         {QStringLiteral("可否入住"),
+          QStringLiteral("case when 可否入住 then 'True' else 'False' end")}}};
     static const Shape type{
-        QStringLiteral("房间类型"), QStringLiteral("类型编号"),
-        QStringLiteral("'类型名称: ' || 类型名称 || '; 限住人数: ' || 限住人数")};
+        QStringLiteral("房间类型"),
+        QStringLiteral("类型编号"),
+        {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
+         {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}}};
     static const Shape none;
     switch (record) {
     case Record::Student:
@@ -53,17 +83,31 @@ const Shape &shapeOf(Record record)
     return none;
 }
 
+// The first row that the query left in Rs, as texts; none when it found no row.
+std::optional<QStringList> firstRow()
+{
+    if (DBCtrl::Rs.recordCount() == 0)
+        return std::nullopt;
+    QStringList texts;
+    DBCtrl::Rs.moveFirst();
+    for (int c = 0; c < DBCtrl::Rs.fieldCount(); ++c)
+        texts.append(DBCtrl::Rs.field(c).toString());
+    return texts;
+}
+
 const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
 
-// An entry for each row of the record's table that the condition picks, with what it was and
-// what it became as SQL expressions over the row (its text, a bound value, or null).
-QString fromRows(Record record, const QString &condition, const QString &before,
-                 const QString &after, const QString &alsoWhere = QString())
+bool writing = true;
+
+// An entry for each row of the record's table whose column holds the value bound last, with
+// what it was and what it became as SQL expressions over the row (its text, or null). One text
+// for every row, so that the statement is prepared once.
+QString fromRows(Record record, const QString &column, const QString &before, const QString &after)
 {
     const Shape &shape = shapeOf(record);
     return QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), %3, %4 "
-                          "from %5 where %6%7 order by %2")
-        .arg(columns, shape.key, before, after, shape.table, condition, alsoWhere);
+                          "from %5 where %6=? order by %2")
+        .arg(columns, shape.key, before, after, shape.table, column);
 }
 
 QList<Value> who(const QString &operation, Record record)
@@ -84,7 +128,7 @@ QString startOf(const QDate &day)
 
 QString selectStatement(const Filter &filter, QList<Value> *params)
 {
-    QString sql = QStringLiteral("select 编号, %1 from 操作记录 where 1=1").arg(columns);
+    QString sql = QStringLiteral("select %1 from 操作记录 where 1=1").arg(columns);
     if (!filter.user.isEmpty()) {
         sql += QStringLiteral(" and 用户=?");
         params->append(filter.user);
@@ -145,29 +189,32 @@ std::optional<Record> recordNamed(const QString &name)
     return std::nullopt;
 }
 
-bool deleting(Record record, const QString &condition)
+bool deleting(Record record, const QString &column, qint16 value)
 {
+    if (!writing)
+        return true;
     return DBCtrl::ExecuteSQL(
-        fromRows(record, condition, shapeOf(record).text, QStringLiteral("null")),
-        who(deletedText, record));
+        fromRows(record, column, shapeOf(record).text(), QStringLiteral("null")),
+        who(deletedText, record) << value);
 }
 
-bool added(Record record, const QString &condition)
+bool added(Record record, qint16 key)
 {
-    return DBCtrl::ExecuteSQL(
-        fromRows(record, condition, QStringLiteral("null"), shapeOf(record).text),
-        who(addedText, record));
-}
-
-bool beforeEdit(Record record, const QString &condition, Edit *edit)
-{
+    if (!writing)
+        return true;
     const Shape &shape = shapeOf(record);
-    *edit = {record, condition, std::nullopt};
-    if (!DBCtrl::ExecuteSQL(
-            QStringLiteral("select %1 from %2 where %3").arg(shape.text, shape.table, condition)))
+    return DBCtrl::ExecuteSQL(fromRows(record, shape.key, QStringLiteral("null"), shape.text()),
+                              who(addedText, record) << key);
+}
+
+bool beforeEdit(Record record, qint16 key, Edit *edit)
+{
+    *edit = {record, key, std::nullopt};
+    if (!writing)
+        return true;
+    if (!DBCtrl::ExecuteSQL(shapeOf(record).select(), {key}))
         return false;
-    if (DBCtrl::Rs.recordCount() > 0)
-        edit->before = DBCtrl::Rs.field(0).toString();
+    edit->before = firstRow();
     return true;
 }
 
@@ -175,10 +222,27 @@ bool afterEdit(const Edit &edit)
 {
     if (!edit.before)
         return true;
-    const QString text = shapeOf(edit.record).text;
-    return DBCtrl::ExecuteSQL(fromRows(edit.record, edit.condition, QStringLiteral("?"), text,
-                                       QStringLiteral(" and %1 <> ?").arg(text)),
-                              who(changedText, edit.record) << *edit.before << *edit.before);
+    const Shape &shape = shapeOf(edit.record);
+    if (!DBCtrl::ExecuteSQL(shape.select(), {edit.key}))
+        return false;
+    const std::optional<QStringList> after = firstRow();
+    if (!after)
+        return true;
+    // What changed, field by field; an edit that changed nothing is no change.
+    QStringList was, became;
+    for (qsizetype i = 0; i < shape.fields.size(); ++i) {
+        if (edit.before->at(i + 1) == after->at(i + 1))
+            continue;
+        const QString label = shape.fields.at(i).label + QStringLiteral(": ");
+        was.append(label + edit.before->at(i + 1));
+        became.append(label + after->at(i + 1));
+    }
+    if (was.isEmpty())
+        return true;
+    return DBCtrl::ExecuteSQL(
+        QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?)").arg(columns),
+        who(changedText, edit.record) << after->first() << was.join(QStringLiteral("; "))
+                                      << became.join(QStringLiteral("; ")));
 }
 
 bool write(Engine &db, const Entry &entry, EngineError *error)
@@ -213,6 +277,11 @@ bool users(QStringList *names)
         return false;
     *names = DBCtrl::Rs.columnTexts(QStringLiteral("用户"));
     return true;
+}
+
+void setWriting(bool on)
+{
+    writing = on;
 }
 
 QString timeText(const Value &stored)

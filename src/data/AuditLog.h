@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,22 +29,21 @@ inline const QString deletedText = QStringLiteral("删除");
 inline const QString passwordText = QStringLiteral("修改口令");
 inline const QString restoredText = QStringLiteral("恢复备份");
 
-// Inside a record operation's transaction, through the data store. The condition picks the
-// rows of the record's table by numbers only ("学号=5"); each row gets an entry of its own.
-// The rows, logged as deleted: before they go.
-bool deleting(Record record, const QString &condition);
-// The rows, logged as added: after the insert.
-bool added(Record record, const QString &condition);
-// An edit: the row as it is before the update (read now, which replaces Rs like the
-// operation's own checks), then, after the update, logged with what it became unless that
-// is what it was.
+// Inside a record operation's transaction, through the data store; each row an entry of its
+// own. The rows whose column holds the value, logged as deleted: before they go.
+bool deleting(Record record, const QString &column, qint16 value);
+// The row with the key, logged as added: after the insert.
+bool added(Record record, qint16 key);
+// An edit of the row with the key: the row as it is before the update, then, after it, logged
+// with the fields that changed, what each was and what it became; an edit that changed nothing
+// is not logged. Both read the row, which replaces Rs like the operation's own checks.
 struct Edit
 {
     Record record;
-    QString condition;
-    std::optional<QString> before; // none: no such row, nothing to log
+    qint16 key;
+    std::optional<QStringList> before; // its key, then its fields; none: no such row
 };
-bool beforeEdit(Record record, const QString &condition, Edit *edit);
+bool beforeEdit(Record record, qint16 key, Edit *edit);
 bool afterEdit(const Edit &edit);
 
 // One entry written on an engine, inside the caller's transaction: the accounts' changes and
@@ -67,14 +67,18 @@ struct Filter
     std::optional<Record> record;
     QString key;
 };
-// The entries, newest first (in the order the database wrote them), with the columns 编号, 时间,
-// 用户, 操作, 对象, 记录, 原值, 新值, into Rs through the data store; refused (with its notice) for
-// an account that may not read it.
+// The entries, newest first (in the order the database wrote them), with the columns 时间, 用户,
+// 操作, 对象, 记录, 原值, 新值, into Rs through the data store; refused (with its notice) for an
+// account that may not read it.
 bool list(const Filter &filter);
 // The same on an engine, for the tool.
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);
 // The names that have entries, in order, for choosing one.
 bool users(QStringList *names);
+
+// Whether record operations write their entries (on unless turned off); the benchmarks weigh
+// what an entry costs a move-in.
+void setWriting(bool on);
 
 // A stored time as the desk shows it: its own time of day, in the Chinese short form
 // (2026/12/22 17:30:15). Text that is no such time is shown as it is.

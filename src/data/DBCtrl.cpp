@@ -387,7 +387,7 @@ Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint
                        QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
                        params),
                    Table::Students) &&
-               AuditLog::added(AuditLog::Record::Student, QStringLiteral("学号=") + n(StuNo));
+               AuditLog::added(AuditLog::Record::Student, StuNo);
     });
     return outcome(ok, refused);
 }
@@ -406,8 +406,7 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
             return false;
         }
         AuditLog::Edit edit;
-        if (!AuditLog::beforeEdit(AuditLog::Record::Student, QStringLiteral("学号=") + n(StuNo),
-                                  &edit))
+        if (!AuditLog::beforeEdit(AuditLog::Record::Student, StuNo, &edit))
             return false;
         QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(RoomNo) +
                               QStringLiteral(", 年龄=") + n(Age);
@@ -434,8 +433,7 @@ Result DelStuInfo(qint16 KeyNo, bool ByStuNo)
 {
     const QString column = ByStuNo ? QStringLiteral("学号") : QStringLiteral("房间编号");
     return outcome(inOneTransaction([&] {
-        return AuditLog::deleting(AuditLog::Record::Student,
-                                  column + QLatin1Char('=') + n(KeyNo)) &&
+        return AuditLog::deleting(AuditLog::Record::Student, column, KeyNo) &&
                changed(
                    ExecuteSQL(
                        QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
@@ -467,7 +465,7 @@ Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse
                                       .arg(n(RoomNo), n(TypeId), flag(CanUse)),
                                   {Sex}),
                        Table::Rooms) &&
-               AuditLog::added(AuditLog::Record::Room, QStringLiteral("房间编号=") + n(RoomNo));
+               AuditLog::added(AuditLog::Record::Room, RoomNo);
     });
     return outcome(ok, refused);
 }
@@ -485,8 +483,7 @@ Result EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
             return false;
         }
         AuditLog::Edit edit;
-        if (!AuditLog::beforeEdit(AuditLog::Record::Room, QStringLiteral("房间编号=") + n(RoomNo),
-                                  &edit))
+        if (!AuditLog::beforeEdit(AuditLog::Record::Room, RoomNo, &edit))
             return false;
         return changed(ExecuteSQL(QStringLiteral("update 房间信息 set 房间类型=%1, 使用性别=?, "
                                                  "可否入住=%2 where 房间编号=%3")
@@ -508,8 +505,7 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
                                                  "房间编号=") +
                                   n(KeyNo)) &&
                    DelStuInfo(KeyNo, false) &&
-                   AuditLog::deleting(AuditLog::Record::Room,
-                                      QStringLiteral("房间编号=") + n(KeyNo)) &&
+                   AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间编号"), KeyNo) &&
                    changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间编号=") +
                                       n(KeyNo)),
                            Table::Rooms);
@@ -525,7 +521,7 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
             if (!DelStuInfo(qint16(Rs.field(QStringLiteral("房间编号")).toInt()), false))
                 return false;
         }
-        return AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间类型=") + n(KeyNo)) &&
+        return AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间类型"), KeyNo) &&
                changed(
                    ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo)),
                    Table::Rooms);
@@ -567,8 +563,7 @@ Result AddRoomClass(const QString &TypeName, qint16 FullValue)
                                           .arg(QString::number(id), n(FullValue)),
                                       {TypeName}),
                            Table::Types) &&
-                   AuditLog::added(AuditLog::Record::Type,
-                                   QStringLiteral("类型编号=") + QString::number(id));
+                   AuditLog::added(AuditLog::Record::Type, qint16(id));
         },
         Engine::Isolation::Serializable);
     return outcome(ok, refused);
@@ -593,8 +588,7 @@ Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
                 return false;
             }
             AuditLog::Edit edit;
-            if (!AuditLog::beforeEdit(AuditLog::Record::Type,
-                                      QStringLiteral("类型编号=") + n(TypeId), &edit))
+            if (!AuditLog::beforeEdit(AuditLog::Record::Type, TypeId, &edit))
                 return false;
             return changed(ExecuteSQL(QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 "
                                                      "where 类型编号=%2")
@@ -614,8 +608,7 @@ Result DelRoomClass(qint16 TypeId)
     return outcome(inOneTransaction([&] {
         return backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId)) &&
                DelRoomInfo(TypeId, false) &&
-               AuditLog::deleting(AuditLog::Record::Type,
-                                  QStringLiteral("类型编号=") + n(TypeId)) &&
+               AuditLog::deleting(AuditLog::Record::Type, QStringLiteral("类型编号"), TypeId) &&
                changed(
                    ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId)),
                    Table::Types);

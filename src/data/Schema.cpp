@@ -322,8 +322,6 @@ const QList<Index> &allIndexes()
          QStringLiteral("房间类型")},
         {QStringLiteral("学生信息_房间编号"), QStringLiteral("学生信息"),
          QStringLiteral("房间编号")},
-        {QStringLiteral("操作记录_时间"), QStringLiteral("操作记录"), QStringLiteral("时间"),
-         accountsVersion},
     };
     return all;
 }

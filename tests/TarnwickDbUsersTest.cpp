@@ -179,3 +179,47 @@ TEST(TarnwickDbUsers, AFileFromBeforeAccountsIsListedAsItsUpgradeWouldMakeItAndN
     EXPECT_TRUE(log.out.contains(QStringLiteral("(无)")));
     EXPECT_EQ(fileBytes(file), bytes);
 }
+
+TEST(TarnwickDbUsers, CheckNamesAUserWithoutARoleAndADatabaseWithoutAnAdministrator)
+{
+    TestDatabase db(standardSeed());
+    db.exec(QStringLiteral("update 用户角色 set 角色 = 'root'"));
+    const ToolRun check = runTool({QStringLiteral("check"), db.path()});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(check.out.contains(QStringLiteral("用户 admin 没有管理员或值班员的角色")))
+        << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("没有管理员")));
+    // The tool, an administrator of the database, can put it right.
+    ASSERT_EQ(runTool({QStringLiteral("useradd"), db.path(), QStringLiteral("boss"),
+                       QStringLiteral("--role"), QStringLiteral("admin"),
+                       QStringLiteral("--password-stdin")},
+                      "pw\n")
+                  .exitCode,
+              0);
+    EXPECT_FALSE(
+        runTool({QStringLiteral("check"), db.path()}).out.contains(QStringLiteral("没有管理员:")));
+}
+
+// A copy onto a server carries the log over, and the server numbers the next entries after it.
+TEST(TarnwickDbUsers, ACopiedLogGoesOnOnTheServer)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TestDatabase file(standardSeed());
+    ASSERT_EQ(runTool({QStringLiteral("useradd"), file.path(), QStringLiteral("小王"),
+                       QStringLiteral("--password-stdin")},
+                      "pw\n")
+                  .exitCode,
+              0);
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase server;
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    server.dropTables();
+    const ToolRun copy = runTool({QStringLiteral("copy"), file.path(), server.path()});
+    ASSERT_EQ(copy.exitCode, 0) << copy.err.toStdString();
+    ASSERT_EQ(runTool({QStringLiteral("userdel"), server.path(), QStringLiteral("小王")}).exitCode,
+              0);
+    EXPECT_EQ(server.rows(QStringLiteral("select 编号, 操作, 记录 from 操作记录 order by 编号")),
+              (QStringList{"1|添加|小王", "2|删除|小王"}));
+}

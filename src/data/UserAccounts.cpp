@@ -73,6 +73,20 @@ bool administrators(Engine &db, qint64 *count, EngineError *error)
     return true;
 }
 
+// The account of the name and how many administrators there are, read inside the transaction;
+// what the change comes to when there is no such account, or the read failed.
+std::optional<Outcome> lookUp(Engine &db, const QString &name, Account *account, qint64 *admins)
+{
+    EngineError error;
+    std::optional<Account> there;
+    if (!current(db, name, &there, &error) || !administrators(db, admins, &error))
+        return outcome(Kind::Failed, name, error);
+    if (!there)
+        return outcome(Kind::Gone, name);
+    *account = *there;
+    return std::nullopt;
+}
+
 bool storeRole(Engine &db, const QString &name, Role role, EngineError *error)
 {
     return db.execute(QStringLiteral("delete from 用户角色 where 用户名=?"), {name}, nullptr,
@@ -267,14 +281,12 @@ Outcome addAccount(Engine &db, const QString &name, Role role, const QString &pa
 Outcome removeAccount(Engine &db, const QString &name)
 {
     return changing(db, name, [&] {
-        EngineError error;
-        std::optional<Account> there;
+        Account there;
         qint64 admins = 0;
-        if (!current(db, name, &there, &error) || !administrators(db, &admins, &error))
-            return outcome(Kind::Failed, name, error);
-        if (!there)
-            return outcome(Kind::Gone, name);
-        if (there->role == Role::Administrator && admins <= 1)
+        if (const std::optional<Outcome> stop = lookUp(db, name, &there, &admins))
+            return *stop;
+        EngineError error;
+        if (there.role == Role::Administrator && admins <= 1)
             return outcome(Kind::LastAdministrator, name);
         // Every row of the name: a later one must not become the account once the first goes.
         if (!db.execute(QStringLiteral("delete from \"Users\" where \"Name\"=?"), {name}, nullptr,
@@ -283,8 +295,7 @@ Outcome removeAccount(Engine &db, const QString &name)
                         &error) ||
             !LoginThrottle::forget(db, name, &error) ||
             !AuditLog::write(
-                db,
-                {AuditLog::deletedText, AuditLog::Record::User, name, roleText(there->role), {}},
+                db, {AuditLog::deletedText, AuditLog::Record::User, name, roleText(there.role), {}},
                 &error))
             return outcome(Kind::Failed, name, error);
         return outcome(Kind::Done, name);
@@ -294,21 +305,19 @@ Outcome removeAccount(Engine &db, const QString &name)
 Outcome setRole(Engine &db, const QString &name, Role role)
 {
     return changing(db, name, [&] {
-        EngineError error;
-        std::optional<Account> there;
+        Account there;
         qint64 admins = 0;
-        if (!current(db, name, &there, &error) || !administrators(db, &admins, &error))
-            return outcome(Kind::Failed, name, error);
-        if (!there)
-            return outcome(Kind::Gone, name);
-        if (there->role == role)
+        if (const std::optional<Outcome> stop = lookUp(db, name, &there, &admins))
+            return *stop;
+        EngineError error;
+        if (there.role == role)
             return outcome(Kind::Done, name);
-        if (there->role == Role::Administrator && admins <= 1)
+        if (there.role == Role::Administrator && admins <= 1)
             return outcome(Kind::LastAdministrator, name);
         if (!storeRole(db, name, role, &error) ||
             !AuditLog::write(db,
                              {AuditLog::changedText, AuditLog::Record::User, name,
-                              roleText(there->role), roleText(role)},
+                              roleText(there.role), roleText(role)},
                              &error))
             return outcome(Kind::Failed, name, error);
         return outcome(Kind::Done, name);
@@ -320,13 +329,12 @@ Outcome resetPassword(Engine &db, const QString &name, const QString &password)
     return changing(db, name, [&] {
         if (password.isEmpty())
             return outcome(Kind::EmptyPassword, name);
+        Account there;
+        qint64 admins = 0;
+        if (const std::optional<Outcome> stop = lookUp(db, name, &there, &admins))
+            return *stop;
         EngineError error;
-        std::optional<Account> there;
-        if (!current(db, name, &there, &error))
-            return outcome(Kind::Failed, name, error);
-        if (!there)
-            return outcome(Kind::Gone, name);
-        if (!storePassword(db, &*there, password, &error))
+        if (!storePassword(db, &there, password, &error))
             return outcome(Kind::Failed, name, error);
         return outcome(Kind::Done, name);
     });

@@ -3,6 +3,7 @@
 #include "Form1.h"
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
+#include "common/PrintButtons.h"
 #include "common/ReportDocument.h"
 #include "common/ReportView.h"
 #include "common/RightControls.h"
@@ -25,14 +26,6 @@ namespace {
 const QString title = QStringLiteral("操作记录");
 const QString allUsers = QStringLiteral("所有用户");
 const QString allRecords = QStringLiteral("所有记录");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A day chosen when its box is ticked.
 QDateEdit *dayBox(QWidget *parent, QCheckBox *ticked)
@@ -86,7 +79,7 @@ FrmLog::FrmLog()
         days->addWidget(w);
     days->addStretch();
     filters->addLayout(days, 0, 2, 1, 2);
-    BtnQuery = button(Frame1, "BtnQuery", QStringLiteral("查询(&Q)"));
+    BtnQuery = plainButton(Frame1, "BtnQuery", QStringLiteral("查询(&Q)"));
     BtnQuery->setDefault(true);
     filters->addWidget(BtnQuery, 0, 4, 2, 1);
     filters->setColumnStretch(3, 1);
@@ -113,20 +106,16 @@ FrmLog::FrmLog()
     list->addWidget(LstLog, 1);
     list->addWidget(LblLogCount);
 
-    BtnPreview = button(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
-    BtnPrint = button(this, "BtnPrint", QStringLiteral("打印(&P)..."));
-    BtnPdf = button(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
-    BtnReturn = button(this, "BtnReturn", QStringLiteral("返回主菜单(&X)"));
-    BtnPrint->setShortcut(QKeySequence::Print);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf, BtnReturn})
-        buttons->addWidget(b);
+    const PrintButtons printing = addPrintButtons(this);
+    BtnPreview = printing.preview;
+    BtnPrint = printing.print;
+    BtnPdf = printing.pdf;
+    BtnReturn = printing.back;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addWidget(Frame2, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(printing.row);
     for (QWidget *w :
          std::initializer_list<QWidget *>{Frame1, Frame2, BtnPreview, BtnPrint, BtnPdf})
         offerOnlyWith(w, Rights::Right::ReadLog);

@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 #include "common/ListExport.h"
+#include "common/PrintButtons.h"
 #include "common/ReportDocument.h"
 #include "common/TextTableModel.h"
 #include "common/WindowStyle.h"
@@ -51,14 +52,6 @@ QTreeView *tableView(QGroupBox *frame, const char *name, TextTableModel *model)
     auto *layout = new QVBoxLayout(frame);
     layout->addWidget(view);
     return view;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // Each column as wide as its widest text, with some air.
@@ -130,17 +123,14 @@ FrmOccupancy::FrmOccupancy()
     auto *chartLayout = new QVBoxLayout(FrameChart);
     chartLayout->addWidget(ChartBeds);
 
-    BtnRefresh = button(this, "BtnRefresh", QStringLiteral("刷新(&R)"));
-    BtnPreview = button(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
-    BtnPrint = button(this, "BtnPrint", QStringLiteral("打印(&P)..."));
-    BtnPdf = button(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
-    BtnReturn = button(this, "BtnReturn", QStringLiteral("返回主菜单(&X)"));
-    BtnPrint->setShortcut(QKeySequence::Print);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(BtnRefresh);
-    buttons->addStretch();
-    for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf, BtnReturn})
-        buttons->addWidget(b);
+    BtnRefresh = plainButton(this, "BtnRefresh", QStringLiteral("刷新(&R)"));
+    const PrintButtons printing = addPrintButtons(this);
+    BtnPreview = printing.preview;
+    BtnPrint = printing.print;
+    BtnPdf = printing.pdf;
+    BtnReturn = printing.back;
+    QHBoxLayout *buttons = printing.row;
+    buttons->insertWidget(0, BtnRefresh);
 
     auto *grid = new QGridLayout(this);
     grid->addLayout(heading, 0, 0, 1, 2);

@@ -3,6 +3,7 @@
 #include "Form1.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
+#include "common/PrintButtons.h"
 #include "common/RightControls.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
@@ -21,19 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
 using Role = Session::Role;
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 FrmUsers::FrmUsers()
 {
@@ -74,11 +63,11 @@ FrmUsers::FrmUsers()
                               "TxtRePassword", 3, 0);
     fields->setRowStretch(4, 1);
 
-    BtnUserAdd = button(this, "BtnUserAdd", QStringLiteral("添加用户(&A)"));
-    BtnRoleSet = button(this, "BtnRoleSet", QStringLiteral("修改角色(&R)"));
-    BtnPasswordSet = button(this, "BtnPasswordSet", QStringLiteral("重设口令(&P)"));
-    BtnUserDel = button(this, "BtnUserDel", QStringLiteral("删除用户(&D)"));
-    BtnReturn = button(this, "BtnReturn", QStringLiteral("返回主菜单(&X)"));
+    BtnUserAdd = plainButton(this, "BtnUserAdd", QStringLiteral("添加用户(&A)"));
+    BtnRoleSet = plainButton(this, "BtnRoleSet", QStringLiteral("修改角色(&R)"));
+    BtnPasswordSet = plainButton(this, "BtnPasswordSet", QStringLiteral("重设口令(&P)"));
+    BtnUserDel = plainButton(this, "BtnUserDel", QStringLiteral("删除用户(&D)"));
+    BtnReturn = plainButton(this, "BtnReturn", QStringLiteral("返回主菜单(&X)"));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {BtnUserAdd, BtnRoleSet, BtnPasswordSet, BtnUserDel}) {
         buttons->addWidget(b);
@@ -188,16 +177,20 @@ void FrmUsers::changed(const QString &box, const QString &selected)
     clearPasswords();
 }
 
+bool FrmUsers::passwordsTyped(const QString &name)
+{
+    const QString problem =
+        UserAccounts::newAccountProblem(name, TxtPassword->text(), TxtRePassword->text());
+    if (problem.isEmpty())
+        return connected();
+    msgBox(problem);
+    return false;
+}
+
 void FrmUsers::BtnUserAdd_Click()
 {
     const QString name = TxtUserName->text();
-    const QString problem =
-        UserAccounts::newAccountProblem(name, TxtPassword->text(), TxtRePassword->text());
-    if (!problem.isEmpty()) {
-        msgBox(problem);
-        return;
-    }
-    if (!connected())
+    if (!passwordsTyped(name))
         return;
     const Role role = Role(CbxRole->currentData().toInt());
     const UserAccounts::Outcome added =
@@ -237,15 +230,7 @@ void FrmUsers::BtnRoleSet_Click()
 void FrmUsers::BtnPasswordSet_Click()
 {
     const QString name = selectedUser();
-    if (name.isEmpty())
-        return;
-    const QString problem =
-        UserAccounts::newAccountProblem(name, TxtPassword->text(), TxtRePassword->text());
-    if (!problem.isEmpty()) {
-        msgBox(problem);
-        return;
-    }
-    if (!connected())
+    if (name.isEmpty() || !passwordsTyped(name))
         return;
     const UserAccounts::Outcome set =
         UserAccounts::resetPassword(*adoUsers.engine(), name, TxtPassword->text());

@@ -48,6 +48,9 @@ private:
     QString selectedUser();
     // The data control read afresh, for a change; says so when the database cannot be read.
     bool connected();
+    // Whether the name and the password typed twice keep the rules of a new account (says why
+    // not), and the data control is read afresh for the change.
+    bool passwordsTyped(const QString &name);
     // After a change: the box, the list read again, and every window that shows the log told.
     void changed(const QString &box, const QString &selected);
     void clearPasswords();

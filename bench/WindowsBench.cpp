@@ -15,6 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -49,7 +52,7 @@ BENCHMARK(BM_RefillStudentListWithAllStudents)
 // students as 16-bit numbers allow (-32768 to 32767), in turn in each iteration, so that both
 // see the same machine: each from the click to the list painted, after a list of a few rows
 // (one room, one student's entries). The time reported is the log's; the counters give the
-// student list's and the ratio, row for row.
+// student list's and the ratio, row for row (the median of the iterations').
 void fillLogBesideStudentList(benchmark::State &state)
 {
     const int entries = int(state.range(0));
@@ -63,7 +66,8 @@ void fillLogBesideStudentList(benchmark::State &state)
         QTest::mouseClick(log->BtnQuery, Qt::LeftButton);
         QCoreApplication::processEvents();
     };
-    double studentSeconds = 0, logSeconds = 0;
+    double studentSeconds = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         choose(students->CbxList, 1);
         QElapsedTimer timer;
@@ -78,14 +82,17 @@ void fillLogBesideStudentList(benchmark::State &state)
         const double filled = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(filled);
         studentSeconds += student;
-        logSeconds += filled;
+        ratios.push_back((filled / entries) / (student / 65536));
         if (students->LstStuInfo->model()->rowCount() != 65536 ||
             log->LstLog->model()->rowCount() != entries)
             state.SkipWithError("not every row listed");
     }
     state.counters["student_list_ms"] =
         benchmark::Counter(studentSeconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_per_row"] = (logSeconds / entries) / (studentSeconds / 65536);
+    // The median of the iterations' ratios: a burst of other work on the machine in one
+    // iteration does not decide it.
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio_per_row"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     Forms::destroyAll();
 }
 BENCHMARK(fillLogBesideStudentList)
@@ -95,7 +102,7 @@ BENCHMARK(fillLogBesideStudentList)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
+    ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

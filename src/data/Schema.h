@@ -21,6 +21,9 @@ inline constexpr int applicationId = 0x54524e57; // "TRNW"
 inline constexpr int firstVersion = 1;    // the four tables
 inline constexpr int settingsVersion = 2; // the office settings
 inline constexpr int staysVersion = 3;    // the stays: who lived in which room, when
+// Accounts of their own: a role for each user name, one account a name, the log of who
+// changed what, and the wait after wrong passwords.
+inline constexpr int accountsVersion = 4;
 
 enum class Kind {
     Int16,        // a signed 16-bit number

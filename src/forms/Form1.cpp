@@ -1,14 +1,17 @@
 #include "Form1.h"
 
+#include "FrmLog.h"
 #include "FrmMain.h"
 #include "FrmMain1.h"
 #include "FrmRestore.h"
 #include "FrmStays.h"
+#include "FrmUsers.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
 #include "common/ReportsModule.h"
+#include "common/RightControls.h"
 #include "common/Twips.h"
 #include "data/Backups.h"
 #include "data/DatabaseLocation.h"
@@ -66,6 +69,13 @@ Form1::Form1()
     backupTo = item(datasave, "backupTo", QStringLiteral("备份到…"));
     restore = item(datasave, "restore", QStringLiteral("恢复备份…"));
     datasave->addSeparator();
+    users = item(datasave, "users", QStringLiteral("用户管理"));
+    auditLog = item(datasave, "auditLog", QStringLiteral("操作记录"));
+    offerOnlyWith(restore, Rights::Right::Restore);
+    offerOnlyWith(users, Rights::Right::ManageUsers);
+    offerOnlyWith(auditLog, Rights::Right::ReadLog);
+    datasave->setToolTipsVisible(true);
+    datasave->addSeparator();
     comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
     help = menu(bar, "help", QStringLiteral("帮助"));
     guanyu = item(help, "guanyu", QStringLiteral("关于Tarnwick"));
@@ -94,6 +104,8 @@ Form1::Form1()
     connect(backup, &QAction::triggered, this, [this] { backUpNow(); });
     connect(backupTo, &QAction::triggered, this, [this] { backUpInto(); });
     connect(restore, &QAction::triggered, this, [this] { restoreBackup(); });
+    connect(users, &QAction::triggered, this, [this] { closeThenShow<FrmUsers>(); });
+    connect(auditLog, &QAction::triggered, this, [this] { closeThenShow<FrmLog>(); });
 
     resize(clientSizeTwips(8445, 6420));
 }

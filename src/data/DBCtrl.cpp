@@ -342,14 +342,26 @@ bool changed(bool ok, Tables tables, std::optional<qint16> edited = std::nullopt
     return ok;
 }
 
-// Whether a row with the number is there, asked inside the transaction: another program on
-// the same file may have deleted it a moment ago.
-bool exists(const QString &table, const QString &column, qint16 number, bool *found)
+// Whether the row the change would refer to is still there, asked inside the transaction:
+// another program on the same file may have deleted it a moment ago. False when it is gone
+// (refused then says so) or the question failed.
+bool stillThere(const QString &table, const QString &column, qint16 number, Kind *refused)
 {
     if (!ExecuteSQL(QStringLiteral("select %1 from %2 where %1=%3").arg(column, table, n(number))))
         return false;
-    *found = Rs.recordCount() != 0;
-    return true;
+    if (Rs.recordCount() == 0)
+        *refused = Kind::Gone;
+    return Rs.recordCount() != 0;
+}
+
+bool roomStillThere(qint16 roomNo, Kind *refused)
+{
+    return stillThere(QStringLiteral("房间信息"), QStringLiteral("房间编号"), roomNo, refused);
+}
+
+bool typeStillThere(qint16 typeId, Kind *refused)
+{
+    return stillThere(QStringLiteral("房间类型"), QStringLiteral("类型编号"), typeId, refused);
 }
 
 } // namespace
@@ -374,13 +386,8 @@ Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint
             refused = Kind::Taken;
             return false;
         }
-        bool roomThere = false;
-        if (!exists(QStringLiteral("房间信息"), QStringLiteral("房间编号"), RoomNo, &roomThere))
+        if (!roomStillThere(RoomNo, &refused))
             return false;
-        if (!roomThere) {
-            refused = Kind::Gone;
-            return false;
-        }
 
         QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 年龄");
         QString values =
@@ -415,13 +422,8 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
     Kind refused = Kind::Done;
     const bool ok = inOneTransaction([&] {
         refused = Kind::Done;
-        bool roomThere = false;
-        if (!exists(QStringLiteral("房间信息"), QStringLiteral("房间编号"), RoomNo, &roomThere))
+        if (!roomStillThere(RoomNo, &refused))
             return false;
-        if (!roomThere) {
-            refused = Kind::Gone;
-            return false;
-        }
         AuditLog::Edit edit;
         if (!AuditLog::beforeEdit(AuditLog::Record::Student, StuNo, &edit))
             return false;
@@ -471,13 +473,8 @@ Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse
             refused = Kind::Taken;
             return false;
         }
-        bool typeThere = false;
-        if (!exists(QStringLiteral("房间类型"), QStringLiteral("类型编号"), TypeId, &typeThere))
+        if (!typeStillThere(TypeId, &refused))
             return false;
-        if (!typeThere) {
-            refused = Kind::Gone;
-            return false;
-        }
         return changed(ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, "
                                                  "可否入住, 使用性别) values (%1, %2, %3, ?)")
                                       .arg(n(RoomNo), n(TypeId), flag(CanUse)),
@@ -493,13 +490,8 @@ Result EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
     Kind refused = Kind::Done;
     const bool ok = inOneTransaction([&] {
         refused = Kind::Done;
-        bool typeThere = false;
-        if (!exists(QStringLiteral("房间类型"), QStringLiteral("类型编号"), TypeId, &typeThere))
+        if (!typeStillThere(TypeId, &refused))
             return false;
-        if (!typeThere) {
-            refused = Kind::Gone;
-            return false;
-        }
         AuditLog::Edit edit;
         if (!AuditLog::beforeEdit(AuditLog::Record::Room, RoomNo, &edit))
             return false;

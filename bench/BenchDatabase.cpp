@@ -4,6 +4,7 @@
 
 #include "common/Forms.h"
 #include "common/ReportView.h"
+#include "data/AuditLog.h"
 #include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
 #include "data/ProgramDirectory.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -49,8 +51,8 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape)
         QStringLiteral(
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
             "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期) "
-            "select case when i <= 32767 then i else 32768 - i end, '学生' || i, "
-            "case when i % 2 = 0 then '男' else '女' end, "
+            "select case when i + %5 - 1 <= 32767 then i + %5 - 1 else 32768 - i end, "
+            "'学生' || i, case when i % 2 = 0 then '男' else '女' end, "
             "case when i <= %2 then 1000 + (i - 1) % %3 else 1000 + %3 + (i - %2 - 1) % %4 end, "
             "18 + i % 6, case when i % 7 = 0 then null else '138' || printf('%08d', i) end, "
             "case when i % 11 = 0 then null else '计算机' || (i % 40) || '班' end, "
@@ -58,8 +60,23 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape)
             .arg(shape.students)
             .arg(shape.studentsOfFirstType)
             .arg(shape.roomsPerType)
-            .arg(rooms - shape.roomsPerType),
+            .arg(rooms - shape.roomsPerType)
+            .arg(shape.firstStudentNo),
         QStringLiteral("insert into Users values ('admin', 'admin')"),
+        // What the log holds after a term of work: move-ins with the student as added,
+        // room changes with the field that changed, move-outs with the student as deleted.
+        QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1), "
+            "e(i, student) as (select i, '姓名: 学生' || i || '; 性别: 男; 房间: ' || (1000 + i % "
+            "900) || '; 年龄: 19; 班级: 计算机' || (i % 40) || '班; 电话: 138' || printf('%08d', "
+            "i) || '; 入住时间: 2024/9/1' from n where %1 > 0) "
+            "insert into 操作记录 (时间, 用户, 操作, 对象, 记录, 原值, 新值) select "
+            "strftime('%Y-%m-%dT%H:%M:%SZ', 1700000000 + i * 60, 'unixepoch'), '值班员' || (i % "
+            "5), case i % 3 when 0 then '添加' when 1 then '修改' else '删除' end, '学生', i % "
+            "30000, case i % 3 when 0 then null when 1 then '房间: ' || (1000 + i % 900) else "
+            "student end, case i % 3 when 0 then student when 1 then '房间: ' || (1001 + i % 900) "
+            "else null end from e")
+            .arg(shape.logEntries),
     };
     if (shape.stays)
         fill.append(QStringLiteral(
@@ -167,4 +184,35 @@ double refillTheStudentList(FrmMain *window, int students)
         std::exit(1);
     }
     return ms;
+}
+
+void timeMoveInsBesideTheirLogEntries(benchmark::State &state, const std::function<void()> &fresh)
+{
+    double with = 0, without = 0;
+    for (auto _ : state) {
+        fresh();
+        DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型")); // connection open
+        double logged = 0;
+        for (int block = 0; block < 20; ++block) {
+            // Which comes first alternates too: with, without, without, with, ...
+            const bool writing = (block % 2 == 0) == (block % 4 < 2);
+            AuditLog::setWriting(writing);
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < 50; ++i) {
+                const qint16 no = qint16(1 + block * 50 + i);
+                if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"),
+                                        1000 + no % 1000, 19, QStringLiteral("13800000000"),
+                                        QStringLiteral("计算机1班"), QStringLiteral("2026/12/22")))
+                    state.SkipWithError("AddStuInfo failed");
+            }
+            (writing ? logged : without) += timer.nsecsElapsed() / 1e9;
+        }
+        AuditLog::setWriting(true);
+        with += logged;
+        state.SetIterationTime(logged);
+    }
+    state.counters["without_entry_ms"] =
+        benchmark::Counter(without * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = with / without;
 }

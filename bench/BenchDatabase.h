@@ -2,6 +2,13 @@
 
 #include <QString>
 
+#include <functional>
+
+class FrmMain;
+namespace benchmark {
+class State;
+}
+
 class FrmMain;
 
 // Generated dormitories for the benchmarks, made by the same code as the database tool.
@@ -17,6 +24,10 @@ struct DormitoryShape
     // days.
     bool stays = true;
     int pastStays = 0;
+    // The number of the first student; the others follow it.
+    int firstStudentNo = 1;
+    // Entries of the log of changes: students moved in, edited and moved out by five users.
+    int logEntries = 0;
 };
 
 // Writes the dormitory afresh to a file of that name in the benchmark's directory, beside the
@@ -41,6 +52,13 @@ FrmMain *showStudentList();
 // Points the program at a fresh copy of the file, with no window open and the connection
 // closed, so that every run starts alike.
 void useCopyOf(const QString &source);
+
+// What the entry in the log of changes adds to a move-in (each its own durable commit): on a
+// database that fresh() provides, without students, 1,000 move-ins in blocks of 50 taking
+// turns with and without the entry, so that both see the same disk and the same machine. The
+// time reported is that of the 500 with their entries; the counters give the 500 without and
+// the ratio.
+void timeMoveInsBesideTheirLogEntries(benchmark::State &state, const std::function<void()> &fresh);
 
 // The benchmarks' own PostgreSQL server, started on first use and stopped at the end; empty,
 // having said why, when none can run here. A schema of it holding a copy of a dormitory file,

@@ -3,6 +3,7 @@
 #include "common/Forms.h"
 #include "common/MessageBox.h"
 #include "data/DBCtrl.h"
+#include "data/Session.h"
 #include "data/Text.h"
 
 #include <benchmark/benchmark.h>
@@ -166,6 +167,10 @@ int main(int argc, char **argv)
     });
     // Windows closed by a benchmark do not end the run.
     setProgramEndHandler([](ProgramEnd) {});
+    // The benchmarks work as an administrator: the deletions they weigh are an
+    // administrator's.
+    Session::setUser(QStringLiteral("bench"));
+    Session::setRole(Session::Role::Administrator);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,6 +6,7 @@
 #include "Floor.h"
 
 #include "common/MessageBox.h"
+#include "data/AuditLog.h"
 #include "data/DBCtrl.h"
 #include "data/ProgramDirectory.h"
 #include "data/Stays.h"
@@ -203,5 +204,16 @@ BENCHMARK(BM_MoveInWithStayBesideOneWithout)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+void BM_MoveInWithAndWithoutItsLogEntry(benchmark::State &state)
+{
+    timeMoveInsBesideTheirLogEntries(state, [] { useCopyOf(roomsOnlyPath()); });
+}
+BENCHMARK(BM_MoveInWithAndWithoutItsLogEntry)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

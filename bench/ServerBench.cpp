@@ -212,6 +212,22 @@ void BM_FourDesksMoveIn1000StudentsEach(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+void BM_ServerMoveInWithAndWithoutItsLogEntry(benchmark::State &state)
+{
+    if (server().isEmpty())
+        return state.SkipWithError("no server");
+    static const QString rooms = makeDormitory(QStringLiteral("server-rooms.mdb"), {10, 100, 0, 0});
+    timeMoveInsBesideTheirLogEntries(
+        state, [] { useServer(onServer(QStringLiteral("bench_log"), rooms)); });
+    useServer(QString());
+}
+BENCHMARK(BM_ServerMoveInWithAndWithoutItsLogEntry)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_FourDesksMoveIn1000StudentsEach)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

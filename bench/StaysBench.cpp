@@ -34,7 +34,7 @@ QString history()
 QString students65536()
 {
     static const QString path =
-        makeDormitory(QStringLiteral("students-65536.mdb"), {10, 100, 65536, 6000, false});
+        makeDormitory(QStringLiteral("students-65536.mdb"), {10, 100, 65536, 6000, true});
     return path;
 }
 

@@ -11,13 +11,18 @@
 #include "data/DBCtrl.h"
 #include "data/ProgramDirectory.h"
 #include "data/Stays.h"
+#include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmRoom.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +58,67 @@ BENCHMARK(BM_RefillStudentList)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The log window filled with every entry beside the student list refilled with as many
+// students as 16-bit numbers allow (-32768 to 32767), in turn in each iteration, so that both
+// see the same machine: each from the click to the list painted, after a list of a few rows
+// (one room, one student's entries). The time reported is the log's; the counters give the
+// student list's and the ratio, row for row (the median of the iterations').
+void fillLogBesideStudentList(benchmark::State &state)
+{
+    const int entries = int(state.range(0));
+    DormitoryShape shape;
+    shape.students = 65536;
+    shape.firstStudentNo = -32768;
+    shape.logEntries = entries;
+    const QString file = makeDormitory(QStringLiteral("log-%1.mdb").arg(entries), shape);
+    useCopyOf(file);
+    FrmMain *students = Forms::show<FrmMain>();
+    FrmLog *log = Forms::show<FrmLog>();
+    QCoreApplication::processEvents();
+    const auto clickQuery = [log] {
+        QTest::mouseClick(log->BtnQuery, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    double studentSeconds = 0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        choose(students->CbxList, 1);
+        QElapsedTimer timer;
+        timer.start();
+        choose(students->CbxList, 0); // 所有房间
+        const double student = timer.nsecsElapsed() / 1e9;
+        log->TxtRecordKey->setText(QStringLiteral("7"));
+        clickQuery();
+        log->TxtRecordKey->clear();
+        timer.start();
+        clickQuery();
+        const double filled = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(filled);
+        studentSeconds += student;
+        ratios.push_back((filled / entries) / (student / 65536));
+        if (students->LstStuInfo->model()->rowCount() != 65536 ||
+            log->LstLog->model()->rowCount() != entries)
+            state.SkipWithError("not every row listed");
+    }
+    state.counters["student_list_ms"] =
+        benchmark::Counter(studentSeconds * 1000, benchmark::Counter::kAvgIterations);
+    // The median of the iterations' ratios: a burst of other work on the machine in one
+    // iteration does not decide it.
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio_per_row"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    Forms::destroyAll();
+}
+BENCHMARK(fillLogBesideStudentList)
+    ->Name("BM_FillLogBesideStudentList")
+    ->ArgName("entries")
+    ->Arg(65536)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // One type with 1,000 rooms and 30,000 students, deleted through the window's confirmation,

@@ -46,7 +46,8 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         // What was added comes between the menu's own items, before the one that leaves.
         {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "住宿记录", "退出"}},
         {menu->datasave,
-         {"管理员权限", "", "备份数据库", "备份到…", "恢复备份…", "办公室设置…", "", "退出系统"}},
+         {"管理员权限", "", "备份数据库", "备份到…", "恢复备份…", "", "用户管理", "操作记录",
+          "办公室设置…", "", "退出系统"}},
         {menu->help, {"关于Tarnwick"}},
     };
     for (const auto &m : menus) {
@@ -73,6 +74,7 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
         {"manage", {"UserAdmin"}, false},       {"guanyu", {"关于"}, false},
         {"comeout", {"Form1"}, true},           {"exit", {"Form1"}, true},
         {"occupancy", {"FrmOccupancy"}, false}, {"stays", {"FrmStays"}, false},
+        {"users", {"FrmUsers"}, false},         {"auditLog", {"FrmLog"}, false},
     };
     for (const auto &c : cases) {
         Forms::destroyAll();

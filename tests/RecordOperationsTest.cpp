@@ -8,6 +8,7 @@
 #include "data/DatabaseFile.h"
 #include "data/DatabaseLocation.h"
 #include "data/ProgramDirectory.h"
+#include "data/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +389,7 @@ TEST_P(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
                                              QStringLiteral(" dbname=tarnwick"));
     else
         setProgramDirectory(none.path());
+    Session::setRole(Session::Role::Administrator);
     NoticeRecorder notices;
     EXPECT_FALSE(AddStuInfo(1, QStringLiteral("a"), QStringLiteral("男"), 101, 0, QString(),
                             QString(), QStringLiteral("d")));
@@ -395,6 +397,7 @@ TEST_P(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
     EXPECT_FALSE(AddRoomClass(QStringLiteral("a"), 1));
     EXPECT_EQ(notices.texts(),
               QStringList(3, connectFailedTextFor(programDatabase(Separator::WhenMissing))));
+    Session::setRole(Session::Role::None);
     CloseConn();
     setProgramDirectory(QString());
     DatabaseLocation::setFromCommandLine(QString());

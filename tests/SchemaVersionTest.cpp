@@ -61,15 +61,15 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
 }
 
-// What the versions after the first added: dropping it leaves the first version's tables.
+// What takes a database of today back to the first version's tables.
 QString dropLaterTables()
 {
-    QStringList drops;
+    QString sql;
     for (const Schema::Table &table : Schema::tables()) {
-        if (!Schema::table(table.name, 1))
-            drops.append(QStringLiteral("drop table ") + quoteIdentifier(table.name));
+        if (table.since > Schema::firstVersion)
+            sql += QStringLiteral("drop table %1;").arg(quoteIdentifier(table.name));
     }
-    return drops.join(QStringLiteral("; "));
+    return sql;
 }
 
 // A database as the first version made it: the tables of today less what came later.
@@ -78,7 +78,7 @@ QString firstVersionFile(const QTemporaryDir &dir, const QStringList &seed = sta
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
     QString error;
     EXPECT_TRUE(createDatabase(file, seed, &error)) << error.toStdString();
-    EXPECT_TRUE(execOnFile(file, dropLaterTables() + QStringLiteral("; pragma user_version = 1")));
+    EXPECT_TRUE(execOnFile(file, dropLaterTables() + QStringLiteral("pragma user_version = 1")));
     return file;
 }
 
@@ -132,7 +132,7 @@ TEST(SchemaVersion, TwoDesksStartingAtOnceUpgradeAServerOnceAndKeepEveryRow)
     TestDatabase server(seed);
     TestDatabase::useEngine(TestEngine::Sqlite);
     // What the first version left on a server: no version table, none of the later tables.
-    for (const QString &drop : dropLaterTables().split(QStringLiteral("; ")))
+    for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
         server.exec(drop);
     server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
     const QStringList before = serverDump(server);
@@ -285,6 +285,63 @@ TEST(SchemaVersion, CopiesRestoresAndNewDatabasesAreOfTheNewestVersion)
     EXPECT_EQ(runTool({QStringLiteral("check"), made}).exitCode, 0);
 }
 
+// The login has always taken the first row of a name: each name becomes that one account, the
+// rows after it move aside as they were, and every user is an administrator.
+TEST(SchemaVersion, UpgradingToAccountsMakesEachNameOneAdministratorAndKeepsEveryRow)
+{
+    const QString users = QStringLiteral(
+        "insert into \"Users\" values ('admin', 'first'), ('clerk', 'c'), ('admin', 'second'), "
+        "('admin', 'third')");
+    const QStringList accounts{"admin|first|管理员", "clerk|c|管理员"};
+    const QStringList setAside{"admin|second", "admin|third"};
+    const QString accountsQuery = QStringLiteral(
+        "select u.\"Name\", u.\"Password\", r.角色 from \"Users\" u join 用户角色 r on r.用户名 = "
+        "u.\"Name\" order by 1");
+    const QString setAsideQuery =
+        QStringLiteral("select \"Name\", \"Password\" from 重名用户 order by 2");
+
+    QTemporaryDir dir;
+    const QString file = firstVersionFile(dir, {users});
+    ASSERT_EQ(runTool({QStringLiteral("upgrade"), file}).exitCode, 0);
+    EXPECT_EQ(fileRows(file, accountsQuery), accounts);
+    EXPECT_EQ(fileRows(file, setAsideQuery), setAside);
+    const ToolRun check = runTool({QStringLiteral("check"), file});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("重名用户 表中有 2 行")))
+        << check.out.toStdString();
+
+    // The same on a server, where a row's place is its own.
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase server({users});
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
+        server.exec(drop);
+    server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
+    ASSERT_EQ(runTool({QStringLiteral("upgrade"), server.path()}).exitCode, 0);
+    EXPECT_EQ(server.rows(accountsQuery), accounts);
+    EXPECT_EQ(server.rows(setAsideQuery), setAside);
+}
+
+TEST(SchemaVersion, TheUsersOfAFileMadeByTheFirstVersionBecomeAdministrators)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_TRUE(QFile::copy(firstDemo, file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList names = fileRows(file, QStringLiteral("select \"Name\" from \"Users\""));
+    ASSERT_FALSE(names.isEmpty());
+    ASSERT_EQ(runTool({QStringLiteral("upgrade"), file}).exitCode, 0);
+    QStringList administrators;
+    for (const QString &name : names)
+        administrators.append(name + QStringLiteral("|管理员"));
+    EXPECT_EQ(fileRows(file, QStringLiteral("select 用户名, 角色 from 用户角色")), administrators);
+    EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from 操作记录")),
+              QStringList{QStringLiteral("0")});
+}
+
 TEST(SchemaVersion, TheRegistrarNumbersComeInATableOfTheirOwnOnAFileAndOnAServer)
 {
     // The first version's demo file, upgraded, takes a batch of registrar's numbers.
@@ -313,7 +370,7 @@ TEST(SchemaVersion, TheRegistrarNumbersComeInATableOfTheirOwnOnAFileAndOnAServer
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase server(standardSeed());
     TestDatabase::useEngine(TestEngine::Sqlite);
-    for (const QString &drop : dropLaterTables().split(QStringLiteral("; ")))
+    for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
         server.exec(drop);
     server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
     const ToolRun upgrade = runTool({QStringLiteral("upgrade"), server.path()});

@@ -226,7 +226,8 @@ TEST_P(StayRecords, AnEditInTheSameRoomKeepsOneOpenStayWithTheDetailsAsTheyAreNo
     EXPECT_EQ(
         staysOf(db, 20),
         QStringList{
-            QStringLiteral("20|外来|男|NULL|NULL|102|四人间|NULL|%1|迁出|NULL|NULL").arg(today())});
+            QStringLiteral("20|外来|男|NULL|NULL|102|四人间|NULL|%1|迁出|NULL|admin").arg(today())})
+        << "nobody recorded its move-in; the move-out is the user's";
 }
 
 TEST_P(StayRecords, AnEndingSaysWhyTheStaysEndForAsLongAsItLives)

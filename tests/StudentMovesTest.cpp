@@ -24,6 +24,24 @@ class StudentMovesTest : public EngineTest
 
 RUN_ON_EACH_ENGINE(StudentMovesTest);
 
+TEST_P(StudentMovesTest, DeletingARoomOrATypeTakesTheRegistrarNumbersOfItsStudents)
+{
+    TestDatabase db(
+        standardSeed() +
+        QStringList{QStringLiteral("insert into 学生学籍号 values (1, '202601010001')"),
+                    QStringLiteral("insert into 学生学籍号 values (3, '202601010003')")});
+    const QString numbers = QStringLiteral("select 学号 from 学生学籍号 order by 学号");
+    const QString room = db.scalar(QStringLiteral("select 房间编号 from 学生信息 where 学号 = 1"));
+    ASSERT_TRUE(DBCtrl::DelRoomInfo(room.toShort(), true));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 1")), "0");
+    const QString type = db.scalar(QStringLiteral("select r.房间类型 from 学生信息 s join 房间信息 "
+                                                  "r on r.房间编号 = s.房间编号 where 学号 = 3"));
+    EXPECT_EQ(db.rows(numbers), QStringList{QStringLiteral("3")});
+    ASSERT_TRUE(DBCtrl::DelRoomClass(type.toShort()));
+    EXPECT_EQ(db.rows(numbers), QStringList());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 3")), "0");
+}
+
 TEST_P(StudentMovesTest, SeveralMoveOutInOneTransactionAfterABackup)
 {
     TestDatabase db(standardSeed() + QStringList{QStringLiteral(

@@ -135,6 +135,10 @@ TEST(TarnwickDbImport, BringsEveryRowOverAsTheOldFileHoldsIt)
         }
     }
 
+    // Nobody loses a right: every user brought over is an administrator.
+    EXPECT_EQ(rows(target, QStringLiteral("select count(*) from 用户角色 where 角色 = '管理员'")),
+              QStringList{QString::number(users.size())});
+
     Connection connection;
     connection.setConnectionString(QStringLiteral("Data Source=") + target);
     EXPECT_TRUE(connection.open()) << connection.lastError().description.toStdString();

@@ -4,10 +4,13 @@
 #include "support/TestDatabase.h"
 
 #include "data/Connection.h"
+#include "data/LoginThrottle.h"
 #include "data/Password.h"
 #include "data/UserAccounts.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -58,4 +61,176 @@ TEST_P(Accounts, TheFirstOfAnExactNameIsFoundAndWrittenBackOnlyIfUnchanged)
     EXPECT_TRUE(error.message().contains(QStringLiteral("已被修改")))
         << error.message().toStdString();
     EXPECT_EQ(db.rows(everyone), (QStringList{"admin|elsewhere", "admin|second", "Admin|x"}));
+}
+
+namespace {
+
+const QString accountsAndRoles = QStringLiteral(
+    "select u.\"Name\", r.角色 from \"Users\" u left join 用户角色 r on r.用户名 = u.\"Name\" "
+    "order by u.\"Name\"");
+const QString logged =
+    QStringLiteral("select 用户, 操作, 对象, 记录, 原值, 新值 from 操作记录 order by 编号");
+
+std::shared_ptr<Engine> opened(const TestDatabase &db)
+{
+    EngineError error;
+    std::shared_ptr<Engine> engine = openDatabase(db.path(), &error, OpenFor::Writing);
+    EXPECT_NE(engine, nullptr) << error.message().toStdString();
+    return engine;
+}
+
+using Role = Session::Role;
+using Kind = UserAccounts::Outcome::Kind;
+
+} // namespace
+
+TEST_P(Accounts, UsersAreAddedGivenRolesAndRemovedByTheRulesAndEachChangeIsLogged)
+{
+    TestDatabase db(standardSeed());
+    const std::shared_ptr<Engine> engine = opened(db);
+    ASSERT_TRUE(engine);
+    Engine &e = *engine;
+    const struct
+    {
+        const char *label;
+        std::function<UserAccounts::Outcome()> run;
+        Kind expected;
+        QString message;
+    } cases[] = {
+        {"a clerk", [&] { return UserAccounts::addAccount(e, "小王", Role::Clerk, "pw1"); },
+         Kind::Done, QString()},
+        {"a taken name", [&] { return UserAccounts::addAccount(e, "小王", Role::Clerk, "x"); },
+         Kind::Taken, "已有用户[小王],请换一个用户名!"},
+        {"a blank name", [&] { return UserAccounts::addAccount(e, "  ", Role::Clerk, "x"); },
+         Kind::BlankName, "用户名不能为空!"},
+        {"an empty password", [&] { return UserAccounts::addAccount(e, "小李", Role::Clerk, ""); },
+         Kind::EmptyPassword, "口令不能为空!"},
+        {"the last administrator made a clerk",
+         [&] { return UserAccounts::setRole(e, "admin", Role::Clerk); }, Kind::LastAdministrator,
+         "用户[admin]是最后一个管理员,不能删除,也不能改为值班员!"},
+        {"the last administrator removed", [&] { return UserAccounts::removeAccount(e, "admin"); },
+         Kind::LastAdministrator, "用户[admin]是最后一个管理员,不能删除,也不能改为值班员!"},
+        {"nobody's role", [&] { return UserAccounts::setRole(e, "nobody", Role::Clerk); },
+         Kind::Gone, "没有用户[nobody]!"},
+        {"nobody removed", [&] { return UserAccounts::removeAccount(e, "nobody"); }, Kind::Gone,
+         "没有用户[nobody]!"},
+        {"a clerk made an administrator",
+         [&] { return UserAccounts::setRole(e, "小王", Role::Administrator); }, Kind::Done,
+         QString()},
+        {"now the first may become a clerk",
+         [&] { return UserAccounts::setRole(e, "admin", Role::Clerk); }, Kind::Done, QString()},
+        {"the same role again", [&] { return UserAccounts::setRole(e, "admin", Role::Clerk); },
+         Kind::Done, QString()},
+        {"an empty new password", [&] { return UserAccounts::resetPassword(e, "admin", ""); },
+         Kind::EmptyPassword, "口令不能为空!"},
+        {"a new password", [&] { return UserAccounts::resetPassword(e, "admin", "secret"); },
+         Kind::Done, QString()},
+        {"a clerk removed", [&] { return UserAccounts::removeAccount(e, "admin"); }, Kind::Done,
+         QString()},
+    };
+    for (const auto &c : cases) {
+        const UserAccounts::Outcome outcome = c.run();
+        EXPECT_EQ(outcome.kind, c.expected) << c.label;
+        EXPECT_EQ(outcome.message(), c.message) << c.label;
+    }
+    EXPECT_EQ(db.rows(accountsAndRoles), QStringList{QStringLiteral("小王|管理员")});
+    EngineError error;
+    EXPECT_TRUE(UserAccounts::matches(UserAccounts::find(e, "小王", &error), "pw1"));
+    EXPECT_EQ(db.rows(logged), (QStringList{"admin|添加|用户|小王|NULL|角色: 值班员",
+                                            "admin|修改|用户|小王|角色: 值班员|角色: 管理员",
+                                            "admin|修改|用户|admin|角色: 管理员|角色: 值班员",
+                                            "admin|修改口令|用户|admin|NULL|NULL",
+                                            "admin|删除|用户|admin|角色: 值班员|NULL"}));
+    // Neither a password nor its hash is ever in the log.
+    const QString everything = db.rows(QStringLiteral("select * from 操作记录")).join(u'\n');
+    EXPECT_FALSE(everything.contains(QStringLiteral("pw1")));
+    EXPECT_FALSE(everything.contains(QStringLiteral("secret")));
+    EXPECT_FALSE(everything.contains(QStringLiteral("argon2")));
+}
+
+TEST_P(Accounts, AClerkManagesNoUserButChangesOwnPassword)
+{
+    TestDatabase db(standardSeed());
+    const std::shared_ptr<Engine> engine = opened(db);
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(UserAccounts::addAccount(*engine, "小王", Role::Clerk, "pw1"));
+    const QStringList before = db.rows(accountsAndRoles);
+    Session::setUser(QStringLiteral("小王"));
+    Session::setRole(Role::Clerk);
+    for (const UserAccounts::Outcome &outcome :
+         {UserAccounts::addAccount(*engine, "小李", Role::Administrator, "x"),
+          UserAccounts::setRole(*engine, "小王", Role::Administrator),
+          UserAccounts::resetPassword(*engine, "admin", "x"),
+          UserAccounts::removeAccount(*engine, "admin")}) {
+        EXPECT_EQ(outcome.kind, Kind::Refused);
+        EXPECT_EQ(outcome.message(), QStringLiteral("只有管理员才能管理用户。"));
+    }
+    EXPECT_EQ(db.rows(accountsAndRoles), before);
+
+    EngineError error;
+    std::optional<UserAccounts::Account> admin = UserAccounts::find(*engine, "admin", &error);
+    ASSERT_TRUE(admin);
+    EXPECT_FALSE(UserAccounts::setPassword(*engine, &*admin, "x", &error));
+    EXPECT_EQ(error.message(), QStringLiteral("只有管理员才能管理用户。"));
+    std::optional<UserAccounts::Account> own = UserAccounts::find(*engine, "小王", &error);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->role, Role::Clerk);
+    ASSERT_TRUE(UserAccounts::setPassword(*engine, &*own, "pw2", &error))
+        << error.message().toStdString();
+    EXPECT_TRUE(UserAccounts::matches(UserAccounts::find(*engine, "小王", &error), "pw2"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select 用户 || ' ' || 操作 from 操作记录 order by 编号 "
+                                       "desc limit 1")),
+              QStringLiteral("小王 修改口令"));
+}
+
+TEST(LoginWait, FiveWrongPasswordsInARowWaitThirtySecondsThenTwiceAsLongEachTime)
+{
+    const int waits[] = {0, 0, 0, 0, 0, 30, 60, 120, 240, 480, 900, 900, 900};
+    for (int failures = 0; failures < int(std::size(waits)); ++failures)
+        EXPECT_EQ(LoginThrottle::waitAfter(failures), waits[failures]) << failures;
+    EXPECT_EQ(LoginThrottle::waitAfter(10000), 900);
+}
+
+TEST_P(Accounts, WrongPasswordsAreCountedForEveryDeskInTheDatabase)
+{
+    TestDatabase db(standardSeed());
+    // Two desks: two connections of their own.
+    const std::shared_ptr<Engine> one = opened(db), other = opened(db);
+    ASSERT_TRUE(one && other);
+    EngineError error;
+    int seconds = -1;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(LoginThrottle::failed(i % 2 ? *one : *other, "admin", &error))
+            << error.message().toStdString();
+    ASSERT_TRUE(LoginThrottle::secondsToWait(*one, "admin", &seconds, &error));
+    EXPECT_EQ(seconds, 0);
+    ASSERT_TRUE(LoginThrottle::failed(*one, "admin", &error));
+    ASSERT_TRUE(LoginThrottle::secondsToWait(*other, "admin", &seconds, &error));
+    EXPECT_GE(seconds, 29);
+    EXPECT_LE(seconds, 30);
+    // Another name, even one nobody has, keeps its own count.
+    ASSERT_TRUE(LoginThrottle::failed(*one, "nobody", &error));
+    ASSERT_TRUE(LoginThrottle::secondsToWait(*other, "nobody", &seconds, &error));
+    EXPECT_EQ(seconds, 0);
+    ASSERT_TRUE(LoginThrottle::secondsToWait(*other, "admin ", &seconds, &error));
+    EXPECT_EQ(seconds, 0);
+
+    // Once the wait is over the next try may come; a sixth wrong one waits twice as long.
+    db.exec(QStringLiteral("update 登录失败 set 最后失败 = '2020-01-01T00:00:00Z'"));
+    ASSERT_TRUE(LoginThrottle::secondsToWait(*other, "admin", &seconds, &error));
+    EXPECT_EQ(seconds, 0);
+    ASSERT_TRUE(LoginThrottle::failed(*other, "admin", &error));
+    ASSERT_TRUE(LoginThrottle::secondsToWait(*one, "admin", &seconds, &error));
+    EXPECT_GE(seconds, 59);
+    // A clock far ahead on the desk that failed makes no longer wait than the rule says.
+    db.exec(QStringLiteral("update 登录失败 set 最后失败 = '2999-01-01T00:00:00Z'"));
+    ASSERT_TRUE(LoginThrottle::secondsToWait(*one, "admin", &seconds, &error));
+    EXPECT_EQ(seconds, 60);
+
+    // A new password, or a login, starts the count again.
+    ASSERT_TRUE(UserAccounts::resetPassword(*one, "admin", "new"));
+    ASSERT_TRUE(LoginThrottle::secondsToWait(*other, "admin", &seconds, &error));
+    EXPECT_EQ(seconds, 0);
+    ASSERT_TRUE(LoginThrottle::forget(*other, "nobody", &error));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 登录失败")), QStringLiteral("0"));
 }

@@ -17,6 +17,7 @@ const CommandOption studentOption{QStringLiteral("--student"), QStringLiteral("N
 const CommandOption roomOption{QStringLiteral("--room"), QStringLiteral("N")};
 const CommandOption fromOption{QStringLiteral("--from"), QStringLiteral("DATE")};
 const CommandOption toOption{QStringLiteral("--to"), QStringLiteral("DATE")};
+const CommandOption roleOption{QStringLiteral("--role"), QStringLiteral("admin|clerk")};
 
 Parsed failed(const QString &why)
 {
@@ -173,6 +174,37 @@ const QList<Command> &commands()
              "up\nfirst), e.g. a server's before the desks get the new program; a "
              "current one\nis left as it is."),
          runUpgrade},
+        {QStringLiteral("users"),
+         {QStringLiteral("LOCATION")},
+         {},
+         QStringLiteral("列出用户名和角色(管理员、值班员)。List the users and their roles."),
+         runUsers},
+        {QStringLiteral("useradd"),
+         {QStringLiteral("LOCATION"), QStringLiteral("NAME")},
+         {roleOption, passwordStdin},
+         QStringLiteral("添加用户:--role admin 为管理员,clerk 为值班员(默认);用户名已有时不添加。\n"
+                        "Add a user: an administrator with --role admin, a clerk with clerk "
+                        "(the default);\na name that is taken is refused."),
+         runUseradd},
+        {QStringLiteral("userdel"),
+         {QStringLiteral("LOCATION"), QStringLiteral("NAME")},
+         {},
+         QStringLiteral("删除用户;最后一个管理员不能删除。\n"
+                        "Remove a user; the last administrator cannot be removed."),
+         runUserdel},
+        {QStringLiteral("log"),
+         {QStringLiteral("LOCATION")},
+         {userOption,
+          {QStringLiteral("--from"), QStringLiteral("DATE")},
+          {QStringLiteral("--to"), QStringLiteral("DATE")},
+          csvOption},
+         QStringLiteral("操作记录:谁在什么时候修改了哪条记录,原来和修改后的内容,最新的在前;\n"
+                        "可按用户和日期(2026-12-22,含首尾两天)筛选;对齐的表格(本机时间),\n"
+                        "或加 --csv 输出 CSV(时间为 UTC)。\n"
+                        "Print who changed which record when, what it was and what it became, "
+                        "newest\nfirst; by user and between dates (both included); as an aligned "
+                        "table in local\ntime, or as CSV with times in UTC with --csv."),
+         runLog},
         {QStringLiteral("intake"),
          {QStringLiteral("LOCATION"), QStringLiteral("FILE")},
          {{QStringLiteral("--allocate"), QString()}, dryRun},

@@ -14,3 +14,13 @@ std::shared_ptr<Engine> openLocation(const QString &location)
                 .arg(DatabaseLocation::displayed(location), error.message()));
     return db;
 }
+
+std::shared_ptr<Engine> openForWriting(const QString &location)
+{
+    EngineError error;
+    std::shared_ptr<Engine> db = openDatabase(location, &error, OpenFor::Writing);
+    if (!db)
+        err(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
+                .arg(DatabaseLocation::displayed(location), error.message()));
+    return db;
+}

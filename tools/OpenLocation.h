@@ -9,3 +9,5 @@ class Engine;
 // Opens the database a command names (a file or a server) and makes sure it is one of ours;
 // when it cannot, says why on standard error, the location's password masked, and returns null.
 std::shared_ptr<Engine> openLocation(const QString &location);
+// The same for a command that writes: an older database is upgraded first.
+std::shared_ptr<Engine> openForWriting(const QString &location);

@@ -2,11 +2,10 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "OpenLocation.h"
 #include "PasswordInput.h"
 #include "ToolOutput.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/UserAccounts.h"
 
@@ -14,13 +13,10 @@ int runPasswd(const Invocation &invocation)
 {
     const QString path = invocation.operands.at(0);
     const QString user = invocation.operands.at(1);
-    EngineError error;
-    std::shared_ptr<Engine> db = openDatabase(path, &error, OpenFor::Writing);
-    if (!db) {
-        err(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
-                .arg(DatabaseLocation::displayed(path), error.message()));
+    const std::shared_ptr<Engine> db = openForWriting(path);
+    if (!db)
         return 1;
-    }
+    EngineError error;
     // The login takes the first account of that name, so that is the one to change.
     std::optional<UserAccounts::Account> account = UserAccounts::find(*db, user, &error);
     if (error) {

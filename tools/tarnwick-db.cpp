@@ -74,9 +74,12 @@ int main(int argc, char **argv)
         err(QStringLiteral("无法初始化 libsodium。"));
         return 1;
     }
-    // What the tool records of a change is made by the account that runs it.
+    // What the tool records of a change is made by the account that runs it. Whoever can
+    // write the file or reach the server's role can change anything in it: the tool works as
+    // an administrator of the database.
     if (const passwd *account = ::getpwuid(::getuid()))
         Session::setUser(QString::fromLocal8Bit(account->pw_name));
+    Session::setRole(Session::Role::Administrator);
     const Parsed parsed = parseCommandLine(app.arguments().mid(1));
     switch (parsed.kind) {
     case Parsed::Kind::Help:

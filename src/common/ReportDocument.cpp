@@ -1,6 +1,8 @@
 #include "ReportDocument.h"
 
+#include "MessageBox.h"
 #include "ReportsModule.h"
+#include "SaveFileDialog.h"
 #include "data/LongTexts.h"
 
 #include <QTextBlock>
@@ -177,4 +179,22 @@ void ReportDocument::preview(QWidget *parent) const
 {
     if (const ReportsModule::Table *reports = ReportsModule::table())
         reports->previewReport(*this, parent, m_title);
+}
+
+void ReportDocument::printAsked(QWidget *parent) const
+{
+    if (const ReportsModule::Table *reports = ReportsModule::table())
+        reports->printReportAsked(*this, parent);
+}
+
+void ReportDocument::saveAsPdfAsked(QWidget *parent) const
+{
+    const QString path =
+        SaveFileDialog::ask(parent, QStringLiteral("保存为PDF"), m_title,
+                            {{QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")}});
+    if (path.isEmpty())
+        return;
+    QString message;
+    if (!writePdf(path, &message))
+        msgBox(message);
 }

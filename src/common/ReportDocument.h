@@ -12,6 +12,7 @@
 class QPrinter;
 class QWidget;
 class QTextDocument;
+class QWidget;
 
 // A report on paper: on every page the title and the date at the head and the page number at
 // the foot; below them headed tables and pictures, in order. A4, portrait unless a wide table
@@ -51,6 +52,10 @@ public:
     QDateTime when() const { return m_when; }
     // The document's text, laid out for pages of the width (in pixels of a 96 dpi screen).
     void build(QTextDocument *document, qreal width) const;
+    // What a window's print buttons do with it: the print dialog and then the printer, or a
+    // PDF file asked for (its name offered from the title); a failure is told in a box.
+    void printAsked(QWidget *parent) const;
+    void saveAsPdfAsked(QWidget *parent) const;
 
 private:
     struct Part

@@ -1,9 +1,11 @@
 #include "Backups.h"
 
+#include "AuditLog.h"
 #include "Connection.h"
 #include "DatabaseFile.h"
 #include "DatabaseLocation.h"
 #include "Recordset.h"
+#include "Rights.h"
 #include "SchemaUpgrade.h"
 #include "SqliteEngine.h"
 
@@ -243,6 +245,10 @@ Result makeDaily(const QString &database)
 Restored restore(const QString &backup, const QString &given)
 {
     Restored restored;
+    if (!Rights::allows(Rights::Right::Restore)) {
+        restored.error = Rights::whyNot(Rights::Right::Restore);
+        return restored;
+    }
     if (DatabaseLocation::isServer(backup) || DatabaseLocation::isServer(given)) {
         restored.error = serverAdvice(DatabaseLocation::isServer(given) ? given : backup);
         return restored;
@@ -322,6 +328,17 @@ Restored restore(const QString &backup, const QString &given)
         SchemaUpgrade::Result upgrade;
         if (sound && !SchemaUpgrade::toNewest(*copy, temporary, &upgrade, &failure,
                                               SchemaUpgrade::Backup::None)) {
+            sound = false;
+            why = failure.message();
+        }
+        // The restored database says who put it back, and from which backup.
+        if (sound && !AuditLog::write(*copy,
+                                      {AuditLog::restoredText,
+                                       AuditLog::Record::Database,
+                                       QFileInfo(backup).fileName(),
+                                       {},
+                                       {}},
+                                      &failure)) {
             sound = false;
             why = failure.message();
         }

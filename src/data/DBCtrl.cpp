@@ -1,5 +1,6 @@
 #include "DBCtrl.h"
 
+#include "AuditLog.h"
 #include "Backups.h"
 #include "Connection.h"
 #include "ConnectionString.h"
@@ -7,6 +8,7 @@
 #include "Engine.h"
 #include "ProgramDirectory.h"
 #include "RegistrarNumbers.h"
+#include "Rights.h"
 #include "Stays.h"
 #include "Text.h"
 
@@ -341,17 +343,35 @@ bool changed(bool ok, Tables tables, std::optional<qint16> edited = std::nullopt
     return ok;
 }
 
-// Whether a row with the number is there, asked inside the transaction: another program on
-// the same file may have deleted it a moment ago.
-bool exists(const QString &table, const QString &column, qint16 number, bool *found)
+// Whether the row the change would refer to is still there, asked inside the transaction:
+// another program on the same file may have deleted it a moment ago. False when it is gone
+// (refused then says so) or the question failed.
+bool stillThere(const QString &table, const QString &column, qint16 number, Kind *refused)
 {
     if (!ExecuteSQL(QStringLiteral("select %1 from %2 where %1=%3").arg(column, table, n(number))))
         return false;
-    *found = Rs.recordCount() != 0;
-    return true;
+    if (Rs.recordCount() == 0)
+        *refused = Kind::Gone;
+    return Rs.recordCount() != 0;
+}
+
+bool roomStillThere(qint16 roomNo, Kind *refused)
+{
+    return stillThere(QStringLiteral("房间信息"), QStringLiteral("房间编号"), roomNo, refused);
+}
+
+bool typeStillThere(qint16 typeId, Kind *refused)
+{
+    return stillThere(QStringLiteral("房间类型"), QStringLiteral("类型编号"), typeId, refused);
 }
 
 } // namespace
+
+Result refused(const QString &why)
+{
+    notify(Notice::Refused, why, EngineError());
+    return {Kind::Refused, EngineError()};
+}
 
 Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
                   qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate)
@@ -367,13 +387,8 @@ Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint
             refused = Kind::Taken;
             return false;
         }
-        bool roomThere = false;
-        if (!exists(QStringLiteral("房间信息"), QStringLiteral("房间编号"), RoomNo, &roomThere))
+        if (!roomStillThere(RoomNo, &refused))
             return false;
-        if (!roomThere) {
-            refused = Kind::Gone;
-            return false;
-        }
 
         QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 年龄");
         QString values =
@@ -397,7 +412,7 @@ Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint
                        QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
                        params),
                    Table::Students) &&
-               Stays::movedIn(StuNo, InDate);
+               Stays::movedIn(StuNo, InDate) && AuditLog::added(AuditLog::Record::Student, StuNo);
     });
     return outcome(ok, refused);
 }
@@ -408,13 +423,11 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
     Kind refused = Kind::Done;
     const bool ok = inOneTransaction([&] {
         refused = Kind::Done;
-        bool roomThere = false;
-        if (!exists(QStringLiteral("房间信息"), QStringLiteral("房间编号"), RoomNo, &roomThere))
+        if (!roomStillThere(RoomNo, &refused))
             return false;
-        if (!roomThere) {
-            refused = Kind::Gone;
+        AuditLog::Edit edit;
+        if (!AuditLog::beforeEdit(AuditLog::Record::Student, StuNo, &edit))
             return false;
-        }
         QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(RoomNo) +
                               QStringLiteral(", 年龄=") + n(Age);
         QList<Value> params{StuName, Sex};
@@ -431,7 +444,7 @@ Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
                                       QStringLiteral(" where 学号=") + n(StuNo),
                                   params),
                        Table::Students, StuNo) &&
-               Stays::edited(StuNo);
+               Stays::edited(StuNo) && AuditLog::afterEdit(edit);
     });
     return outcome(ok, refused);
 }
@@ -440,7 +453,9 @@ Result DelStuInfo(qint16 KeyNo, bool ByStuNo)
 {
     const QString column = ByStuNo ? QStringLiteral("学号") : QStringLiteral("房间编号");
     return outcome(inOneDeletion([&] {
-        return Stays::leaving(KeyNo, ByStuNo) && RegistrarNumbers::forget(KeyNo, ByStuNo) &&
+        return Stays::leaving(KeyNo, ByStuNo) &&
+               AuditLog::deleting(AuditLog::Record::Student, column, KeyNo) &&
+               RegistrarNumbers::forget(KeyNo, ByStuNo) &&
                changed(
                    ExecuteSQL(
                        QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
@@ -460,18 +475,14 @@ Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse
             refused = Kind::Taken;
             return false;
         }
-        bool typeThere = false;
-        if (!exists(QStringLiteral("房间类型"), QStringLiteral("类型编号"), TypeId, &typeThere))
+        if (!typeStillThere(TypeId, &refused))
             return false;
-        if (!typeThere) {
-            refused = Kind::Gone;
-            return false;
-        }
         return changed(ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, "
                                                  "可否入住, 使用性别) values (%1, %2, %3, ?)")
                                       .arg(n(RoomNo), n(TypeId), flag(CanUse)),
                                   {Sex}),
-                       Table::Rooms);
+                       Table::Rooms) &&
+               AuditLog::added(AuditLog::Record::Room, RoomNo);
     });
     return outcome(ok, refused);
 }
@@ -481,24 +492,25 @@ Result EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
     Kind refused = Kind::Done;
     const bool ok = inOneTransaction([&] {
         refused = Kind::Done;
-        bool typeThere = false;
-        if (!exists(QStringLiteral("房间类型"), QStringLiteral("类型编号"), TypeId, &typeThere))
+        if (!typeStillThere(TypeId, &refused))
             return false;
-        if (!typeThere) {
-            refused = Kind::Gone;
+        AuditLog::Edit edit;
+        if (!AuditLog::beforeEdit(AuditLog::Record::Room, RoomNo, &edit))
             return false;
-        }
         return changed(ExecuteSQL(QStringLiteral("update 房间信息 set 房间类型=%1, 使用性别=?, "
                                                  "可否入住=%2 where 房间编号=%3")
                                       .arg(n(TypeId), flag(CanUse), n(RoomNo)),
                                   {Sex}),
-                       Table::Rooms);
+                       Table::Rooms) &&
+               AuditLog::afterEdit(edit);
     });
     return outcome(ok, refused);
 }
 
 Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
 {
+    if (!Rights::allows(Rights::Right::DeleteRooms))
+        return refused(Rights::whyNot(Rights::Right::DeleteRooms));
     const Stays::Ending ending(Stays::End::RoomDeleted);
     if (ByRoomNo) {
         return outcome(inOneDeletion([&] {
@@ -506,6 +518,7 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
                                                  "房间编号=") +
                                   n(KeyNo)) &&
                    DelStuInfo(KeyNo, false) &&
+                   AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间编号"), KeyNo) &&
                    changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间编号=") +
                                       n(KeyNo)),
                            Table::Rooms);
@@ -522,14 +535,16 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
         // deletes what a deletion room by room would, and a type of a thousand rooms takes
         // one statement instead of a thousand.
         if (Rs.recordCount() > 0 &&
-            !changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间编号 in (select "
-                                               "房间编号 from 房间信息 where 房间类型=") +
-                                n(KeyNo) + QLatin1Char(')')),
-                     Table::Students))
+            !(AuditLog::deletingStudentsOfType(KeyNo) && RegistrarNumbers::forgetType(KeyNo) &&
+              changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间编号 in (select "
+                                                "房间编号 from 房间信息 where 房间类型=") +
+                                 n(KeyNo) + QLatin1Char(')')),
+                      Table::Students)))
             return false;
-        return changed(
-            ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo)),
-            Table::Rooms);
+        return AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间类型"), KeyNo) &&
+               changed(
+                   ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo)),
+                   Table::Rooms);
     }));
 }
 
@@ -567,7 +582,8 @@ Result AddRoomClass(const QString &TypeName, qint16 FullValue)
                                                      "限住人数) values (%1, ?, %2)")
                                           .arg(QString::number(id), n(FullValue)),
                                       {TypeName}),
-                           Table::Types);
+                           Table::Types) &&
+                   AuditLog::added(AuditLog::Record::Type, qint16(id));
         },
         Engine::Isolation::Serializable);
     return outcome(ok, refused);
@@ -575,6 +591,8 @@ Result AddRoomClass(const QString &TypeName, qint16 FullValue)
 
 Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 {
+    if (!Rights::allows(Rights::Right::EditTypes))
+        return refused(Rights::whyNot(Rights::Right::EditTypes));
     Kind refused = Kind::Done;
     const bool ok = inOneTransaction(
         [&] {
@@ -589,11 +607,15 @@ Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
                 refused = Kind::Taken;
                 return false;
             }
+            AuditLog::Edit edit;
+            if (!AuditLog::beforeEdit(AuditLog::Record::Type, TypeId, &edit))
+                return false;
             return changed(ExecuteSQL(QStringLiteral("update 房间类型 set 类型名称=?, 限住人数=%1 "
                                                      "where 类型编号=%2")
                                           .arg(n(FullValue), n(TypeId)),
                                       {TypeName}),
-                           Table::Types);
+                           Table::Types) &&
+                   AuditLog::afterEdit(edit);
         },
         Engine::Isolation::Serializable);
     return outcome(ok, refused);
@@ -601,10 +623,13 @@ Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 
 Result DelRoomClass(qint16 TypeId)
 {
+    if (!Rights::allows(Rights::Right::DeleteTypes))
+        return refused(Rights::whyNot(Rights::Right::DeleteTypes));
     const Stays::Ending ending(Stays::End::TypeDeleted);
     return outcome(inOneDeletion([&] {
         return backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId)) &&
                DelRoomInfo(TypeId, false) &&
+               AuditLog::deleting(AuditLog::Record::Type, QStringLiteral("类型编号"), TypeId) &&
                changed(
                    ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId)),
                    Table::Types);

@@ -31,7 +31,7 @@ QString connectFailedTextFor(const QString &location, const EngineError &error =
 // that cannot be made stops the deletion with this notice, naming the backup folder.
 QString backupFailedText(const QString &folder);
 
-enum class Notice { ConnectFailed, StatementFailed, BackupFailed };
+enum class Notice { ConnectFailed, StatementFailed, BackupFailed, Refused };
 // text: what the user is told (one of the texts above); details: the reason behind it.
 using NoticeHandler =
     std::function<void(Notice notice, const QString &text, const QString &details)>;
@@ -49,15 +49,19 @@ struct Result
 {
     enum class Kind {
         Done,
-        Taken,  // the number or name is another row's
-        Gone,   // what the row would refer to is no longer there: a student's room, a room's type
-        Failed, // a statement failed; the notice handler has told it, with the engine's reason
+        Taken,   // the number or name is another row's
+        Gone,    // what the row would refer to is no longer there: a student's room, a room's type
+        Failed,  // a statement failed; the notice handler has told it, with the engine's reason
+        Refused, // the logged-in account may not do it; the notice handler has told why
     };
     Kind kind = Kind::Done;
     EngineError error; // for Failed
 
     explicit operator bool() const { return kind == Kind::Done; }
 };
+
+// Refuses what the logged-in account may not do: tells why through the notice handler.
+Result refused(const QString &why);
 
 Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
                   qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate);

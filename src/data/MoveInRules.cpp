@@ -1,6 +1,8 @@
 #include "MoveInRules.h"
 
+#include "AuditLog.h"
 #include "OfficeSettings.h"
+#include "Rights.h"
 
 namespace MoveInRules {
 
@@ -50,7 +52,19 @@ Rule rule()
 
 bool setRule(Rule rule)
 {
-    return OfficeSettings::setValue(settingKey, storedText(rule));
+    if (!Rights::allows(Rights::Right::ChangeSettings)) {
+        DBCtrl::refused(Rights::whyNot(Rights::Right::ChangeSettings));
+        return false;
+    }
+    // The change and its entry in the log together, or neither.
+    return DBCtrl::inOneTransaction([&] {
+        const Rule before = MoveInRules::rule();
+        if (before == rule)
+            return true;
+        return OfficeSettings::setValue(settingKey, storedText(rule)) &&
+               AuditLog::write({AuditLog::changedText, AuditLog::Record::Settings, settingKey,
+                                caption(before), caption(rule)});
+    });
 }
 
 bool setRule(Engine &db, Rule rule, EngineError *error)
@@ -113,8 +127,7 @@ bool check(const QList<Target> &targets, Found *found)
 }
 
 std::optional<DBCtrl::Result> underRule(Rule rule, const QList<Target> &targets,
-                                        const std::function<DBCtrl::Result()> &move,
-                                        Found *refused)
+                                        const std::function<DBCtrl::Result()> &move, Found *refused)
 {
     *refused = Found();
     DBCtrl::Result result;

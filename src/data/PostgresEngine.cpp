@@ -161,7 +161,9 @@ bool PostgresEngine::execute(const QString &sql, const QList<Value> &params, Rec
         setError(error, errorOf(m_connection.get(), nullptr, sql));
         return false;
     }
-    if (!applyLockTimeout(error))
+    // A failed transaction takes nothing but its rollback: setting the wait first would fail
+    // too, and leave the connection stuck in it.
+    if (PQtransactionStatus(m_connection.get()) != PQTRANS_INERROR && !applyLockTimeout(error))
         return false;
     auto numbered = m_numbered.constFind(sql);
     if (numbered == m_numbered.constEnd()) {

@@ -62,6 +62,14 @@ bool forget(qint16 KeyNo, bool ByStuNo)
                                   .arg(KeyNo));
 }
 
+bool forgetType(qint16 typeId)
+{
+    return DBCtrl::ExecuteSQL(QStringLiteral("delete from 学生学籍号 where 学号 in (select s.学号 "
+                                             "from 学生信息 s join 房间信息 r on r.房间编号 = "
+                                             "s.房间编号 where r.房间类型=%1)")
+                                  .arg(typeId));
+}
+
 bool anyKept(bool *any)
 {
     if (!DBCtrl::ExecuteSQL(

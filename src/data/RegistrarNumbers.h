@@ -21,6 +21,8 @@ bool keep(qint16 stuNo, const QString &number);
 bool keepNew(const QList<QPair<qint16, QString>> &numbers);
 // Before students are deleted (as DelStuInfo deletes them): their numbers go first.
 bool forget(qint16 KeyNo, bool ByStuNo);
+// Before the students of every room of a type are deleted.
+bool forgetType(qint16 typeId);
 // Whether any student has a number kept: a list need not look for them when none has.
 bool anyKept(bool *any);
 // The number of every student that has one, by 学号.

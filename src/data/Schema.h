@@ -18,10 +18,14 @@ namespace Schema {
 inline constexpr int applicationId = 0x54524e57; // "TRNW"
 
 // The versions by what they brought, for the code that needs what a version brought.
-inline constexpr int firstVersion = 1;           // the four tables
-inline constexpr int settingsVersion = 2;        // the office settings
-inline constexpr int staysVersion = 3;           // the stays: who lived in which room, when
-inline constexpr int registrarNumberVersion = 4; // each student's registrar number, 学籍号
+inline constexpr int firstVersion = 1;    // the four tables
+inline constexpr int settingsVersion = 2; // the office settings
+inline constexpr int staysVersion = 3;    // the stays: who lived in which room, when
+// Accounts of their own: a role for each user name, one account a name, the log of who
+// changed what, and the wait after wrong passwords.
+inline constexpr int accountsVersion = 4;
+// Each student's registrar number, 学籍号.
+inline constexpr int registrarNumberVersion = 5;
 
 enum class Kind {
     Int16,        // a signed 16-bit number

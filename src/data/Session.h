@@ -3,11 +3,25 @@
 #include <QString>
 
 // Who works with the data now: the name the program's user logged in with, or, for the tool,
-// the account of the system that runs it. What is recorded of a change names them.
+// the account of the system that runs it; and the role of that account. What is recorded of a
+// change names them; what the data library lets them do follows the role.
 namespace Session {
+
+// What an account may do. An account without a role it knows has none of an administrator's
+// rights.
+enum class Role { None, Clerk, Administrator };
 
 void setUser(const QString &name);
 // The name of whoever works now; empty before a login.
 QString user();
+
+// As the database said at the login (the tool works as an administrator of the database).
+void setRole(Role role);
+Role role();
+
+// The role's name as stored and shown: 管理员, 值班员; empty for none.
+QString roleName(Role role);
+// The role of a stored or typed name; none for any other text.
+Role roleNamed(const QString &name);
 
 } // namespace Session

@@ -179,8 +179,9 @@ bool closeRooms(const QString &inRooms, const Value &key, End own)
 {
     const QList<Value> closing{today(), endText(reason(own)), recorder(), key};
     return written(
+        // Nobody recorded the move-in of such a stay.
         DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间编号 ") + inRooms + noOpenStay),
-                           {Value(), recorder(), key}) &&
+                           {Value(), Value(), key}) &&
         DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间编号 ") + inRooms, closing) &&
         DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
                                                       "房间编号 %1)")
@@ -198,7 +199,7 @@ bool leaving(qint16 keyNo, bool byStudentNo)
     if (!byStudentNo)
         return closeRooms(QStringLiteral("= ?"), no, End::MovedOut);
     return written(DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay),
-                                      {Value(), recorder(), no}) &&
+                                      {Value(), Value(), no}) &&
                    DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ?"),
                                       {today(), endText(reason(End::MovedOut)), recorder(), no}));
 }

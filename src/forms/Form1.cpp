@@ -1,17 +1,20 @@
 #include "Form1.h"
 
 #include "FrmIntake.h"
+#include "FrmLog.h"
 #include "FrmMain.h"
 #include "FrmMain1.h"
 #include "FrmMoveOut.h"
 #include "FrmOfficeSettings.h"
 #include "FrmRestore.h"
 #include "FrmStays.h"
+#include "FrmUsers.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
 #include "common/ReportsModule.h"
+#include "common/RightControls.h"
 #include "common/Twips.h"
 #include "data/Backups.h"
 #include "data/DatabaseLocation.h"
@@ -75,7 +78,15 @@ Form1::Form1()
     backup = item(datasave, "backup", QStringLiteral("备份数据库"));
     backupTo = item(datasave, "backupTo", QStringLiteral("备份到…"));
     restore = item(datasave, "restore", QStringLiteral("恢复备份…"));
+    datasave->addSeparator();
+    users = item(datasave, "users", QStringLiteral("用户管理"));
+    auditLog = item(datasave, "auditLog", QStringLiteral("操作记录"));
     officeSettings = item(datasave, "officeSettings", QStringLiteral("办公室设置…"));
+    offerOnlyWith(restore, Rights::Right::Restore);
+    offerOnlyWith(users, Rights::Right::ManageUsers);
+    offerOnlyWith(auditLog, Rights::Right::ReadLog);
+    offerOnlyWith(officeSettings, Rights::Right::ChangeSettings);
+    datasave->setToolTipsVisible(true);
     datasave->addSeparator();
     comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
     help = menu(bar, "help", QStringLiteral("帮助"));
@@ -109,6 +120,8 @@ Form1::Form1()
     connect(moveOut, &QAction::triggered, this, [this] { closeThenShow<FrmMoveOut>(); });
     connect(officeSettings, &QAction::triggered, this,
             [] { Forms::showModal<FrmOfficeSettings>(); });
+    connect(users, &QAction::triggered, this, [this] { closeThenShow<FrmUsers>(); });
+    connect(auditLog, &QAction::triggered, this, [this] { closeThenShow<FrmLog>(); });
 
     resize(clientSizeTwips(8445, 6420));
 }

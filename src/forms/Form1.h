@@ -18,6 +18,8 @@ public:
     // Added before each menu's item that leaves: the occupancy report and the stays, backups.
     QAction *occupancy, *stays;
     QAction *backup, *backupTo, *restore;
+    // For administrators: the users and the log of changes.
+    QAction *users, *auditLog;
     // Students in and out in batches; the settings every desk shares.
     QAction *intake, *moveOut, *officeSettings;
 

@@ -3,7 +3,7 @@
 #include "Form1.h"
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
-#include "common/MessageBox.h"
+#include "common/PrintButtons.h"
 #include "common/ReportDocument.h"
 #include "common/ReportPrinting.h"
 #include "common/TextTableModel.h"

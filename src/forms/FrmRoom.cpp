@@ -10,6 +10,7 @@
 #include "common/ListPrint.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
+#include "common/RightControls.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
@@ -130,6 +131,9 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
     connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
     m_find = new FindDialog(LstRoom, {0}, this); // 房间编号
+    offerOnlyWith(BtnRoomDel, Rights::Right::DeleteRooms);
+    offerOnlyWith(BtnClassEdit, Rights::Right::EditTypes);
+    offerOnlyWith(BtnClassDel, Rights::Right::DeleteTypes);
 
     setFixedSize(clientSizeTwips(8340, 6780).expandedTo(sizeHint()));
 }

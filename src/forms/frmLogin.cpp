@@ -10,6 +10,7 @@
 #include "common/mdlCommon.h"
 #include "data/Backups.h"
 #include "data/DBCtrl.h"
+#include "data/LoginThrottle.h"
 #include "data/ProgramDirectory.h"
 #include "data/Session.h"
 #include "data/Text.h"
@@ -149,6 +150,8 @@ void frmLogin::cmdOK_Click()
         showConnectFailed(AdoUsers);
         return;
     }
+    if (mustWait())
+        return;
     const std::optional<UserAccounts::Account> found =
         UserAccounts::first(AdoUsers.accounts(), txtUserName->text());
     gUserName = found ? found->name : QString();
@@ -162,14 +165,20 @@ void frmLogin::cmdOK_Click()
         EngineError error;
         if (UserAccounts::hashIfInClear(*AdoUsers.engine(), &account, txtPassword->text(), &error))
             gPassword = account.password;
+        LoginThrottle::forget(*AdoUsers.engine(), gUserName, &error);
         AdoUsers.close();
+        // What the account may do is what the database says of it now.
         Session::setUser(gUserName);
+        Session::setRole(found->role);
         backUpOnceADay();
         Forms::unload(this);
         Forms::show<Form1>();
         return;
     }
 
+    // Counted for every desk before the box, which may stay open a while.
+    EngineError error;
+    LoginThrottle::failed(*AdoUsers.engine(), txtUserName->text(), &error);
     msgBox(QStringLiteral("用户名或密码不对！"), MsgButtons::Ok, MsgIcon::Information,
            QStringLiteral("提示"));
     ++m_failedAttempts;
@@ -180,6 +189,25 @@ void frmLogin::cmdOK_Click()
     }
     txtPassword->setFocus();
     txtPassword->selectAll();
+}
+
+bool frmLogin::mustWait()
+{
+    int seconds = 0;
+    EngineError error;
+    if (!LoginThrottle::secondsToWait(*AdoUsers.engine(), txtUserName->text(), &seconds, &error)) {
+        msgBox(DBCtrl::statementFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
+               error.message());
+        return true;
+    }
+    if (seconds == 0)
+        return false;
+    // Not checked, and not counted: the password typed is not looked at.
+    msgBox(QStringLiteral("口令连续输错的次数太多,请在%1秒后再试!").arg(seconds), MsgButtons::Ok,
+           MsgIcon::Information, QStringLiteral("提示"));
+    txtPassword->setFocus();
+    txtPassword->selectAll();
+    return true;
 }
 
 void frmLogin::cmdCancel_Click()

@@ -2,6 +2,7 @@
 
 #include "data/DBCtrl.h"
 #include "data/DatabaseLocation.h"
+#include "data/Session.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,6 +16,9 @@ int runDesk(const QStringList &arguments)
     if (arguments.size() < 2)
         return 2;
     DatabaseLocation::setFromCommandLine(arguments.at(0));
+    // Each desk works as an administrator of its own name.
+    Session::setUser(QStringLiteral("desk-%1").arg(QCoreApplication::applicationPid()));
+    Session::setRole(Session::Role::Administrator);
     QStringList told;
     DBCtrl::setNoticeHandler(
         [&](DBCtrl::Notice, const QString &text, const QString &) { told.append(text); });

@@ -11,6 +11,7 @@
 #include "data/LockWait.h"
 #include "data/ProgramDirectory.h"
 #include "data/Recordset.h"
+#include "data/Session.h"
 #include "data/Stays.h"
 #include "data/Text.h"
 
@@ -163,10 +164,15 @@ TestDatabase::TestDatabase(const QStringList &seed)
     else
         setProgramDirectory(m_dir.path());
     LockWait::beginAction();
+    // Logged in as the seed's administrator; a test of another account says so.
+    Session::setUser(QStringLiteral("admin"));
+    Session::setRole(Session::Role::Administrator);
 }
 
 TestDatabase::~TestDatabase()
 {
+    Session::setUser(QString());
+    Session::setRole(Session::Role::None);
     DBCtrl::CloseConn();
     setProgramDirectory(QString());
     DatabaseLocation::setFromCommandLine(QString());
@@ -231,5 +237,6 @@ QStringList standardSeed()
                        "'2024/9/1'), (2, '李四', '男', 101, 20, NULL, NULL, '2024/9/1'), "
                        "(3, '王芳', '女', 201, 18, '13900139000', '英语2302班', '2024/9/2')"),
         QStringLiteral("insert into \"Users\" values ('admin', 'admin')"),
+        QStringLiteral("insert into 用户角色 values ('admin', '管理员')"),
     };
 }

@@ -65,5 +65,5 @@ bool execOnFile(const QString &path, const QString &sql);
 
 // The rooms and types most tests start from: types 1 四人间 (4), 2 六人间 (6), 5 单人间 (1);
 // rooms 101 and 102 of type 1 (男), 201 of type 2 (女), 301 of type 5 (男, closed);
-// students 1 and 2 in 101, 3 in 201; user admin.
+// students 1 and 2 in 101, 3 in 201; user admin, an administrator.
 QStringList standardSeed();

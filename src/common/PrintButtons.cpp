@@ -1,0 +1,26 @@
+#include "PrintButtons.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+QPushButton *plainButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+PrintButtons addPrintButtons(QWidget *window)
+{
+    PrintButtons buttons{plainButton(window, "BtnPreview", QStringLiteral("打印预览(&V)...")),
+                         plainButton(window, "BtnPrint", QStringLiteral("打印(&P)...")),
+                         plainButton(window, "BtnPdf", QStringLiteral("保存为PDF(&D)...")),
+                         plainButton(window, "BtnReturn", QStringLiteral("返回主菜单(&X)")),
+                         new QHBoxLayout};
+    buttons.print->setShortcut(QKeySequence::Print);
+    buttons.row->addStretch();
+    for (QPushButton *b : {buttons.preview, buttons.print, buttons.pdf, buttons.back})
+        buttons.row->addWidget(b);
+    return buttons;
+}

@@ -63,6 +63,13 @@ TEST_P(BatchStays, AnIntakeOpensOneStayForEachStudentItBringsIn)
         EXPECT_EQ(staysOf(db, student), QStringList{QStringLiteral("101|open|")}) << student;
     EXPECT_EQ(staysOf(db, 1), QStringList{QStringLiteral("101|open|")}) << "others untouched";
     EXPECT_TRUE(notices.notices.isEmpty());
+    // Each student logged as added on its own, like one moved in by hand.
+    EXPECT_EQ(
+        db.rows(QStringLiteral("select 用户, 操作, 对象, 记录, 新值 is not null from 操作记录 "
+                               "order by 编号")),
+        (QStringList{"admin|添加|学生|4|1", "admin|添加|学生|5|1"}));
+    EXPECT_EQ(db.rows(QStringLiteral("select distinct 入住登记人 from 住宿记录 where 学号 > 3")),
+              QStringList{QStringLiteral("admin")});
 
     // The stays keep the registrar's numbers, also the next one after a change of room, and
     // the history shows them.

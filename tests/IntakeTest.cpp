@@ -394,6 +394,37 @@ TEST_P(IntakeWriting, TheBatchComesInWholeWithItsRegistrarNumbersAfterABackup)
     EXPECT_EQ(db.rows(QStringLiteral("select * from 学生学籍号")), QStringList());
 }
 
+TEST_P(IntakeWriting, ABatchWithATakenNumberOrAGoneRoomWritesNone)
+{
+    TestDatabase db(standardSeed());
+    const QString everything = QStringLiteral(
+        "select (select count(*) from 学生信息) || ',' || (select count(*) from 住宿记录) || ',' "
+        "|| (select count(*) from 操作记录)");
+    const QString before = db.scalar(everything);
+    const auto newStudent = [](qint16 number, qint16 room) {
+        return DBCtrl::NewStudent{
+            number,    QStringLiteral("新生"),    QStringLiteral("男"), room, 18, QString(),
+            QString(), QStringLiteral("2026/9/1")};
+    };
+    const struct
+    {
+        const char *label;
+        QList<DBCtrl::NewStudent> batch;
+        DBCtrl::Result::Kind kind;
+    } cases[] = {
+        {"a number taken", {newStudent(10, 101), newStudent(1, 102)}, DBCtrl::Result::Kind::Taken},
+        {"a room gone", {newStudent(10, 101), newStudent(11, 999)}, DBCtrl::Result::Kind::Gone},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DBCtrl::AddStudents(c.batch).kind, c.kind) << c.label;
+        EXPECT_EQ(db.scalar(everything), before) << c.label;
+    }
+    ASSERT_TRUE(DBCtrl::AddStudents({newStudent(10, 101), newStudent(11, 102)}));
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号, 房间编号, 电话 is null, 日期 from 学生信息 "
+                                     "where 学号 >= 10 order by 学号")),
+              (QStringList{"10|101|1|2026/9/1", "11|102|1|2026/9/1"}));
+}
+
 TEST_P(IntakeWriting, WhatChangedSinceThePreviewWritesNothing)
 {
     TestDatabase db(standardSeed());

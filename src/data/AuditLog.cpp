@@ -223,6 +223,18 @@ bool added(Record record, qint16 key)
                               who(addedText, record) << key);
 }
 
+bool added(Record record, const QString &keys)
+{
+    if (!writing)
+        return true;
+    const Shape &shape = shapeOf(record);
+    return DBCtrl::ExecuteSQL(
+        QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), null, %3 "
+                       "from %4 where %2 in (%5) order by %2")
+            .arg(columns, shape.key, shape.text(), shape.table, keys),
+        who(addedText, record));
+}
+
 bool beforeEdit(Record record, qint16 key, Edit *edit)
 {
     *edit = {record, key, std::nullopt};

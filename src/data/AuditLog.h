@@ -36,6 +36,8 @@ bool deleting(Record record, const QString &column, qint16 value);
 bool deletingStudentsOfType(qint16 typeId);
 // The row with the key, logged as added: after the insert.
 bool added(Record record, qint16 key);
+// The rows with these keys, joined by commas, each logged as added.
+bool added(Record record, const QString &keys);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
 // with the fields that changed, what each was and what it became; an edit that changed nothing
 // is not logged. Both read the row, which replaces Rs like the operation's own checks.

@@ -12,7 +12,9 @@
 #include "Stays.h"
 #include "Text.h"
 
+#include <QMap>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 
 #include <memory>
@@ -413,6 +415,68 @@ Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint
                        params),
                    Table::Students) &&
                Stays::movedIn(StuNo, InDate) && AuditLog::added(AuditLog::Record::Student, StuNo);
+    });
+    return outcome(ok, refused);
+}
+
+Result AddStudents(const QList<NewStudent> &students)
+{
+    constexpr qsizetype perStatement = 500;
+    Kind refused = Kind::Done;
+    const bool ok = inOneTransaction([&] {
+        refused = Kind::Done;
+        QSet<qint16> rooms;
+        for (const NewStudent &s : students)
+            rooms.insert(s.RoomNo);
+        QStringList roomList;
+        for (const qint16 room : std::as_const(rooms))
+            roomList.append(n(room));
+        if (!roomList.isEmpty()) {
+            if (!ExecuteSQL(QStringLiteral("select count(*) from 房间信息 where 房间编号 in (%1)")
+                                .arg(roomList.join(QLatin1Char(',')))))
+                return false;
+            if (Rs.field(0).toInt() != rooms.size()) {
+                refused = Kind::Gone;
+                return false;
+            }
+        }
+        for (qsizetype from = 0; from < students.size(); from += perStatement) {
+            const QList<NewStudent> part = students.mid(from, perStatement);
+            QStringList numbers, rows;
+            QList<Value> params;
+            for (const NewStudent &s : part) {
+                numbers.append(n(s.StuNo));
+                rows.append(QStringLiteral("(%1, ?, ?, %2, %3, ?, ?, ?)")
+                                .arg(n(s.StuNo), n(s.RoomNo), n(s.Age)));
+                params << s.StuName << s.Sex << (isBlank(s.Phone) ? Value() : Value(s.Phone))
+                       << (isBlank(s.StuClass) ? Value() : Value(s.StuClass)) << s.InDate;
+            }
+            const QString inNumbers = numbers.join(QLatin1Char(','));
+            if (!ExecuteSQL(QStringLiteral("select count(*) from 学生信息 where 学号 in (%1)")
+                                .arg(inNumbers)))
+                return false;
+            if (Rs.field(0).toInt() != 0) {
+                refused = Kind::Taken;
+                return false;
+            }
+            if (!changed(ExecuteSQL(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, "
+                                                   "房间编号, 年龄, 电话, 班级, 日期) values ") +
+                                        rows.join(QStringLiteral(", ")),
+                                    params),
+                         Table::Students))
+                return false;
+            // Each day's move-ins open their stays together.
+            QMap<QString, QStringList> byDay;
+            for (const NewStudent &s : part)
+                byDay[s.InDate].append(n(s.StuNo));
+            for (auto day = byDay.cbegin(); day != byDay.cend(); ++day) {
+                if (!Stays::movedIn(day.value().join(QLatin1Char(',')), day.key()))
+                    return false;
+            }
+            if (!AuditLog::added(AuditLog::Record::Student, inNumbers))
+                return false;
+        }
+        return true;
     });
     return outcome(ok, refused);
 }

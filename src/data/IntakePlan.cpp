@@ -467,17 +467,19 @@ Written write(const QList<RawRow> &rows, const Options &options, const Plan &sho
         if (!DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(result.plan.ready())))
             return false;
         QList<QPair<qint16, QString>> registrars;
+        QList<DBCtrl::NewStudent> students;
         for (const Entry &e : std::as_const(result.plan.entries)) {
             if (!e.ready())
                 continue;
-            const DBCtrl::Result added = DBCtrl::AddStuInfo(*e.number, e.name, e.sex, *e.room,
-                                                            e.age, e.phone, e.className, e.inDate);
-            if (!added) {
-                changed = added.kind != DBCtrl::Result::Kind::Failed;
-                return false;
-            }
+            students.append(
+                {*e.number, e.name, e.sex, *e.room, e.age, e.phone, e.className, e.inDate});
             if (!e.registrar.isEmpty())
                 registrars.append({*e.number, e.registrar});
+        }
+        const DBCtrl::Result added = DBCtrl::AddStudents(students);
+        if (!added) {
+            changed = added.kind != DBCtrl::Result::Kind::Failed;
+            return false;
         }
         // A student just moved in has no number kept yet: they are all kept together.
         return RegistrarNumbers::keepNew(registrars);

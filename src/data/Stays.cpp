@@ -145,6 +145,16 @@ bool movedIn(qint16 studentNo, const QString &inDate)
         {given.isValid() ? isoText(given) : today(), recorder(), Value(studentNo)}));
 }
 
+bool movedIn(const QString &studentNumbers, const QString &inDate)
+{
+    if (!kept)
+        return true;
+    const QDate given = readDate(inDate);
+    return written(DBCtrl::ExecuteSQL(
+        openFromStudents(QStringLiteral("s.学号 in (%1) order by s.学号").arg(studentNumbers)),
+        {given.isValid() ? isoText(given) : today(), recorder()}));
+}
+
 bool edited(qint16 studentNo)
 {
     if (!kept)

@@ -59,3 +59,9 @@ void useCopyOf(const QString &source);
 // time reported is that of the 500 with their entries; the counters give the 500 without and
 // the ratio.
 void timeMoveInsBesideTheirLogEntries(benchmark::State &state, const std::function<void()> &fresh);
+
+// The benchmarks' own PostgreSQL server, started on first use and stopped at the end; empty,
+// having said why, when none can run here. A schema of it holding a copy of a dormitory file,
+// and its location.
+QString benchServer();
+QString copyOntoServer(const QString &schema, const QString &dormitory);

@@ -80,6 +80,12 @@ const struct
      "BM_FillStayWindowAgainstStudentList", "ratio", 1.2},
     {"200,000 stays filtered by room (ms)", "BM_FilterStaysByRoom", "", 20},
     {"200,000 stays filtered by a month (ms)", "BM_FilterStaysByMonth", "", 20},
+    {"preview of a 3,000-row sheet (ms)", "BM_PreviewOf3000RowSheet", "", 300},
+    {"allocation of 3,000 students to 1,000 rooms (ms)", "BM_Allocate3000StudentsTo1000Rooms", "",
+     100},
+    {"writing 3,000 students with their stays, file (ms)", "BM_Write3000StudentsToAFile", "", 1000},
+    {"writing 3,000 students with their stays, server (ms)", "BM_ServerWrite3000Students", "",
+     3000},
 };
 
 // Ratios between two benchmarks of their own.
@@ -93,6 +99,9 @@ const struct
     {"BM_AddStuInfo1000", "BM_AddStuInfo1000WithoutStays"},
     {"BM_DeleteLargeRoomTypeInRoomManager", "BM_DeleteLargeRoomTypeInRoomManagerWithoutHistory"},
     {"BM_FillStayWindowWith200000", "BM_FillStayWindowAgainstStudentList"},
+    {"BM_PreviewOf3000RowSheet", "BM_Read3000RowSheet"},
+    {"BM_Write3000StudentsToAFile", "BM_Insert3000StudentsToAFile"},
+    {"BM_ServerWrite3000Students", "BM_ServerInsert3000Students"},
 };
 
 void printSummary(const MedianReporter &reporter)

@@ -235,3 +235,13 @@ BENCHMARK(BM_FourDesksMoveIn1000StudentsEach)
     ->ReportAggregatesOnly(true);
 
 } // namespace
+
+QString benchServer()
+{
+    return server();
+}
+
+QString copyOntoServer(const QString &schema, const QString &dormitory)
+{
+    return onServer(schema, dormitory);
+}

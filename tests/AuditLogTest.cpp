@@ -8,6 +8,7 @@
 #include "data/AuditLog.h"
 #include "data/Backups.h"
 #include "data/DBCtrl.h"
+#include "data/MoveInRules.h"
 #include "data/Session.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,10 @@ TEST_P(AuditLogs, AClerkIsRefusedWhatOnlyAnAdministratorMayDoAndNothingChanges)
         EXPECT_EQ(notices.texts(), QStringList{c.why}) << c.label;
         EXPECT_EQ(notices.notices.value(0).kind, Notice::Refused) << c.label;
     }
+    notices.clear();
+    EXPECT_FALSE(MoveInRules::setRule(MoveInRules::Rule::Refuse));
+    EXPECT_EQ(notices.texts(), QStringList{QStringLiteral("只有管理员才能修改办公室设置。")});
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 办公室设置")), QStringLiteral("0"));
     EXPECT_EQ(db.scalar(everything), before);
     notices.clear();
     EXPECT_FALSE(AuditLog::list({}));
@@ -219,6 +224,19 @@ TEST_P(AuditLogs, AClerkIsRefusedWhatOnlyAnAdministratorMayDoAndNothingChanges)
     EXPECT_EQ(db.rows(QStringLiteral("select distinct 用户 from 操作记录")),
               QStringList{QStringLiteral("小王")});
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录")), QStringLiteral("6"));
+}
+
+TEST_P(AuditLogs, TheOfficesRuleChangedIsLoggedWithWhatItWasAndAChangeToTheSameIsNot)
+{
+    TestDatabase db(standardSeed());
+    ASSERT_TRUE(MoveInRules::setRule(MoveInRules::Rule::Ask));
+    ASSERT_TRUE(MoveInRules::setRule(MoveInRules::Rule::Ask));
+    ASSERT_TRUE(MoveInRules::setRule(MoveInRules::Rule::Refuse));
+    EXPECT_EQ(db.rows(QStringLiteral("select 用户, 操作, 对象, 记录, 原值, 新值 from 操作记录 "
+                                     "order by 编号")),
+              (QStringList{"admin|修改|办公室设置|入住检查|照常入住,不提醒|提醒并询问是否仍要入住",
+                           "admin|修改|办公室设置|入住检查|提醒并询问是否仍要入住|不允许入住"}));
+    EXPECT_EQ(MoveInRules::rule(), MoveInRules::Rule::Refuse);
 }
 
 TEST(AuditLog, AClerkCannotRestoreABackup)

@@ -41,12 +41,13 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         QMenu *menu;
         QStringList items;
     } menus[] = {
-        {menu->studentroom, {"学生幸福之家", "退回界面"}},
+        // The batches come above the menu's own 退回界面.
+        {menu->studentroom, {"学生幸福之家", "批量入住…", "批量退宿…", "退回界面"}},
         // What was added comes between the menu's own items, before the one that leaves.
         {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "住宿记录", "退出"}},
         {menu->datasave,
-         {"管理员权限", "", "备份数据库", "备份到…", "恢复备份…", "", "用户管理", "操作记录", "",
-          "退出系统"}},
+         {"管理员权限", "", "备份数据库", "备份到…", "恢复备份…", "", "用户管理", "操作记录",
+          "办公室设置…", "", "退出系统"}},
         {menu->help, {"关于Tarnwick"}},
     };
     for (const auto &m : menus) {

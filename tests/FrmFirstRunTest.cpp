@@ -5,10 +5,13 @@
 #include "support/ToolRun.h"
 
 #include "common/BusyCursor.h"
+#include "data/DBCtrl.h"
+#include "data/DatabaseLocation.h"
 #include "data/Password.h"
 #include "data/ProgramDirectory.h"
 #include "forms/Form1.h"
 #include "forms/FrmFirstRun.h"
+#include "forms/FrmIntake.h"
 #include "forms/frmLogin.h"
 
 #include <QFileDialog>
@@ -231,4 +234,70 @@ TEST_F(FirstRun, AnOldAccessFileIsImportedWithAProgressBarAndItsReport)
     EXPECT_EQ(fileRows(target, QStringLiteral("select count(*) from 学生信息")), QStringList{"3"});
     EXPECT_EQ(openWindows(), QStringList{"frmLogin"});
     EXPECT_FALSE(BusyCursor::active());
+}
+
+TEST_F(FirstRun, TheNewDatabaseKeepsTheOfficesRuleForUnsuitableRooms)
+{
+    open();
+    EXPECT_TRUE(window->OptAccept->isChecked()) << "as the program always did";
+    window->OptOpen->setChecked(true);
+    EXPECT_FALSE(window->FrameRule->isEnabled()) << "a file brings its own settings";
+    window->OptDemo->setChecked(true);
+    EXPECT_TRUE(window->FrameRule->isEnabled());
+    window->OptAsk->setChecked(true);
+    fill(QStringLiteral("admin"), QStringLiteral("pw"), QStringLiteral("pw"));
+    QTest::mouseClick(window->BtnOK, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(fileRows(target, QStringLiteral("select 设置项, 值 from 办公室设置")),
+              QStringList{QStringLiteral("入住检查|询问")});
+}
+
+TEST_F(FirstRun, ASpreadsheetIsTheStartOfANewDatabaseWhoseStudentsComeInAfterTheLogin)
+{
+    QTemporaryDir files;
+    const QString sheet = files.filePath(QStringLiteral("新生.csv"));
+    ASSERT_TRUE(writeFileBytes(sheet, QStringLiteral("学号,姓名,性别\n1,甲,男\n").toUtf8()));
+    open();
+    boxes.answers = {MsgAnswer::Cancel};
+    openFile(sheet);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text,
+              QStringLiteral("[%1]是电子表格,不是数据库。\r\n是否新建一个空的数据库,登录后再从这个"
+                             "表批量入住学生?\r\n(请在下面输入第一个用户的用户名和口令,再按"
+                             "\"确定\"。)")
+                  .arg(sheet));
+    EXPECT_TRUE(window->OptOpen->isChecked()) << "nothing changed on cancel";
+    EXPECT_TRUE(FrmIntake::mFile.isEmpty());
+
+    boxes.clear();
+    openFile(sheet);
+    EXPECT_TRUE(window->OptNew->isChecked());
+    EXPECT_FALSE(QFile::exists(target));
+    fill(QStringLiteral("admin"), QStringLiteral("pw"), QStringLiteral("pw"));
+    boxes.clear();
+    QTest::mouseClick(window->BtnOK, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(
+        QStringLiteral("登录后将打开\"批量入住\",读取[%1]").arg(sheet)))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(openWindows(), QStringList{"frmLogin"});
+
+    // The main menu that the login opens goes on to the intake of that sheet.
+    Forms::destroyAll();
+    setProgramDirectory(QFileInfo(target).absolutePath() + QStringLiteral("/x")); // not installed
+    DatabaseLocation::setFromCommandLine(target);
+    Forms::show<Form1>();
+    settle();
+    EXPECT_EQ(openWindows(), QStringList{"FrmIntake"});
+    auto *intake = Forms::find<FrmIntake>();
+    ASSERT_NE(intake, nullptr);
+    EXPECT_EQ(intake->TxtFile->text(), sheet);
+    EXPECT_TRUE(intake->LblSummary->text().contains(QStringLiteral("还没有房间")))
+        << intake->LblSummary->text().toStdString();
+    EXPECT_TRUE(FrmIntake::mFile.isEmpty()) << "only once";
+    Forms::destroyAll();
+    DBCtrl::CloseConn();
+    DatabaseLocation::setFromCommandLine(QString());
 }

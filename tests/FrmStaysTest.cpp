@@ -105,8 +105,10 @@ TEST_F(StayWindow, OpensFromTheMainMenuWithEveryStayAndLeadsBackThere)
     EXPECT_EQ(openWindows(), QStringList{"FrmStays"}) << "the main menu closed itself";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarnwick - 住宿记录"));
     QStringList headers;
-    for (int c = 0; c < window->LstStays->model()->columnCount(); ++c)
-        headers.append(window->LstStays->model()->headerData(c, Qt::Horizontal).toString());
+    for (int c = 0; c < window->LstStays->model()->columnCount(); ++c) {
+        if (!window->LstStays->isColumnHidden(c)) // the registrar's numbers, while none has one
+            headers.append(window->LstStays->model()->headerData(c, Qt::Horizontal).toString());
+    }
     EXPECT_EQ(headers,
               (QStringList{"学号", "姓名", "性别", "班级", "电话", "房间", "房间类型", "入住日期",
                            "迁出日期", "结束方式", "入住登记人", "迁出登记人"}));

@@ -54,17 +54,24 @@ void expectSameCells(const QList<QStringList> &read, const QList<QStringList> &e
     }
 }
 
+// What the list shows: its columns that are not hidden.
 QList<QStringList> shownCells(const QAbstractItemView *view)
 {
     QList<QStringList> cells;
+    QList<int> columns;
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (!tree || !tree->isColumnHidden(c))
+            columns.append(c);
+    }
     QStringList headers;
-    for (int c = 0; c < view->model()->columnCount(); ++c)
+    for (const int c : std::as_const(columns))
         headers.append(view->model()->headerData(c, Qt::Horizontal).toString());
     cells.append(headers);
     const QAbstractItemModel *model = view->model();
     for (int r = 0; r < model->rowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < model->columnCount(); ++c)
+        for (const int c : std::as_const(columns))
             row.append(model->index(r, c).data().toString());
         cells.append(row);
     }

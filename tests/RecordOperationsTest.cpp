@@ -132,7 +132,9 @@ TEST_P(RecordOperations, ResultsTellTakenGoneAndFailedApart)
     }
 
     // A statement that fails is a failure, with the engine's reason, and never "taken".
-    db.exec(QStringLiteral("drop table 学生信息"));
+    // (On a server, with what refers to its rows.)
+    db.exec(onServer() ? QStringLiteral("drop table 学生信息 cascade")
+                       : QStringLiteral("drop table 学生信息"));
     NoticeRecorder notices;
     const Result failed =
         AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 20, {}, {}, day);

@@ -341,3 +341,44 @@ TEST(SchemaVersion, TheUsersOfAFileMadeByTheFirstVersionBecomeAdministrators)
     EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from 操作记录")),
               QStringList{QStringLiteral("0")});
 }
+
+TEST(SchemaVersion, TheRegistrarNumbersComeInATableOfTheirOwnOnAFileAndOnAServer)
+{
+    // The first version's demo file, upgraded, takes a batch of registrar's numbers.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_TRUE(QFile::copy(firstDemo, file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList before = fileDump(file);
+    ASSERT_EQ(runTool({QStringLiteral("upgrade"), file}).exitCode, 0);
+    EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from 学生学籍号")), QStringList{"0"});
+    const QString sheet = dir.filePath(QStringLiteral("s.csv"));
+    ASSERT_TRUE(
+        writeFileBytes(sheet, QStringLiteral("学籍号,姓名,性别\n202601010001,甲,男\n").toUtf8()));
+    const ToolRun intake =
+        runTool({QStringLiteral("intake"), file, sheet, QStringLiteral("--allocate")});
+    ASSERT_EQ(intake.exitCode, 0) << intake.err.toStdString() << intake.out.toStdString();
+    EXPECT_EQ(fileRows(file, QStringLiteral("select 学籍号 from 学生学籍号")),
+              QStringList{"202601010001"});
+    EXPECT_EQ(runTool({QStringLiteral("check"), file}).exitCode, 0);
+    EXPECT_EQ(fileDump(file).size(), before.size() + 1) << "one student more, nothing else";
+
+    // On a server the numbers are held to their students.
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase server(standardSeed());
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
+        server.exec(drop);
+    server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
+    const ToolRun upgrade = runTool({QStringLiteral("upgrade"), server.path()});
+    ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+    server.exec(QStringLiteral("insert into 学生学籍号 values (1, '202601010001')"));
+    EXPECT_EQ(server.scalar(QStringLiteral("select confrelid::regclass::text from pg_constraint "
+                                           "where conrelid = '学生学籍号'::regclass and contype "
+                                           "= 'f'")),
+              QStringLiteral("\"学生信息\""));
+    EXPECT_EQ(runTool({QStringLiteral("check"), server.path()}).exitCode, 0);
+}

@@ -101,7 +101,7 @@ TEST(Server, ALockHeldByAnotherDeskMakesAnActionWaitOnceThenFail)
     LockWait::beginAction();
     notices.clear();
     EXPECT_TRUE(DelStuInfo(1, true));
-    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_TRUE(notices.notices.isEmpty()) << notices.notices.value(0).details.toStdString();
 }
 
 TEST(Server, AServerThatCannotBeReachedIsNamedInTheConnectionBoxWithItsReason)

@@ -99,6 +99,7 @@ TEST(TarnwickDbReport, ExportWritesWholeTablesWithTheListsHeaders)
     seed.append(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) "
                                "values (4, '=cmd|'' /C calc''!A0', '男', 777, 0, '2024/9/3')"));
     seed.append(QStringLiteral("insert into 房间信息 values (777, 9, 0, '女')"));
+    seed.append(QStringLiteral("insert into 学生学籍号 values (2, '202601010002')"));
     TestDatabase db(seed);
     QTemporaryDir out;
     const struct
@@ -109,11 +110,11 @@ TEST(TarnwickDbReport, ExportWritesWholeTablesWithTheListsHeaders)
     } cases[] = {
         {"students",
          "学生.xlsx",
-         {{"学号", "姓名", "房间", "性别", "年龄", "班级", "电话", "入住时间"},
-          {"1", "张三", "101", "男", "19", "计算机2301班", "13800138000", "2024/9/1"},
-          {"2", "李四", "101", "男", "20", "", "", "2024/9/1"},
-          {"3", "王芳", "201", "女", "18", "英语2302班", "13900139000", "2024/9/2"},
-          {"4", "=cmd|' /C calc'!A0", "777", "男", "0", "", "", "2024/9/3"}}},
+         {{"学号", "姓名", "房间", "性别", "年龄", "班级", "电话", "入住时间", "学籍号"},
+          {"1", "张三", "101", "男", "19", "计算机2301班", "13800138000", "2024/9/1", ""},
+          {"2", "李四", "101", "男", "20", "", "", "2024/9/1", "202601010002"},
+          {"3", "王芳", "201", "女", "18", "英语2302班", "13900139000", "2024/9/2", ""},
+          {"4", "=cmd|' /C calc'!A0", "777", "男", "0", "", "", "2024/9/3", ""}}},
         {"rooms",
          "房间.csv",
          {{"房间编号", "房间类型", "使用性别", "是否可用", "限住人数"},

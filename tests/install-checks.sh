@@ -289,7 +289,8 @@ check_package() {
     depends=$(field Depends)
     names=" $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | tr '\n' ' ') "
     for package in fonts-noto-cjk libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
-        libsqlite3-0 libsodium23 libmdb3 libqt6charts6 libqt6printsupport6 libxlsxwriter4 libpq5; do
+        libsqlite3-0 libsodium23 libmdb3 libqt6charts6 libqt6printsupport6 libxlsxwriter4 libpq5 \
+        libzip4 libfreexl1; do
         [[ "$names" == *" $package "* ]] || fail "Depends lacks $package: $depends"
     done
     grep -q 'libqt6widgets6 (>= ' <<<"$depends" || fail "Depends not computed from the binaries: $depends"

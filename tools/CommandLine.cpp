@@ -12,6 +12,7 @@ const CommandOption passwordStdin{QStringLiteral("--password-stdin"), QString()}
 const CommandOption allowPartial{QStringLiteral("--allow-partial"), QString()};
 const CommandOption csvOption{QStringLiteral("--csv"), QString()};
 const CommandOption progress{QStringLiteral("--progress"), QString()};
+const CommandOption dryRun{QStringLiteral("--dry-run"), QString()};
 const CommandOption studentOption{QStringLiteral("--student"), QStringLiteral("N")};
 const CommandOption roomOption{QStringLiteral("--room"), QStringLiteral("N")};
 const CommandOption fromOption{QStringLiteral("--from"), QStringLiteral("DATE")};
@@ -204,6 +205,26 @@ const QList<Command> &commands()
                         "newest\nfirst; by user and between dates (both included); as an aligned "
                         "table in local\ntime, or as CSV with times in UTC with --csv."),
          runLog},
+        {QStringLiteral("intake"),
+         {QStringLiteral("LOCATION"), QStringLiteral("FILE")},
+         {{QStringLiteral("--allocate"), QString()}, dryRun},
+         QStringLiteral(
+             "从电子表格 FILE(.xlsx、.xls 或 .csv)批量入住新生:按表头找到各列,列出每一行\n"
+             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位。任何一行有问题,\n"
+             "或加了 --dry-run,都不写入(有问题时退出状态为 1);否则在一个事务中全部入住。\n"
+             "Bring new students in from a spreadsheet (.xlsx, .xls or .csv): each row's "
+             "problems\nand room are printed; --allocate finds beds for rows without a "
+             "room. Nothing is\nwritten with --dry-run or when any row has a problem "
+             "(exit status 1); otherwise\nevery row comes in, in one transaction."),
+         runIntake},
+        {QStringLiteral("moveout"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--class"), QStringLiteral("NAME")}, dryRun},
+         QStringLiteral("让班级 NAME 的全部学生退宿(在一个事务中,文件先备份);加 --dry-run 只列出\n"
+                        "这些学生。\n"
+                        "Move a whole class out at once (in one transaction, a file backed up "
+                        "first);\n--dry-run only lists its students."),
+         runMoveout},
     };
     return all;
 }

@@ -19,3 +19,5 @@ int runUsers(const Invocation &invocation);
 int runUseradd(const Invocation &invocation);
 int runUserdel(const Invocation &invocation);
 int runLog(const Invocation &invocation);
+int runIntake(const Invocation &invocation);
+int runMoveout(const Invocation &invocation);

@@ -10,6 +10,7 @@
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/Recordset.h"
+#include "data/Schema.h"
 #include "data/StayHistory.h"
 #include "export/Utf8.h"
 
@@ -42,11 +43,12 @@ const QList<Register> &registers()
     static const QList<Register> all = {
         {QStringLiteral("students"),
          QStringLiteral("学生名单"),
-         QStringLiteral("select 学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期 from 学生信息 "
-                        "order by 学号"),
+         QStringLiteral(
+             "select s.学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期, r.学籍号 from "
+             "学生信息 s left join 学生学籍号 r on r.学号 = s.学号 order by s.学号"),
          {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("房间"),
           QStringLiteral("性别"), QStringLiteral("年龄"), QStringLiteral("班级"),
-          QStringLiteral("电话"), QStringLiteral("入住时间")}},
+          QStringLiteral("电话"), QStringLiteral("入住时间"), QStringLiteral("学籍号")}},
         {QStringLiteral("rooms"),
          QStringLiteral("房间名单"),
          QStringLiteral("select r.房间编号, t.类型名称, r.使用性别, r.可否入住, t.限住人数 from "
@@ -128,6 +130,16 @@ int runExport(const Invocation &invocation)
     if (!db)
         return 1;
     EngineError error;
+    // A database from before the registrar's numbers is read as it is, without them.
+    int version = 0;
+    Register older = *chosen;
+    if (chosen->name == QLatin1String("students") && Schema::storedVersion(*db, &version, &error) &&
+        version < Schema::registrarNumberVersion) {
+        older.sql = QStringLiteral("select 学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期 from "
+                                   "学生信息 order by 学号");
+        older.headers.removeLast();
+        chosen = &older;
+    }
     Recordset rows;
     if (!db->execute(chosen->sql, {}, &rows, &error)) {
         err(QStringLiteral("无法读取 %1: %2")

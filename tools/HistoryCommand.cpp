@@ -41,6 +41,13 @@ int runHistory(const Invocation &invocation)
                         .arg(DatabaseLocation::displayed(location)));
         return 1;
     }
+    // The stays keep the registrar's numbers from the version that brought them.
+    if (version < Schema::registrarNumberVersion) {
+        err(QStringLiteral("数据库是版本 %1;tarnwick-db upgrade %2 升级之后才能读取住宿记录。")
+                .arg(version)
+                .arg(DatabaseLocation::displayed(location)));
+        return 1;
+    }
     Recordset rows;
     const Recordset *found = StayHistory::find(
         filter,

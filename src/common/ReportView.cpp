@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 const QString widthsKey = QStringLiteral("widths");
 const QString sortColumnKey = QStringLiteral("sortColumn");
@@ -33,6 +35,12 @@ ReportView::ReportView(RecordsetModel *model, const QList<int> &widthsInTwips, Q
     columns->setSectionsMovable(false);
     for (int i = 0; i < widthsInTwips.size(); ++i)
         columns->resizeSection(i, twips(widthsInTwips.at(i)));
+    for (int i = 0; i < model->columnCount(); ++i)
+        m_widths.append(columns->sectionSize(i));
+    connect(columns, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (size > 0 && column < m_widths.size())
+            m_widths[column] = size;
+    });
 
     columns->setSectionsClickable(true);
     columns->setSortIndicatorShown(true);
@@ -75,6 +83,17 @@ int ReportView::selectedRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+QList<int> ReportView::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && selectedRow() >= 0)
+        rows.append(selectedRow());
+    return rows;
+}
+
 void ReportView::selectRow(int row)
 {
     const QModelIndex index = m_model->index(row, 0);
@@ -88,10 +107,11 @@ void ReportView::selectRow(int row)
     revealInWindow(viewport(), QRect(0, cell.top(), viewport()->width(), cell.height()));
 }
 
-void ReportView::rememberIn(const QString &settingsGroup)
+void ReportView::rememberIn(const QString &settingsGroup, const QList<int> &earlierColumnCounts)
 {
     const bool first = m_settingsGroup.isEmpty();
     m_settingsGroup = settingsGroup;
+    m_earlierColumnCounts = earlierColumnCounts;
     restoreSettings();
     if (first)
         connect(header(), &QHeaderView::sectionResized, this, [this] { m_saveLater.start(); });
@@ -110,7 +130,8 @@ void ReportView::restoreSettings()
             break;
         sizes.append(size);
     }
-    if (sizes.size() == m_model->columnCount() && sizes.size() == widths.size()) {
+    if ((sizes.size() == m_model->columnCount() || m_earlierColumnCounts.contains(sizes.size())) &&
+        sizes.size() == widths.size()) {
         for (int i = 0; i < sizes.size(); ++i)
             header()->resizeSection(i, sizes.at(i));
     }
@@ -128,8 +149,8 @@ void ReportView::saveSettings()
     if (m_settingsGroup.isEmpty())
         return;
     QStringList widths;
-    for (int i = 0; i < m_model->columnCount(); ++i)
-        widths.append(QString::number(header()->sectionSize(i)));
+    for (const int width : std::as_const(m_widths))
+        widths.append(QString::number(width));
     QSettings settings;
     settings.beginGroup(m_settingsGroup);
     settings.setValue(widthsKey, widths);

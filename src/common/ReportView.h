@@ -24,12 +24,16 @@ public:
     void selectFirstRow();
     // The selected row, or -1 while the list is empty.
     int selectedRow() const;
+    // In a list that lets several rows be chosen (Shift, Ctrl): the chosen rows from the top,
+    // else the selected row; none while the list is empty.
+    QList<int> selectedRows() const;
     // Makes a row the selected one and scrolls it into view.
     void selectRow(int row);
 
     // Keeps the column widths and the sort the user sets under this settings group, and
-    // takes up those kept there before.
-    void rememberIn(const QString &settingsGroup);
+    // takes up those kept there before: also the widths kept when the list had only its first
+    // columns (earlierColumnCounts), before it gained the others.
+    void rememberIn(const QString &settingsGroup, const QList<int> &earlierColumnCounts = {});
 
     // A double-click anywhere in the list, or Enter on it.
     std::function<void()> onOpen;
@@ -49,6 +53,9 @@ private:
 
     RecordsetModel *m_model;
     QString m_settingsGroup;
+    QList<int> m_earlierColumnCounts;
+    // Each column's width, also of one hidden now (whose section reads 0).
+    QList<int> m_widths;
     // Dragging a column edge resizes it many times a second: write once it has settled.
     QTimer m_saveLater;
 };

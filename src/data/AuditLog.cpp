@@ -78,6 +78,7 @@ const Shape &shapeOf(Record record)
         return type;
     case Record::User:
     case Record::Database:
+    case Record::Settings:
         break;
     }
     return none;
@@ -173,6 +174,8 @@ QString recordName(Record record)
         return QStringLiteral("房间类型");
     case Record::User:
         return QStringLiteral("用户");
+    case Record::Settings:
+        return QStringLiteral("办公室设置");
     case Record::Database:
         break;
     }
@@ -181,8 +184,8 @@ QString recordName(Record record)
 
 std::optional<Record> recordNamed(const QString &name)
 {
-    for (const Record record :
-         {Record::Student, Record::Room, Record::Type, Record::User, Record::Database}) {
+    for (const Record record : {Record::Student, Record::Room, Record::Type, Record::User,
+                                Record::Database, Record::Settings}) {
         if (recordName(record) == name)
             return record;
     }
@@ -218,6 +221,18 @@ bool added(Record record, qint16 key)
     const Shape &shape = shapeOf(record);
     return DBCtrl::ExecuteSQL(fromRows(record, shape.key, QStringLiteral("null"), shape.text()),
                               who(addedText, record) << key);
+}
+
+bool added(Record record, const QString &keys)
+{
+    if (!writing)
+        return true;
+    const Shape &shape = shapeOf(record);
+    return DBCtrl::ExecuteSQL(
+        QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), null, %3 "
+                       "from %4 where %2 in (%5) order by %2")
+            .arg(columns, shape.key, shape.text(), shape.table, keys),
+        who(addedText, record));
 }
 
 bool beforeEdit(Record record, qint16 key, Edit *edit)
@@ -265,6 +280,16 @@ bool write(Engine &db, const Entry &entry, EngineError *error)
         who(entry.operation, entry.record)
             << entry.key << textOrNull(entry.before) << textOrNull(entry.after),
         nullptr, error);
+}
+
+bool write(const Entry &entry)
+{
+    if (!writing)
+        return true;
+    return DBCtrl::ExecuteSQL(
+        QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?)").arg(columns),
+        who(entry.operation, entry.record)
+            << entry.key << textOrNull(entry.before) << textOrNull(entry.after));
 }
 
 bool list(const Filter &filter)

@@ -18,8 +18,8 @@ class Recordset;
 // transaction of the change itself. Passwords and their hashes never go into it.
 namespace AuditLog {
 
-enum class Record { Student, Room, Type, User, Database };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore).
+enum class Record { Student, Room, Type, User, Database, Settings };
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置.
 QString recordName(Record record);
 std::optional<Record> recordNamed(const QString &name);
 
@@ -36,6 +36,8 @@ bool deleting(Record record, const QString &column, qint16 value);
 bool deletingStudentsOfType(qint16 typeId);
 // The row with the key, logged as added: after the insert.
 bool added(Record record, qint16 key);
+// The rows with these keys, joined by commas, each logged as added.
+bool added(Record record, const QString &keys);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
 // with the fields that changed, what each was and what it became; an edit that changed nothing
 // is not logged. Both read the row, which replaces Rs like the operation's own checks.
@@ -59,6 +61,8 @@ struct Entry
     QString after;
 };
 bool write(Engine &db, const Entry &entry, EngineError *error);
+// The same through the data store, inside its transaction.
+bool write(const Entry &entry);
 
 // Which entries to list: every one matching all that is set. Dates are the desk's calendar
 // days, both included.

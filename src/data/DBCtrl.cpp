@@ -7,11 +7,14 @@
 #include "DatabaseLocation.h"
 #include "Engine.h"
 #include "ProgramDirectory.h"
+#include "RegistrarNumbers.h"
 #include "Rights.h"
 #include "Stays.h"
 #include "Text.h"
 
+#include <QMap>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 
 #include <memory>
@@ -416,6 +419,68 @@ Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint
     return outcome(ok, refused);
 }
 
+Result AddStudents(const QList<NewStudent> &students)
+{
+    constexpr qsizetype perStatement = 500;
+    Kind refused = Kind::Done;
+    const bool ok = inOneTransaction([&] {
+        refused = Kind::Done;
+        QSet<qint16> rooms;
+        for (const NewStudent &s : students)
+            rooms.insert(s.RoomNo);
+        QStringList roomList;
+        for (const qint16 room : std::as_const(rooms))
+            roomList.append(n(room));
+        if (!roomList.isEmpty()) {
+            if (!ExecuteSQL(QStringLiteral("select count(*) from 房间信息 where 房间编号 in (%1)")
+                                .arg(roomList.join(QLatin1Char(',')))))
+                return false;
+            if (Rs.field(0).toInt() != rooms.size()) {
+                refused = Kind::Gone;
+                return false;
+            }
+        }
+        for (qsizetype from = 0; from < students.size(); from += perStatement) {
+            const QList<NewStudent> part = students.mid(from, perStatement);
+            QStringList numbers, rows;
+            QList<Value> params;
+            for (const NewStudent &s : part) {
+                numbers.append(n(s.StuNo));
+                rows.append(QStringLiteral("(%1, ?, ?, %2, %3, ?, ?, ?)")
+                                .arg(n(s.StuNo), n(s.RoomNo), n(s.Age)));
+                params << s.StuName << s.Sex << (isBlank(s.Phone) ? Value() : Value(s.Phone))
+                       << (isBlank(s.StuClass) ? Value() : Value(s.StuClass)) << s.InDate;
+            }
+            const QString inNumbers = numbers.join(QLatin1Char(','));
+            if (!ExecuteSQL(QStringLiteral("select count(*) from 学生信息 where 学号 in (%1)")
+                                .arg(inNumbers)))
+                return false;
+            if (Rs.field(0).toInt() != 0) {
+                refused = Kind::Taken;
+                return false;
+            }
+            if (!changed(ExecuteSQL(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, "
+                                                   "房间编号, 年龄, 电话, 班级, 日期) values ") +
+                                        rows.join(QStringLiteral(", ")),
+                                    params),
+                         Table::Students))
+                return false;
+            // Each day's move-ins open their stays together.
+            QMap<QString, QStringList> byDay;
+            for (const NewStudent &s : part)
+                byDay[s.InDate].append(n(s.StuNo));
+            for (auto day = byDay.cbegin(); day != byDay.cend(); ++day) {
+                if (!Stays::movedIn(day.value().join(QLatin1Char(',')), day.key()))
+                    return false;
+            }
+            if (!AuditLog::added(AuditLog::Record::Student, inNumbers))
+                return false;
+        }
+        return true;
+    });
+    return outcome(ok, refused);
+}
+
 Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
                    qint16 Age, const QString &Phone, const QString &StuClass)
 {
@@ -454,6 +519,7 @@ Result DelStuInfo(qint16 KeyNo, bool ByStuNo)
     return outcome(inOneDeletion([&] {
         return Stays::leaving(KeyNo, ByStuNo) &&
                AuditLog::deleting(AuditLog::Record::Student, column, KeyNo) &&
+               RegistrarNumbers::forget(KeyNo, ByStuNo) &&
                changed(
                    ExecuteSQL(
                        QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
@@ -533,7 +599,7 @@ Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
         // deletes what a deletion room by room would, and a type of a thousand rooms takes
         // one statement instead of a thousand.
         if (Rs.recordCount() > 0 &&
-            !(AuditLog::deletingStudentsOfType(KeyNo) &&
+            !(AuditLog::deletingStudentsOfType(KeyNo) && RegistrarNumbers::forgetType(KeyNo) &&
               changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间编号 in (select "
                                                 "房间编号 from 房间信息 where 房间类型=") +
                                  n(KeyNo) + QLatin1Char(')')),

@@ -65,6 +65,18 @@ Result refused(const QString &why);
 
 Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
                   qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate);
+// A batch of new students, as AddStuInfo would add each (the same checks, rows, stays and log
+// entries) but a few hundred to a statement: a term's intake on a server waits for dozens of
+// round trips, not for thousands. Taken when any number is, Gone when any room is.
+struct NewStudent
+{
+    qint16 StuNo = 0;
+    QString StuName, Sex;
+    qint16 RoomNo = 0;
+    qint16 Age = 0;
+    QString Phone, StuClass, InDate;
+};
+Result AddStudents(const QList<NewStudent> &students);
 Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
                    qint16 Age, const QString &Phone, const QString &StuClass);
 Result DelStuInfo(qint16 KeyNo, bool ByStuNo);

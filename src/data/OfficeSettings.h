@@ -16,4 +16,9 @@ namespace OfficeSettings {
 std::optional<QString> value(Engine &db, const QString &key, EngineError *error);
 bool setValue(Engine &db, const QString &key, const QString &value, EngineError *error);
 
+// The same through the data store, for the windows: a failed statement has told its notice
+// (and reads as never set); a setting changed is told to every window.
+std::optional<QString> value(const QString &key);
+bool setValue(const QString &key, const QString &value);
+
 } // namespace OfficeSettings

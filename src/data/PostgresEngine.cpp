@@ -139,6 +139,9 @@ QByteArray PostgresEngine::numberedParameters(const QString &sql)
 
 bool PostgresEngine::applyLockTimeout(EngineError *error)
 {
+    // A failed transaction takes nothing but its rollback, which waits for no lock.
+    if (PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR)
+        return true;
     // After one wait has run out in this action, the next statements do not wait again.
     const int wanted = LockWait::waitedOut() ? 1 : m_lockTimeoutMs;
     // A transaction that failed takes nothing but its rollback: the setting waits for the next.

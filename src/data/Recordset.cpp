@@ -59,6 +59,18 @@ Value Recordset::field(int index) const
     return value(m_position, index);
 }
 
+bool Recordset::anyValueIn(int column) const
+{
+    if (column < 0 || column >= m_names.size())
+        return false;
+    for (int row = 0; row < m_rowCount; ++row) {
+        if ((*m_cells)[size_t(row) * size_t(m_names.size()) + size_t(column)].type !=
+            Value::Type::Null)
+            return true;
+    }
+    return false;
+}
+
 Value Recordset::value(int row, int column) const
 {
     if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)

@@ -53,6 +53,8 @@ public:
     }
     // A column's values of every row in their text form, in order, without moving.
     QStringList columnTexts(const QString &name) const;
+    // Whether any row holds a value in the column, without making a text of one.
+    bool anyValueIn(int column) const;
 
     void close();
 

@@ -31,6 +31,9 @@ QString whyNot(Right right)
     case Right::ReadLog:
         what = QStringLiteral("查看操作记录");
         break;
+    case Right::ChangeSettings:
+        what = QStringLiteral("修改办公室设置");
+        break;
     }
     return QStringLiteral("只有管理员才能%1。").arg(what);
 }

@@ -15,6 +15,7 @@ enum class Right {
     Restore,
     ManageUsers,
     ReadLog,
+    ChangeSettings, // what every desk of the office shares
 };
 
 bool allows(Right right);

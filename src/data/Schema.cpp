@@ -408,7 +408,9 @@ const QList<Table> &allTables()
           {QStringLiteral("迁出日期"), Kind::OptionalDate},
           {QStringLiteral("结束方式"), Kind::OptionalText},
           {QStringLiteral("入住登记人"), Kind::OptionalText},
-          {QStringLiteral("迁出登记人"), Kind::OptionalText}},
+          {QStringLiteral("迁出登记人"), Kind::OptionalText},
+          // The student's registrar number, where the student had one.
+          {QStringLiteral("学籍号"), Kind::OptionalText, false, QString(), registrarNumberVersion}},
          staysVersion},
         // The role of each user name; its key makes a name one account.
         {QStringLiteral("用户角色"),
@@ -436,6 +438,12 @@ const QList<Table> &allTables()
           {QStringLiteral("次数"), Kind::Int16},
           {QStringLiteral("最后失败"), Kind::Text}},
          accountsVersion},
+        // The registrar's number of a student (10 to 12 digits, too long for 学号), kept for
+        // as long as the student lives here.
+        {QStringLiteral("学生学籍号"),
+         {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
+          {QStringLiteral("学籍号"), Kind::Text}},
+         registrarNumberVersion},
     };
     return all;
 }
@@ -534,6 +542,8 @@ const QList<Version> &versions()
          QStringLiteral("用户角色(管理员、值班员;已有的用户都成为管理员)、每个用户名一个账户"
                         "(同名的后续行移到 重名用户 表)、操作记录表和登录失败的等待"),
          UserAccounts::carryOverAccounts},
+        {registrarNumberVersion,
+         QStringLiteral("学生学籍号表(学生的学籍号,10 到 12 位),住宿记录加上学籍号一列")},
     };
     return all;
 }
@@ -848,6 +858,9 @@ bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
 {
     *findings = DataFindings();
     QStringList &problems = findings->problems;
+    int version = 1;
+    if (!storedVersion(db, &version, error))
+        return false;
     return eachRow(db,
                    QStringLiteral("select 学号, 房间编号 from 学生信息 where 房间编号 not in "
                                   "(select 房间编号 from 房间信息) order by 学号"),
@@ -877,6 +890,12 @@ bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
                                   "count(*) > 1) order by 类型名称, 类型编号"),
                    QStringLiteral("房间类型 (类型编号 %1) 的类型名称 %2 与别的类型重复"), &problems,
                    error) &&
+           (version < registrarNumberVersion ||
+            eachRow(db,
+                    QStringLiteral("select 学号, 学籍号 from 学生学籍号 where 学号 not in (select "
+                                   "学号 from 学生信息) order by 学号"),
+                    QStringLiteral("学籍号 %2 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
+                    error)) &&
            eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
                    QStringLiteral("Users 表中没有用户,没有人能登录。"), &problems, error) &&
            eachRow(db,

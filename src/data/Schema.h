@@ -24,6 +24,8 @@ inline constexpr int staysVersion = 3;    // the stays: who lived in which room,
 // Accounts of their own: a role for each user name, one account a name, the log of who
 // changed what, and the wait after wrong passwords.
 inline constexpr int accountsVersion = 4;
+// Each student's registrar number, 学籍号.
+inline constexpr int registrarNumberVersion = 5;
 
 enum class Kind {
     Int16,        // a signed 16-bit number

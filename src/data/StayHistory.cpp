@@ -70,8 +70,18 @@ const QList<Column> &columns()
         {QStringLiteral("结束方式"), QStringLiteral("结束方式")},
         {QStringLiteral("入住登记人"), QStringLiteral("入住登记人")},
         {QStringLiteral("迁出登记人"), QStringLiteral("迁出登记人")},
+        // Shown only where a stay has one (see shownColumns()).
+        {QStringLiteral("学籍号"), QStringLiteral("学籍号")},
     };
     return all;
+}
+
+QList<Column> shownColumns(const Recordset &rows)
+{
+    QList<Column> shown = columns();
+    if (!rows.anyValueIn(rows.fieldIndex(QStringLiteral("学籍号"))))
+        shown.removeLast();
+    return shown;
 }
 
 QString text(const Column &column, const Value &value)
@@ -83,18 +93,28 @@ QString text(const Column &column, const Value &value)
     return value.toString();
 }
 
-QStringList rowTexts(const Recordset &rows, int row)
+namespace {
+
+QStringList cellTexts(const QList<Column> &shown, const Recordset &rows, int row)
 {
     QStringList cells;
-    for (const Column &column : columns())
+    for (const Column &column : shown)
         cells.append(text(column, rows.value(row, rows.fieldIndex(column.field))));
     return cells;
+}
+
+} // namespace
+
+QStringList rowTexts(const Recordset &rows, int row)
+{
+    return cellTexts(shownColumns(rows), rows, row);
 }
 
 TextTable table(const Recordset &rows)
 {
     TextTable shown;
-    for (const Column &column : columns()) {
+    const QList<Column> listed = shownColumns(rows);
+    for (const Column &column : listed) {
         shown.headers.append(column.header);
         const int field = rows.fieldIndex(column.field);
         bool numbers = rows.recordCount() > 0;
@@ -104,7 +124,7 @@ TextTable table(const Recordset &rows)
     }
     shown.rows.reserve(rows.recordCount());
     for (int r = 0; r < rows.recordCount(); ++r)
-        shown.rows.append(rowTexts(rows, r));
+        shown.rows.append(cellTexts(listed, rows, r));
     return shown;
 }
 
@@ -195,9 +215,9 @@ Query select(const Filter &filter, const QDate &earliest)
         conditions.append(QStringLiteral("lower(%1) like lower(?) escape '\\'").arg(column));
         params.append(containing(typed));
     }
-    QString sql =
-        QStringLiteral("select 记录编号, 学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
-                       "入住日期, 迁出日期, 结束方式, 入住登记人, 迁出登记人 from 住宿记录");
+    QString sql = QStringLiteral(
+        "select 记录编号, 学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
+        "入住日期, 迁出日期, 结束方式, 入住登记人, 迁出登记人, 学籍号 from 住宿记录");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     return {sql + QStringLiteral(" order by 记录编号"), params};

@@ -47,11 +47,12 @@ Value recorder()
 // first. The room's type by its name: the room may be gone when the stay is read.
 QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"))
 {
-    return QStringLiteral("insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
-                          "入住日期, 入住登记人) select s.学号, s.姓名, s.性别, s.班级, s.电话, "
-                          "s.房间编号, (select t.类型名称 from 房间信息 r join 房间类型 t on "
-                          "t.类型编号 = r.房间类型 where r.房间编号 = s.房间编号), %1, ? from "
-                          "学生信息 s where ")
+    return QStringLiteral(
+               "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
+               "入住日期, 入住登记人, 学籍号) select s.学号, s.姓名, s.性别, s.班级, "
+               "s.电话, s.房间编号, (select t.类型名称 from 房间信息 r join 房间类型 t on "
+               "t.类型编号 = r.房间类型 where r.房间编号 = s.房间编号), %1, ?, (select "
+               "g.学籍号 from 学生学籍号 g where g.学号 = s.学号) from 学生信息 s where ")
                .arg(start) +
            where;
 }
@@ -142,6 +143,16 @@ bool movedIn(qint16 studentNo, const QString &inDate)
     return written(DBCtrl::ExecuteSQL(
         openFromStudents(QStringLiteral("s.学号 = ?")),
         {given.isValid() ? isoText(given) : today(), recorder(), Value(studentNo)}));
+}
+
+bool movedIn(const QString &studentNumbers, const QString &inDate)
+{
+    if (!kept)
+        return true;
+    const QDate given = readDate(inDate);
+    return written(DBCtrl::ExecuteSQL(
+        openFromStudents(QStringLiteral("s.学号 in (%1) order by s.学号").arg(studentNumbers)),
+        {given.isValid() ? isoText(given) : today(), recorder()}));
 }
 
 bool edited(qint16 studentNo)

@@ -35,6 +35,8 @@ public:
 // After a new student's row is written: opens the stay, from the move-in date given (today
 // when it cannot be read).
 bool movedIn(qint16 studentNo, const QString &inDate);
+// The same for several new students of one move-in date, their numbers joined by commas.
+bool movedIn(const QString &studentNumbers, const QString &inDate);
 // After a student's row is rewritten: a new room closes the stay and opens the next one
 // today; the open stay takes the student's details as they are now.
 bool edited(qint16 studentNo);

@@ -1,8 +1,11 @@
 #include "Form1.h"
 
+#include "FrmIntake.h"
 #include "FrmLog.h"
 #include "FrmMain.h"
 #include "FrmMain1.h"
+#include "FrmMoveOut.h"
+#include "FrmOfficeSettings.h"
 #include "FrmRestore.h"
 #include "FrmStays.h"
 #include "FrmUsers.h"
@@ -22,6 +25,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace {
 
@@ -56,6 +60,12 @@ Form1::Form1()
     studentroom = menu(bar, "studentroom", QStringLiteral("学生宿舍信息"));
     student = item(studentroom, "student", QStringLiteral("学生幸福之家"));
     return_ = item(studentroom, "return", QStringLiteral("退回界面"));
+    // The batches come above the menu's own 退回界面.
+    intake = new QAction(QStringLiteral("批量入住…"), studentroom);
+    intake->setObjectName(QStringLiteral("intake"));
+    moveOut = new QAction(QStringLiteral("批量退宿…"), studentroom);
+    moveOut->setObjectName(QStringLiteral("moveOut"));
+    studentroom->insertActions(return_, {intake, moveOut});
     // Each menu's own items in their order; what was added goes before the item that leaves.
     chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
     cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
@@ -71,9 +81,11 @@ Form1::Form1()
     datasave->addSeparator();
     users = item(datasave, "users", QStringLiteral("用户管理"));
     auditLog = item(datasave, "auditLog", QStringLiteral("操作记录"));
+    officeSettings = item(datasave, "officeSettings", QStringLiteral("办公室设置…"));
     offerOnlyWith(restore, Rights::Right::Restore);
     offerOnlyWith(users, Rights::Right::ManageUsers);
     offerOnlyWith(auditLog, Rights::Right::ReadLog);
+    offerOnlyWith(officeSettings, Rights::Right::ChangeSettings);
     datasave->setToolTipsVisible(true);
     datasave->addSeparator();
     comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
@@ -104,10 +116,24 @@ Form1::Form1()
     connect(backup, &QAction::triggered, this, [this] { backUpNow(); });
     connect(backupTo, &QAction::triggered, this, [this] { backUpInto(); });
     connect(restore, &QAction::triggered, this, [this] { restoreBackup(); });
+    connect(intake, &QAction::triggered, this, [this] { closeThenShow<FrmIntake>(); });
+    connect(moveOut, &QAction::triggered, this, [this] { closeThenShow<FrmMoveOut>(); });
+    connect(officeSettings, &QAction::triggered, this,
+            [] { Forms::showModal<FrmOfficeSettings>(); });
     connect(users, &QAction::triggered, this, [this] { closeThenShow<FrmUsers>(); });
     connect(auditLog, &QAction::triggered, this, [this] { closeThenShow<FrmLog>(); });
 
     resize(clientSizeTwips(8445, 6420));
+}
+
+void Form1::formLoad()
+{
+    // A spreadsheet brought to the first-run window: its students come in after the login.
+    if (!FrmIntake::mFile.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (Forms::isLoaded(this))
+                closeThenShow<FrmIntake>();
+        });
 }
 
 template <class Target> void Form1::closeThenShow()

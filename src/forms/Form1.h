@@ -20,6 +20,10 @@ public:
     QAction *backup, *backupTo, *restore;
     // For administrators: the users and the log of changes.
     QAction *users, *auditLog;
+    // Students in and out in batches; the settings every desk shares.
+    QAction *intake, *moveOut, *officeSettings;
+
+    void formLoad() override;
 
 private:
     void backUpNow();

@@ -1,5 +1,7 @@
 #include "FrmFirstRun.h"
 
+#include "FrmIntake.h"
+#include "FrmOfficeSettings.h"
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
 #include "common/SaveFileDialog.h"
@@ -8,11 +10,13 @@
 #include "data/Connection.h"
 #include "data/DatabaseFile.h"
 #include "data/DemoData.h"
+#include "data/MoveInRules.h"
 #include "data/Password.h"
 #include "data/ProgramDirectory.h"
 #include "data/SqliteEngine.h"
 #include "data/Text.h"
 #include "frmLogin.h"
+#include "sheets/IntakeSheet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,6 +164,7 @@ FrmFirstRun::FrmFirstRun()
         *boxes[i] = box;
     }
     TxtUserName->setText(QStringLiteral("admin"));
+    FrameRule = FrmOfficeSettings::ruleFrame(this, &OptAccept, &OptAsk, &OptRefuse);
 
     LblLocation = new QLabel(this);
     LblLocation->setObjectName(QStringLiteral("LblLocation"));
@@ -182,15 +187,19 @@ FrmFirstRun::FrmFirstRun()
     layout->addWidget(OptDemo);
     layout->addWidget(OptOpen);
     layout->addWidget(FrameUser);
+    layout->addWidget(FrameRule);
     layout->addWidget(LblLocation);
     layout->addLayout(buttons);
 
     // A file brought in keeps its own users.
-    connect(OptOpen, &QRadioButton::toggled, FrameUser,
-            [this](bool on) { FrameUser->setEnabled(!on); });
+    connect(OptOpen, &QRadioButton::toggled, FrameUser, [this](bool on) {
+        FrameUser->setEnabled(!on);
+        FrameRule->setEnabled(!on);
+    });
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
     connect(BtnExit, &QPushButton::clicked, this, [] { endProgram(); });
-    setTabChain({OptNew, OptDemo, OptOpen, TxtUserName, TxtPassword, TxtPassword2, BtnOK, BtnExit});
+    setTabChain({OptNew, OptDemo, OptOpen, TxtUserName, TxtPassword, TxtPassword2, OptAccept,
+                 OptAsk, OptRefuse, BtnOK, BtnExit});
 }
 
 void FrmFirstRun::setDatabaseTool(const QString &path)
@@ -226,10 +235,12 @@ void FrmFirstRun::BtnOK_Click()
                MsgButtons::Ok, MsgIcon::None, QString(), why);
         return;
     }
-    if (OptOpen->isChecked())
+    if (OptOpen->isChecked()) {
+        FrmIntake::mFile.clear(); // another file is chosen now
         openExistingFile();
-    else
+    } else {
         createDatabase(OptDemo->isChecked());
+    }
 }
 
 void FrmFirstRun::createDatabase(bool demo)
@@ -250,6 +261,10 @@ void FrmFirstRun::createDatabase(bool demo)
         TxtPassword->setFocus();
         return;
     }
+    using MoveInRules::Rule;
+    const Rule rule = OptRefuse->isChecked() ? Rule::Refuse
+                      : OptAsk->isChecked()  ? Rule::Ask
+                                             : Rule::Accept;
     QString error;
     bool made;
     {
@@ -257,8 +272,9 @@ void FrmFirstRun::createDatabase(bool demo)
         made = ::createDatabase(
             m_target,
             [&](Engine &db, EngineError *e) {
-                return demo ? fillDemoData(db, hashPassword(password), e, user)
-                            : addFirstUser(db, user, password, e);
+                return (demo ? fillDemoData(db, hashPassword(password), e, user)
+                             : addFirstUser(db, user, password, e)) &&
+                       MoveInRules::setRule(db, rule, e);
             },
             &error);
     }
@@ -266,8 +282,13 @@ void FrmFirstRun::createDatabase(bool demo)
         msgBox(QStringLiteral("建立数据库失败!"), MsgButtons::Ok, MsgIcon::None, QString(), error);
         return;
     }
+    QString next;
+    if (!FrmIntake::mFile.isEmpty())
+        next = QStringLiteral("\r\n登录后将打开\"批量入住\",读取[%1];先在\"学生宿舍管理\"中添加房间"
+                              "类型和房间,学生才有房间可住。")
+                   .arg(QDir::toNativeSeparators(FrmIntake::mFile));
     msgBox((demo ? QStringLiteral("演示宿舍已建立。") : QStringLiteral("数据库已建立。")) +
-           QStringLiteral("请用用户名[%1]和刚才输入的口令登录。").arg(user));
+           QStringLiteral("请用用户名[%1]和刚才输入的口令登录。").arg(user) + next);
     finish();
 }
 
@@ -275,7 +296,8 @@ void FrmFirstRun::openExistingFile()
 {
     const QString file = SaveFileDialog::askForExisting(
         this, QStringLiteral("打开已有的数据库文件"), "OpenFile",
-        {QStringLiteral("数据库文件 (*.mdb *.db *.sqlite)"), QStringLiteral("所有文件 (*)")},
+        {QStringLiteral("数据库文件 (*.mdb *.db *.sqlite)"),
+         QStringLiteral("电子表格 (*.xlsx *.xls *.csv)"), QStringLiteral("所有文件 (*)")},
         QDir::homePath());
     if (file.isEmpty())
         return;
@@ -285,7 +307,8 @@ void FrmFirstRun::openExistingFile()
         return;
     }
     if (!isSqliteFile(file)) {
-        importAccessFile(file, false);
+        if (!offerNewDatabaseFor(file))
+            importAccessFile(file, false);
         return;
     }
     // A Tarnwick database is copied, consistently, and the original left as it was.
@@ -306,6 +329,31 @@ void FrmFirstRun::openExistingFile()
     }
     msgBox(QStringLiteral("已把[%1]复制为本程序的数据库,原来的文件没有改动。").arg(file));
     finish();
+}
+
+bool FrmFirstRun::offerNewDatabaseFor(const QString &file)
+{
+    const Intake::Sheet sheet = Intake::readSheet(file);
+    const Spreadsheet::Book &book = sheet.book;
+    // A workbook that cannot be read says why. Any text reads as a .csv: only one with a
+    // header of students counts; anything else may be an Access file.
+    const bool text = book.format == Spreadsheet::Format::Csv;
+    if (text && (!book.ok || sheet.mapping.headerRow < 0))
+        return false;
+    if (!book.ok) {
+        msgBox(book.error);
+        return true;
+    }
+    if (!confirmed(QStringLiteral("[%1]是电子表格,不是数据库。\r\n是否新建一个空的数据库,登录后再"
+                                  "从这个表批量入住学生?\r\n(请在下面输入第一个用户的用户名和口令,"
+                                  "再按\"确定\"。)")
+                       .arg(QDir::toNativeSeparators(file)),
+                   QStringLiteral("首次使用")))
+        return true;
+    FrmIntake::mFile = file;
+    OptNew->setChecked(true);
+    TxtPassword->setFocus();
+    return true;
 }
 
 void FrmFirstRun::importAccessFile(const QString &file, bool allowPartial)

@@ -26,8 +26,10 @@ public:
 
     QLabel *LblIntro, *LblLocation;
     QRadioButton *OptNew, *OptDemo, *OptOpen;
-    QGroupBox *FrameUser;
+    QGroupBox *FrameUser, *FrameRule;
     QLineEdit *TxtUserName, *TxtPassword, *TxtPassword2;
+    // What moving into a closed, other-sex or full room does, for the office's new database.
+    QRadioButton *OptAccept, *OptAsk, *OptRefuse;
     QPushButton *BtnOK, *BtnExit;
 
 protected:
@@ -39,6 +41,8 @@ private:
     void createDatabase(bool demo);
     void openExistingFile();
     void importAccessFile(const QString &file, bool allowPartial);
+    // A spreadsheet chosen to open: no database, but what a new one is to take in.
+    bool offerNewDatabaseFor(const QString &file);
     // The database is there: on to the login.
     void finish();
 

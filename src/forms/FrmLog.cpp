@@ -58,7 +58,7 @@ FrmLog::FrmLog()
     CbxRecord->addItem(allRecords);
     for (const AuditLog::Record record :
          {AuditLog::Record::Student, AuditLog::Record::Room, AuditLog::Record::Type,
-          AuditLog::Record::User, AuditLog::Record::Database})
+          AuditLog::Record::User, AuditLog::Record::Database, AuditLog::Record::Settings})
         CbxRecord->addItem(AuditLog::recordName(record));
     addLabelledField(filters, "Label2", QStringLiteral("记录:"), CbxRecord, "CbxRecord", 1, 0);
     TxtRecordKey = new QLineEdit(Frame1);

@@ -1,5 +1,6 @@
 #include "FrmMain.h"
 
+#include "FrmChangeRoom.h"
 #include "FrmRoom.h"
 #include "FrmStuInfo.h"
 #include "common/MessageBox.h"
@@ -7,7 +8,9 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/StudentMoves.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,6 +49,15 @@ FrmMain::FrmMain()
         {BtnStuAdd, BtnStuDel, BtnRoomManager, BtnCancel, OptNo, OptClass, CbxList, LstStuInfo});
     BtnStuAdd->setFocus();
 
+    // Several students may be chosen at once (Shift, Ctrl), to move them out together.
+    LstStuInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    changeRoom = new QAction(QStringLiteral("调换房间(&H)…"), LstStuInfo);
+    changeRoom->setObjectName(QStringLiteral("changeRoom"));
+    changeRoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    changeRoom->setShortcutContext(Qt::WindowShortcut);
+    LstStuInfo->insertAction(LstStuInfo->actions().value(0), changeRoom);
+    connect(changeRoom, &QAction::triggered, this, [this] { changeRoom_Click(); });
+
     connect(BtnStuAdd, &QPushButton::clicked, this, [] {
         mCtrl = QStringLiteral("Add");
         Forms::showModal<FrmStuInfo>();
@@ -59,7 +71,11 @@ FrmMain::FrmMain()
 
 void FrmMain::BtnStuDel_Click()
 {
-    const QString studentNo = selectedStudentNo();
+    const QList<int> rows = LstStuInfo->selectedRows();
+    if (rows.size() > 1)
+        return moveOutSeveral(rows);
+    const QString studentNo =
+        rows.isEmpty() ? QString() : LstStuInfo->rows()->text(rows.first(), 0);
     if (studentNo.isEmpty()) {
         msgBox(QStringLiteral("没有选择记录!"));
         return;
@@ -74,6 +90,58 @@ void FrmMain::BtnStuDel_Click()
         msgBox(QStringLiteral("删除成功!"));
     else
         msgBox(QStringLiteral("删除记录[") + studentNo + QStringLiteral("]失败!"));
+}
+
+namespace {
+
+// A list for a box: the first ones, and how many there are when there are many.
+QString listed(const QStringList &items)
+{
+    constexpr int shown = 20;
+    QString text = items.mid(0, shown).join(QStringLiteral("、"));
+    if (items.size() > shown)
+        text += QStringLiteral("…等 %1 个").arg(items.size());
+    return text;
+}
+
+} // namespace
+
+void FrmMain::moveOutSeveral(const QList<int> &rows)
+{
+    QStringList numbers, rooms;
+    QList<qint16> keys;
+    for (const int row : rows) {
+        numbers.append(LstStuInfo->rows()->text(row, 0));
+        keys.append(numbers.last().toShort());
+        const QString room = LstStuInfo->rows()->text(row, 2);
+        if (!rooms.contains(room))
+            rooms.append(room);
+    }
+    std::sort(rooms.begin(), rooms.end(),
+              [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+    if (!confirmed(QStringLiteral("你确定要删除这 %1 名学生的信息吗?\r\n学号: %2\r\n房间: "
+                                  "%3\r\n信息将被永久删除!")
+                       .arg(rows.size())
+                       .arg(listed(numbers), listed(rooms)),
+                   QStringLiteral("警告 - 删除学生信息")))
+        return;
+    DBCtrl::HeldChanges held;
+    int moved = 0;
+    if (StudentMoves::moveOut(keys, StudentMoves::Leaving::EachOnTheirOwn, &moved))
+        msgBox(QStringLiteral("删除成功!共迁出 %1 名学生。").arg(moved));
+    else
+        msgBox(QStringLiteral("删除记录失败,没有迁出任何学生!"));
+}
+
+void FrmMain::changeRoom_Click()
+{
+    const QString studentNo = selectedStudentNo();
+    if (studentNo.isEmpty()) {
+        msgBox(QStringLiteral("没有选择记录!"));
+        return;
+    }
+    FrmChangeRoom::mStudentNo = studentNo.toShort();
+    Forms::showModal<FrmChangeRoom>();
 }
 
 void FrmMain::studentsChanged(const DBCtrl::Change &change)

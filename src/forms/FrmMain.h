@@ -2,6 +2,7 @@
 
 #include "StudentListWindow.h"
 
+class QAction;
 class QPushButton;
 
 // The window in which the administrator works with students: lists them, moves them in and
@@ -17,6 +18,8 @@ public:
 
     QGroupBox *Frame1;
     QPushButton *BtnStuAdd, *BtnStuDel, *BtnRoomManager, *BtnCancel;
+    // In the list's context menu: the chosen student into another room, or swapping rooms.
+    QAction *changeRoom;
 
 protected:
     void openSelected() override;
@@ -25,4 +28,7 @@ protected:
 
 private:
     void BtnStuDel_Click();
+    // The students chosen, asked once, in one transaction.
+    void moveOutSeveral(const QList<int> &rows);
+    void changeRoom_Click();
 };

@@ -95,9 +95,9 @@ FrmStays::FrmStays()
         columns.append({column.header, column.field,
                         columns.isEmpty() ? Qt::AlignLeft : Qt::AlignHCenter,
                         [column](const Value &value) { return StayHistory::text(column, value); }});
-    LstStays = new ReportView(new RecordsetModel(columns),
-                              {900, 1200, 600, 1700, 1500, 800, 1100, 1300, 1300, 1100, 1200, 1200},
-                              FrameStays);
+    LstStays = new ReportView(
+        new RecordsetModel(columns),
+        {900, 1200, 600, 1700, 1500, 800, 1100, 1300, 1300, 1100, 1200, 1200, 1800}, FrameStays);
     LstStays->setObjectName(QStringLiteral("LstStays"));
     LstStays->setAccessibleName(title);
     LstStays->setMinimumSize(twips(9615), twips(4500));
@@ -161,7 +161,8 @@ FrmStays::FrmStays()
 
 void FrmStays::formLoad()
 {
-    LstStays->rememberIn(QStringLiteral("lists/FrmStays/LstStays"));
+    // (Before the registrar's numbers the list had twelve columns.)
+    LstStays->rememberIn(QStringLiteral("lists/FrmStays/LstStays"), {12});
     TxtStuNo->setText(std::exchange(s_startStudent, QString()));
     TxtRoomNo->setText(std::exchange(s_startRoom, QString()));
     UpdateStayList();
@@ -212,6 +213,10 @@ void FrmStays::UpdateStayList()
     const Value kept = LstStays->rows()->value(LstStays->selectedRow(), idField);
     m_filter = filter;
     LstStays->rows()->setRows(*found);
+    // The registrar's numbers show when a stay listed has one.
+    LstStays->setColumnHidden(int(StayHistory::columns().size()) - 1,
+                              StayHistory::shownColumns(*found).size() <
+                                  StayHistory::columns().size());
     const int count = found->recordCount();
     LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(count));
     LstStays->selectFirstRow();

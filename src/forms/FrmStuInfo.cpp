@@ -3,6 +3,7 @@
 #include "FrmMain.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
+#include "common/MoveInCheck.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
@@ -215,6 +216,8 @@ void FrmStuInfo::setStudent(const Recordset &row)
     // A sex stored as something else than the two entries leaves the choice open.
     CbxSex->setCurrentIndex(CbxSex->findText(row.field(QStringLiteral("性别")).toString()));
     const qint16 room = qint16(row.field(QStringLiteral("房间编号")).toInt());
+    m_shownRoom = room;
+    m_shownSex = CbxSex->currentText();
 
     for (int type = 0; type < CbxRoomClass->count(); ++type) {
         selectRoomClass(type);
@@ -294,14 +297,34 @@ void FrmStuInfo::BtnStuCtrl_Click()
         return;
     }
 
+    const bool adding = BtnStuCtrl->text() == addCaption;
+    // The office's rule for the room: an edit that keeps the room asks only about the sex.
+    MoveInRules::Target target{room, CbxSex->currentText(),
+                               adding ? std::nullopt : std::optional(stuNo)};
+    if (!adding && room == m_shownRoom)
+        target.counted = CbxSex->currentText() == m_shownSex
+                             ? MoveInRules::Issues()
+                             : MoveInRules::Issues(MoveInRules::Issue::OtherSex);
+    MoveInRules::Rule rule;
+    if (!moveInMayGoOn({target}, &rule))
+        return;
+    MoveInRules::Found refused;
+
     using Kind = DBCtrl::Result::Kind;
     // The student list refreshes after the success box, before the dialog closes.
     DBCtrl::HeldChanges held;
-    if (BtnStuCtrl->text() == addCaption) {
+    if (adding) {
         const QString inDate = shortDateText(QDate::currentDate());
-        const DBCtrl::Result added =
-            DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                               TxtPhone->text(), TxtStuClass->text(), inDate);
+        const std::optional<DBCtrl::Result> moved = MoveInRules::underRule(
+            rule, {target},
+            [&] {
+                return DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room,
+                                          age, TxtPhone->text(), TxtStuClass->text(), inDate);
+            },
+            &refused);
+        if (!moved)
+            return showMoveInRefused(refused);
+        const DBCtrl::Result added = *moved;
         // A failed statement has told its box; only a taken number is told as one.
         if (added.kind == Kind::Taken)
             msgBox(QStringLiteral("学号为[") + TxtStuNo->text() + QStringLiteral("]的学生已存在!"));
@@ -311,9 +334,16 @@ void FrmStuInfo::BtnStuCtrl_Click()
             return;
         msgBox(QStringLiteral("学生信息添加成功!"));
     } else {
-        const DBCtrl::Result edited =
-            DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                TxtPhone->text(), TxtStuClass->text());
+        const std::optional<DBCtrl::Result> moved = MoveInRules::underRule(
+            rule, {target},
+            [&] {
+                return DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room,
+                                           age, TxtPhone->text(), TxtStuClass->text());
+            },
+            &refused);
+        if (!moved)
+            return showMoveInRefused(refused);
+        const DBCtrl::Result edited = *moved;
         if (edited.kind == Kind::Gone)
             roomGone(room);
         else if (!edited)

@@ -58,4 +58,7 @@ private:
     void showViewOnly();
 
     QLabel *m_viewOnlyNote;
+    // The room and sex of the student shown for an edit, as stored.
+    qint16 m_shownRoom = 0;
+    QString m_shownSex;
 };

@@ -11,6 +11,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/DBCtrl.h"
+#include "data/RegistrarNumbers.h"
 #include "data/Text.h"
 
 #include <QComboBox>
@@ -22,6 +23,10 @@
 #include <QVBoxLayout>
 
 using DBCtrl::Rs;
+
+namespace {
+constexpr int registrarColumn = 7;
+} // namespace
 
 StudentListWindow::StudentListWindow()
     : m_changes([this](const DBCtrl::Change &change) { dataChanged(change); })
@@ -57,8 +62,9 @@ StudentListWindow::StudentListWindow()
                             {QStringLiteral("性别"), QStringLiteral("性别"), centre},
                             {QStringLiteral("班级"), QStringLiteral("班级"), centre},
                             {QStringLiteral("电话"), QStringLiteral("电话"), centre},
-                            {QStringLiteral("入住时间"), QStringLiteral("日期"), centre}});
-    LstStuInfo = new ReportView(model, {1000, 1440, 1440, 1000, 1440, 1440, 1440}, Frame2);
+                            {QStringLiteral("入住时间"), QStringLiteral("日期"), centre},
+                            {QStringLiteral("学籍号"), QStringLiteral("学籍号"), centre}});
+    LstStuInfo = new ReportView(model, {1000, 1440, 1440, 1000, 1440, 1440, 1440, 1800}, Frame2);
     LstStuInfo->setObjectName(QStringLiteral("LstStuInfo"));
     LstStuInfo->setAccessibleName(Frame2->title());
     LstStuInfo->setMinimumSize(twips(9615), twips(5415));
@@ -89,7 +95,8 @@ StudentListWindow::StudentListWindow()
         }
         openSelected();
     };
-    m_find = new FindDialog(LstStuInfo, {0, 1, 2, 4, 5}, this); // 学号, 姓名, 房间, 班级, 电话
+    // 学号, 姓名, 房间, 班级, 电话, 学籍号
+    m_find = new FindDialog(LstStuInfo, {0, 1, 2, 4, 5, registrarColumn}, this);
 }
 
 void StudentListWindow::showEvent(QShowEvent *event)
@@ -101,7 +108,9 @@ void StudentListWindow::showEvent(QShowEvent *event)
 void StudentListWindow::formLoad()
 {
     // Each window's list keeps its own widths and sort.
-    LstStuInfo->rememberIn(QStringLiteral("lists/") + objectName() + QStringLiteral("/LstStuInfo"));
+    // (Before the registrar's numbers the list had seven columns.)
+    LstStuInfo->rememberIn(QStringLiteral("lists/") + objectName() + QStringLiteral("/LstStuInfo"),
+                           {registrarColumn});
     UpdateStudentList();
     UpdateListRoom();
 }
@@ -114,18 +123,29 @@ void StudentListWindow::formUnload()
 void StudentListWindow::UpdateStudentList(const QString &bUseRoom)
 {
     // Listed by student number, as a file keeps them: a server keeps its rows in no order.
+    // Each with the registrar's number, where the student has one; while none has, without.
+    bool any = false;
+    if (!RegistrarNumbers::anyKept(&any))
+        return;
+    const QString registrar = any ? QStringLiteral(", 学籍号 from 学生信息 left join 学生学籍号 on "
+                                                   "学生学籍号.学号=学生信息.学号")
+                                  : QStringLiteral(" from 学生信息");
     bool ok;
     if (isBlank(bUseRoom)) {
-        ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息 order by 学号"));
+        ok = DBCtrl::ExecuteSQL(QStringLiteral("select 学生信息.*") + registrar +
+                                QStringLiteral(" order by 学生信息.学号"));
     } else if (bUseRoom == QLatin1String("True")) {
-        ok = DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息 where 房间编号=") +
+        ok = DBCtrl::ExecuteSQL(QStringLiteral("select 学生信息.*") + registrar +
+                                QStringLiteral(" where 房间编号=") +
                                 QString::number(CbxList->currentText().toShort()) +
-                                QStringLiteral(" order by 学号"));
+                                QStringLiteral(" order by 学生信息.学号"));
     } else if (bUseRoom == QLatin1String("False")) {
         ok = DBCtrl::ExecuteSQL(
-            QStringLiteral("select 学号,姓名,性别,年龄,班级,电话,学生信息.房间编号,日期 from "
-                           "学生信息,房间信息,房间类型 where 学生信息.房间编号=房间信息.房间编号 "
-                           "and 房间信息.房间类型=房间类型.类型编号 and 类型名称=? order by 学号"),
+            QStringLiteral("select 学生信息.学号,姓名,性别,年龄,班级,电话,学生信息.房间编号,日期") +
+                registrar +
+                QStringLiteral(",房间信息,房间类型 where 学生信息.房间编号=房间信息.房间编号 "
+                               "and 房间信息.房间类型=房间类型.类型编号 and 类型名称=? order by "
+                               "学生信息.学号"),
             {CbxList->currentText()});
     } else {
         return;
@@ -133,6 +153,9 @@ void StudentListWindow::UpdateStudentList(const QString &bUseRoom)
     if (!ok)
         return;
     LstStuInfo->rows()->setRows(Rs);
+    // The column shows only when a listed student has a registrar's number.
+    LstStuInfo->setColumnHidden(registrarColumn,
+                                !Rs.anyValueIn(Rs.fieldIndex(QStringLiteral("学籍号"))));
     LstStuInfo->selectFirstRow();
     LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(Rs.recordCount()));
 }

@@ -89,10 +89,13 @@ QStringList listed(const QAbstractItemView *view)
 {
     QStringList rows;
     const QAbstractItemModel *model = view->model();
+    const auto *tree = qobject_cast<const QTreeView *>(view);
     for (int r = 0; r < model->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells.append(model->index(r, c).data().toString());
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (!tree || !tree->isColumnHidden(c)) // what the user sees
+                cells.append(model->index(r, c).data().toString());
+        }
         rows.append(cells.join(QLatin1Char('|')));
     }
     return rows;

@@ -1,0 +1,231 @@
+#include "FrmChangeRoom.h"
+
+#include "common/DialogButtons.h"
+#include "common/MessageBox.h"
+#include "common/MoveInCheck.h"
+#include "common/ReportView.h"
+#include "common/Twips.h"
+#include "common/WindowStyle.h"
+#include "data/DBCtrl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using DBCtrl::Rs;
+
+FrmChangeRoom::FrmChangeRoom()
+{
+    setObjectName(QStringLiteral("FrmChangeRoom"));
+    setWindowTitle(QStringLiteral("Tarnwick - 调换房间"));
+    setFixedDialogFrame(this);
+
+    LblStudent = new QLabel(this);
+    LblStudent->setObjectName(QStringLiteral("LblStudent"));
+    OptRoom = new QRadioButton(QStringLiteral("换到另一个房间(&R)"), this);
+    OptRoom->setObjectName(QStringLiteral("OptRoom"));
+    OptRoom->setChecked(true);
+    OptSwap = new QRadioButton(QStringLiteral("与另一名学生对调房间(&S)"), this);
+    OptSwap->setObjectName(QStringLiteral("OptSwap"));
+    ChkSuitable =
+        new QCheckBox(QStringLiteral("只列出可入住、使用性别相同且有空床位的房间(&U)"), this);
+    ChkSuitable->setObjectName(QStringLiteral("ChkSuitable"));
+    ChkSuitable->setChecked(true);
+
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    LstRooms = new ReportView(
+        new RecordsetModel({{QStringLiteral("房间编号"), QStringLiteral("房间编号"), Qt::AlignLeft},
+                            {QStringLiteral("房间类型"), QStringLiteral("类型名称"), centre},
+                            {QStringLiteral("使用性别"), QStringLiteral("使用性别"), centre},
+                            {QStringLiteral("可否入住"), QStringLiteral("可否入住"), centre},
+                            {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre},
+                            {QStringLiteral("已住人数"), QStringLiteral("已住人数"), centre},
+                            {QStringLiteral("空床位"), QStringLiteral("空床位"), centre}}),
+        {1000, 1300, 1000, 1000, 1000, 1000, 900}, this);
+    LstRooms->setObjectName(QStringLiteral("LstRooms"));
+    LstRooms->setAccessibleName(QStringLiteral("房间"));
+    LstRooms->setMinimumSize(twips(7400), twips(3000));
+
+    TxtFind = new QLineEdit(this);
+    TxtFind->setObjectName(QStringLiteral("TxtFind"));
+    TxtFind->setPlaceholderText(QStringLiteral("输入学号或姓名查找"));
+    TxtFind->setAccessibleName(QStringLiteral("查找学生"));
+    LstStudents = new ReportView(
+        new RecordsetModel({{QStringLiteral("学号"), QStringLiteral("学号"), Qt::AlignLeft},
+                            {QStringLiteral("姓名"), QStringLiteral("姓名"), centre},
+                            {QStringLiteral("性别"), QStringLiteral("性别"), centre},
+                            {QStringLiteral("房间"), QStringLiteral("房间编号"), centre},
+                            {QStringLiteral("班级"), QStringLiteral("班级"), centre}}),
+        {1000, 1440, 1000, 1000, 1800}, this);
+    LstStudents->setObjectName(QStringLiteral("LstStudents"));
+    LstStudents->setAccessibleName(QStringLiteral("学生"));
+    LstStudents->setMinimumSize(twips(7400), twips(3000));
+
+    QHBoxLayout *buttons = okCancelRow(this, QStringLiteral("调换(&O)"), QStringLiteral("取消(&C)"),
+                                       &BtnOK, &BtnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(LblStudent);
+    layout->addWidget(OptRoom);
+    layout->addWidget(ChkSuitable);
+    layout->addWidget(LstRooms);
+    layout->addWidget(OptSwap);
+    layout->addWidget(TxtFind);
+    layout->addWidget(LstStudents);
+    layout->addLayout(buttons);
+
+    const auto showChoice = [this] {
+        const bool room = OptRoom->isChecked();
+        ChkSuitable->setEnabled(room);
+        LstRooms->setEnabled(room);
+        TxtFind->setEnabled(!room);
+        LstStudents->setEnabled(!room);
+        enableOK();
+    };
+    connect(OptRoom, &QRadioButton::toggled, this, showChoice);
+    connect(ChkSuitable, &QCheckBox::toggled, this, [this] { UpdateRoomList(); });
+    connect(TxtFind, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const int row = LstStudents->rows()->findRow(text.trimmed(), {0, 1}, 0, true);
+        if (row >= 0)
+            LstStudents->selectRow(row);
+    });
+    LstRooms->onOpen = [this] { BtnOK_Click(); };
+    LstStudents->onOpen = [this] {
+        OptSwap->setChecked(true);
+        BtnOK_Click();
+    };
+    connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+    showChoice();
+}
+
+void FrmChangeRoom::formLoad()
+{
+    QList<StudentMoves::Student> found;
+    if (!StudentMoves::withNumbers({mStudentNo}, &found) || found.isEmpty()) {
+        if (found.isEmpty())
+            msgBox(QStringLiteral("学号为[%1]的学生已不存在!").arg(mStudentNo));
+        Forms::unload(this);
+        return;
+    }
+    m_student = found.first();
+    LblStudent->setText(QStringLiteral("学号 %1  %2  %3  现住房间 %4")
+                            .arg(m_student.number)
+                            .arg(m_student.name, m_student.sex)
+                            .arg(m_student.room));
+    UpdateRoomList();
+    UpdateStudentList();
+}
+
+void FrmChangeRoom::showEvent(QShowEvent *event)
+{
+    Form<QDialog>::showEvent(event);
+    centreOver(this, QApplication::activeWindow());
+}
+
+void FrmChangeRoom::UpdateRoomList()
+{
+    const QString occupants =
+        QStringLiteral("(select count(*) from 学生信息 s where s.房间编号 = r.房间编号)");
+    QString sql =
+        QStringLiteral("select r.房间编号, t.类型名称, r.使用性别, r.可否入住, t.限住人数, "
+                       "%1 as 已住人数, t.限住人数 - %1 as 空床位 from 房间信息 r left "
+                       "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间编号 <> %2")
+            .arg(occupants)
+            .arg(m_student.room);
+    QList<Value> params;
+    if (ChkSuitable->isChecked()) {
+        sql += QStringLiteral(" and r.可否入住 = true and r.使用性别 = ? and t.限住人数 > ") +
+               occupants;
+        params.append(m_student.sex);
+    }
+    if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by r.房间编号"), params))
+        return;
+    LstRooms->rows()->setRows(Rs);
+    LstRooms->selectFirstRow();
+    enableOK();
+}
+
+void FrmChangeRoom::UpdateStudentList()
+{
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名, 性别, 房间编号, 班级 from 学生信息 "
+                                           "where 房间编号 <> %1 order by 学号")
+                                .arg(m_student.room)))
+        return;
+    LstStudents->rows()->setRows(Rs);
+    LstStudents->selectFirstRow();
+    enableOK();
+}
+
+void FrmChangeRoom::enableOK()
+{
+    BtnOK->setEnabled((OptRoom->isChecked() ? LstRooms : LstStudents)->selectedRow() >= 0);
+}
+
+void FrmChangeRoom::BtnOK_Click()
+{
+    using MoveInRules::Target;
+    const bool toRoom = OptRoom->isChecked();
+    ReportView *list = toRoom ? LstRooms : LstStudents;
+    if (list->selectedRow() < 0)
+        return;
+    QList<Target> targets;
+    qint16 other = 0;
+    qint16 room = 0;
+    if (toRoom) {
+        room = list->rows()->text(list->selectedRow(), 0).toShort();
+        targets.append({room, m_student.sex, m_student.number});
+    } else {
+        other = list->rows()->text(list->selectedRow(), 0).toShort();
+        room = list->rows()->text(list->selectedRow(), 3).toShort();
+        const QString otherSex = list->rows()->text(list->selectedRow(), 2);
+        // A swap leaves every room as full as it was: only the rooms' sex and state count.
+        const MoveInRules::Issues counted =
+            MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
+        targets.append({room, m_student.sex, m_student.number, counted});
+        targets.append({m_student.room, otherSex, other, counted});
+    }
+    MoveInRules::Rule rule;
+    if (!moveInMayGoOn(targets, &rule))
+        return;
+    MoveInRules::Found refused;
+    DBCtrl::HeldChanges held;
+    const std::optional<DBCtrl::Result> moved = MoveInRules::underRule(
+        rule, targets,
+        [&] {
+            return toRoom ? StudentMoves::changeRoom(m_student.number, room)
+                          : StudentMoves::swapRooms(m_student.number, other);
+        },
+        &refused);
+    if (!moved)
+        return showMoveInRefused(refused);
+    if (moved->kind == DBCtrl::Result::Kind::Gone) {
+        msgBox(QStringLiteral("学生或房间已不存在,没有调换!"));
+        UpdateRoomList();
+        UpdateStudentList();
+        return;
+    }
+    if (!*moved) {
+        msgBox(QStringLiteral("调换房间失败!"));
+        return;
+    }
+    if (toRoom)
+        msgBox(QStringLiteral("学号为[%1]的学生已从房间[%2]换到房间[%3]。")
+                   .arg(m_student.number)
+                   .arg(m_student.room)
+                   .arg(room));
+    else
+        msgBox(QStringLiteral("学号为[%1]和[%2]的学生已对调房间:现在分别住在房间[%3]和[%4]。")
+                   .arg(m_student.number)
+                   .arg(other)
+                   .arg(room)
+                   .arg(m_student.room));
+    held.release();
+    close();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/Forms.h"
+#include "data/StudentMoves.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class ReportView;
+
+// 调换房间…: one student into another room (each room shown with its sex, whether it is open
+// and its free beds), or two students swapping their rooms; one transaction either way.
+class FrmChangeRoom : public Form<QDialog>
+{
+public:
+    FrmChangeRoom();
+
+    void formLoad() override;
+
+    // The student to move, set by the opener before it shows the dialog.
+    static inline qint16 mStudentNo = 0;
+
+    QLabel *LblStudent;
+    QRadioButton *OptRoom, *OptSwap;
+    QCheckBox *ChkSuitable;
+    ReportView *LstRooms, *LstStudents;
+    QLineEdit *TxtFind;
+    QPushButton *BtnOK, *BtnCancel;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void UpdateRoomList();
+    void UpdateStudentList();
+    void BtnOK_Click();
+    void enableOK();
+
+    StudentMoves::Student m_student;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "common/Forms.h"
+#include "data/DBCtrl.h"
+#include "data/IntakePlan.h"
+#include "sheets/IntakeSheet.h"
+
+#include <QWidget>
+
+class IntakePreviewModel;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+// 批量入住…: new students brought in from the registrar's spreadsheet. The sheet is read, its
+// columns found by their headers (the mapping shown and open to change), and every row
+// previewed with its numbers, its room and its problems; rows with problems are put right or
+// left out, and then all come in together in one transaction. Closing it goes back to the
+// main menu.
+class FrmIntake : public Form<QWidget>
+{
+public:
+    FrmIntake();
+
+    void formLoad() override;
+    void formUnload() override;
+
+    // A spreadsheet to read when the window loads (the first-run window hands one over).
+    static inline QString mFile;
+
+    // Reads the file (one of its sheets) and previews it.
+    void openSheet(const QString &path, int sheet = 0);
+    // Judges the rows again, against the database as it is now.
+    void UpdatePreview();
+
+    QLabel *LblFile, *LblSheet, *LblHeader, *LblSummary;
+    QLineEdit *TxtFile;
+    QPushButton *BtnOpen, *BtnReload, *BtnTemplate;
+    QComboBox *CbxSheet;
+    QGroupBox *FrameColumns, *FrameAllocate;
+    QList<QComboBox *> CbxColumns; // one a field, in the order of Intake::fields()
+    QCheckBox *ChkAllocate;
+    QComboBox *CbxRoomType;
+    QTreeView *LstPreview;
+    QPushButton *BtnLeaveOut, *BtnRoomManager, *BtnIntake, *BtnReturn;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void chooseFile();
+    void saveTemplate();
+    void showMapping();
+    void mappingChosen();
+    void showPlan();
+    void fillRoomTypes();
+    Intake::Options options() const;
+    void editRow(int row);
+    void leaveOutProblems();
+    void BtnIntake_Click();
+
+    QString m_path;
+    Intake::Sheet m_sheet;
+    Intake::Dormitory m_dormitory;
+    IntakePreviewModel *m_model;
+    bool m_showingMapping = false;
+    DBCtrl::Subscription m_changes{[this](const DBCtrl::Change &change) {
+        using DBCtrl::Table;
+        if (change.tables & (Table::Students | Table::Rooms | Table::Types)) {
+            fillRoomTypes();
+            UpdatePreview();
+        }
+    }};
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/Forms.h"
+#include "data/MoveInRules.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// 办公室设置…: what every desk of the office shares. Now one setting: what a move-in and an
+// edit of a student do with a room that is closed, used for the other sex, or full.
+class FrmOfficeSettings : public Form<QDialog>
+{
+public:
+    FrmOfficeSettings();
+
+    void formLoad() override;
+
+    QGroupBox *FrameRule;
+    QRadioButton *OptAccept, *OptAsk, *OptRefuse;
+    QLabel *LblShared;
+    QPushButton *BtnOK, *BtnCancel;
+
+    // The choice of the rule, as this window and the first-run window offer it.
+    static QGroupBox *ruleFrame(QWidget *parent, QRadioButton **accept, QRadioButton **ask,
+                                QRadioButton **refuse);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BtnOK_Click();
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/SheetTable.h"
+
+#include <QString>
+#include <QStringList>
+
+// Reading the spreadsheets an office receives (what Excel and WPS save): .xlsx, .xls and .csv,
+// told apart by their content, not by their names. Nothing is ever evaluated: a formula's
+// stored value is read, macros and links are ignored. Whatever the file holds, reading ends
+// with the rows or with a message for the user, within the limits below.
+namespace Spreadsheet {
+
+enum class Format { Xlsx, Xls, Csv };
+
+struct Limits
+{
+    qint64 fileBytes = 64 * 1024 * 1024;
+    // What the parts of an .xlsx read may unpack to, together: a list of students is a few
+    // megabytes, a zip that claims more is refused before anything is unpacked.
+    qint64 unpackedBytes = 256 * 1024 * 1024;
+    int rows = 10100;  // rows that hold anything; reading stops after them
+    int columns = 256; // cells further right are left out
+};
+
+struct Book
+{
+    bool ok = false;
+    QString error; // what the user is told, naming the file
+    Format format = Format::Csv;
+    QStringList sheetNames; // every worksheet, in the workbook's order (one for .csv)
+    int sheet = 0;          // the one read
+    SheetTable table;
+};
+
+// Reads one worksheet of the file: the first unless another is chosen.
+Book read(const QString &path, int sheet = 0, const Limits &limits = Limits());
+
+// A number as a cell shows it when it has no format: integers in full, never as 1.23E+11.
+QString numberText(double number);
+// A serial date of Excel's 1900 (or 1904) system.
+QString serialDateText(double serial, bool from1904 = false);
+
+} // namespace Spreadsheet

@@ -1,0 +1,568 @@
+// .xlsx: a zip of XML parts (Office Open XML), read with libzip and Qt's XML stream reader.
+
+#include "SheetReaders.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <algorithm>
+
+namespace Spreadsheet::detail {
+
+namespace {
+
+const QString relationshipsNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+// Why a part could not be read.
+enum class PartProblem { None, Missing, Encrypted, TooLarge, Damaged };
+
+// The zip, and what has been unpacked from it so far against the limit.
+class Archive
+{
+public:
+    Archive(const QByteArray &bytes, qint64 unpackedLimit) : m_limit(unpackedLimit)
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source =
+            zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+        if (source) {
+            m_zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+            if (!m_zip)
+                zip_source_free(source);
+        }
+        if (!m_zip)
+            m_openError = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+    }
+    ~Archive()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+
+    bool isOpen() const { return m_zip != nullptr; }
+    QString openError() const { return m_openError; }
+    bool has(const QString &name) const { return locate(name) >= 0; }
+
+    PartProblem read(const QString &name, QByteArray *data, QString *reason)
+    {
+        const zip_int64_t index = locate(name);
+        if (index < 0)
+            return PartProblem::Missing;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0)
+            return damagedBy(zip_strerror(m_zip), reason);
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+            return PartProblem::Encrypted;
+        // The size the zip claims is checked before anything is unpacked, and what is unpacked
+        // is counted too, in case the claim is a lie.
+        if ((stat.valid & ZIP_STAT_SIZE) && qint64(stat.size) > m_limit - m_unpacked)
+            return PartProblem::TooLarge;
+        zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!file) {
+            const int code = zip_error_code_zip(zip_get_error(m_zip));
+            if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+                return PartProblem::Encrypted;
+            return damagedBy(zip_strerror(m_zip), reason);
+        }
+        data->clear();
+        char chunk[65536];
+        zip_int64_t got;
+        while ((got = zip_fread(file, chunk, sizeof chunk)) > 0) {
+            m_unpacked += got;
+            if (m_unpacked > m_limit) {
+                zip_fclose(file);
+                return PartProblem::TooLarge;
+            }
+            data->append(chunk, qsizetype(got));
+        }
+        const QString failed = got < 0 ? QString::fromUtf8(zip_file_strerror(file)) : QString();
+        zip_fclose(file);
+        if (got < 0) {
+            *reason = failed;
+            return PartProblem::Damaged;
+        }
+        return PartProblem::None;
+    }
+
+private:
+    zip_int64_t locate(const QString &name) const
+    {
+        // Part names are compared without letter case.
+        return m_zip ? zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) : -1;
+    }
+    static PartProblem damagedBy(const char *why, QString *reason)
+    {
+        *reason = QString::fromUtf8(why);
+        return PartProblem::Damaged;
+    }
+
+    zip_t *m_zip = nullptr;
+    QString m_openError;
+    qint64 m_limit;
+    qint64 m_unpacked = 0;
+};
+
+// A part's relationships: id -> target part, and type -> target part.
+struct Relationships
+{
+    QHash<QString, QString> byId;
+    QHash<QString, QString> byType; // the type's last word: "sharedStrings", "styles", ...
+};
+
+// The folder of a part, for its relationships' relative targets.
+QString folderOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString relationshipsOf(const QString &part)
+{
+    return folderOf(part) + QStringLiteral("_rels/") + part.mid(folderOf(part).size()) +
+           QStringLiteral(".rels");
+}
+
+QString resolve(const QString &fromPart, const QString &target)
+{
+    const QString path =
+        target.startsWith(QLatin1Char('/')) ? target.mid(1) : folderOf(fromPart) + target;
+    return QDir::cleanPath(path);
+}
+
+bool parseRelationships(const QByteArray &xml, const QString &part, Relationships *rels)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement() || reader.name() != QLatin1String("Relationship"))
+            continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+            continue;
+        const QString target = resolve(part, a.value(QLatin1String("Target")).toString());
+        rels->byId.insert(a.value(QLatin1String("Id")).toString(), target);
+        const QString type = a.value(QLatin1String("Type")).toString();
+        rels->byType.insert(type.section(QLatin1Char('/'), -1), target);
+    }
+    return !reader.hasError();
+}
+
+struct SheetEntry
+{
+    QString name;
+    QString part;
+};
+
+// Built-in number formats that show a date (or a time), with those of East Asian versions.
+bool isDateFormatId(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
+// A format code shows a date when, outside quotes, brackets and escapes, it has y, m, d or h.
+bool isDateFormatCode(const QString &code)
+{
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*'))
+            ++i;
+        else if (c == QLatin1Char('['))
+            ++bracket;
+        else if (c == QLatin1Char(']'))
+            bracket = qMax(0, bracket - 1);
+        else if (bracket == 0 && QStringLiteral("ymdhsYMDHS").contains(c))
+            return true;
+    }
+    return false;
+}
+
+// Whether each cell style (an index into cellXfs) shows a date.
+QList<bool> parseDateStyles(const QByteArray &xml)
+{
+    QHash<int, bool> customIsDate;
+    QList<bool> styles;
+    QXmlStreamReader reader(xml);
+    bool inCellXfs = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement() && reader.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (!reader.isStartElement())
+            continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.name() == QLatin1String("numFmt")) {
+            customIsDate.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                isDateFormatCode(a.value(QLatin1String("formatCode")).toString()));
+        } else if (reader.name() == QLatin1String("cellXfs")) {
+            inCellXfs = true;
+        } else if (inCellXfs && reader.name() == QLatin1String("xf")) {
+            const int id = a.value(QLatin1String("numFmtId")).toInt();
+            styles.append(customIsDate.contains(id) ? customIsDate.value(id) : isDateFormatId(id));
+        }
+    }
+    return styles;
+}
+
+// The text of an <si> or <is>: its runs' texts, without the phonetic guides (<rPh>).
+QString richText(QXmlStreamReader &reader)
+{
+    QString text;
+    const QString end = reader.name().toString();
+    int phonetic = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (reader.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (reader.name() == QLatin1String("t") && phonetic == 0)
+                text += reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (reader.isEndElement()) {
+            if (reader.name() == QLatin1String("rPh"))
+                --phonetic;
+            else if (reader.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+bool parseSharedStrings(const QByteArray &xml, QStringList *strings, QString *reason)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("si"))
+            strings->append(richText(reader));
+    }
+    if (reader.hasError())
+        *reason = reader.errorString();
+    return !reader.hasError();
+}
+
+// "AB12" -> column 27 (from 0) and row 12; false for anything else.
+bool parseReference(QStringView ref, int *column, int *row)
+{
+    qsizetype i = 0;
+    qint64 c = 0;
+    while (i < ref.size() && ref.at(i).isLetter() && i < 4) {
+        c = c * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok || r < 1)
+        return false;
+    *column = int(c - 1);
+    *row = r;
+    return true;
+}
+
+struct CellRange
+{
+    int firstColumn, firstRow, lastColumn, lastRow;
+};
+
+struct SheetParse
+{
+    const QStringList *strings;
+    const QList<bool> *dateStyles;
+    bool from1904 = false;
+    const Limits *limits;
+    SheetTable *table;
+    QList<CellRange> merges;
+};
+
+SheetCell cellValue(const QString &type, const QString &value, const QString &inlineText, int style,
+                    const SheetParse &parse)
+{
+    using Kind = SheetCell::Kind;
+    if (type == QLatin1String("inlineStr"))
+        return {inlineText.isEmpty() ? Kind::Empty : Kind::Text, inlineText};
+    if (value.isNull())
+        return {};
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        if (!ok || index < 0 || index >= parse.strings->size())
+            return {};
+        const QString &text = parse.strings->at(index);
+        return {text.isEmpty() ? Kind::Empty : Kind::Text, text};
+    }
+    if (type == QLatin1String("str"))
+        return {value.isEmpty() ? Kind::Empty : Kind::Text, value};
+    if (type == QLatin1String("b"))
+        return {Kind::Boolean,
+                value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
+    if (type == QLatin1String("e"))
+        return {Kind::Error, value};
+    if (type == QLatin1String("d")) // an ISO date and time, as some programs write them
+        return {Kind::Date, value.left(10)};
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return {value.isEmpty() ? Kind::Empty : Kind::Text, value};
+    if (style >= 0 && style < parse.dateStyles->size() && parse.dateStyles->at(style))
+        return {Kind::Date, serialDateText(number, parse.from1904)};
+    return {Kind::Number, numberText(number)};
+}
+
+// One <c> element: its place and its value. The reader is at its start.
+void readCell(QXmlStreamReader &reader, const SheetParse &parse, int *column, QList<SheetCell> *row)
+{
+    const QXmlStreamAttributes a = reader.attributes();
+    int c = *column + 1, r = 0;
+    if (a.hasAttribute(QLatin1String("r")))
+        parseReference(a.value(QLatin1String("r")), &c, &r);
+    *column = c;
+    const QString type = a.value(QLatin1String("t")).toString();
+    const int style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
+    QString value, inlineText;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            // A formula is never evaluated: its stored value, <v>, is what the cell holds.
+            if (reader.name() == QLatin1String("v"))
+                value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (reader.name() == QLatin1String("is"))
+                inlineText = richText(reader);
+            else
+                reader.skipCurrentElement();
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("c")) {
+            break;
+        }
+    }
+    if (c < 0 || c >= parse.limits->columns)
+        return;
+    const SheetCell cell = cellValue(type, value, inlineText, style, parse);
+    if (cell.isEmpty())
+        return;
+    while (row->size() <= c)
+        row->append(SheetCell());
+    (*row)[c] = cell;
+}
+
+bool parseSheet(const QByteArray &xml, SheetParse &parse, QString *reason)
+{
+    QXmlStreamReader reader(xml);
+    int lastRow = 0;
+    bool full = false;
+    while (!reader.atEnd() && !full) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("row")) {
+            const QStringView r = reader.attributes().value(QLatin1String("r"));
+            const int number = r.isEmpty() ? lastRow + 1 : r.toInt();
+            lastRow = qMax(number, lastRow + 1);
+            QList<SheetCell> cells;
+            int column = -1;
+            while (!reader.atEnd()) {
+                reader.readNext();
+                if (reader.isStartElement() && reader.name() == QLatin1String("c"))
+                    readCell(reader, parse, &column, &cells);
+                else if (reader.isStartElement())
+                    reader.skipCurrentElement();
+                else if (reader.isEndElement() && reader.name() == QLatin1String("row"))
+                    break;
+            }
+            full = !addRow(parse.table, lastRow, std::move(cells), *parse.limits);
+        } else if (reader.name() == QLatin1String("mergeCell")) {
+            const QStringList ends =
+                reader.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
+            CellRange range;
+            if (ends.size() == 2 && parseReference(ends[0], &range.firstColumn, &range.firstRow) &&
+                parseReference(ends[1], &range.lastColumn, &range.lastRow))
+                parse.merges.append(range);
+        }
+    }
+    if (reader.hasError() && !full) {
+        *reason = reader.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A merged range shows its first cell's value over the whole range: each row that holds
+// anything gets it too (a class written once beside the rows of its students).
+void spreadMerges(SheetParse &parse)
+{
+    QList<SheetRow> &rows = parse.table->rows;
+    for (const CellRange &range : std::as_const(parse.merges)) {
+        const int lastColumn = qMin(range.lastColumn, parse.limits->columns - 1);
+        const SheetRow *first = nullptr;
+        auto row =
+            std::lower_bound(rows.begin(), rows.end(), range.firstRow,
+                             [](const SheetRow &r, int number) { return r.number < number; });
+        for (; row != rows.end(); ++row) {
+            if (row->number > range.lastRow)
+                break;
+            if (!first) {
+                if (row->number != range.firstRow)
+                    break; // the range's first row holds nothing
+                first = &*row;
+                continue;
+            }
+            for (int c = range.firstColumn; c <= lastColumn && c < first->cells.size(); ++c) {
+                while (row->cells.size() <= c)
+                    row->cells.append(SheetCell());
+                if (row->cells[c].isEmpty())
+                    row->cells[c] = first->cells[c];
+            }
+        }
+    }
+}
+
+QString problemText(PartProblem problem, const QString &path, const QString &reason,
+                    const Limits &limits)
+{
+    switch (problem) {
+    case PartProblem::Encrypted:
+        return encrypted(path);
+    case PartProblem::TooLarge:
+        return tooLarge(path, limits.unpackedBytes);
+    case PartProblem::Missing:
+        return damaged(path, QStringLiteral("缺少工作簿的组成部分"));
+    case PartProblem::Damaged:
+    case PartProblem::None:
+        break;
+    }
+    return damaged(path, reason);
+}
+
+} // namespace
+
+void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
+              Book *book)
+{
+    Archive zip(bytes, limits.unpackedBytes);
+    if (!zip.isOpen()) {
+        book->error = damaged(path, zip.openError());
+        return;
+    }
+    QByteArray xml;
+    QString reason;
+    const auto fail = [&](PartProblem problem) {
+        book->error = problemText(problem, path, reason, limits);
+    };
+
+    Relationships root;
+    QString workbook = QStringLiteral("xl/workbook.xml");
+    if (zip.read(QStringLiteral("_rels/.rels"), &xml, &reason) == PartProblem::None &&
+        parseRelationships(xml, QString(), &root) &&
+        root.byType.contains(QStringLiteral("officeDocument")))
+        workbook = root.byType.value(QStringLiteral("officeDocument"));
+    if (!zip.has(workbook)) {
+        // Another kind of zip: a document, an OpenDocument sheet, an archive.
+        if (zip.read(QStringLiteral("mimetype"), &xml, &reason) == PartProblem::None &&
+            xml.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
+            book->error = QStringLiteral("文件[%1]是 OpenDocument 表格(.ods)。请在 WPS 或 "
+                                         "LibreOffice 中另存为 .xlsx,再读取另存的文件。")
+                              .arg(path);
+        else if (zip.has(QStringLiteral("EncryptedPackage")))
+            book->error = encrypted(path);
+        else
+            book->error = notASpreadsheet(path);
+        return;
+    }
+
+    QByteArray workbookXml;
+    PartProblem problem = zip.read(workbook, &workbookXml, &reason);
+    if (problem != PartProblem::None)
+        return fail(problem);
+    Relationships rels;
+    if (zip.read(relationshipsOf(workbook), &xml, &reason) == PartProblem::None)
+        parseRelationships(xml, workbook, &rels);
+    QList<SheetEntry> sheets;
+    SheetParse parse;
+    {
+        QXmlStreamReader reader(workbookXml);
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (!reader.isStartElement())
+                continue;
+            const QXmlStreamAttributes a = reader.attributes();
+            if (reader.name() == QLatin1String("workbookPr")) {
+                const QStringView on = a.value(QLatin1String("date1904"));
+                parse.from1904 = on == QLatin1String("1") || on == QLatin1String("true");
+            } else if (reader.name() == QLatin1String("sheet")) {
+                if (a.value(QLatin1String("state")).contains(QLatin1String("idden")))
+                    continue; // hidden sheets stay hidden
+                QString id;
+                for (const QXmlStreamAttribute &attribute : a) {
+                    if (attribute.name() == QLatin1String("id") &&
+                        attribute.namespaceUri() == relationshipsNamespace)
+                        id = attribute.value().toString();
+                }
+                // A chart sheet, or a sheet whose part is missing, is no worksheet.
+                const QString part = rels.byId.value(id);
+                if (!part.isEmpty() && zip.has(part))
+                    sheets.append({a.value(QLatin1String("name")).toString(), part});
+            }
+        }
+        if (reader.hasError()) {
+            reason = reader.errorString();
+            return fail(PartProblem::Damaged);
+        }
+    }
+    if (sheets.isEmpty()) {
+        book->error = QStringLiteral("文件[%1]中没有工作表!").arg(path);
+        return;
+    }
+    for (const SheetEntry &entry : std::as_const(sheets))
+        book->sheetNames.append(entry.name);
+    book->sheet = qBound(0, sheet, int(sheets.size()) - 1);
+
+    QStringList strings;
+    const QString sharedStrings = rels.byType.value(QStringLiteral("sharedStrings"));
+    if (!sharedStrings.isEmpty()) {
+        problem = zip.read(sharedStrings, &xml, &reason);
+        if (problem != PartProblem::None && problem != PartProblem::Missing)
+            return fail(problem);
+        if (problem == PartProblem::None && !parseSharedStrings(xml, &strings, &reason))
+            return fail(PartProblem::Damaged);
+    }
+    QList<bool> dateStyles;
+    const QString styles = rels.byType.value(QStringLiteral("styles"));
+    if (!styles.isEmpty()) {
+        problem = zip.read(styles, &xml, &reason);
+        if (problem != PartProblem::None && problem != PartProblem::Missing)
+            return fail(problem);
+        if (problem == PartProblem::None)
+            dateStyles = parseDateStyles(xml);
+    }
+
+    const SheetEntry &chosen = sheets.at(book->sheet);
+    problem = zip.read(chosen.part, &xml, &reason);
+    if (problem != PartProblem::None)
+        return fail(problem);
+    book->table.name = chosen.name;
+    parse.strings = &strings;
+    parse.dateStyles = &dateStyles;
+    parse.limits = &limits;
+    parse.table = &book->table;
+    if (!parseSheet(xml, parse, &reason))
+        return fail(PartProblem::Damaged);
+    spreadMerges(parse);
+    book->ok = true;
+}
+
+} // namespace Spreadsheet::detail

@@ -1,0 +1,395 @@
+// The windows of the term's batches, driven as a user drives them: several students moved
+// out from the list, a change of room, the office's rule for unsuitable rooms, 批量退宿… and
+// 批量入住….
+
+#include "support/FormTest.h"
+#include "support/SheetFiles.h"
+#include "support/SpreadsheetReader.h"
+
+#include "common/FindDialog.h"
+#include "common/IntakePreviewModel.h"
+#include "common/ReportView.h"
+#include "data/MoveInRules.h"
+#include "data/Text.h"
+#include "forms/Form1.h"
+#include "forms/FrmChangeRoom.h"
+#include "forms/FrmIntake.h"
+#include "forms/FrmIntakeRow.h"
+#include "forms/FrmMain.h"
+#include "forms/FrmMoveOut.h"
+#include "forms/FrmOfficeSettings.h"
+#include "forms/FrmStuInfo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+const QString everyone = QStringLiteral("select 学号, 房间编号 from 学生信息 order by 学号");
+
+class Batches : public FormTest
+{
+protected:
+    FrmMain *openStudents()
+    {
+        Forms::show<Form1>()->student->trigger();
+        settle();
+        return Forms::find<FrmMain>();
+    }
+    // Ctrl+click on each of the rows, after a click on the first.
+    static void chooseRows(ReportView *list, const QList<int> &rows)
+    {
+        clickRow(list, rows.first());
+        for (const int row : rows.mid(1)) {
+            const QRect cell = list->visualRect(list->model()->index(row, 1));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        }
+    }
+    void setRule(MoveInRules::Rule rule)
+    {
+        db.exec(QStringLiteral("insert into 办公室设置 values ('%1', '%2')")
+                    .arg(MoveInRules::settingKey, MoveInRules::storedText(rule)));
+    }
+};
+
+} // namespace
+
+TEST_F(Batches, SeveralStudentsChosenInTheListMoveOutTogetherAfterOneQuestion)
+{
+    FrmMain *window = openStudents();
+    chooseRows(window->LstStuInfo, {0, 2});
+    EXPECT_EQ(window->LstStuInfo->selectedRows(), (QList<int>{0, 2}));
+
+    boxes.answers = {MsgAnswer::Cancel};
+    QTest::mouseClick(window->BtnStuDel, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text,
+              QStringLiteral("你确定要删除这 2 名学生的信息吗?\r\n学号: 1、3\r\n房间: 101、"
+                             "201\r\n信息将被永久删除!"));
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("警告 - 删除学生信息"));
+    EXPECT_EQ(db.rows(everyone).size(), 3);
+
+    boxes.clear();
+    QTest::mouseClick(window->BtnStuDel, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(boxes.texts().value(1), QStringLiteral("删除成功!共迁出 2 名学生。"));
+    EXPECT_EQ(db.rows(everyone), QStringList{QStringLiteral("2|101")});
+    EXPECT_EQ(listed(window->LstStuInfo), QStringList{QStringLiteral("2|李四|101|男|||2024/9/1")});
+
+    // One student chosen is the single move-out, with its own question.
+    boxes.clear();
+    boxes.answers = {MsgAnswer::Cancel};
+    QTest::mouseClick(window->BtnStuDel, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
+                                 "你确定要删除学号为[2]的学生信息吗?\r\n信息将被永久删除!")});
+}
+
+TEST_F(Batches, AStudentChangesRoomOrSwapsWithAnotherFromTheContextMenuOrItsKey)
+{
+    FrmMain *window = openStudents();
+    EXPECT_EQ(window->changeRoom->text(), QStringLiteral("调换房间(&H)…"));
+    EXPECT_TRUE(window->LstStuInfo->actions().contains(window->changeRoom));
+    clickRow(window->LstStuInfo, 0); // 张三 of 101
+    inDialog<FrmChangeRoom>(
+        [&] { window->changeRoom->trigger(); },
+        [&](FrmChangeRoom *dialog) {
+            EXPECT_EQ(dialog->LblStudent->text(), QStringLiteral("学号 1  张三  男  现住房间 101"));
+            // The other open men's rooms with a free bed, with their beds.
+            EXPECT_EQ(listed(dialog->LstRooms),
+                      QStringList{QStringLiteral("102|四人间|男|True|4|0|4")});
+            dialog->ChkSuitable->setChecked(false);
+            EXPECT_EQ(cells(dialog->LstRooms, 0), (QStringList{"102", "201", "301"}));
+            dialog->LstRooms->selectRow(0);
+            QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        });
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("学号为[1]的学生已从房间[101]换到房间[102]。")});
+    EXPECT_EQ(db.rows(everyone), (QStringList{"1|102", "2|101", "3|201"}));
+    EXPECT_EQ(db.scalar(QStringLiteral("select 电话 || 班级 || 日期 from 学生信息 where 学号 = 1")),
+              QStringLiteral("13800138000计算机2301班2024/9/1"))
+        << "the other fields kept";
+    EXPECT_EQ(cells(window->LstStuInfo, 2), (QStringList{"102", "101", "201"})) << "refreshed";
+
+    // Ctrl+R on the list; a swap with another student.
+    boxes.clear();
+    QApplication::setActiveWindow(window);
+    clickRow(window->LstStuInfo, 1); // 李四 of 101
+    inDialog<FrmChangeRoom>(
+        [&] { QTest::keyClick(window->LstStuInfo, Qt::Key_R, Qt::ControlModifier); },
+        [&](FrmChangeRoom *dialog) {
+            dialog->OptSwap->setChecked(true);
+            EXPECT_FALSE(dialog->LstRooms->isEnabled());
+            EXPECT_EQ(cells(dialog->LstStudents, 0), (QStringList{"1", "3"}));
+            dialog->TxtFind->setText(QStringLiteral("张三"));
+            EXPECT_EQ(dialog->LstStudents->selectedRow(), 0);
+            QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
+                                 "学号为[2]和[1]的学生已对调房间:现在分别住在房间[102]和[101]。")});
+    EXPECT_EQ(db.rows(everyone), (QStringList{"1|101", "2|102", "3|201"}));
+}
+
+TEST_F(Batches, TheOfficesRuleAsksOrRefusesAMoveIntoAnUnsuitableRoom)
+{
+    // Room 201 is the women's; a man moved in there, by the editor.
+    const auto moveIn = [&](const QString &number, const QString &room) {
+        FrmMain::mCtrl = QStringLiteral("Add");
+        inDialog<FrmStuInfo>([] { Forms::showModal<FrmStuInfo>(); },
+                             [&](FrmStuInfo *dialog) {
+                                 dialog->TxtStuNo->setText(number);
+                                 dialog->TxtStuName->setText(QStringLiteral("新生"));
+                                 choose(dialog->CbxRoomClass, QStringLiteral("六人间"));
+                                 choose(dialog->CbxRoom, room);
+                                 QTest::mouseClick(dialog->BtnStuCtrl, Qt::LeftButton);
+                             });
+    };
+    setRule(MoveInRules::Rule::Ask);
+    boxes.answers = {MsgAnswer::Cancel};
+    moveIn(QStringLiteral("40"), QStringLiteral("201"));
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("房间[201]供女生使用。\r\n仍要入住吗?"));
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("警告 - 入住"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 40")), "0");
+    boxes.clear();
+    moveIn(QStringLiteral("40"), QStringLiteral("201"));
+    EXPECT_EQ(boxes.texts().value(1), QStringLiteral("学生信息添加成功!"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select 房间编号 from 学生信息 where 学号 = 40")), "201");
+
+    db.exec(QStringLiteral("update 办公室设置 set 值 = '拒绝'"));
+    boxes.clear();
+    moveIn(QStringLiteral("41"), QStringLiteral("201"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("房间[201]供女生使用,不能入住!")});
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 41")), "0");
+
+    // An edit that keeps the student's room and sex is never asked about the room.
+    FrmMain *window = openStudents();
+    boxes.clear();
+    db.exec(QStringLiteral("update 房间信息 set 可否入住 = false where 房间编号 = 101"));
+    inDialog<FrmStuInfo>([&] { doubleClickRow(window->LstStuInfo, 0); },
+                         [&](FrmStuInfo *dialog) {
+                             dialog->TxtPhone->setText(QStringLiteral("110"));
+                             QTest::mouseClick(dialog->BtnStuCtrl, Qt::LeftButton);
+                         });
+    EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.texts().join(u'/').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select 电话 from 学生信息 where 学号 = 1")), "110");
+
+    // The setting is the office's, changed in 办公室设置….
+    inDialog<FrmOfficeSettings>([] { Forms::show<Form1>()->officeSettings->trigger(); },
+                                [&](FrmOfficeSettings *dialog) {
+                                    EXPECT_TRUE(dialog->OptRefuse->isChecked());
+                                    dialog->OptAccept->setChecked(true);
+                                    QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+                                });
+    EXPECT_EQ(db.scalar(QStringLiteral("select 值 from 办公室设置")), QStringLiteral("接受"));
+    boxes.clear();
+    moveIn(QStringLiteral("41"), QStringLiteral("201"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("学生信息添加成功!")});
+}
+
+TEST_F(Batches, AClassOrEveryoneMovedInBeforeADayMovesOutAfterAPreview)
+{
+    db.exec(QStringLiteral("insert into 学生信息 values (8, '赵', '男', 102, 0, NULL, "
+                           "'计算机2301班', '30 Aug 2023'), (9, '钱', '男', 102, 0, NULL, NULL, "
+                           "'不知道')"));
+    Forms::show<Form1>()->moveOut->trigger();
+    settle();
+    auto *window = Forms::find<FrmMoveOut>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(openWindows(), QStringList{"FrmMoveOut"});
+    EXPECT_EQ(entries(window->CbxClass), (QStringList{"英语2302班(1 人)", "计算机2301班(2 人)"}));
+    choose(window->CbxClass, QStringLiteral("计算机2301班(2 人)"));
+    EXPECT_EQ(cells(window->LstPreview, 0), (QStringList{"1", "8"}));
+    EXPECT_EQ(window->LblCount->text(), QStringLiteral("将退宿 2 名学生,房间: 101、102"));
+
+    window->OptDate->setChecked(true);
+    window->DtBefore->setDate(QDate(2024, 9, 2));
+    EXPECT_EQ(cells(window->LstPreview, 0), (QStringList{"1", "2", "8"}));
+    EXPECT_TRUE(
+        window->LblCount->text().contains(QStringLiteral("另有 1 名学生的入住时间不是日期")));
+
+    boxes.answers = {MsgAnswer::Cancel};
+    QTest::mouseClick(window->BtnMoveOut, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(
+        boxes.boxes[0].text,
+        QStringLiteral("你确定要让这 3 名学生退宿吗?\r\n房间: 101、102\r\n信息将被永久删除!"));
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("警告 - 批量退宿"));
+    EXPECT_EQ(db.rows(everyone).size(), 5);
+    boxes.clear();
+    QTest::mouseClick(window->BtnMoveOut, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(boxes.texts().value(1), QStringLiteral("3 名学生已退宿。"));
+    EXPECT_EQ(db.rows(everyone), (QStringList{"3|201", "9|102"}));
+    EXPECT_TRUE(cells(window->LstPreview, 0).isEmpty()) << "the preview refreshed";
+    EXPECT_FALSE(window->BtnMoveOut->isEnabled());
+
+    QTest::mouseClick(window->BtnReturn, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(openWindows(), QStringList{"Form1"});
+}
+
+class IntakeWindow : public Batches
+{
+protected:
+    FrmIntake *openIntake(const QString &file)
+    {
+        FrmIntake::mFile = file;
+        Forms::show<Form1>()->intake->trigger();
+        settle();
+        FrmIntake *window = Forms::find<FrmIntake>();
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+    QString csv(const QString &text)
+    {
+        const QString path = QDir(db.directory()).filePath(QStringLiteral("新生.csv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return path;
+    }
+};
+
+TEST_F(IntakeWindow, ASheetIsPreviewedPutRightAndBroughtInWhole)
+{
+    FrmIntake *window = openIntake(
+        csv(QStringLiteral("名单\n学籍号,姓名,性别,班级,房间号\n202601010001,甲,男,一班,\n"
+                           "202601010002,,女,二班,201\n202601010003,丙,女,二班,\n")));
+    EXPECT_EQ(openWindows(), QStringList{"FrmIntake"});
+    EXPECT_EQ(window->LblHeader->text(), QStringLiteral("表头在第 2 行"));
+    EXPECT_EQ(window->CbxColumns[int(Intake::Field::RegistrarNo)]->currentText(),
+              QStringLiteral("A 学籍号"));
+    EXPECT_EQ(window->CbxColumns[int(Intake::Field::Room)]->currentText(),
+              QStringLiteral("E 房间号"));
+    EXPECT_EQ(listed(window->LstPreview),
+              (QStringList{"是|3|4(新)|202601010001|甲|男|0||一班||没有房间编号",
+                           "是|4|5(新)|202601010002||女|0||二班|201|姓名为空",
+                           "是|5|6(新)|202601010003|丙|女|0||二班||没有房间编号"}));
+    EXPECT_FALSE(window->BtnIntake->isEnabled());
+
+    // Rooms found for those without one.
+    window->ChkAllocate->setChecked(true);
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Room),
+              (QStringList{"101(分配)", "201", "201(分配)"}));
+    // The row without a name put right by hand.
+    inDialog<FrmIntakeRow>(
+        [&] { doubleClickRow(window->LstPreview, 1); },
+        [&](FrmIntakeRow *dialog) {
+            EXPECT_EQ(dialog->LblProblems->text(), QStringLiteral("问题: 姓名为空"));
+            dialog->TxtFields[int(Intake::Field::Name)]->setText(QStringLiteral("乙"));
+            QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        });
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Problems), (QStringList{"", "", ""}));
+    EXPECT_EQ(window->LblSummary->text(),
+              QStringLiteral("共 3 行:可以入住 3 名,有问题 0 行,不导入 0 行。"));
+    ASSERT_TRUE(window->BtnIntake->isEnabled());
+
+    boxes.answers = {MsgAnswer::Cancel};
+    QTest::mouseClick(window->BtnIntake, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("将有 3 名学生入住 2 个房间,确定吗?")});
+    EXPECT_EQ(db.rows(everyone).size(), 3) << "nothing written on cancel";
+    boxes.clear();
+    QTest::mouseClick(window->BtnIntake, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(boxes.texts().value(1),
+              QStringLiteral("已入住 3 名学生。\r\n房间: 101(1 名)、201(2 名)"));
+    EXPECT_EQ(
+        db.rows(QStringLiteral("select s.学号, 姓名, 房间编号, 日期, 学籍号 from 学生信息 s "
+                               "join 学生学籍号 r on r.学号 = s.学号 order by s.学号")),
+        (QStringList{
+            QStringLiteral("4|甲|101|%1|202601010001").arg(shortDateText(QDate::currentDate())),
+            QStringLiteral("5|乙|201|%1|202601010002").arg(shortDateText(QDate::currentDate())),
+            QStringLiteral("6|丙|201|%1|202601010003").arg(shortDateText(QDate::currentDate()))}));
+    EXPECT_TRUE(listed(window->LstPreview).isEmpty()) << "ready for the next sheet";
+    EXPECT_FALSE(window->BtnIntake->isEnabled());
+
+    // The student list shows the registrar's numbers, and finds by them.
+    FrmMain *students = openStudents();
+    EXPECT_FALSE(students->LstStuInfo->isColumnHidden(7));
+    EXPECT_EQ(listed(students->LstStuInfo).last(),
+              QStringLiteral("6|丙|201|女|二班||%1|202601010003")
+                  .arg(shortDateText(QDate::currentDate())));
+    students->findDialog()->present();
+    students->findDialog()->textBox()->setText(QStringLiteral("010002"));
+    students->findDialog()->findNext();
+    EXPECT_EQ(students->LstStuInfo->selectedRow(), 4);
+}
+
+TEST_F(IntakeWindow, RowsWithProblemsAreLeftOutAndTheMappingCanBeChanged)
+{
+    FrmIntake *window = openIntake(csv(QStringLiteral("学号,姓名,性别,电话,房间编号\n"
+                                                      "1,重名,男,1,101\n60,甲,男,2,102\n"
+                                                      "61,乙,男,3,999\n")));
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Problems),
+              (QStringList{"学号[1]已有学生住宿(张三)", "", "房间[999]不存在"}));
+    EXPECT_FALSE(window->BtnIntake->isEnabled());
+    QTest::mouseClick(window->BtnLeaveOut, Qt::LeftButton);
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Included),
+              (QStringList{"否", "是", "否"}));
+    EXPECT_TRUE(window->BtnIntake->isEnabled());
+    // A row taken back in by its check box.
+    window->LstPreview->model()->setData(window->LstPreview->model()->index(2, 0), Qt::Checked,
+                                         Qt::CheckStateRole);
+    EXPECT_FALSE(window->BtnIntake->isEnabled());
+
+    // One column for two fields is refused; the phones read as the rooms are rooms.
+    choose(window->CbxColumns[int(Intake::Field::Room)], QStringLiteral("D 电话"));
+    EXPECT_TRUE(listed(window->LstPreview).isEmpty());
+    EXPECT_TRUE(window->LblSummary->text().contains(QStringLiteral("D 列对应了不止一项")));
+    choose(window->CbxColumns[int(Intake::Field::Phone)], QStringLiteral("(无)"));
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Room), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Problems).value(1),
+              QStringLiteral("房间[2]不存在"));
+    choose(window->CbxColumns[int(Intake::Field::Sex)], QStringLiteral("(无)"));
+    EXPECT_TRUE(listed(window->LstPreview).isEmpty());
+    EXPECT_TRUE(window->LblSummary->text().contains(QStringLiteral("表中没有找到这些列: 性别")))
+        << window->LblSummary->text().toStdString();
+    EXPECT_FALSE(window->BtnIntake->isEnabled());
+}
+
+TEST_F(IntakeWindow, WhatIsNoSheetIsToldAndTheTemplateCanBeSaved)
+{
+    const QString picture = QDir(db.directory()).filePath(QStringLiteral("照片.xlsx"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n\x01\x02");
+    file.close();
+    FrmIntake *window = openIntake(picture);
+    EXPECT_EQ(
+        boxes.texts(),
+        QStringList{
+            QStringLiteral("文件[%1]不是电子表格(.xlsx、.xls 或 .csv),无法读取!").arg(picture)});
+    EXPECT_TRUE(listed(window->LstPreview).isEmpty());
+    EXPECT_FALSE(window->BtnIntake->isEnabled());
+
+    const QString saved = QDir(db.directory()).filePath(QStringLiteral("模板.xlsx"));
+    boxes.clear();
+    inDialog<QFileDialog>([&] { QTest::mouseClick(window->BtnTemplate, Qt::LeftButton); },
+                          [&](QFileDialog *dialog) { saveAs(dialog, saved); });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("模板已保存为[%1]。").arg(saved)});
+    const ReadSheet sheet = readSpreadsheet(saved);
+    ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+    EXPECT_EQ(sheet.cells.value(0),
+              (QStringList{"学号", "学籍号", "姓名", "性别", "年龄", "电话", "班级", "房间编号"}));
+
+    // The template, filled in, reads back with every column found.
+    window->openSheet(saved);
+    EXPECT_EQ(window->LblHeader->text(), QStringLiteral("表头在第 1 行"));
+    for (const QComboBox *box : std::as_const(window->CbxColumns)) {
+        const bool inTemplate = box->objectName() != QLatin1String("CbxBirthDate") &&
+                                box->objectName() != QLatin1String("CbxInDate");
+        EXPECT_EQ(box->currentIndex() > 0, inTemplate) << box->objectName().toStdString();
+    }
+}

@@ -1,0 +1,479 @@
+// Bringing students in from a spreadsheet: the columns found by their headers, each row's
+// problems named, numbers and rooms given, and the whole batch written in one transaction or
+// not at all.
+
+#include "support/EngineTest.h"
+#include "support/NoticeRecorder.h"
+#include "support/SheetFiles.h"
+#include "support/TestDatabase.h"
+
+#include "data/Backups.h"
+#include "data/DBCtrl.h"
+#include "data/IntakeColumns.h"
+#include "data/IntakePlan.h"
+#include "data/RoomAllocation.h"
+#include "data/Text.h"
+#include "sheets/IntakeSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace Intake;
+
+namespace {
+
+const QDate today(2026, 9, 1);
+
+RawRow row(int sheetRow, const QList<QPair<Field, QString>> &values)
+{
+    RawRow raw;
+    raw.sheetRow = sheetRow;
+    for (const auto &[field, text] : values)
+        raw.setValue(field, text);
+    return raw;
+}
+
+// A student of the sheet with the usual fields: number, name, sex, room.
+RawRow student(int sheetRow, const QString &number, const QString &name, const QString &sex,
+               const QString &room = QString(), const QString &className = QString())
+{
+    return row(sheetRow, {{Field::StudentNo, number},
+                          {Field::Name, name},
+                          {Field::Sex, sex},
+                          {Field::Room, room},
+                          {Field::Class, className}});
+}
+
+Plan planOf(const QList<RawRow> &rows, Options options = Options())
+{
+    options.today = today;
+    Dormitory dormitory;
+    EXPECT_TRUE(readDormitory(&dormitory));
+    return makePlan(rows, dormitory, options);
+}
+
+QString roomTexts(const QList<std::optional<qint16>> &found)
+{
+    QStringList texts;
+    for (const auto &room : found)
+        texts.append(room ? QString::number(*room) : QStringLiteral("-"));
+    return texts.join(QLatin1Char(' '));
+}
+
+class IntakeWriting : public EngineTest
+{
+};
+
+} // namespace
+
+RUN_ON_EACH_ENGINE(IntakeWriting);
+
+TEST(RoomAllocation, FreeBedsOfOpenRoomsOfTheSexLowestFirstEachClassKeptTogether)
+{
+    using RoomAllocation::Room;
+    using RoomAllocation::Student;
+    const QString m = QStringLiteral("男"), f = QStringLiteral("女");
+    const auto students = [](const QString &sex, const QString &group, int count) {
+        return QList<Student>(count, Student{sex, group});
+    };
+    // Rooms given out of order; 102 is closed, 104 is women's, 105 of another type.
+    const QList<Room> rooms = {{103, 1, m, true, 4}, {101, 1, m, true, 2}, {102, 1, m, false, 4},
+                               {104, 1, f, true, 4}, {105, 2, m, true, 6}, {106, 1, m, true, 4}};
+    const struct
+    {
+        const char *what;
+        QList<Student> students;
+        std::optional<qint16> type;
+        QString expected;
+    } cases[] = {
+        {"a small class takes the lowest room that holds it whole",
+         students(m, QStringLiteral("一班"), 3), 1, QStringLiteral("103 103 103")},
+        {"a larger class fills rooms from the lowest up, the rest into one room",
+         students(m, QStringLiteral("一班"), 7), 1, QStringLiteral("101 101 103 103 103 103 106")},
+        {"any type: the lowest rooms of every type", students(m, QStringLiteral("一班"), 7),
+         std::nullopt, QStringLiteral("101 101 105 105 105 105 105")},
+        {"the larger class first, each in rooms of its own where beds allow",
+         students(m, QStringLiteral("小班"), 2) + students(m, QStringLiteral("大班"), 4), 1,
+         QStringLiteral("101 101 103 103 103 103")},
+        {"a woman goes to a women's room only, and none is left for the fifth",
+         students(f, QString(), 5), 1, QStringLiteral("104 104 104 104 -")},
+        {"when beds run out, the rest get none", students(m, QStringLiteral("一班"), 11), 1,
+         QStringLiteral("101 101 103 103 103 103 106 106 106 106 -")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(roomTexts(RoomAllocation::allocate(rooms, c.students, c.type)), c.expected);
+    }
+}
+
+TEST(IntakeColumns, TheHeaderRowIsFoundBelowATitleAndColumnsByTheirUsualNames)
+{
+    QTemporaryDir dir;
+    const Spreadsheet::Book book =
+        Spreadsheet::read(makeSheets(dir.path(), {QStringLiteral("registrar.xlsx")}));
+    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    const Mapping mapping = findColumns(book.table);
+    EXPECT_EQ(mapping.headerRow, 1); // the sheet's third row, after the title
+    EXPECT_EQ(mapping.column(Field::StudentNo), 0);
+    EXPECT_EQ(mapping.column(Field::Phone), 4);     // 手机
+    EXPECT_EQ(mapping.column(Field::Class), 5);     // 班级名称
+    EXPECT_EQ(mapping.column(Field::Room), 6);      // 房间号
+    EXPECT_EQ(mapping.column(Field::BirthDate), 7); // 出生日期
+    EXPECT_EQ(mapping.column(Field::RegistrarNo), -1);
+    EXPECT_EQ(mappingProblem(mapping), QString());
+    EXPECT_EQ(columnTitles(book.table, mapping).mid(0, 2),
+              (QStringList{QStringLiteral("A 学号"), QStringLiteral("B 姓名")}));
+
+    const QList<RawRow> rows = rowsOf(book.table, mapping);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].sheetRow, 5);
+    EXPECT_EQ(rows[1].value(Field::Name), QStringLiteral("李 四"));
+    EXPECT_EQ(rows[1].value(Field::Age), QStringLiteral("１９"));
+    EXPECT_EQ(rows[2].kinds[size_t(Field::Phone)], SheetCell::Kind::Error);
+
+    // Headers written otherwise: full-width, marked as required, with a remark.
+    SheetTable odd;
+    odd.columns = 4;
+    odd.rows = {{1,
+                 {{SheetCell::Kind::Text, QStringLiteral("姓名*")},
+                  {SheetCell::Kind::Text, QStringLiteral(" 性 别 ")},
+                  {SheetCell::Kind::Text, QStringLiteral("学籍号(必填)")},
+                  {SheetCell::Kind::Text, QStringLiteral("联系电话：")}}}};
+    const Mapping found = findColumns(odd);
+    EXPECT_EQ(found.headerRow, 0);
+    EXPECT_EQ(found.column(Field::Sex), 1);
+    EXPECT_EQ(found.column(Field::RegistrarNo), 2);
+    EXPECT_EQ(found.column(Field::Phone), 3);
+    EXPECT_EQ(mappingProblem(found), QString());
+
+    // What cannot be used says what is missing.
+    Mapping partial = found;
+    partial.setColumn(Field::Sex, -1);
+    partial.setColumn(Field::RegistrarNo, -1);
+    EXPECT_TRUE(mappingProblem(partial).contains(QStringLiteral("学号或学籍号、性别")))
+        << mappingProblem(partial).toStdString();
+    partial = found;
+    partial.setColumn(Field::Class, 1);
+    EXPECT_TRUE(mappingProblem(partial).contains(QStringLiteral("B 列对应了不止一项")));
+    SheetTable none;
+    none.rows = {{1, {{SheetCell::Kind::Text, QStringLiteral("随便")}}}};
+    EXPECT_EQ(findColumns(none).headerRow, -1);
+    EXPECT_TRUE(mappingProblem(findColumns(none)).contains(QStringLiteral("找不到表头")));
+}
+
+TEST(IntakePlan, EveryRowsProblemsAreNamed)
+{
+    TestDatabase db(standardSeed() + QStringList{QStringLiteral(
+                                         "insert into 房间信息 values (103, 2, true, '男')")});
+    NoticeRecorder notices;
+    const struct
+    {
+        RawRow row;
+        QStringList problems;
+    } cases[] = {
+        {student(2, QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("男"), "102"),
+         {QStringLiteral("学号[1]已有学生住宿(张三)")}},
+        {student(3, QStringLiteral("40000"), QStringLiteral("甲"), QStringLiteral("男"), "102"),
+         {QStringLiteral("学号[40000]不在 -32768 到 32767 之间,也不是 10 到 12 位的学籍号")}},
+        {student(4, QStringLiteral("A12"), QStringLiteral("甲"), QStringLiteral("男"), "102"),
+         {QStringLiteral("学号[A12]不是数字")}},
+        {student(5, QStringLiteral("1.23457E+11"), QStringLiteral("甲"), QStringLiteral("男"),
+                 "102"),
+         {QStringLiteral("学号[1.23457E+11]是科学计数法,后面的数字已经丢失:请把这一列设为文本"
+                         "格式,重新填写后再导入")}},
+        {student(6, QStringLiteral("20"), QStringLiteral("  "), QStringLiteral("M"), "103"),
+         {QStringLiteral("姓名为空"), QStringLiteral("性别[M]不是\"男\"或\"女\"")}},
+        {row(7, {{Field::StudentNo, QStringLiteral("21")},
+                 {Field::Name, QStringLiteral("乙")},
+                 {Field::Sex, QStringLiteral("男")},
+                 {Field::Age, QStringLiteral("十八")},
+                 {Field::Room, QStringLiteral("103")}}),
+         {QStringLiteral("年龄[十八]不是数字")}},
+        {student(8, QStringLiteral("22"), QStringLiteral("丙"), QStringLiteral("男"), "999"),
+         {QStringLiteral("房间[999]不存在")}},
+        {student(9, QStringLiteral("23"), QStringLiteral("丁"), QStringLiteral("男"), "301"),
+         {QStringLiteral("房间[301]不能入住")}},
+        {student(10, QStringLiteral("24"), QStringLiteral("戊"), QStringLiteral("男"), "201"),
+         {QStringLiteral("房间[201]是女生宿舍")}},
+        {student(11, QStringLiteral("25"), QStringLiteral("己"), QStringLiteral("男"), "101室"),
+         {}},
+        {student(12, QStringLiteral("26"), QStringLiteral("庚"), QStringLiteral("男"), "101"), {}},
+        // 101 holds four: two live there, the two rows above take the rest.
+        {student(13, QStringLiteral("27"), QStringLiteral("辛"), QStringLiteral("男"), "101"),
+         {QStringLiteral("房间[101]将超过限住人数(限住 4 人,已住 2 人)")}},
+        {student(14, QStringLiteral("28"), QStringLiteral("壬"), QStringLiteral("男")),
+         {QStringLiteral("没有房间编号")}},
+        {row(15, {{Field::Name, QStringLiteral("癸")}, {Field::Sex, QStringLiteral("女")}}),
+         {QStringLiteral("没有学号或学籍号"), QStringLiteral("没有房间编号")}},
+        {student(16, QStringLiteral("30"), QStringLiteral("子"), QStringLiteral("女"), "201"),
+         {QStringLiteral("学号[30]在表中出现了 2 次(第 16、17 行)")}},
+        {student(17, QStringLiteral("30"), QStringLiteral("丑"), QStringLiteral("女"), "201"),
+         {QStringLiteral("学号[30]在表中出现了 2 次(第 16、17 行)")}},
+        // Full-width digits, spaces around, a number with leading zeros.
+        {student(18, QStringLiteral(" ０３１ "), QStringLiteral(" 寅 "), QStringLiteral(" 女 "),
+                 QStringLiteral("２０１")),
+         {}},
+        {row(19, {{Field::StudentNo, QStringLiteral("32")},
+                  {Field::Name, QStringLiteral("卯")},
+                  {Field::Sex, QStringLiteral("女")},
+                  {Field::Room, QStringLiteral("201")},
+                  {Field::BirthDate, QStringLiteral("明年")},
+                  {Field::InDate, QStringLiteral("2026/13/1")}}),
+         {QStringLiteral("出生日期[明年]不是日期"), QStringLiteral("入住时间[2026/13/1]不是日期")}},
+    };
+    QList<RawRow> rows;
+    for (const auto &c : cases)
+        rows.append(c.row);
+    // A formula's error value, in a row of its own.
+    RawRow error = student(20, QStringLiteral("33"), QStringLiteral("辰"), QStringLiteral("女"),
+                           QStringLiteral("201"));
+    error.values[size_t(Field::Phone)] = QStringLiteral("#N/A");
+    error.kinds[size_t(Field::Phone)] = SheetCell::Kind::Error;
+    rows.append(error);
+
+    const Plan plan = planOf(rows);
+    ASSERT_EQ(plan.entries.size(), rows.size());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(plan.entries[i].sheetRow);
+        EXPECT_EQ(plan.entries[i].problems, cases[i].problems);
+    }
+    EXPECT_EQ(plan.entries.last().problems,
+              QStringList{QStringLiteral("电话[#N/A]是公式的错误值")});
+    const Entry &plainOne = plan.entries[int(std::size(cases)) - 2];
+    EXPECT_EQ(plainOne.number, qint16(31));
+    EXPECT_EQ(plainOne.name, QStringLiteral("寅"));
+    EXPECT_EQ(plainOne.sex, QStringLiteral("女"));
+    EXPECT_EQ(plainOne.room, qint16(201));
+    EXPECT_EQ(plainOne.inDate, shortDateText(today));
+    EXPECT_FALSE(plan.writable());
+    EXPECT_EQ(plan.ready(), 3);
+    EXPECT_TRUE(notices.notices.isEmpty());
+
+    // Left out, a row with problems keeps nothing from coming in and takes no bed: without
+    // row 11, row 13 fits into 101.
+    QList<RawRow> fixed;
+    for (int i = 0; i < rows.size(); ++i) {
+        RawRow r = rows[i];
+        r.included = (plan.entries[i].problems.isEmpty() || r.sheetRow == 13) && r.sheetRow != 11;
+        fixed.append(r);
+    }
+    const Plan without = planOf(fixed);
+    EXPECT_TRUE(without.writable());
+    EXPECT_EQ(without.ready(), 3);
+    EXPECT_EQ(without.leftOut(), rows.size() - 3);
+    EXPECT_EQ(without.rooms(), (QMap<qint16, int>{{101, 2}, {201, 1}}));
+}
+
+TEST(IntakePlan, RegistrarNumbersAreKeptAndEachStudentGetsTheLowestFreeNumber)
+{
+    TestDatabase db(standardSeed() +
+                    QStringList{QStringLiteral("insert into 学生学籍号 values (3, '202500000009')"),
+                                QStringLiteral("insert into 学生信息 values (5, '赵', '女', 201, "
+                                               "0, NULL, NULL, '2024/9/1')")});
+    Options options;
+    options.allocate = true;
+    const Plan plan = planOf(
+        {student(2, QStringLiteral("202601010001"), QStringLiteral("甲"), QStringLiteral("男")),
+         row(3, {{Field::RegistrarNo, QStringLiteral("202601010002")},
+                 {Field::Name, QStringLiteral("乙")},
+                 {Field::Sex, QStringLiteral("男")}}),
+         student(4, QStringLiteral("4"), QStringLiteral("丙"), QStringLiteral("男")),
+         student(5, QStringLiteral("202601010003"), QStringLiteral("丁"), QStringLiteral("男")),
+         student(6, QStringLiteral("202500000009"), QStringLiteral("戊"), QStringLiteral("女")),
+         row(7, {{Field::RegistrarNo, QStringLiteral("12345")},
+                 {Field::Name, QStringLiteral("己")},
+                 {Field::Sex, QStringLiteral("女")}})},
+        options);
+    QStringList shown;
+    for (const Entry &e : plan.entries)
+        shown.append(QStringLiteral("%1 %2 %3 %4")
+                         .arg(e.number ? QString::number(*e.number) : QStringLiteral("-"),
+                              e.registrar, e.room ? QString::number(*e.room) : QStringLiteral("-"))
+                         .arg(e.problems.join(QLatin1Char(';'))));
+    // 1, 2, 3 and 5 live here and the sheet gives 4: the lowest free are 6 and 7, then 8. The
+    // four men, of no class, share the lowest room that takes them all.
+    EXPECT_EQ(shown,
+              (QStringList{
+                  QStringLiteral("6 202601010001 102 "),
+                  QStringLiteral("7 202601010002 102 "),
+                  QStringLiteral("4  102 "),
+                  QStringLiteral("8 202601010003 102 "),
+                  QStringLiteral("9 202500000009 201 学籍号[202500000009]的学生已经住宿(学号 3)"),
+                  QStringLiteral("-  201 学籍号[12345]应为 10 到 12 位数字"),
+              }));
+}
+
+TEST(IntakePlan, AnAgeFromTheBirthDateAndTheMoveInDateOfTheSheet)
+{
+    TestDatabase db(standardSeed());
+    RawRow born = row(2, {{Field::StudentNo, QStringLiteral("40")},
+                          {Field::Name, QStringLiteral("甲")},
+                          {Field::Sex, QStringLiteral("男")},
+                          {Field::Room, QStringLiteral("102")},
+                          {Field::BirthDate, QStringLiteral("2008-09-02")},
+                          {Field::InDate, QStringLiteral("2026-08-30")}});
+    born.kinds[size_t(Field::BirthDate)] = SheetCell::Kind::Date;
+    RawRow serial = born;
+    serial.sheetRow = 3;
+    serial.setValue(Field::StudentNo, QStringLiteral("41"));
+    serial.values[size_t(Field::BirthDate)] = QStringLiteral("39571"); // 2008-05-03
+    serial.kinds[size_t(Field::BirthDate)] = SheetCell::Kind::Number;
+    serial.setValue(Field::InDate, QString());
+    // Dates written as texts: in the registrar's compact form, full-width, in Chinese, and one
+    // that could be two dates, which is none.
+    QList<RawRow> rows = {born, serial};
+    const struct
+    {
+        const char *birth;
+        int age;
+    } written[] = {
+        {"20080503", 18}, {"２００８／９／２", 17}, {"2008年9月1日", 18}, {"3/4/2008", -1}};
+    for (const auto &w : written) {
+        RawRow r = serial;
+        r.sheetRow = int(rows.size()) + 2;
+        r.setValue(Field::StudentNo, QString::number(40 + rows.size()));
+        r.setValue(Field::BirthDate, QString::fromUtf8(w.birth));
+        rows.append(r);
+    }
+    db.exec(
+        QStringLiteral("update 房间信息 set 房间类型 = 2 where 房间编号 = 102")); // room for six
+    const Plan plan = planOf(rows);
+    EXPECT_EQ(plan.entries[0].age, 17); // a day short of 18
+    EXPECT_EQ(plan.entries[0].inDate, shortDateText(QDate(2026, 8, 30)));
+    EXPECT_EQ(plan.entries[1].age, 18);
+    EXPECT_EQ(plan.entries[1].inDate, shortDateText(today));
+    for (int i = 0; i < int(std::size(written)); ++i) {
+        const Entry &e = plan.entries[i + 2];
+        SCOPED_TRACE(written[i].birth);
+        if (written[i].age < 0) {
+            EXPECT_EQ(e.problems, QStringList{QStringLiteral("出生日期[3/4/2008]不是日期")});
+        } else {
+            EXPECT_TRUE(e.problems.isEmpty()) << e.problems.join(u';').toStdString();
+            EXPECT_EQ(e.age, written[i].age);
+        }
+    }
+}
+
+TEST_P(IntakeWriting, TheBatchComesInWholeWithItsRegistrarNumbersAfterABackup)
+{
+    TestDatabase db(standardSeed());
+    NoticeRecorder notices;
+    Options options;
+    options.allocate = true;
+    options.today = today;
+    const QList<RawRow> rows = {
+        student(2, QStringLiteral("202601010001"), QStringLiteral("甲"), QStringLiteral("男"),
+                QString(), QStringLiteral("一班")),
+        student(3, QStringLiteral("50"), QStringLiteral("乙"), QStringLiteral("女"),
+                QStringLiteral("201"), QStringLiteral("二班")),
+        student(4, QStringLiteral("202601010002"), QStringLiteral("丙"), QStringLiteral("男"),
+                QString(), QStringLiteral("一班")),
+    };
+    Dormitory dormitory;
+    ASSERT_TRUE(readDormitory(&dormitory));
+    const Plan shown = makePlan(rows, dormitory, options);
+    ASSERT_TRUE(shown.writable());
+    const Written written = write(rows, options, shown);
+    ASSERT_EQ(written.kind, Written::Kind::Done);
+    // The two of 一班 together into the two free beds of 101.
+    EXPECT_EQ(written.plan.rooms(), (QMap<qint16, int>{{101, 2}, {201, 1}}));
+    const QString date = shortDateText(today);
+    EXPECT_EQ(db.rows(QStringLiteral("select s.学号, 姓名, 性别, 房间编号, 班级, 日期, r.学籍号 "
+                                     "from 学生信息 s left join 学生学籍号 r on r.学号 = s.学号 "
+                                     "where s.学号 > 3 order by s.学号")),
+              (QStringList{QStringLiteral("4|甲|男|101|一班|%1|202601010001").arg(date),
+                           QStringLiteral("5|丙|男|101|一班|%1|202601010002").arg(date),
+                           QStringLiteral("50|乙|女|201|二班|%1|NULL").arg(date)}));
+    EXPECT_EQ(Backups::list(db.path()).size(), onServer() ? 0 : 1);
+    EXPECT_TRUE(notices.notices.isEmpty());
+
+    // Moving a student out takes the registrar number along.
+    ASSERT_TRUE(DBCtrl::DelStuInfo(4, true));
+    ASSERT_TRUE(DBCtrl::DelStuInfo(101, false));
+    EXPECT_EQ(db.rows(QStringLiteral("select * from 学生学籍号")), QStringList());
+}
+
+TEST_P(IntakeWriting, ABatchWithATakenNumberOrAGoneRoomWritesNone)
+{
+    TestDatabase db(standardSeed());
+    const QString everything = QStringLiteral(
+        "select (select count(*) from 学生信息) || ',' || (select count(*) from 住宿记录) || ',' "
+        "|| (select count(*) from 操作记录)");
+    const QString before = db.scalar(everything);
+    const auto newStudent = [](qint16 number, qint16 room) {
+        return DBCtrl::NewStudent{
+            number,    QStringLiteral("新生"),    QStringLiteral("男"), room, 18, QString(),
+            QString(), QStringLiteral("2026/9/1")};
+    };
+    const struct
+    {
+        const char *label;
+        QList<DBCtrl::NewStudent> batch;
+        DBCtrl::Result::Kind kind;
+    } cases[] = {
+        {"a number taken", {newStudent(10, 101), newStudent(1, 102)}, DBCtrl::Result::Kind::Taken},
+        {"a room gone", {newStudent(10, 101), newStudent(11, 999)}, DBCtrl::Result::Kind::Gone},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DBCtrl::AddStudents(c.batch).kind, c.kind) << c.label;
+        EXPECT_EQ(db.scalar(everything), before) << c.label;
+    }
+    ASSERT_TRUE(DBCtrl::AddStudents({newStudent(10, 101), newStudent(11, 102)}));
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号, 房间编号, 电话 is null, 日期 from 学生信息 "
+                                     "where 学号 >= 10 order by 学号")),
+              (QStringList{"10|101|1|2026/9/1", "11|102|1|2026/9/1"}));
+}
+
+TEST_P(IntakeWriting, WhatChangedSinceThePreviewWritesNothing)
+{
+    TestDatabase db(standardSeed());
+    NoticeRecorder notices;
+    Options options;
+    options.today = today;
+    const QList<RawRow> rows = {
+        student(2, QStringLiteral("60"), QStringLiteral("甲"), QStringLiteral("男"), "102"),
+        student(3, QStringLiteral("61"), QStringLiteral("乙"), QStringLiteral("男"), "102"),
+    };
+    Dormitory dormitory;
+    ASSERT_TRUE(readDormitory(&dormitory));
+    const Plan shown = makePlan(rows, dormitory, options);
+    ASSERT_TRUE(shown.writable());
+    const QStringList before = db.rows(QStringLiteral("select * from 学生信息 order by 学号"));
+
+    // Another desk moves a student in under the second number meanwhile.
+    db.exec(QStringLiteral("insert into 学生信息 values (61, '别人', '男', 101, 0, NULL, NULL, "
+                           "'2026/9/1')"));
+    const Written refused = write(rows, options, shown);
+    EXPECT_EQ(refused.kind, Written::Kind::Changed);
+    EXPECT_EQ(refused.plan.entries[1].problems,
+              QStringList{QStringLiteral("学号[61]已有学生住宿(别人)")});
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("4"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 60")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(Backups::list(db.path()).isEmpty());
+
+    // A statement that fails halfway through undoes the rows before it.
+    db.exec(QStringLiteral("delete from 学生信息 where 学号 = 61"));
+    db.exec(onServer()
+                ? QStringLiteral("alter table 学生信息 add constraint no61 check (学号 <> 61)")
+                : QStringLiteral("create trigger no61 before insert on 学生信息 when "
+                                 "new.学号 = 61 begin select raise(abort, 'no 61'); end"));
+    const Written failed = write(rows, options, shown);
+    EXPECT_EQ(failed.kind, Written::Kind::Failed);
+    EXPECT_EQ(db.rows(QStringLiteral("select * from 学生信息 order by 学号")), before);
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0].kind, DBCtrl::Notice::StatementFailed);
+}
+
+TEST(IntakeSheet, ASheetOfMoreStudentsThanOneBatchTakesIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    for (const QString &name : {QStringLiteral("many.xlsx"), QStringLiteral("many.csv")}) {
+        const Intake::Sheet sheet = Intake::readSheet(makeSheets(dir.path(), {name}));
+        EXPECT_FALSE(sheet.usable());
+        EXPECT_TRUE(sheet.rows.isEmpty());
+        EXPECT_TRUE(sheet.problem.contains(QStringLiteral("一次最多导入 10000 名学生")))
+            << sheet.problem.toStdString();
+    }
+}

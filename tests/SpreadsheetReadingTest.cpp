@@ -1,0 +1,229 @@
+// Reading the spreadsheets students are brought in from: what Excel, WPS, openpyxl and xlwt
+// write comes back as their cells, and every file that is no readable spreadsheet ends in a
+// message, never in a crash or a hang.
+
+#include "support/SheetFiles.h"
+#include "support/TestDatabase.h"
+
+#include "data/DatabaseFile.h"
+#include "sheets/Spreadsheet.h"
+#include "sheets/TemplateWriter.h"
+#include "support/SpreadsheetReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Each row as "number: cell|cell|...", a cell written as kind:text (t, n, d, b or e).
+QStringList shown(const SheetTable &table)
+{
+    QStringList rows;
+    for (const SheetRow &row : table.rows) {
+        QStringList cells;
+        for (const SheetCell &cell : row.cells) {
+            static const char kinds[] = "-tndbe";
+            cells.append(cell.isEmpty() ? QString()
+                                        : QString(QLatin1Char(kinds[int(cell.kind)])) +
+                                              QLatin1Char(':') + cell.text);
+        }
+        rows.append(QString::number(row.number) + QStringLiteral(": ") +
+                    cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+class SpreadsheetReading : public testing::Test
+{
+protected:
+    QString make(const QString &name) { return makeSheets(dir.path(), {name}); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(SpreadsheetReading, AnXlsxGivesStoredValuesNumbersInFullDatesMergesAndNoPhonetics)
+{
+    const Spreadsheet::Book book = Spreadsheet::read(make(QStringLiteral("registrar.xlsx")));
+    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    EXPECT_EQ(book.format, Spreadsheet::Format::Xlsx);
+    // The hidden sheet is left out.
+    EXPECT_EQ(book.sheetNames, (QStringList{QStringLiteral("新生"), QStringLiteral("第二张")}));
+    EXPECT_EQ(book.table.name, QStringLiteral("新生"));
+    EXPECT_EQ(
+        shown(book.table),
+        (QStringList{
+            QStringLiteral("1: t:2026级新生名单"),
+            QStringLiteral("3: t:学号|t:姓名|t:性别|t:年龄|t:手机|t:班级名称|t:房间号|t:出生日期"),
+            QStringLiteral("4: n:202601010001|t:王小明|t:男|n:18|n:13812345678|t:软件2601|n:"
+                           "101|d:2008-05-03"),
+            // A number written with an exponent, a formula's stored text and number, a
+            // date of a format of the file's own, the class of a merged range.
+            QStringLiteral("5: n:202601010002|t:  李 四  |t:男|t:１９|n:13912345678|t:软件2601|"
+                           "n:101|d:2008-06-01"),
+            QStringLiteral("7: n:202601010003|t: 张三 |t:女|b:TRUE|e:#N/A|t:软件2601|n:102"),
+        }));
+    EXPECT_EQ(book.table.columns, 8);
+
+    // Another sheet, whose rows and cells say not where they are.
+    const Spreadsheet::Book second =
+        Spreadsheet::read(dir.filePath(QStringLiteral("registrar.xlsx")), 1);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.sheet, 1);
+    EXPECT_EQ(shown(second.table),
+              (QStringList{QStringLiteral("1: t:姓名|t:性别"), QStringLiteral("2: t:赵六|t:女")}));
+}
+
+TEST_F(SpreadsheetReading, FilesOfOtherWritersAndEncodingsComeBackAsWritten)
+{
+    const struct
+    {
+        const char *file;
+        Spreadsheet::Format format;
+        QStringList sheets;
+        QStringList rows;
+    } cases[] = {
+        {"openpyxl.xlsx",
+         Spreadsheet::Format::Xlsx,
+         {QStringLiteral("名单"), QStringLiteral("空表")},
+         {QStringLiteral("1: t:学号|t:姓名|t:性别|t:年龄|t:电话|t:班级|t:房间编号"),
+          QStringLiteral("2: n:1001|t:甲|t:男|n:18|t:13800000001|t:一班|n:101"),
+          QStringLiteral("3: n:1002|t:乙|t:女|n:19|n:13800000002|t:一班|n:201")}},
+        // Dates counted from 1904, as old Macintosh workbooks do.
+        {"date1904.xlsx",
+         Spreadsheet::Format::Xlsx,
+         {QStringLiteral("S")},
+         {QStringLiteral("1: t:出生日期"), QStringLiteral("2: d:2008-05-03")}},
+        // An .xls keeps no merged values beside their first cell, and xlwt stores no result
+        // of a formula: the cell is empty, not worked out.
+        {"basic.xls",
+         Spreadsheet::Format::Xls,
+         {QStringLiteral("名单"), QStringLiteral("第二张")},
+         {QStringLiteral("2: t:学号|t:姓名|t:性别|t:年龄|t:电话|t:班级|t:房间编号|t:出生日期"),
+          QStringLiteral("3: n:202601010001|t: 周七 |t:男|n:18|n:13812345678|t:机械2601|n:101|d:"
+                         "2008-05-03"),
+          QStringLiteral("4: t:202601010002|t:吴八|t:女|n:3.5")}},
+        // Quoted separators, quotes and line ends; the row keeps the line it starts on.
+        {"bom.csv",
+         Spreadsheet::Format::Csv,
+         {QStringLiteral("CSV")},
+         {QStringLiteral("1: t:学号|t:姓名|t:性别|t:班级"),
+          QStringLiteral("2: t:1|t:张,三|t:男|t:一\r\n班"),
+          QStringLiteral("4: t:2|t:他说\"好\"|t:女")}},
+        {"plain.csv",
+         Spreadsheet::Format::Csv,
+         {QStringLiteral("CSV")},
+         {QStringLiteral("1: t:姓名|t:性别"), QStringLiteral("2: t:王五|t:男")}},
+        {"gb18030.csv",
+         Spreadsheet::Format::Csv,
+         {QStringLiteral("CSV")},
+         {QStringLiteral("1: t:学号|t:姓名|t:性别"), QStringLiteral("2: t:1|t:欧阳𠀀|t:女")}},
+        {"utf16.csv",
+         Spreadsheet::Format::Csv,
+         {QStringLiteral("CSV")},
+         {QStringLiteral("1: t:学号|t:姓名"), QStringLiteral("2: t:7|t:钱九")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const Spreadsheet::Book book = Spreadsheet::read(make(QLatin1String(c.file)));
+        ASSERT_TRUE(book.ok) << book.error.toStdString();
+        EXPECT_EQ(book.format, c.format);
+        EXPECT_EQ(book.sheetNames, c.sheets);
+        EXPECT_EQ(shown(book.table), c.rows);
+    }
+}
+
+TEST_F(SpreadsheetReading, WhatIsNoReadableSpreadsheetIsToldAndNothingIsRead)
+{
+    const QString sqlite = dir.filePath(QStringLiteral("db.mdb"));
+    QString error;
+    ASSERT_TRUE(createDatabase(sqlite, standardSeed(), &error));
+    Spreadsheet::Limits small;
+    small.unpackedBytes = 4 * 1024 * 1024;
+    small.fileBytes = 64 * 1024 * 1024;
+    Spreadsheet::Limits tiny;
+    tiny.fileBytes = 1000;
+    const struct
+    {
+        QString file;
+        QString says;
+        Spreadsheet::Limits limits;
+    } cases[] = {
+        {make(QStringLiteral("encrypted.xlsx")), QStringLiteral("设有密码"), {}},
+        {make(QStringLiteral("truncated.xlsx")), QStringLiteral("已损坏"), {}},
+        {make(QStringLiteral("badxml.xlsx")), QStringLiteral("已损坏"), {}},
+        {make(QStringLiteral("nosheet.xlsx")), QStringLiteral("没有工作表"), {}},
+        // A zip that would unpack to more than the limit, and one whose headers lie about it.
+        {make(QStringLiteral("bomb.xlsx")), QStringLiteral("太大"), small},
+        {make(QStringLiteral("lying-bomb.xlsx")), QStringLiteral("太大"), small},
+        {make(QStringLiteral("document.docx")), QStringLiteral("不是电子表格"), {}},
+        {make(QStringLiteral("sheet.ods")), QStringLiteral("另存为 .xlsx"), {}},
+        {make(QStringLiteral("picture.png")), QStringLiteral("不是电子表格"), {}},
+        {make(QStringLiteral("web.xls")), QStringLiteral("网页"), {}},
+        {make(QStringLiteral("access.mdb")), QStringLiteral("Access 数据库"), {}},
+        {sqlite, QStringLiteral("数据库文件"), {}},
+        {make(QStringLiteral("empty.csv")), QStringLiteral("是空的"), {}},
+        {make(QStringLiteral("blank.csv")), QStringLiteral("没有任何内容"), {}},
+        {make(QStringLiteral("registrar.xlsx")), QStringLiteral("太大"), tiny},
+        {dir.path(), QStringLiteral("不是文件"), {}},
+        {dir.filePath(QStringLiteral("none.xlsx")), QStringLiteral("不存在"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const Spreadsheet::Book book = Spreadsheet::read(c.file, 0, c.limits);
+        EXPECT_FALSE(book.ok);
+        EXPECT_TRUE(book.error.contains(c.says)) << book.error.toStdString();
+        EXPECT_TRUE(book.error.contains(c.file)) << "names the file";
+    }
+}
+
+TEST_F(SpreadsheetReading, ASheetOfFiftyThousandRowsStopsAtTheLimitAtOnce)
+{
+    for (const QString &name : {QStringLiteral("many.xlsx"), QStringLiteral("many.csv")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = make(name);
+        QElapsedTimer timer;
+        timer.start();
+        const Spreadsheet::Book book = Spreadsheet::read(file);
+        ASSERT_TRUE(book.ok) << book.error.toStdString();
+        EXPECT_TRUE(book.table.tooManyRows);
+        EXPECT_EQ(book.table.rows.size(), Spreadsheet::Limits().rows);
+        EXPECT_LT(timer.elapsed(), 10000) << "no hang";
+    }
+}
+
+TEST_F(SpreadsheetReading, TheTemplateIsAWorkbookOthersReadWithItsHeadersBoldAndFrozen)
+{
+    const QString path = dir.filePath(QStringLiteral("模板.xlsx"));
+    QString error;
+    ASSERT_TRUE(Spreadsheet::writeTemplate(
+        path, QStringLiteral("学生名单"),
+        {{QStringLiteral("学号"), true, {}, 14},
+         {QStringLiteral("性别"), false, {QStringLiteral("男"), QStringLiteral("女")}, 6},
+         {QStringLiteral("A&B<C>"), false, {}, 10}},
+        &error))
+        << error.toStdString();
+    const ReadSheet other = readSpreadsheet(path);
+    ASSERT_TRUE(other.ok) << other.error.toStdString();
+    EXPECT_EQ(other.title, QStringLiteral("学生名单"));
+    ASSERT_EQ(other.cells.size(), 1);
+    EXPECT_EQ(other.cells[0], (QStringList{QStringLiteral("学号"), QStringLiteral("性别"),
+                                           QStringLiteral("A&B<C>")}));
+    EXPECT_EQ(other.headerBold, (QList<bool>{true, true, true}));
+    EXPECT_EQ(other.freezePanes, QStringLiteral("A2"));
+    EXPECT_EQ(other.widths.value(0), 14);
+
+    const Spreadsheet::Book ours = Spreadsheet::read(path);
+    ASSERT_TRUE(ours.ok) << ours.error.toStdString();
+    EXPECT_EQ(shown(ours.table), QStringList{QStringLiteral("1: t:学号|t:性别|t:A&B<C>")});
+
+    // A template that cannot be written leaves nothing behind and says why.
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/模板.xlsx"));
+    EXPECT_FALSE(Spreadsheet::writeTemplate(nowhere, QStringLiteral("x"), {{}}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(nowhere));
+}

@@ -1,0 +1,159 @@
+// Moving several students at once, into another room or swapping two, and the office's rule
+// for unsuitable rooms: each one transaction of the record operations, on both engines.
+
+#include "support/EngineTest.h"
+#include "support/NoticeRecorder.h"
+#include "support/TestDatabase.h"
+
+#include "data/Backups.h"
+#include "data/DBCtrl.h"
+#include "data/MoveInRules.h"
+#include "data/StudentMoves.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString rooms = QStringLiteral("select 学号, 房间编号 from 学生信息 order by 学号");
+
+class StudentMovesTest : public EngineTest
+{
+};
+
+} // namespace
+
+RUN_ON_EACH_ENGINE(StudentMovesTest);
+
+TEST_P(StudentMovesTest, DeletingARoomOrATypeTakesTheRegistrarNumbersOfItsStudents)
+{
+    TestDatabase db(
+        standardSeed() +
+        QStringList{QStringLiteral("insert into 学生学籍号 values (1, '202601010001')"),
+                    QStringLiteral("insert into 学生学籍号 values (3, '202601010003')")});
+    const QString numbers = QStringLiteral("select 学号 from 学生学籍号 order by 学号");
+    const QString room = db.scalar(QStringLiteral("select 房间编号 from 学生信息 where 学号 = 1"));
+    ASSERT_TRUE(DBCtrl::DelRoomInfo(room.toShort(), true));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 1")), "0");
+    const QString type = db.scalar(QStringLiteral("select r.房间类型 from 学生信息 s join 房间信息 "
+                                                  "r on r.房间编号 = s.房间编号 where 学号 = 3"));
+    EXPECT_EQ(db.rows(numbers), QStringList{QStringLiteral("3")});
+    ASSERT_TRUE(DBCtrl::DelRoomClass(type.toShort()));
+    EXPECT_EQ(db.rows(numbers), QStringList());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 3")), "0");
+}
+
+TEST_P(StudentMovesTest, SeveralMoveOutInOneTransactionAfterABackup)
+{
+    TestDatabase db(standardSeed() + QStringList{QStringLiteral(
+                                         "insert into 学生学籍号 values (3, '202601010003')")});
+    NoticeRecorder notices;
+    int moved = -1;
+    // 9 was never here: it is not counted.
+    ASSERT_TRUE(StudentMoves::moveOut({1, 3, 9}, StudentMoves::Leaving::AsABatch, &moved));
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(db.rows(rooms), QStringList{QStringLiteral("2|101")});
+    EXPECT_EQ(db.rows(QStringLiteral("select * from 学生学籍号")), QStringList());
+    EXPECT_EQ(Backups::list(db.path()).size(), onServer() ? 0 : 1);
+
+    // A failure halfway leaves every one of them in.
+    db.exec(QStringLiteral("insert into 学生信息 values (4, '赵', '男', 102, 0, NULL, NULL, "
+                           "'2024/9/1')"));
+    if (onServer()) {
+        db.exec(QStringLiteral("create function keep2() returns trigger language plpgsql as $$ "
+                               "begin raise exception 'kept'; end $$"));
+        db.exec(QStringLiteral("create trigger keep2 before delete on 学生信息 for each row when "
+                               "(old.学号 = 2) execute function keep2()"));
+    } else {
+        db.exec(QStringLiteral("create trigger keep2 before delete on 学生信息 when old.学号 = 2 "
+                               "begin select raise(abort, 'kept'); end"));
+    }
+    EXPECT_FALSE(StudentMoves::moveOut({4, 2}, StudentMoves::Leaving::EachOnTheirOwn, &moved));
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(db.rows(rooms), (QStringList{"2|101", "4|102"}));
+    EXPECT_EQ(notices.notices.size(), 1);
+}
+
+TEST_P(StudentMovesTest, AStudentChangesRoomOrTwoSwapTheirRoomsKeepingEverythingElse)
+{
+    TestDatabase db(standardSeed());
+    NoticeRecorder notices;
+    const QString fields = QStringLiteral(
+        "select 学号, 姓名, 性别, 年龄, 电话, 班级, 日期 from 学生信息 order by 学号");
+    const QStringList before = db.rows(fields);
+    ASSERT_TRUE(StudentMoves::changeRoom(1, 102));
+    EXPECT_EQ(db.rows(rooms), (QStringList{"1|102", "2|101", "3|201"}));
+    ASSERT_TRUE(StudentMoves::swapRooms(1, 3));
+    EXPECT_EQ(db.rows(rooms), (QStringList{"1|201", "2|101", "3|102"}));
+    EXPECT_EQ(db.rows(fields), before);
+
+    using Kind = DBCtrl::Result::Kind;
+    EXPECT_EQ(StudentMoves::changeRoom(1, 999).kind, Kind::Gone);
+    EXPECT_EQ(StudentMoves::changeRoom(9, 101).kind, Kind::Gone);
+    EXPECT_EQ(StudentMoves::swapRooms(1, 9).kind, Kind::Gone);
+    EXPECT_EQ(db.rows(rooms), (QStringList{"1|201", "2|101", "3|102"}));
+    EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransaction)
+{
+    using namespace MoveInRules;
+    TestDatabase db(standardSeed() + QStringList{QStringLiteral(
+                                         "insert into 房间信息 values (501, 5, true, '男')")});
+    NoticeRecorder notices;
+    EXPECT_EQ(rule(), Rule::Accept) << "never set";
+    ASSERT_TRUE(setRule(Rule::Refuse));
+    EXPECT_EQ(rule(), Rule::Refuse);
+
+    const struct
+    {
+        Target target;
+        QString text;
+    } cases[] = {
+        {{101, QStringLiteral("男"), std::nullopt}, QString()},
+        {{301, QStringLiteral("女"), std::nullopt},
+         QStringLiteral("房间[301]不能入住、供男生使用")},
+        {{301, QStringLiteral("女"), std::nullopt, Issue::Closed},
+         QStringLiteral("房间[301]不能入住")},
+        // The student living there already is not counted.
+        {{201, QStringLiteral("女"), qint16(3)}, QString()},
+    };
+    for (const auto &c : cases) {
+        Found found;
+        ASSERT_TRUE(check(c.target, &found));
+        EXPECT_EQ(found.text, c.text);
+        EXPECT_EQ(bool(found.issues), !c.text.isEmpty());
+    }
+
+    // Room 501 takes one; another desk fills it after the user chose it.
+    const Target target{501, QStringLiteral("男"), std::nullopt};
+    Found found;
+    ASSERT_TRUE(check(target, &found));
+    ASSERT_FALSE(found.issues);
+    db.exec(QStringLiteral("insert into 学生信息 values (50, '先到', '男', 501, 0, NULL, NULL, "
+                           "'2026/9/1')"));
+    bool moved = false;
+    const std::optional<DBCtrl::Result> result = underRule(
+        Rule::Refuse, {target},
+        [&] {
+            moved = true;
+            return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), 501, 0, {},
+                                      {}, QStringLiteral("2026/9/1"));
+        },
+        &found);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(found.text, QStringLiteral("房间[501]已住满(限住 1 人,已住 1 人)"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 房间编号 = 501")),
+              QStringLiteral("1"));
+    // Asked, the user said yes: the move goes on.
+    const std::optional<DBCtrl::Result> asked = underRule(
+        Rule::Ask, {target},
+        [&] {
+            return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), 501, 0, {},
+                                      {}, QStringLiteral("2026/9/1"));
+        },
+        &found);
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_TRUE(*asked);
+    EXPECT_TRUE(notices.notices.isEmpty());
+}

@@ -1,0 +1,37 @@
+#include "DataStoreLocation.h"
+
+#include "OpenLocation.h"
+#include "ToolOutput.h"
+
+#include "data/DBCtrl.h"
+#include "data/DatabaseLocation.h"
+#include "data/Engine.h"
+#include "data/Schema.h"
+
+bool useDataStore(const QString &location, DataStoreUse use)
+{
+    {
+        // Checked as every command checks a database, with the same messages.
+        const std::shared_ptr<Engine> db = openLocation(location);
+        if (!db)
+            return false;
+        int version = 0;
+        EngineError error;
+        if (!Schema::storedVersion(*db, &version, &error)) {
+            err(error.message());
+            return false;
+        }
+        if (use == DataStoreUse::LookingOnly && version < Schema::newestVersion()) {
+            err(QStringLiteral("数据库 %1 是版本 %2,--dry-run 不升级数据库;请先运行 "
+                               "tarnwick-db upgrade %1。")
+                    .arg(DatabaseLocation::displayed(location))
+                    .arg(version));
+            return false;
+        }
+    }
+    DatabaseLocation::setFromCommandLine(location);
+    DBCtrl::setNoticeHandler([](DBCtrl::Notice, const QString &text, const QString &details) {
+        err(details.isEmpty() ? text : text + QStringLiteral("\n") + details);
+    });
+    return DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
+}

@@ -5,11 +5,13 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
+#include "data/Connection.h"
 #include "data/DBCtrl.h"
 #include "data/DatabaseFile.h"
 #include "data/DatabaseLocation.h"
 #include "data/Engine.h"
 #include "data/LockWait.h"
+#include "data/Recordset.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +132,69 @@ TEST(Server, AServerThatCannotBeReachedIsNamedInTheConnectionBoxWithItsReason)
     EXPECT_FALSE(notices.notices[0].details.contains(QStringLiteral("s3cret")));
     CloseConn();
     DatabaseLocation::setFromCommandLine(QString());
+}
+
+TEST(Server, AStatementUsedAgainIsPreparedAndFollowsTablesChangedHereOrByAnotherDesk)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase db(standardSeed());
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    EngineError error;
+    const std::shared_ptr<Engine> desk = openDatabase(db.path(), &error);
+    const std::shared_ptr<Engine> other = openDatabase(db.path(), &error);
+    ASSERT_NE(desk, nullptr) << error.message().toStdString();
+    ASSERT_NE(other, nullptr);
+    const QString query = QStringLiteral("select * from 房间类型 where 类型编号 = ?");
+    const auto typeRow = [&](int type, Recordset *rows) {
+        EngineError e;
+        const bool ok = desk->execute(query, {Value(qint16(type))}, rows, &e);
+        EXPECT_TRUE(ok) << e.message().toStdString();
+        return ok;
+    };
+    const auto prepared = [&] {
+        Recordset rows;
+        desk->execute(QStringLiteral("select count(*) from pg_prepared_statements where "
+                                     "statement like 'select * from 房间类型 where 类型编号 = $1%'"),
+                      {}, &rows, nullptr);
+        return rows.field(0).toInt();
+    };
+    Recordset rows;
+    for (const int type : {1, 2, 5}) {
+        ASSERT_TRUE(typeRow(type, &rows));
+        EXPECT_EQ(rows.field(QStringLiteral("类型编号")).toInt(), type);
+    }
+    EXPECT_EQ(prepared(), 1);
+    EXPECT_EQ(rows.field(QStringLiteral("类型名称")).toString(), QStringLiteral("单人间"));
+
+    // A column added here: the plans go, the query shows it.
+    ASSERT_TRUE(desk->execute(QStringLiteral("alter table 房间类型 add column 备注 text"), {},
+                              nullptr, &error));
+    EXPECT_EQ(prepared(), 0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(typeRow(1, &rows));
+    EXPECT_EQ(rows.fieldCount(), 4);
+    EXPECT_EQ(prepared(), 1);
+
+    // Dropped by another desk, under the prepared plan: outside a transaction the query is
+    // answered at once; inside one the transaction is to run again.
+    ASSERT_TRUE(other->execute(QStringLiteral("alter table 房间类型 drop column 备注"), {}, nullptr,
+                               &error));
+    ASSERT_TRUE(typeRow(1, &rows));
+    EXPECT_EQ(rows.fieldCount(), 3);
+    ASSERT_TRUE(other->execute(QStringLiteral("alter table 房间类型 add column 备注 text"), {},
+                               nullptr, &error));
+    const QString other2 = QStringLiteral("select * from 房间类型 where 类型编号 = ? or false");
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(desk->execute(other2, {Value(qint16(1))}, &rows, &error));
+    ASSERT_TRUE(other->execute(QStringLiteral("alter table 房间类型 drop column 备注"), {}, nullptr,
+                               &error));
+    ASSERT_TRUE(desk->execute(QStringLiteral("begin"), {}, nullptr, &error));
+    EXPECT_FALSE(desk->execute(other2, {Value(qint16(1))}, &rows, &error));
+    EXPECT_EQ(error.kind, EngineError::Kind::Retry) << error.message().toStdString();
+    ASSERT_TRUE(desk->execute(QStringLiteral("rollback"), {}, nullptr, &error));
+    ASSERT_TRUE(desk->execute(other2, {Value(qint16(1))}, &rows, &error)) << error.message().toStdString();
+    EXPECT_EQ(rows.fieldCount(), 3);
 }

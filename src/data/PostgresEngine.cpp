@@ -6,7 +6,9 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -59,6 +61,32 @@ EngineError errorOf(PGconn *connection, const PGresult *result, const QString &s
         error.description += QStringLiteral(" (SQLSTATE %1)").arg(QString::fromLatin1(state));
     error.statement = sql;
     return error;
+}
+
+// What a named statement may be: a query or a change of rows; the rest (set, begin, DDL) runs
+// as it comes.
+bool firstWordIs(const QByteArray &text, std::initializer_list<const char *> words)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == ' ' || text.at(i) == '\n' || text.at(i) == '('))
+        ++i;
+    for (const char *word : words) {
+        const qsizetype length = qsizetype(std::strlen(word));
+        if (text.size() - i >= length && qstrnicmp(text.constData() + i, word, length) == 0 &&
+            (text.size() - i == length || !std::isalpha(uchar(text.at(i + length)))))
+            return true;
+    }
+    return false;
+}
+
+bool preparable(const QByteArray &text)
+{
+    return firstWordIs(text, {"select", "insert", "update", "delete", "with"});
+}
+
+bool schemaChanging(const QByteArray &text)
+{
+    return firstWordIs(text, {"create", "alter", "drop", "comment"});
 }
 
 } // namespace
@@ -148,7 +176,7 @@ bool PostgresEngine::applyLockTimeout(EngineError *error)
     if (wanted == m_lockTimeoutSet || PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR)
         return true;
     const QByteArray sql = "set lock_timeout = " + QByteArray::number(qMax(1, wanted));
-    if (!run(sql, {}, nullptr, error, QString::fromLatin1(sql)))
+    if (!run(Statement{sql, {}, 0}, {}, nullptr, error, QString::fromLatin1(sql)))
         return false;
     m_lockTimeoutSet = wanted;
     return true;
@@ -165,17 +193,70 @@ bool PostgresEngine::execute(const QString &sql, const QList<Value> &params, Rec
     // too, and leave the connection stuck in it.
     if (PQtransactionStatus(m_connection.get()) != PQTRANS_INERROR && !applyLockTimeout(error))
         return false;
-    auto numbered = m_numbered.constFind(sql);
-    if (numbered == m_numbered.constEnd()) {
-        if (m_numbered.size() > 256)
-            m_numbered.clear();
-        numbered = m_numbered.insert(sql, numberedParameters(sql));
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        // Texts with their numbers written in come once each; they make room for the rest.
+        if (m_statements.size() > 512)
+            m_statements.removeIf(
+                [](const auto &entry) { return entry.value().prepared.isEmpty(); });
+        found = m_statements.insert(sql, Statement{numberedParameters(sql), {}, 0});
     }
-    return run(*numbered, params, rows, error, sql);
+    Statement &statement = found.value();
+    ++statement.uses;
+    if (statement.uses == 2 && !prepare(&statement, int(params.size()), error, sql))
+        return false;
+    EngineError failure;
+    bool ok = run(statement, params, rows, &failure, sql);
+    if (!ok && !statement.prepared.isEmpty() && failure.description.contains(u"(SQLSTATE 0A000)")) {
+        // Another desk changed a table under the prepared plan ("cached plan must not change
+        // result type"): the statement goes unprepared from now on, at once outside a
+        // transaction, and inside one the transaction runs again, like after a lost race.
+        statement.prepared.clear();
+        if (!inTransaction())
+            ok = run(statement, params, rows, &failure, sql);
+        else
+            failure.kind = EngineError::Kind::Retry;
+    }
+    if (!ok) {
+        setError(error, failure);
+        return false;
+    }
+    // A table made, changed or dropped here may change what a prepared query returns.
+    if (schemaChanging(statement.text))
+        forgetPrepared();
+    return true;
 }
 
-bool PostgresEngine::run(const QByteArray &sql, const QList<Value> &params, Recordset *rows,
-                         EngineError *error, const QString &statement)
+bool PostgresEngine::prepare(Statement *statement, int params, EngineError *error,
+                             const QString &sql)
+{
+    if (m_preparedCount >= 200 || !preparable(statement->text) ||
+        PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR)
+        return true;
+    const QByteArray name = "tw" + QByteArray::number(++m_preparedCount);
+    ResultPtr result(PQprepare(m_connection.get(), name.constData(), statement->text.constData(),
+                               params, nullptr));
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        setError(error, errorOf(m_connection.get(), result.get(), sql));
+        return false;
+    }
+    statement->prepared = name;
+    return true;
+}
+
+void PostgresEngine::forgetPrepared()
+{
+    if (m_preparedCount == 0)
+        return;
+    ResultPtr result(PQexec(m_connection.get(), "deallocate all"));
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        return; // kept: they stay valid, the server replans what a change touched
+    m_statements.clear();
+    m_preparedCount = 0;
+}
+
+bool PostgresEngine::run(const Statement &statement, const QList<Value> &params, Recordset *rows,
+                         EngineError *error, const QString &sql)
 {
     PGconn *connection = m_connection.get();
     std::vector<QByteArray> texts(static_cast<size_t>(params.size()));
@@ -198,11 +279,14 @@ bool PostgresEngine::run(const QByteArray &sql, const QList<Value> &params, Reco
         values[size_t(i)] = texts[size_t(i)].constData();
     }
     // One statement a call: the extended protocol refuses a second one in the text.
-    ResultPtr result(PQexecParams(connection, sql.constData(), int(params.size()), nullptr,
-                                  values.data(), nullptr, nullptr, 0));
+    ResultPtr result(statement.prepared.isEmpty()
+                         ? PQexecParams(connection, statement.text.constData(), int(params.size()),
+                                        nullptr, values.data(), nullptr, nullptr, 0)
+                         : PQexecPrepared(connection, statement.prepared.constData(),
+                                          int(params.size()), values.data(), nullptr, nullptr, 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        EngineError e = errorOf(connection, result.get(), statement);
+        EngineError e = errorOf(connection, result.get(), sql);
         if (e.kind == EngineError::Kind::Busy)
             LockWait::markWaitedOut();
         setError(error, e);

@@ -53,12 +53,23 @@ private:
         void operator()(pg_conn *connection) const;
     };
     explicit PostgresEngine(pg_conn *connection);
-    bool run(const QByteArray &sql, const QList<Value> &params, Recordset *rows, EngineError *error,
-             const QString &statement);
+    // A statement as sent, and, once it came a second time, the name the server prepared it
+    // under: the server parses and plans it once instead of at every move-in.
+    struct Statement
+    {
+        QByteArray text;
+        QByteArray prepared;
+        int uses = 0;
+    };
+    bool prepare(Statement *statement, int params, EngineError *error, const QString &sql);
+    bool run(const Statement &statement, const QList<Value> &params, Recordset *rows,
+             EngineError *error, const QString &sql);
     bool applyLockTimeout(EngineError *error);
+    void forgetPrepared();
 
     std::unique_ptr<pg_conn, Finish> m_connection;
-    QHash<QString, QByteArray> m_numbered;
+    QHash<QString, Statement> m_statements;
+    int m_preparedCount = 0;
     qint64 m_changes = 0;
     int m_lockTimeoutMs = 5000;
     int m_lockTimeoutSet = -1; // what the server session has now

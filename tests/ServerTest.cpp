@@ -156,9 +156,10 @@ TEST(Server, AStatementUsedAgainIsPreparedAndFollowsTablesChangedHereOrByAnother
     };
     const auto prepared = [&] {
         Recordset rows;
-        desk->execute(QStringLiteral("select count(*) from pg_prepared_statements where "
-                                     "statement like 'select * from 房间类型 where 类型编号 = $1%'"),
-                      {}, &rows, nullptr);
+        desk->execute(
+            QStringLiteral("select count(*) from pg_prepared_statements where "
+                           "statement like 'select * from 房间类型 where 类型编号 = $1%'"),
+            {}, &rows, nullptr);
         return rows.field(0).toInt();
     };
     Recordset rows;
@@ -195,6 +196,7 @@ TEST(Server, AStatementUsedAgainIsPreparedAndFollowsTablesChangedHereOrByAnother
     EXPECT_FALSE(desk->execute(other2, {Value(qint16(1))}, &rows, &error));
     EXPECT_EQ(error.kind, EngineError::Kind::Retry) << error.message().toStdString();
     ASSERT_TRUE(desk->execute(QStringLiteral("rollback"), {}, nullptr, &error));
-    ASSERT_TRUE(desk->execute(other2, {Value(qint16(1))}, &rows, &error)) << error.message().toStdString();
+    ASSERT_TRUE(desk->execute(other2, {Value(qint16(1))}, &rows, &error))
+        << error.message().toStdString();
     EXPECT_EQ(rows.fieldCount(), 3);
 }

@@ -22,8 +22,9 @@ TEST(Password, HashesVerifyOnlyTheirOwnPassword)
         const QString hash = hashPassword(c.password);
         EXPECT_TRUE(hash.startsWith(QLatin1String("$argon2id$"))) << hash.toStdString();
         EXPECT_TRUE(isPasswordHash(hash));
-        if (!c.password.isEmpty())
+        if (!c.password.isEmpty()) {
             EXPECT_FALSE(hash.contains(c.password)) << hash.toStdString();
+        }
         EXPECT_TRUE(verifyPassword(hash, c.password)) << c.password.toStdString();
         for (const QString &other : c.others)
             EXPECT_FALSE(verifyPassword(hash, other))

@@ -17,6 +17,7 @@ bin/tarnwick-db
 libexec/tarnwick/tarnwick-export.so
 libexec/tarnwick/tarnwick-postgresql.so
 libexec/tarnwick/tarnwick-reports.so
+libexec/tarnwick/tarnwick-sheets.so
 share/applications/$app.desktop
 share/icons/hicolor/128x128/apps/$app.png
 share/icons/hicolor/16x16/apps/$app.png
@@ -153,20 +154,24 @@ check_files() {
 # program that loads it or in the libraries the module names, and the tool finds its server
 # module (a server that is not there gets libpq's own answer).
 check_modules() {
-    local root=$1 module program undefined defined missing
+    local root=$1 module program programs undefined defined missing
     for module in "$root"/libexec/tarnwick/*.so; do
         [ -f "$module" ] || { fail "no module in $root/libexec/tarnwick"; continue; }
         case $(basename "$module") in
-        tarnwick-postgresql.so | tarnwick-export.so) program=tarnwick-db ;;
-        *) program=tarnwick ;;
+        tarnwick-postgresql.so | tarnwick-export.so) programs=tarnwick-db ;;
+        # The intake of the program and of the tool.
+        tarnwick-sheets.so) programs="tarnwick tarnwick-db" ;;
+        *) programs=tarnwick ;;
         esac
         undefined=$(nm -D --undefined-only "$module" | awk '{ sub(/@.*/, "", $2); print $2 }' | sort -u)
-        defined=$( {
-            nm -D --defined-only "$root/bin/$program"
-            ldd "$module" | awk '$3 ~ /^\// { print $3 }' | xargs -r nm -D --defined-only
-        } | awk '{ sub(/@.*/, "", $3); print $3 }' | sort -u)
-        missing=$(comm -23 <(echo "$undefined") <(echo "$defined") | grep -v -e '^_ITM_' -e '^__gmon_start__$' -e '^_Jv_RegisterClasses$' || true)
-        [ -z "$missing" ] || fail "$(basename "$module") needs symbols that bin/$program lacks: $(head -5 <<<"$missing" | tr '\n' ' ')"
+        for program in $programs; do
+            defined=$( {
+                nm -D --defined-only "$root/bin/$program"
+                ldd "$module" | awk '$3 ~ /^\// { print $3 }' | xargs -r nm -D --defined-only
+            } | awk '{ sub(/@.*/, "", $3); print $3 }' | sort -u)
+            missing=$(comm -23 <(echo "$undefined") <(echo "$defined") | grep -v -e '^_ITM_' -e '^__gmon_start__$' -e '^_Jv_RegisterClasses$' || true)
+            [ -z "$missing" ] || fail "$(basename "$module") needs symbols that bin/$program lacks: $(head -5 <<<"$missing" | tr '\n' ' ')"
+        done
     done
     local said
     said=$("$root/bin/tarnwick-db" check "host=$tmp/no-server dbname=tarnwick" 2>&1) && fail "check of a missing server succeeded"
@@ -303,7 +308,8 @@ check_package() {
     # Debian ships programs stripped.
     dpkg-deb --extract "$deb" "$tmp/extracted"
     for program in bin/tarnwick bin/tarnwick-db libexec/tarnwick/tarnwick-export.so \
-        libexec/tarnwick/tarnwick-postgresql.so libexec/tarnwick/tarnwick-reports.so; do
+        libexec/tarnwick/tarnwick-postgresql.so libexec/tarnwick/tarnwick-reports.so \
+        libexec/tarnwick/tarnwick-sheets.so; do
         if readelf -S "$tmp/extracted/usr/$program" | grep -q -e '\.debug_info' -e '\.symtab'; then
             fail "usr/$program is not stripped"
         fi

@@ -63,6 +63,8 @@ int runLog(const Invocation &invocation)
     TextTable table{{QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("操作"),
                      QStringLiteral("对象"), QStringLiteral("记录"), QStringLiteral("原值"),
                      QStringLiteral("新值")},
+                    {},
+                    false,
                     {}};
     for (int r = 0; r < rows.recordCount(); ++r) {
         QStringList row;

@@ -76,14 +76,6 @@ QDate yearAgo()
     return QDate(today.year(), today.month(), 1).addMonths(-11);
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Each column as wide as its widest text, with some air.
 void fitColumns(QTreeView *view)
 {
@@ -206,7 +198,7 @@ FrmOccupancy::FrmOccupancy()
     addLabelledField(period, "LblMovesFrom", QStringLiteral("统计期间:"), TxtMovesFrom,
                      "TxtMovesFrom", 0, 0);
     addLabelledField(period, "LblMovesTo", QStringLiteral("至:"), TxtMovesTo, "TxtMovesTo", 0, 2);
-    BtnMoves = button(FrameMoves, "BtnMoves", QStringLiteral("统计(&T)"));
+    BtnMoves = plainButton(FrameMoves, "BtnMoves", QStringLiteral("统计(&T)"));
     period->addWidget(BtnMoves, 0, 4);
     LblMovesMessage = new QLabel(FrameMoves);
     LblMovesMessage->setObjectName(QStringLiteral("LblMovesMessage"));
@@ -249,14 +241,14 @@ FrmOccupancy::FrmOccupancy()
     auto *chartLayout = new QVBoxLayout(FrameChart);
     chartLayout->addWidget(ChartBeds);
 
-    BtnRefresh = button(this, "BtnRefresh", QStringLiteral("刷新(&R)"));
+    BtnRefresh = plainButton(this, "BtnRefresh", QStringLiteral("刷新(&R)"));
     ChkChart = new QCheckBox(QStringLiteral("显示图表(&G)"), this);
     ChkChart->setObjectName(QStringLiteral("ChkChart"));
     ChkChart->setChecked(true);
-    BtnPreview = button(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
-    BtnPrint = button(this, "BtnPrint", QStringLiteral("打印(&P)..."));
-    BtnPdf = button(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
-    BtnReturn = button(this, "BtnReturn", QStringLiteral("返回主菜单(&X)"));
+    BtnPreview = plainButton(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
+    BtnPrint = plainButton(this, "BtnPrint", QStringLiteral("打印(&P)..."));
+    BtnPdf = plainButton(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
+    BtnReturn = plainButton(this, "BtnReturn", QStringLiteral("返回主菜单(&X)"));
     // Alt+P as the caption says, and Ctrl+P as everywhere.
     auto *printKey = new QShortcut(QKeySequence::Print, this);
     connect(printKey, &QShortcut::activated, BtnPrint, &QPushButton::click);

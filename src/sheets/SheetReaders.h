@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Spreadsheet.h"
+#include "TemplateWriter.h"
 
 #include <QByteArray>
 
@@ -12,6 +13,10 @@ void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Lim
 void readXls(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
              Book *book);
 void readCsv(const QString &path, const QByteArray &bytes, const Limits &limits, Book *book);
+// What the module tarnwick-sheets holds: the readers and the writer that need libzip and
+// libfreexl. Called through SheetsModule, never directly by the program.
+bool writeTemplateXlsx(const QString &path, const QString &sheetName,
+                       const QList<TemplateColumn> &columns, QString *error);
 
 QString notASpreadsheet(const QString &path);
 QString damaged(const QString &path, const QString &reason);

@@ -1,6 +1,7 @@
 #include "Spreadsheet.h"
 
 #include "SheetReaders.h"
+#include "SheetsModule.h"
 
 #include <QDate>
 #include <QFile>
@@ -128,12 +129,23 @@ Book read(const QString &path, int sheet, const Limits &limits)
         book.error = QStringLiteral("文件[%1]是空的!").arg(path);
         return book;
     }
-    if (startsWith(bytes, "PK\x03\x04", 4) || startsWith(bytes, "PK\x05\x06", 4)) {
+    const bool xlsx = startsWith(bytes, "PK\x03\x04", 4) || startsWith(bytes, "PK\x05\x06", 4);
+    const bool xls = startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    const SheetsModule::Table *module = nullptr;
+    if (xlsx || xls) {
+        QString why;
+        module = SheetsModule::table(&why);
+        if (!module) {
+            book.error = QStringLiteral("无法读取文件[%1]:\r\n%2").arg(path, why);
+            return book;
+        }
+    }
+    if (xlsx) {
         book.format = Format::Xlsx;
-        readXlsx(path, bytes, sheet, limits, &book);
-    } else if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        module->readXlsx(path, bytes, sheet, limits, &book);
+    } else if (xls) {
         book.format = Format::Xls;
-        readXls(path, bytes, sheet, limits, &book);
+        module->readXls(path, bytes, sheet, limits, &book);
     } else if (const QString other = otherKind(path, bytes); !other.isEmpty()) {
         book.error = other;
     } else {

@@ -1,5 +1,7 @@
 #include "TemplateWriter.h"
 
+#include "SheetReaders.h"
+
 #include <QSaveFile>
 
 #include <zip.h>
@@ -182,8 +184,8 @@ bool zipped(const QList<Part> &parts, QByteArray *bytes, QString *error)
 
 } // namespace
 
-bool writeTemplate(const QString &path, const QString &sheetName,
-                   const QList<TemplateColumn> &columns, QString *error)
+bool detail::writeTemplateXlsx(const QString &path, const QString &sheetName,
+                               const QList<TemplateColumn> &columns, QString *error)
 {
     QByteArray bytes;
     if (!zipped(parts(sheetName, columns), &bytes, error))

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "SheetReaders.h"
+#include "data/Modules.h"
+
+// The readers of .xlsx and .xls files and the template writer (libzip, libfreexl and the
+// libraries they bring) are the module tarnwick-sheets, loaded when a sheet is first read or
+// written: the program starts without them.
+namespace SheetsModule {
+
+struct Table
+{
+    Modules::Header header;
+    void (*readXlsx)(const QString &path, const QByteArray &bytes, int sheet,
+                     const Spreadsheet::Limits &limits, Spreadsheet::Book *book);
+    void (*readXls)(const QString &path, const QByteArray &bytes, int sheet,
+                    const Spreadsheet::Limits &limits, Spreadsheet::Book *book);
+    bool (*writeTemplate)(const QString &path, const QString &sheetName,
+                          const QList<Spreadsheet::TemplateColumn> &columns, QString *error);
+};
+
+// The module's functions; null, with why for the user, when it cannot be loaded.
+const Table *table(QString *why);
+
+} // namespace SheetsModule

@@ -64,10 +64,13 @@ bool forget(qint16 KeyNo, bool ByStuNo)
 
 bool forgetType(qint16 typeId)
 {
-    return DBCtrl::ExecuteSQL(QStringLiteral("delete from 学生学籍号 where 学号 in (select s.学号 "
-                                             "from 学生信息 s join 房间信息 r on r.房间编号 = "
-                                             "s.房间编号 where r.房间类型=%1)")
-                                  .arg(typeId));
+    // Asked of each kept number (most students have none), not of every student of the type.
+    return DBCtrl::ExecuteSQL(
+        QStringLiteral(
+            "delete from 学生学籍号 where exists (select 1 from 学生信息 s join 房间信息 "
+            "r on r.房间编号 = s.房间编号 where s.学号 = 学生学籍号.学号 and "
+            "r.房间类型=%1)")
+            .arg(typeId));
 }
 
 bool anyKept(bool *any)

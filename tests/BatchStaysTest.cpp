@@ -126,15 +126,7 @@ TEST_P(BatchStays, ABatchThatFailsLeavesEveryStayAsItWas)
     const QString stays = QStringLiteral("select * from 住宿记录 order by 记录编号");
     const QStringList before = db.rows(stays);
     // The second student cannot go: the first stays in too, with its stay open.
-    if (onServer()) {
-        db.exec(QStringLiteral("create function keep2() returns trigger language plpgsql as $$ "
-                               "begin raise exception 'kept'; end $$"));
-        db.exec(QStringLiteral("create trigger keep2 before delete on 学生信息 for each row when "
-                               "(old.学号 = 2) execute function keep2()"));
-    } else {
-        db.exec(QStringLiteral("create trigger keep2 before delete on 学生信息 when old.学号 = 2 "
-                               "begin select raise(abort, 'kept'); end"));
-    }
+    db.refuseDeletingStudent(2);
     EXPECT_FALSE(StudentMoves::moveOut({1, 2}, StudentMoves::Leaving::AsABatch));
     EXPECT_EQ(db.rows(stays), before);
     EXPECT_EQ(notices.notices.size(), 1);

@@ -58,15 +58,7 @@ TEST_P(StudentMovesTest, SeveralMoveOutInOneTransactionAfterABackup)
     // A failure halfway leaves every one of them in.
     db.exec(QStringLiteral("insert into 学生信息 values (4, '赵', '男', 102, 0, NULL, NULL, "
                            "'2024/9/1')"));
-    if (onServer()) {
-        db.exec(QStringLiteral("create function keep2() returns trigger language plpgsql as $$ "
-                               "begin raise exception 'kept'; end $$"));
-        db.exec(QStringLiteral("create trigger keep2 before delete on 学生信息 for each row when "
-                               "(old.学号 = 2) execute function keep2()"));
-    } else {
-        db.exec(QStringLiteral("create trigger keep2 before delete on 学生信息 when old.学号 = 2 "
-                               "begin select raise(abort, 'kept'); end"));
-    }
+    db.refuseDeletingStudent(2);
     EXPECT_FALSE(StudentMoves::moveOut({4, 2}, StudentMoves::Leaving::EachOnTheirOwn, &moved));
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(db.rows(rooms), (QStringList{"2|101", "4|102"}));

@@ -240,3 +240,19 @@ QStringList standardSeed()
         QStringLiteral("insert into 用户角色 values ('admin', '管理员')"),
     };
 }
+
+void TestDatabase::refuseDeletingStudent(int studentNo) const
+{
+    if (onServer()) {
+        exec(QStringLiteral("create function keep%1() returns trigger language plpgsql as $$ begin "
+                            "raise exception 'kept'; end $$")
+                 .arg(studentNo));
+        exec(QStringLiteral("create trigger keep%1 before delete on 学生信息 for each row when "
+                            "(old.学号 = %1) execute function keep%1()")
+                 .arg(studentNo));
+    } else {
+        exec(QStringLiteral("create trigger keep%1 before delete on 学生信息 when old.学号 = %1 "
+                            "begin select raise(abort, 'kept'); end")
+                 .arg(studentNo));
+    }
+}

@@ -47,6 +47,8 @@ public:
     QStringList rows(const QString &sql) const;
     QString scalar(const QString &sql) const;
     void exec(const QString &sql) const;
+    // From now on, deleting the student with this number fails with the engine's error.
+    void refuseDeletingStudent(int studentNo) const;
     // Drops every table of ours, for a test that needs an empty database to make one in.
     void dropTables() const;
 

@@ -262,6 +262,15 @@ protected:
     }
 };
 
+TEST_F(IntakeWindow, BeforeASheetIsChosenItAsksForOneAndNothingElse)
+{
+    FrmIntake *window = openIntake(QString());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->LblSummary->text(),
+              QStringLiteral("请选择学生名单(.xlsx、.xls 或 .csv),或先保存模板,照模板填写。"));
+    EXPECT_FALSE(window->BtnIntake->isEnabled());
+}
+
 TEST_F(IntakeWindow, ASheetIsPreviewedPutRightAndBroughtInWhole)
 {
     FrmIntake *window = openIntake(

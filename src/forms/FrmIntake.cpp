@@ -329,7 +329,8 @@ void FrmIntake::showPlan()
                       .arg(plan.ready())
                       .arg(plan.withProblems())
                       .arg(plan.leftOut());
-    if (m_sheet.usable() && m_dormitory.rooms.isEmpty())
+    // Only a sheet read has had the dormitory read beside it.
+    if (!m_path.isEmpty() && m_sheet.usable() && m_dormitory.rooms.isEmpty())
         summary +=
             QStringLiteral("数据库中还没有房间:请先在\"学生宿舍管理\"中添加房间类型和房间。");
     else if (plan.withProblems() > 0)

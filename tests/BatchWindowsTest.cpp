@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 
@@ -196,6 +197,28 @@ TEST_F(Batches, TheOfficesRuleAsksOrRefusesAMoveIntoAnUnsuitableRoom)
     boxes.clear();
     moveIn(QStringLiteral("41"), QStringLiteral("201"));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("学生信息添加成功!")});
+}
+
+TEST_F(Batches, TheRoomsOfAManyRoomMoveOutWrapWithinTheWindow)
+{
+    db.exec(QStringLiteral("insert into 房间信息 select 1000 + n, 1, true, '男' from (with "
+                           "recursive c(n) as (select 1 union all select n + 1 from c where n < "
+                           "40) select n from c)"));
+    db.exec(QStringLiteral("insert into 学生信息 select 100 + r - 1000, '某', '男', r, 0, NULL, "
+                           "NULL, '2024/9/1' from (select 房间编号 as r from 房间信息 where "
+                           "房间编号 > 1000)"));
+    Forms::show<Form1>()->moveOut->trigger();
+    settle();
+    auto *window = Forms::find<FrmMoveOut>();
+    ASSERT_NE(window, nullptr);
+    const int width = window->width();
+    window->OptDate->setChecked(true);
+    window->DtBefore->setDate(QDate(2025, 1, 1));
+    settle();
+    EXPECT_TRUE(window->LblCount->text().endsWith(QStringLiteral("…共 42 个房间")))
+        << window->LblCount->text().toStdString();
+    EXPECT_EQ(window->width(), width) << "the window kept its width";
+    EXPECT_LE(window->frameGeometry().right(), window->screen()->availableGeometry().right());
 }
 
 TEST_F(Batches, AClassOrEveryoneMovedInBeforeADayMovesOutAfterAPreview)

@@ -107,6 +107,8 @@ FrmMoveOut::FrmMoveOut()
     });
     LblCount = new QLabel(this);
     LblCount->setObjectName(QStringLiteral("LblCount"));
+    // Thirty rooms are a long line: it wraps, and the window keeps its width.
+    LblCount->setWordWrap(true);
 
     BtnMoveOut = new QPushButton(QStringLiteral("退宿(&Q)"), this);
     BtnMoveOut->setObjectName(QStringLiteral("BtnMoveOut"));

@@ -110,6 +110,7 @@ TEST_F(Batches, AStudentChangesRoomOrSwapsWithAnotherFromTheContextMenuOrItsKey)
             // The other open men's rooms with a free bed, with their beds.
             EXPECT_EQ(listed(dialog->LstRooms),
                       QStringList{QStringLiteral("102|四人间|男|True|4|0|4")});
+            EXPECT_FALSE(dialog->LblNoRoom->isVisible());
             dialog->ChkSuitable->setChecked(false);
             EXPECT_EQ(cells(dialog->LstRooms, 0), (QStringList{"102", "201", "301"}));
             dialog->LstRooms->selectRow(0);
@@ -140,6 +141,20 @@ TEST_F(Batches, AStudentChangesRoomOrSwapsWithAnotherFromTheContextMenuOrItsKey)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
                                  "学号为[2]和[1]的学生已对调房间:现在分别住在房间[102]和[101]。")});
     EXPECT_EQ(db.rows(everyone), (QStringList{"1|101", "2|102", "3|201"}));
+
+    // No other women's room: the dialog says what else there is.
+    QApplication::setActiveWindow(window);
+    clickRow(window->LstStuInfo, 2); // 王芳 of 201
+    inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
+                            [&](FrmChangeRoom *dialog) {
+                                EXPECT_TRUE(listed(dialog->LstRooms).isEmpty());
+                                EXPECT_TRUE(dialog->LblNoRoom->isVisible());
+                                EXPECT_TRUE(dialog->LblNoRoom->text().startsWith(
+                                    QStringLiteral("没有可入住、使用性别相同且有空床位的房间")));
+                                dialog->ChkSuitable->setChecked(false);
+                                EXPECT_FALSE(dialog->LblNoRoom->isVisible());
+                                QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton);
+                            });
 }
 
 TEST_F(Batches, TheOfficesRuleAsksOrRefusesAMoveIntoAnUnsuitableRoom)

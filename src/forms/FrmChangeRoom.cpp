@@ -53,6 +53,13 @@ FrmChangeRoom::FrmChangeRoom()
     LstRooms->setAccessibleName(QStringLiteral("房间"));
     LstRooms->setMinimumSize(twips(7400), twips(3000));
 
+    LblNoRoom = new QLabel(QStringLiteral("没有可入住、使用性别相同且有空床位的房间:去掉上面的勾"
+                                          "可列出所有房间,或与另一名学生对调房间。"),
+                           this);
+    LblNoRoom->setObjectName(QStringLiteral("LblNoRoom"));
+    LblNoRoom->setWordWrap(true);
+    LblNoRoom->hide();
+
     TxtFind = new QLineEdit(this);
     TxtFind->setObjectName(QStringLiteral("TxtFind"));
     TxtFind->setPlaceholderText(QStringLiteral("输入学号或姓名查找"));
@@ -75,6 +82,7 @@ FrmChangeRoom::FrmChangeRoom()
     layout->addWidget(OptRoom);
     layout->addWidget(ChkSuitable);
     layout->addWidget(LstRooms);
+    layout->addWidget(LblNoRoom);
     layout->addWidget(OptSwap);
     layout->addWidget(TxtFind);
     layout->addWidget(LstStudents);
@@ -149,6 +157,7 @@ void FrmChangeRoom::UpdateRoomList()
         return;
     LstRooms->rows()->setRows(Rs);
     LstRooms->selectFirstRow();
+    LblNoRoom->setVisible(ChkSuitable->isChecked() && Rs.recordCount() == 0);
     enableOK();
 }
 

@@ -25,6 +25,8 @@ public:
     static inline qint16 mStudentNo = 0;
 
     QLabel *LblStudent;
+    // Shown when no room is suitable, saying what else there is.
+    QLabel *LblNoRoom;
     QRadioButton *OptRoom, *OptSwap;
     QCheckBox *ChkSuitable;
     ReportView *LstRooms, *LstStudents;

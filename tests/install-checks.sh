@@ -97,7 +97,7 @@ check_metadata() {
     [ "$(desktop_value Exec)" = tarnwick ] || fail "desktop entry runs $(desktop_value Exec)"
     [ -n "$(desktop_value 'Name\[zh_CN\]')" ] && [ -n "$(desktop_value 'Comment\[zh_CN\]')" ] ||
         fail "desktop entry has no Chinese name or comment"
-    # One main category, as the menu specification has it.
+    # One main category, as freedesktop.org's desktop menus want it.
     [ "$(desktop_value Categories)" = "Office;" ] ||
         fail "desktop entry's categories are $(desktop_value Categories)"
     grep -q "<id>$app</id>" "$metainfo" || fail "metainfo's id is not $app"

@@ -100,16 +100,21 @@ const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 
 
 bool writing = true;
 
-// An entry for each row of the record's table whose column holds the value bound last, with
-// what it was and what it became as SQL expressions over the row (its text, or null). One text
-// for every row, so that the statement is prepared once.
-QString fromRows(Record record, const QString &column, const QString &before, const QString &after)
+// An entry for each row of the record's table that the condition picks, with what it was and
+// what it became as SQL expressions over the row (its text, or null). A condition on a bound
+// value keeps one text for every row, so that the statement is prepared once.
+QString fromRows(Record record, const QString &condition, const QString &before,
+                 const QString &after)
 {
     const Shape &shape = shapeOf(record);
     return QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), %3, %4 "
-                          "from %5 where %6=? order by %2")
-        .arg(columns, shape.key, before, after, shape.table, column);
+                          "from %5 where %6 order by %2")
+        .arg(columns, shape.key, before, after, shape.table, condition);
 }
+
+// One entry as it is given, through either path.
+const QString entrySql =
+    QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?)").arg(columns);
 
 QList<Value> who(const QString &operation, Record record)
 {
@@ -119,6 +124,12 @@ QList<Value> who(const QString &operation, Record record)
 Value textOrNull(const QString &text)
 {
     return text.isEmpty() ? Value() : Value(text);
+}
+
+QList<Value> entryValues(const Entry &entry)
+{
+    return who(entry.operation, entry.record)
+           << entry.key << textOrNull(entry.before) << textOrNull(entry.after);
 }
 
 // Local midnight of a day, as stored times are written.
@@ -196,9 +207,9 @@ bool deleting(Record record, const QString &column, qint16 value)
 {
     if (!writing)
         return true;
-    return DBCtrl::ExecuteSQL(
-        fromRows(record, column, shapeOf(record).text(), QStringLiteral("null")),
-        who(deletedText, record) << value);
+    return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
+                                       shapeOf(record).text(), QStringLiteral("null")),
+                              who(deletedText, record) << value);
 }
 
 bool deletingStudentsOfType(qint16 typeId)
@@ -219,8 +230,9 @@ bool added(Record record, qint16 key)
     if (!writing)
         return true;
     const Shape &shape = shapeOf(record);
-    return DBCtrl::ExecuteSQL(fromRows(record, shape.key, QStringLiteral("null"), shape.text()),
-                              who(addedText, record) << key);
+    return DBCtrl::ExecuteSQL(
+        fromRows(record, shape.key + QStringLiteral("=?"), QStringLiteral("null"), shape.text()),
+        who(addedText, record) << key);
 }
 
 bool added(Record record, const QString &keys)
@@ -228,11 +240,9 @@ bool added(Record record, const QString &keys)
     if (!writing)
         return true;
     const Shape &shape = shapeOf(record);
-    return DBCtrl::ExecuteSQL(
-        QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), null, %3 "
-                       "from %4 where %2 in (%5) order by %2")
-            .arg(columns, shape.key, shape.text(), shape.table, keys),
-        who(addedText, record));
+    return DBCtrl::ExecuteSQL(fromRows(record, QStringLiteral("%1 in (%2)").arg(shape.key, keys),
+                                       QStringLiteral("null"), shape.text()),
+                              who(addedText, record));
 }
 
 bool beforeEdit(Record record, qint16 key, Edit *edit)
@@ -275,21 +285,14 @@ bool afterEdit(const Edit &edit)
 
 bool write(Engine &db, const Entry &entry, EngineError *error)
 {
-    return db.execute(
-        QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?)").arg(columns),
-        who(entry.operation, entry.record)
-            << entry.key << textOrNull(entry.before) << textOrNull(entry.after),
-        nullptr, error);
+    return db.execute(entrySql, entryValues(entry), nullptr, error);
 }
 
 bool write(const Entry &entry)
 {
     if (!writing)
         return true;
-    return DBCtrl::ExecuteSQL(
-        QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?)").arg(columns),
-        who(entry.operation, entry.record)
-            << entry.key << textOrNull(entry.before) << textOrNull(entry.after));
+    return DBCtrl::ExecuteSQL(entrySql, entryValues(entry));
 }
 
 bool list(const Filter &filter)

@@ -135,24 +135,31 @@ void setKept(bool on)
     kept = on;
 }
 
-bool movedIn(qint16 studentNo, const QString &inDate)
+namespace {
+
+// Opens the stays of the new students the condition picks, from the move-in date given (today
+// when it cannot be read).
+bool openFrom(const QString &inDate, const QString &condition, const QList<Value> &bound)
 {
     if (!kept)
         return true;
     const QDate given = readDate(inDate);
     return written(DBCtrl::ExecuteSQL(
-        openFromStudents(QStringLiteral("s.学号 = ?")),
-        {given.isValid() ? isoText(given) : today(), recorder(), Value(studentNo)}));
+        openFromStudents(condition),
+        QList<Value>{given.isValid() ? isoText(given) : today(), recorder()} + bound));
+}
+
+} // namespace
+
+bool movedIn(qint16 studentNo, const QString &inDate)
+{
+    return openFrom(inDate, QStringLiteral("s.学号 = ?"), {Value(studentNo)});
 }
 
 bool movedIn(const QString &studentNumbers, const QString &inDate)
 {
-    if (!kept)
-        return true;
-    const QDate given = readDate(inDate);
-    return written(DBCtrl::ExecuteSQL(
-        openFromStudents(QStringLiteral("s.学号 in (%1) order by s.学号").arg(studentNumbers)),
-        {given.isValid() ? isoText(given) : today(), recorder()}));
+    return openFrom(inDate, QStringLiteral("s.学号 in (%1) order by s.学号").arg(studentNumbers),
+                    {});
 }
 
 bool edited(qint16 studentNo)

@@ -8,15 +8,16 @@
 // The readers of each format and what they tell the user, for Spreadsheet::read.
 namespace Spreadsheet::detail {
 
+// In the module tarnwick-sheets (they need libzip and libfreexl): the program calls them
+// through SheetsModule, never directly.
 void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
               Book *book);
 void readXls(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
              Book *book);
-void readCsv(const QString &path, const QByteArray &bytes, const Limits &limits, Book *book);
-// What the module tarnwick-sheets holds: the readers and the writer that need libzip and
-// libfreexl. Called through SheetsModule, never directly by the program.
 bool writeTemplateXlsx(const QString &path, const QString &sheetName,
                        const QList<TemplateColumn> &columns, QString *error);
+
+void readCsv(const QString &path, const QByteArray &bytes, const Limits &limits, Book *book);
 
 QString notASpreadsheet(const QString &path);
 QString damaged(const QString &path, const QString &reason);

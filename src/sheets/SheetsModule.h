@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SheetReaders.h"
+#include "Spreadsheet.h"
+#include "TemplateWriter.h"
 #include "data/Modules.h"
 
 // The readers of .xlsx and .xls files and the template writer (libzip, libfreexl and the

@@ -1,6 +1,7 @@
 // The entry of the module tarnwick-sheets: the .xlsx and .xls readers and the template
 // writer, built with libzip and libfreexl.
 
+#include "SheetReaders.h"
 #include "SheetsModule.h"
 
 namespace {

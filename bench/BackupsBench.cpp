@@ -5,9 +5,9 @@
 #include "BenchDatabase.h"
 #include "Floor.h"
 
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
-#include "data/ProgramDirectory.h"
+#include "data/files/Backups.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

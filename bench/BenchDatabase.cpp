@@ -4,10 +4,10 @@
 
 #include "common/Forms.h"
 #include "common/ReportView.h"
-#include "data/AuditLog.h"
-#include "data/DBCtrl.h"
-#include "data/DatabaseFile.h"
-#include "data/ProgramDirectory.h"
+#include "data/accounts/AuditLog.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 #include "forms/FrmMain.h"
 
 #include <benchmark/benchmark.h>

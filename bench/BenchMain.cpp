@@ -2,9 +2,9 @@
 #include "common/ApplicationSetup.h"
 #include "common/Forms.h"
 #include "common/MessageBox.h"
-#include "data/DBCtrl.h"
-#include "data/Session.h"
-#include "data/Text.h"
+#include "data/accounts/Session.h"
+#include "data/base/Text.h"
+#include "data/store/DBCtrl.h"
 
 #include <benchmark/benchmark.h>
 

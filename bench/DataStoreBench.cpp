@@ -6,10 +6,10 @@
 #include "Floor.h"
 
 #include "common/MessageBox.h"
-#include "data/AuditLog.h"
-#include "data/DBCtrl.h"
-#include "data/ProgramDirectory.h"
-#include "data/Stays.h"
+#include "data/accounts/AuditLog.h"
+#include "data/dormitory/Stays.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

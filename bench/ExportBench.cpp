@@ -10,7 +10,7 @@
 #include "common/Forms.h"
 #include "common/ListExport.h"
 #include "common/ReportView.h"
-#include "data/ProgramDirectory.h"
+#include "data/files/ProgramDirectory.h"
 #include "export/ColumnKind.h"
 #include "export/TableExport.h"
 #include "forms/FrmMain.h"

@@ -7,10 +7,10 @@
 #include "BenchDatabase.h"
 
 #include "common/Forms.h"
-#include "data/DBCtrl.h"
-#include "data/DatabaseLocation.h"
-#include "data/IntakePlan.h"
-#include "data/RoomAllocation.h"
+#include "data/dormitory/IntakePlan.h"
+#include "data/dormitory/RoomAllocation.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/store/DBCtrl.h"
 #include "export/TableExport.h"
 #include "sheets/IntakeSheet.h"
 

@@ -7,9 +7,9 @@
 
 #include "common/ListExport.h"
 #include "common/ReportView.h"
-#include "data/DBCtrl.h"
-#include "data/OccupancyReport.h"
-#include "data/ProgramDirectory.h"
+#include "data/dormitory/OccupancyReport.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmOccupancy.h"
 

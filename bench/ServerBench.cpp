@@ -7,10 +7,10 @@
 
 #include "../tests/support/Desk.h"
 #include "common/Forms.h"
-#include "data/DBCtrl.h"
-#include "data/DatabaseFile.h"
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
+#include "data/engine/Engine.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/store/DBCtrl.h"
 #include "forms/FrmMain.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 
 #include "BenchDatabase.h"
 
-#include "data/ProgramDirectory.h"
+#include "data/files/ProgramDirectory.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>

@@ -8,8 +8,8 @@
 
 #include "common/Forms.h"
 #include "common/ReportView.h"
-#include "data/DBCtrl.h"
-#include "data/StayHistory.h"
+#include "data/dormitory/StayHistory.h"
+#include "data/store/DBCtrl.h"
 #include "forms/FrmStays.h"
 
 #include <benchmark/benchmark.h>

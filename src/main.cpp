@@ -1,7 +1,7 @@
 #include "common/ApplicationSetup.h"
 #include "common/Forms.h"
 #include "common/ProgramOptions.h"
-#include "data/DatabaseLocation.h"
+#include "data/files/DatabaseLocation.h"
 #include "forms/FrmFirstRun.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "support/SpreadsheetReader.h"
 
 #include "common/ReportView.h"
-#include "data/DBCtrl.h"
-#include "data/Password.h"
-#include "data/Session.h"
+#include "data/accounts/Password.h"
+#include "data/accounts/Session.h"
+#include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmLog.h"
 #include "forms/FrmRoom.h"

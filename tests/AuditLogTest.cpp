@@ -5,11 +5,11 @@
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "data/AuditLog.h"
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
-#include "data/MoveInRules.h"
-#include "data/Session.h"
+#include "data/accounts/AuditLog.h"
+#include "data/accounts/Session.h"
+#include "data/dormitory/MoveInRules.h"
+#include "data/files/Backups.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "support/ToolRun.h"
 #include "support/WithoutWriteOverride.h"
 
-#include "data/Backups.h"
+#include "data/files/Backups.h"
 
 #include <gtest/gtest.h>
 

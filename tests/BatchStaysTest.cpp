@@ -6,11 +6,11 @@
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "data/DBCtrl.h"
-#include "data/IntakePlan.h"
-#include "data/StayHistory.h"
-#include "data/Stays.h"
-#include "data/StudentMoves.h"
+#include "data/dormitory/IntakePlan.h"
+#include "data/dormitory/StayHistory.h"
+#include "data/dormitory/Stays.h"
+#include "data/dormitory/StudentMoves.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "support/Desk.h"
 #include "support/EngineTest.h"
 
-#include "data/DBCtrl.h"
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
+#include "data/engine/Engine.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "support/LockHolder.h"
 #include "support/TestDatabase.h"
 
-#include "data/Connection.h"
-#include "data/ConnectionString.h"
-#include "data/LockWait.h"
+#include "data/engine/ConnectionString.h"
+#include "data/engine/LockWait.h"
+#include "data/store/Connection.h"
 
 #include <gtest/gtest.h>
 

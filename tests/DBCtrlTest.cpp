@@ -2,9 +2,9 @@
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "data/DBCtrl.h"
-#include "data/DatabaseFile.h"
-#include "data/ProgramDirectory.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

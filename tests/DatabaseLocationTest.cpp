@@ -3,11 +3,11 @@
 
 #include "support/TestDatabase.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseFile.h"
-#include "data/DatabaseLocation.h"
-#include "data/PathCheck.h"
-#include "data/ProgramDirectory.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/files/PathCheck.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/Connection.h"
 
 #include <gtest/gtest.h>
 

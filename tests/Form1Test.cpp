@@ -2,7 +2,7 @@
 
 #include "common/ReportView.h"
 #include "common/ReportsModule.h"
-#include "data/Backups.h"
+#include "data/files/Backups.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
 #include "forms/UserAdmin.h"

@@ -2,7 +2,7 @@
 
 #include "common/ReportView.h"
 #include "common/Twips.h"
-#include "data/DBCtrl.h"
+#include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"

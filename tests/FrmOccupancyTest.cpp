@@ -5,7 +5,7 @@
 #include "support/WithoutWriteOverride.h"
 
 #include "common/TextTableModel.h"
-#include "data/DBCtrl.h"
+#include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmOccupancy.h"
 

@@ -5,8 +5,8 @@
 #include "support/ToolRun.h"
 
 #include "common/ReportView.h"
-#include "data/Backups.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/files/Backups.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"

@@ -3,8 +3,8 @@
 
 #include "common/ReportView.h"
 #include "common/Twips.h"
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
+#include "data/files/Backups.h"
+#include "data/store/DBCtrl.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"

@@ -9,8 +9,8 @@
 
 #include "common/FindDialog.h"
 #include "common/ReportView.h"
-#include "data/DBCtrl.h"
-#include "data/Session.h"
+#include "data/accounts/Session.h"
+#include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"

@@ -1,7 +1,7 @@
 #include "support/FormTest.h"
 
 #include "common/ReportView.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmStuInfo.h"

@@ -5,8 +5,8 @@
 #include "ImportStream.h"
 #include "JetValue.h"
 
-#include "data/Schema.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/schema/Schema.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "support/SheetFiles.h"
 #include "support/TestDatabase.h"
 
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
-#include "data/IntakeColumns.h"
-#include "data/IntakePlan.h"
-#include "data/RoomAllocation.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/dormitory/IntakeColumns.h"
+#include "data/dormitory/IntakePlan.h"
+#include "data/dormitory/RoomAllocation.h"
+#include "data/files/Backups.h"
+#include "data/store/DBCtrl.h"
 #include "sheets/IntakeSheet.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "support/EngineTest.h"
 #include "support/ToolRun.h"
 
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
+#include "data/files/Backups.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "support/OccupancyFixture.h"
 #include "support/TestDatabase.h"
 
-#include "data/Connection.h"
-#include "data/DBCtrl.h"
-#include "data/Engine.h"
-#include "data/OccupancyReport.h"
-#include "data/Recordset.h"
+#include "data/dormitory/OccupancyReport.h"
+#include "data/engine/Engine.h"
+#include "data/engine/Recordset.h"
+#include "data/store/Connection.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

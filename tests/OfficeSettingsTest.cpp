@@ -1,8 +1,8 @@
 #include "support/EngineTest.h"
 #include "support/TestDatabase.h"
 
-#include "data/Connection.h"
-#include "data/OfficeSettings.h"
+#include "data/store/Connection.h"
+#include "data/store/OfficeSettings.h"
 
 #include <gtest/gtest.h>
 

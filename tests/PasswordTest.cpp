@@ -1,4 +1,4 @@
-#include "data/Password.h"
+#include "data/accounts/Password.h"
 
 #include <QStringList>
 

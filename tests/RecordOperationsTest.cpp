@@ -3,12 +3,12 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
-#include "data/DatabaseFile.h"
-#include "data/DatabaseLocation.h"
-#include "data/ProgramDirectory.h"
-#include "data/Session.h"
+#include "data/accounts/Session.h"
+#include "data/files/Backups.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

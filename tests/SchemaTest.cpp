@@ -4,10 +4,10 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseFile.h"
-#include "data/Engine.h"
-#include "data/Schema.h"
+#include "data/engine/Engine.h"
+#include "data/files/DatabaseFile.h"
+#include "data/schema/Schema.h"
+#include "data/store/Connection.h"
 
 #include <gtest/gtest.h>
 

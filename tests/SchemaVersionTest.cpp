@@ -5,12 +5,12 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Backups.h"
-#include "data/Connection.h"
-#include "data/DBCtrl.h"
-#include "data/DatabaseFile.h"
-#include "data/ProgramDirectory.h"
-#include "data/Schema.h"
+#include "data/files/Backups.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/schema/Schema.h"
+#include "data/store/Connection.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Connection.h"
-#include "data/DBCtrl.h"
-#include "data/DatabaseFile.h"
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
-#include "data/LockWait.h"
-#include "data/Recordset.h"
+#include "data/engine/Engine.h"
+#include "data/engine/LockWait.h"
+#include "data/engine/Recordset.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/store/Connection.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "support/SheetFiles.h"
 #include "support/TestDatabase.h"
 
-#include "data/DatabaseFile.h"
+#include "data/files/DatabaseFile.h"
 #include "sheets/Spreadsheet.h"
 #include "sheets/TemplateWriter.h"
 #include "support/SpreadsheetReader.h"

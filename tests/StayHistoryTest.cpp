@@ -5,12 +5,12 @@
 #include "support/StayFixture.h"
 #include "support/TestDatabase.h"
 
-#include "data/DBCtrl.h"
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
-#include "data/Recordset.h"
-#include "data/StayHistory.h"
-#include "data/StayMoves.h"
+#include "data/dormitory/StayHistory.h"
+#include "data/dormitory/StayMoves.h"
+#include "data/engine/Engine.h"
+#include "data/engine/Recordset.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

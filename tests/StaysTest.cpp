@@ -6,12 +6,12 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
-#include "data/DatabaseFile.h"
-#include "data/Schema.h"
-#include "data/Session.h"
-#include "data/Stays.h"
+#include "data/accounts/Session.h"
+#include "data/dormitory/Stays.h"
+#include "data/files/Backups.h"
+#include "data/files/DatabaseFile.h"
+#include "data/schema/Schema.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
-#include "data/MoveInRules.h"
-#include "data/StudentMoves.h"
+#include "data/dormitory/MoveInRules.h"
+#include "data/dormitory/StudentMoves.h"
+#include "data/files/Backups.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 

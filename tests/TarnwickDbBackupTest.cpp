@@ -3,7 +3,7 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Backups.h"
+#include "data/files/Backups.h"
 
 #include <gtest/gtest.h>
 

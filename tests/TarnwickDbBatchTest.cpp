@@ -5,10 +5,10 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Backups.h"
-#include "data/Schema.h"
-#include "data/Stays.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/dormitory/Stays.h"
+#include "data/files/Backups.h"
+#include "data/schema/Schema.h"
 
 #include <gtest/gtest.h>
 

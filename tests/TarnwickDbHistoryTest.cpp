@@ -6,7 +6,7 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Schema.h"
+#include "data/schema/Schema.h"
 
 #include <gtest/gtest.h>
 

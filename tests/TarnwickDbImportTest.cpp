@@ -4,10 +4,10 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/Connection.h"
-#include "data/Password.h"
-#include "data/Stays.h"
-#include "data/Text.h"
+#include "data/accounts/Password.h"
+#include "data/base/Text.h"
+#include "data/dormitory/Stays.h"
+#include "data/store/Connection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "support/EngineTest.h"
 #include "support/TestDatabase.h"
 
-#include "data/Connection.h"
-#include "data/LoginThrottle.h"
-#include "data/Password.h"
-#include "data/UserAccounts.h"
+#include "data/accounts/LoginThrottle.h"
+#include "data/accounts/Password.h"
+#include "data/accounts/UserAccounts.h"
+#include "data/store/Connection.h"
 
 #include <gtest/gtest.h>
 

@@ -2,21 +2,21 @@
 #include "support/LockHolder.h"
 
 #include "common/mdlCommon.h"
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
-#include "data/Password.h"
-#include "data/Schema.h"
+#include "data/accounts/Password.h"
+#include "data/files/Backups.h"
+#include "data/schema/Schema.h"
+#include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/frmLogin.h"
 
 #include <QDir>
-#include <QFontMetrics>
-#include <QRawFont>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
 
 #include <limits>
@@ -93,12 +93,13 @@ TEST_F(Login, IsLaidOutAsTheOfficeKnowsIt)
 TEST_F(Login, ItsCaptionsComeFromItsOwnSmallFaceAndOtherCharactersFromTheSerif)
 {
     open();
-    const QList<QWidget *> shown = {login->Label1,       login->Label2, login->Label3,
+    const QList<QWidget *> shown = {login->Label1,       login->Label2,       login->Label3,
                                     login->lblLabels[0], login->lblLabels[1], login->cmdOK,
                                     login->cmdCancel,    login->txtUserName};
     for (QWidget *widget : shown) {
         const QRawFont face = QRawFont::fromFont(widget->font());
-        EXPECT_EQ(face.familyName().compare(QStringLiteral("Tarnwick 宋体"), Qt::CaseInsensitive), 0)
+        EXPECT_EQ(face.familyName().compare(QStringLiteral("Tarnwick 宋体"), Qt::CaseInsensitive),
+                  0)
             << widget->objectName().toStdString() << ": " << face.familyName().toStdString();
         QString text = widget->property("text").toString();
         if (text.isEmpty())

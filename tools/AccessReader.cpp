@@ -3,7 +3,7 @@
 #include "ImportStream.h"
 #include "JetValue.h"
 
-#include "data/Schema.h"
+#include "data/schema/Schema.h"
 
 // mdbtools.h includes <glib.h> inside extern "C", which glib's C++ parts do not survive.
 #include <glib.h>

@@ -5,11 +5,11 @@
 #include "Commands.h"
 #include "ToolOutput.h"
 
-#include "data/Backups.h"
-#include "data/Connection.h"
-#include "data/DatabaseFile.h"
-#include "data/DatabaseLocation.h"
-#include "data/SqliteEngine.h"
+#include "data/engine/SqliteEngine.h"
+#include "data/files/Backups.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/store/Connection.h"
 
 #include <QFileInfo>
 

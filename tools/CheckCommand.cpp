@@ -4,13 +4,13 @@
 #include "Commands.h"
 #include "ToolOutput.h"
 
-#include "data/DatabaseFile.h"
-#include "data/DatabaseLocation.h"
-#include "data/LongTexts.h"
-#include "data/Recordset.h"
-#include "data/Schema.h"
-#include "data/SchemaUpgrade.h"
-#include "data/SqliteEngine.h"
+#include "data/base/LongTexts.h"
+#include "data/engine/Recordset.h"
+#include "data/engine/SqliteEngine.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/schema/Schema.h"
+#include "data/schema/SchemaUpgrade.h"
 
 #include <QFile>
 #include <QTemporaryDir>

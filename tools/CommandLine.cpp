@@ -2,8 +2,8 @@
 
 #include "Commands.h"
 
-#include "data/DatabaseLocation.h"
-#include "data/PathCheck.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/files/PathCheck.h"
 
 namespace {
 

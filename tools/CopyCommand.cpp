@@ -5,9 +5,9 @@
 #include "Commands.h"
 #include "ToolOutput.h"
 
-#include "data/DatabaseFile.h"
-#include "data/DatabaseLocation.h"
-#include "data/Schema.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/schema/Schema.h"
 
 int runCopy(const Invocation &invocation)
 {

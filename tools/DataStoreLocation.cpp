@@ -3,10 +3,10 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
-#include "data/DBCtrl.h"
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
-#include "data/Schema.h"
+#include "data/engine/Engine.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/schema/Schema.h"
+#include "data/store/DBCtrl.h"
 
 bool useDataStore(const QString &location, DataStoreUse use)
 {

@@ -3,10 +3,10 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ToolOutput.h"
-#include "data/DemoData.h"
+#include "data/dormitory/DemoData.h"
 
-#include "data/DatabaseFile.h"
-#include "data/Password.h"
+#include "data/accounts/Password.h"
+#include "data/files/DatabaseFile.h"
 
 #include <sodium.h>
 

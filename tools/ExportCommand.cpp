@@ -7,11 +7,11 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
-#include "data/Recordset.h"
-#include "data/Schema.h"
-#include "data/StayHistory.h"
+#include "data/dormitory/StayHistory.h"
+#include "data/engine/Engine.h"
+#include "data/engine/Recordset.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/schema/Schema.h"
 #include "export/Utf8.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Modules.h"
+#include "data/base/Modules.h"
 #include "export/TableExport.h"
 
 // The tool's spreadsheet writer (TableExport, with libxlsxwriter) is the module

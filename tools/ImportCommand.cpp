@@ -8,8 +8,8 @@
 #include "ImportStream.h"
 #include "ToolOutput.h"
 
-#include "data/DatabaseFile.h"
-#include "data/Schema.h"
+#include "data/files/DatabaseFile.h"
+#include "data/schema/Schema.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

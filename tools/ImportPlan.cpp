@@ -2,10 +2,10 @@
 
 #include "JetValue.h"
 
-#include "data/Engine.h"
-#include "data/Password.h"
-#include "data/Schema.h"
-#include "data/Text.h"
+#include "data/accounts/Password.h"
+#include "data/base/Text.h"
+#include "data/engine/Engine.h"
+#include "data/schema/Schema.h"
 
 #include <QHash>
 

@@ -2,8 +2,8 @@
 
 #include "ImportStream.h"
 
-#include "data/EngineError.h"
-#include "data/Value.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Value.h"
 
 #include <QList>
 #include <QString>

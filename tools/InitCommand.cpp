@@ -5,7 +5,7 @@
 #include "PasswordInput.h"
 #include "ToolOutput.h"
 
-#include "data/DatabaseFile.h"
+#include "data/files/DatabaseFile.h"
 
 int runInit(const Invocation &invocation)
 {

@@ -7,7 +7,7 @@
 #include "DataStoreLocation.h"
 #include "ToolOutput.h"
 
-#include "data/IntakePlan.h"
+#include "data/dormitory/IntakePlan.h"
 #include "sheets/IntakeSheet.h"
 
 namespace {

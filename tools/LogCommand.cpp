@@ -6,11 +6,11 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
-#include "data/AuditLog.h"
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
-#include "data/Recordset.h"
-#include "data/Schema.h"
+#include "data/accounts/AuditLog.h"
+#include "data/engine/Engine.h"
+#include "data/engine/Recordset.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/schema/Schema.h"
 #include "export/CsvFormat.h"
 
 #include <iostream>

@@ -6,7 +6,7 @@
 #include "DataStoreLocation.h"
 #include "ToolOutput.h"
 
-#include "data/StudentMoves.h"
+#include "data/dormitory/StudentMoves.h"
 
 int runMoveout(const Invocation &invocation)
 {

@@ -2,8 +2,8 @@
 
 #include "ToolOutput.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseLocation.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/store/Connection.h"
 
 std::shared_ptr<Engine> openLocation(const QString &location)
 {

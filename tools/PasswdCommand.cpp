@@ -6,8 +6,8 @@
 #include "PasswordInput.h"
 #include "ToolOutput.h"
 
-#include "data/Engine.h"
-#include "data/UserAccounts.h"
+#include "data/accounts/UserAccounts.h"
+#include "data/engine/Engine.h"
 
 int runPasswd(const Invocation &invocation)
 {

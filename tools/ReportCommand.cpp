@@ -6,9 +6,9 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
-#include "data/OccupancyReport.h"
+#include "data/dormitory/OccupancyReport.h"
+#include "data/engine/Engine.h"
+#include "data/files/DatabaseLocation.h"
 #include "export/CsvFormat.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "Commands.h"
 #include "ToolOutput.h"
 
-#include "data/Backups.h"
+#include "data/files/Backups.h"
 
 int runRestore(const Invocation &invocation)
 {

@@ -6,9 +6,9 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
-#include "data/SchemaUpgrade.h"
+#include "data/engine/Engine.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/schema/SchemaUpgrade.h"
 
 int runUpgrade(const Invocation &invocation)
 {

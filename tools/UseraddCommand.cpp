@@ -6,9 +6,9 @@
 #include "PasswordInput.h"
 #include "ToolOutput.h"
 
-#include "data/Engine.h"
-#include "data/Text.h"
-#include "data/UserAccounts.h"
+#include "data/accounts/UserAccounts.h"
+#include "data/base/Text.h"
+#include "data/engine/Engine.h"
 
 int runUseradd(const Invocation &invocation)
 {

@@ -5,8 +5,8 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
-#include "data/Engine.h"
-#include "data/UserAccounts.h"
+#include "data/accounts/UserAccounts.h"
+#include "data/engine/Engine.h"
 
 int runUserdel(const Invocation &invocation)
 {

@@ -5,9 +5,9 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
-#include "data/UserAccounts.h"
+#include "data/accounts/UserAccounts.h"
+#include "data/engine/Engine.h"
+#include "data/files/DatabaseLocation.h"
 
 int runUsers(const Invocation &invocation)
 {

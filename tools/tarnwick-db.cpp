@@ -5,10 +5,10 @@
 #include "CommandLine.h"
 #include "ToolOutput.h"
 
-#include "data/DatabaseFile.h"
-#include "data/PathCheck.h"
-#include "data/Session.h"
-#include "data/Text.h"
+#include "data/accounts/Session.h"
+#include "data/base/Text.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/PathCheck.h"
 #include "export/ReplacingFile.h"
 
 #include <sodium.h>

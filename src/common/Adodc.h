@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Connection.h"
-#include "data/UserAccounts.h"
+#include "data/accounts/UserAccounts.h"
+#include "data/store/Connection.h"
 
 #include <QList>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "ComboAccessibility.h"
 #include "MessageBox.h"
 #include "ScreenFit.h"
-#include "data/DBCtrl.h"
-#include "data/LockWait.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/engine/LockWait.h"
+#include "data/store/DBCtrl.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "BackupBoxes.h"
 
 #include "MessageBox.h"
-#include "data/Backups.h"
+#include "data/files/Backups.h"
 
 void showBackupFailed(const QString &database, const QString &reason)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Recordset.h"
+#include "data/engine/Recordset.h"
 
 #include <QComboBox>
 

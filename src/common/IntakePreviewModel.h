@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/IntakePlan.h"
+#include "data/dormitory/IntakePlan.h"
 
 #include <QAbstractTableModel>
 

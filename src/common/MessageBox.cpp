@@ -1,7 +1,7 @@
 #include "MessageBox.h"
 
 #include "BusyCursor.h"
-#include "data/LockWait.h"
+#include "data/engine/LockWait.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MoveInRules.h"
+#include "data/dormitory/MoveInRules.h"
 
 // Before a student moves into a room, the office's rule for closed, other-sex and full
 // rooms: nothing is said when it accepts them (as always); when it asks, a box names what is

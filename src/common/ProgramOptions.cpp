@@ -1,6 +1,6 @@
 #include "ProgramOptions.h"
 
-#include "data/PathCheck.h"
+#include "data/files/PathCheck.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "RecordsetModel.h"
 
 #include "ColumnRoles.h"
-#include "data/LongTexts.h"
+#include "data/base/LongTexts.h"
 
 #include <QCollator>
 #include <QLocale>

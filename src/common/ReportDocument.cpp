@@ -3,7 +3,7 @@
 #include "MessageBox.h"
 #include "ReportsModule.h"
 #include "SaveFileDialog.h"
-#include "data/LongTexts.h"
+#include "data/base/LongTexts.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

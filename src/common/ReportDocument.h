@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/TextTable.h"
+#include "data/base/TextTable.h"
 
 #include <QDateTime>
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Modules.h"
+#include "data/base/Modules.h"
 
 #include <QPageLayout>
 #include <QString>

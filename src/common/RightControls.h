@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Rights.h"
+#include "data/accounts/Rights.h"
 
 class QAction;
 class QWidget;

@@ -1,7 +1,7 @@
 #include "TextTableModel.h"
 
 #include "ColumnRoles.h"
-#include "data/LongTexts.h"
+#include "data/base/LongTexts.h"
 
 #include <QFont>
 

@@ -1,9 +1,9 @@
 #include "mdlCommon.h"
 
 #include "MessageBox.h"
-#include "data/ConnectionString.h"
-#include "data/DBCtrl.h"
-#include "data/ProgramDirectory.h"
+#include "data/engine/ConnectionString.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 
 QString gUserName;
 QString gPassword;
@@ -17,6 +17,7 @@ bool ConnectDataControl(Adodc &control, const QString &recordSource)
 
 void showConnectFailed(const Adodc &control)
 {
-    msgBox(DBCtrl::connectFailedTextFor(programDatabase(Separator::WhenMissing), control.lastError()),
-           MsgButtons::Ok, MsgIcon::None, QString(), control.lastError().message());
+    msgBox(
+        DBCtrl::connectFailedTextFor(programDatabase(Separator::WhenMissing), control.lastError()),
+        MsgButtons::Ok, MsgIcon::None, QString(), control.lastError().message());
 }

@@ -1,7 +1,7 @@
 #include "ReplacingFile.h"
 
-#include "data/DirectorySync.h"
-#include "data/TemporaryFiles.h"
+#include "data/files/DirectorySync.h"
+#include "data/files/TemporaryFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -16,10 +16,10 @@
 #include "common/ReportsModule.h"
 #include "common/RightControls.h"
 #include "common/Twips.h"
-#include "data/Backups.h"
-#include "data/DatabaseLocation.h"
-#include "data/PathCheck.h"
-#include "data/ProgramDirectory.h"
+#include "data/files/Backups.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/files/PathCheck.h"
+#include "data/files/ProgramDirectory.h"
 #include "关于.h"
 
 #include <QFileDialog>

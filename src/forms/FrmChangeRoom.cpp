@@ -6,7 +6,7 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/DBCtrl.h"
+#include "data/store/DBCtrl.h"
 
 #include <QApplication>
 #include <QCheckBox>

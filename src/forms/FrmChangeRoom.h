@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/StudentMoves.h"
+#include "data/dormitory/StudentMoves.h"
 
 #include <QDialog>
 

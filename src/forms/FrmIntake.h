@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/DBCtrl.h"
-#include "data/IntakePlan.h"
+#include "data/dormitory/IntakePlan.h"
+#include "data/store/DBCtrl.h"
 #include "sheets/IntakeSheet.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/IntakeColumns.h"
+#include "data/dormitory/IntakeColumns.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/AuditLog.h"
-#include "data/DBCtrl.h"
+#include "data/accounts/AuditLog.h"
+#include "data/store/DBCtrl.h"
 
 #include <QWidget>
 

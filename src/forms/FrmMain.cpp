@@ -7,8 +7,8 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/DBCtrl.h"
-#include "data/StudentMoves.h"
+#include "data/dormitory/StudentMoves.h"
+#include "data/store/DBCtrl.h"
 
 #include <QAction>
 #include <QComboBox>

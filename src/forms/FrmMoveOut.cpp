@@ -7,8 +7,8 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/StudentMoves.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/dormitory/StudentMoves.h"
 
 #include <QComboBox>
 #include <QDateEdit>

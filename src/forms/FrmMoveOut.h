@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/DBCtrl.h"
+#include "data/store/DBCtrl.h"
 
 #include <QWidget>
 

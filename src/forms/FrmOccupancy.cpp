@@ -8,10 +8,10 @@
 #include "common/ReportPrinting.h"
 #include "common/TextTableModel.h"
 #include "common/WindowStyle.h"
-#include "data/DBCtrl.h"
-#include "data/LongTexts.h"
-#include "data/StayHistory.h"
-#include "data/Stays.h"
+#include "data/base/LongTexts.h"
+#include "data/dormitory/StayHistory.h"
+#include "data/dormitory/Stays.h"
+#include "data/store/DBCtrl.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/DBCtrl.h"
-#include "data/OccupancyReport.h"
-#include "data/StayMoves.h"
+#include "data/dormitory/OccupancyReport.h"
+#include "data/dormitory/StayMoves.h"
+#include "data/store/DBCtrl.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/MoveInRules.h"
+#include "data/dormitory/MoveInRules.h"
 
 #include <QDialog>
 

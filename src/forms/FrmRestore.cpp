@@ -5,10 +5,10 @@
 #include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/DBCtrl.h"
-#include "data/PathCheck.h"
-#include "data/ProgramDirectory.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/files/PathCheck.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 
 #include <QDir>
 #include <QFileInfo>

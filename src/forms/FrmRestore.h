@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/Backups.h"
+#include "data/files/Backups.h"
 
 #include <QDialog>
 

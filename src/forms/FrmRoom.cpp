@@ -13,8 +13,8 @@
 #include "common/RightControls.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/DBCtrl.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/store/DBCtrl.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/DBCtrl.h"
 #include "common/ReportDocument.h"
+#include "data/store/DBCtrl.h"
 
 #include <QDialog>
 

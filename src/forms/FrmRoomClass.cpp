@@ -4,9 +4,9 @@
 #include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/DBCtrl.h"
-#include "data/Recordset.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/engine/Recordset.h"
+#include "data/store/DBCtrl.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/Stays.h"
+#include "data/dormitory/Stays.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/Forms.h"
-#include "data/DBCtrl.h"
-#include "data/StayHistory.h"
+#include "data/dormitory/StayHistory.h"
+#include "data/store/DBCtrl.h"
 
 #include <QDialog>
 

@@ -6,8 +6,8 @@
 #include "common/MoveInCheck.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/DBCtrl.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/store/DBCtrl.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,9 +8,9 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
-#include "data/DBCtrl.h"
-#include "data/Session.h"
-#include "data/UserAccounts.h"
+#include "data/accounts/Session.h"
+#include "data/accounts/UserAccounts.h"
+#include "data/store/DBCtrl.h"
 
 #include <QComboBox>
 #include <QGridLayout>

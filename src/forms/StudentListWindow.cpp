@@ -10,9 +10,9 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/DBCtrl.h"
-#include "data/RegistrarNumbers.h"
-#include "data/Text.h"
+#include "data/base/Text.h"
+#include "data/dormitory/RegistrarNumbers.h"
+#include "data/store/DBCtrl.h"
 
 #include <QComboBox>
 #include <QGroupBox>

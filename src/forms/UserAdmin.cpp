@@ -6,8 +6,8 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
-#include "data/DBCtrl.h"
-#include "data/Password.h"
+#include "data/accounts/Password.h"
+#include "data/store/DBCtrl.h"
 
 #include <QLabel>
 #include <QLineEdit>

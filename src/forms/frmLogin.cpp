@@ -8,12 +8,12 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
-#include "data/Backups.h"
-#include "data/DBCtrl.h"
-#include "data/LoginThrottle.h"
-#include "data/ProgramDirectory.h"
-#include "data/Session.h"
-#include "data/Text.h"
+#include "data/accounts/LoginThrottle.h"
+#include "data/accounts/Session.h"
+#include "data/base/Text.h"
+#include "data/files/Backups.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 
 #include <QApplication>
 #include <QLabel>

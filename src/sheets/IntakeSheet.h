@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Spreadsheet.h"
-#include "data/IntakeColumns.h"
+#include "data/dormitory/IntakeColumns.h"
 
 // A spreadsheet read for bringing students in: the sheet, its columns and its rows, or what
 // keeps it from being used.

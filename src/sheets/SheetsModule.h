@@ -2,7 +2,7 @@
 
 #include "Spreadsheet.h"
 #include "TemplateWriter.h"
-#include "data/Modules.h"
+#include "data/base/Modules.h"
 
 // The readers of .xlsx and .xls files and the template writer (libzip, libfreexl and the
 // libraries they bring) are the module tarnwick-sheets, loaded when a sheet is first read or

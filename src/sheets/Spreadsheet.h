@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/SheetTable.h"
+#include "data/base/SheetTable.h"
 
 #include <QString>
 #include <QStringList>

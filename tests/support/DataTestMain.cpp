@@ -3,7 +3,7 @@
 #include "Desk.h"
 #include "LockHolder.h"
 
-#include "data/Text.h"
+#include "data/base/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Desk.h"
 
-#include "data/DBCtrl.h"
-#include "data/DatabaseLocation.h"
-#include "data/Session.h"
+#include "data/accounts/Session.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/store/DBCtrl.h"
 
 #include <QCoreApplication>
 #include <QFile>

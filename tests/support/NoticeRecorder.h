@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DBCtrl.h"
+#include "data/store/DBCtrl.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,19 +1,19 @@
 #include "TestDatabase.h"
 
-#include "data/Schema.h"
+#include "data/schema/Schema.h"
 
 #include "ToolRun.h"
 
-#include "data/DBCtrl.h"
-#include "data/DatabaseFile.h"
-#include "data/DatabaseLocation.h"
-#include "data/Engine.h"
-#include "data/LockWait.h"
-#include "data/ProgramDirectory.h"
-#include "data/Recordset.h"
-#include "data/Session.h"
-#include "data/Stays.h"
-#include "data/Text.h"
+#include "data/accounts/Session.h"
+#include "data/base/Text.h"
+#include "data/dormitory/Stays.h"
+#include "data/engine/Engine.h"
+#include "data/engine/LockWait.h"
+#include "data/engine/Recordset.h"
+#include "data/files/DatabaseFile.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/files/ProgramDirectory.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

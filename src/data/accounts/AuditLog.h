@@ -1,0 +1,95 @@
+#pragma once
+
+#include "data/engine/EngineError.h"
+#include "data/engine/Value.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Engine;
+class Recordset;
+
+// The log of every change to students, rooms, room types and users: who (the session's
+// account), when (UTC, ISO 8601), which record, what it was and what it became, written in the
+// transaction of the change itself. Passwords and their hashes never go into it.
+namespace AuditLog {
+
+enum class Record { Student, Room, Type, User, Database, Settings };
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置.
+QString recordName(Record record);
+std::optional<Record> recordNamed(const QString &name);
+
+inline const QString addedText = QStringLiteral("添加");
+inline const QString changedText = QStringLiteral("修改");
+inline const QString deletedText = QStringLiteral("删除");
+inline const QString passwordText = QStringLiteral("修改口令");
+inline const QString restoredText = QStringLiteral("恢复备份");
+
+// Inside a record operation's transaction, through the data store; each row an entry of its
+// own. The rows whose column holds the value, logged as deleted: before they go.
+bool deleting(Record record, const QString &column, qint16 value);
+// The students of every room of a type, logged as deleted: before they go with the rooms.
+bool deletingStudentsOfType(qint16 typeId);
+// The row with the key, logged as added: after the insert.
+bool added(Record record, qint16 key);
+// The rows with these keys, joined by commas, each logged as added.
+bool added(Record record, const QString &keys);
+// An edit of the row with the key: the row as it is before the update, then, after it, logged
+// with the fields that changed, what each was and what it became; an edit that changed nothing
+// is not logged. Both read the row, which replaces Rs like the operation's own checks.
+struct Edit
+{
+    Record record;
+    qint16 key;
+    std::optional<QStringList> before; // its key, then its fields; none: no such row
+};
+bool beforeEdit(Record record, qint16 key, Edit *edit);
+bool afterEdit(const Edit &edit);
+
+// One entry written on an engine, inside the caller's transaction: the accounts' changes and
+// a restore. Empty texts are stored as Null.
+struct Entry
+{
+    QString operation;
+    Record record;
+    QString key;
+    QString before;
+    QString after;
+};
+bool write(Engine &db, const Entry &entry, EngineError *error);
+// The same through the data store, inside its transaction.
+bool write(const Entry &entry);
+
+// Which entries to list: every one matching all that is set. Dates are the desk's calendar
+// days, both included.
+struct Filter
+{
+    QString user;
+    QDate from, to;
+    std::optional<Record> record;
+    QString key;
+};
+// The entries, newest first (in the order the database wrote them), with the columns 时间, 用户,
+// 操作, 对象, 记录, 原值, 新值, into Rs through the data store; refused (with its notice) for an
+// account that may not read it.
+bool list(const Filter &filter);
+// The same on an engine, for the tool.
+bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);
+// The names that have entries, in order, for choosing one.
+bool users(QStringList *names);
+
+// Whether record operations write their entries (on unless turned off); the benchmarks weigh
+// what an entry costs a move-in.
+void setWriting(bool on);
+
+// A stored time as the desk shows it: its own time of day, in the Chinese short form
+// (2026/12/22 17:30:15). Text that is no such time is shown as it is.
+QString timeText(const Value &stored);
+// Now, as an entry stores it.
+QString now();
+
+} // namespace AuditLog

@@ -1,0 +1,63 @@
+#include "data/accounts/Session.h"
+
+namespace Session {
+
+namespace {
+
+struct Current
+{
+    QString name;
+    Role role = Role::None;
+};
+
+Current &current()
+{
+    static Current now;
+    return now;
+}
+
+} // namespace
+
+void setUser(const QString &name)
+{
+    current().name = name;
+}
+
+QString user()
+{
+    return current().name;
+}
+
+void setRole(Role role)
+{
+    current().role = role;
+}
+
+Role role()
+{
+    return current().role;
+}
+
+QString roleName(Role role)
+{
+    switch (role) {
+    case Role::Administrator:
+        return QStringLiteral("管理员");
+    case Role::Clerk:
+        return QStringLiteral("值班员");
+    case Role::None:
+        break;
+    }
+    return QString();
+}
+
+Role roleNamed(const QString &name)
+{
+    for (const Role role : {Role::Administrator, Role::Clerk}) {
+        if (name == roleName(role))
+            return role;
+    }
+    return Role::None;
+}
+
+} // namespace Session

@@ -1,0 +1,400 @@
+#include "data/accounts/UserAccounts.h"
+
+#include "data/accounts/AuditLog.h"
+#include "data/accounts/LoginThrottle.h"
+#include "data/accounts/Password.h"
+#include "data/accounts/Rights.h"
+#include "data/base/Text.h"
+#include "data/engine/Engine.h"
+#include "data/engine/Recordset.h"
+#include "data/schema/Schema.h"
+
+#include <functional>
+
+namespace UserAccounts {
+
+namespace {
+
+using Role = Session::Role;
+using Kind = Outcome::Kind;
+
+const QString administrator = Session::roleName(Role::Administrator);
+
+QString roleText(Role role)
+{
+    const QString name = Session::roleName(role);
+    return QStringLiteral("角色: ") + (name.isEmpty() ? QStringLiteral("(无)") : name);
+}
+
+Outcome outcome(Kind kind, const QString &name, const EngineError &error = EngineError())
+{
+    return {kind, name, error};
+}
+
+// The steps of a change of the accounts, in one transaction of their own unless the caller
+// holds one; serializable, since nothing but its check keeps the last administrator.
+Outcome changing(Engine &db, const QString &name, const std::function<Outcome()> &steps)
+{
+    if (!Rights::allows(Rights::Right::ManageUsers))
+        return outcome(Kind::Refused, name);
+    const bool own = !db.inTransaction();
+    EngineError error;
+    if (own && !db.execute(db.beginWrite(Engine::Isolation::Serializable), {}, nullptr, &error))
+        return outcome(Kind::Failed, name, error);
+    Outcome done = steps();
+    if (own && done && !db.execute(QStringLiteral("commit"), {}, nullptr, &done.error))
+        done.kind = Kind::Failed;
+    if (own && db.inTransaction())
+        db.execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
+    // Another desk added the name a moment ago.
+    if (done.kind == Kind::Failed && done.error.kind == EngineError::Kind::Conflict)
+        done.kind = Kind::Taken;
+    return done;
+}
+
+// The account of the name, read inside the transaction.
+bool current(Engine &db, const QString &name, std::optional<Account> *account, EngineError *error)
+{
+    QList<Account> accounts;
+    if (!readAll(db, &accounts, error))
+        return false;
+    *account = first(accounts, name);
+    return true;
+}
+
+bool administrators(Engine &db, qint64 *count, EngineError *error)
+{
+    Recordset rows;
+    if (!db.execute(QStringLiteral("select count(*) from 用户角色 r where r.角色=? and exists "
+                                   "(select 1 from \"Users\" u where u.\"Name\" = r.用户名)"),
+                    {administrator}, &rows, error))
+        return false;
+    *count = rows.field(0).toInt();
+    return true;
+}
+
+// The account of the name and how many administrators there are, read inside the transaction;
+// what the change comes to when there is no such account, or the read failed.
+std::optional<Outcome> lookUp(Engine &db, const QString &name, Account *account, qint64 *admins)
+{
+    EngineError error;
+    std::optional<Account> there;
+    if (!current(db, name, &there, &error) || !administrators(db, admins, &error))
+        return outcome(Kind::Failed, name, error);
+    if (!there)
+        return outcome(Kind::Gone, name);
+    *account = *there;
+    return std::nullopt;
+}
+
+bool storeRole(Engine &db, const QString &name, Role role, EngineError *error)
+{
+    return db.execute(QStringLiteral("delete from 用户角色 where 用户名=?"), {name}, nullptr,
+                      error) &&
+           db.execute(QStringLiteral("insert into 用户角色 (用户名, 角色) values (?, ?)"),
+                      {name, Session::roleName(role)}, nullptr, error);
+}
+
+bool storeHash(Engine &db, Account *account, const QString &hash, EngineError *error)
+{
+    // Optimistic: written only if the row still holds the name and password that were read.
+    if (!db.execute(
+            QStringLiteral("update \"Users\" set \"Password\" = ? where %1 = ? and %2 and %3")
+                .arg(db.rowLocator(), db.holdsValue(QStringLiteral("\"Name\"")),
+                     db.holdsValue(QStringLiteral("\"Password\""))),
+            {hash, account->row, account->name, account->password}, nullptr, error))
+        return false;
+    if (db.changes() == 0) {
+        *error = EngineError(
+            12, QStringLiteral("用户 %1 的记录在读出之后已被修改或删除。").arg(account->name));
+        return false;
+    }
+    account->password = hash;
+    return true;
+}
+
+// A new password for the account, its log entry, and the end of the name's wait.
+bool storePassword(Engine &db, Account *account, const QString &password, EngineError *error)
+{
+    return storeHash(db, account, hashPassword(password), error) &&
+           AuditLog::write(db,
+                           {AuditLog::passwordText, AuditLog::Record::User, account->name, {}, {}},
+                           error) &&
+           LoginThrottle::forget(db, account->name, error);
+}
+
+// Who may change this account's password: its own user, or one who manages users.
+bool mayChangePassword(const Account &account)
+{
+    return account.name == Session::user() || Rights::allows(Rights::Right::ManageUsers);
+}
+
+} // namespace
+
+bool readAll(Engine &db, QList<Account> *accounts, EngineError *error)
+{
+    int version = 0;
+    if (!Schema::storedVersion(db, &version, error))
+        return false;
+    const QString role = version >= Schema::accountsVersion
+                             ? QStringLiteral("(select r.角色 from 用户角色 r where r.用户名 = "
+                                              "\"Users\".\"Name\")")
+                             : QStringLiteral("'%1'").arg(administrator);
+    Recordset rows;
+    if (!db.execute(
+            QStringLiteral("select %1, \"Name\", \"Password\", %2 from \"Users\" order by %1")
+                .arg(db.rowLocator(), role),
+            {}, &rows, error))
+        return false;
+    accounts->clear();
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        accounts->append({rows.field(1).toString(), rows.field(2).toString(), rows.field(0),
+                          Session::roleNamed(rows.field(3).toString())});
+    return true;
+}
+
+std::optional<Account> first(const QList<Account> &accounts, const QString &name)
+{
+    for (const Account &account : accounts) {
+        if (account.name == name)
+            return account;
+    }
+    return std::nullopt;
+}
+
+std::optional<Account> find(Engine &db, const QString &name, EngineError *error)
+{
+    QList<Account> accounts;
+    if (!readAll(db, &accounts, error))
+        return std::nullopt;
+    return first(accounts, name);
+}
+
+bool matches(const std::optional<Account> &account, const QString &typed)
+{
+    if (!account) {
+        verifyForUnknownUser(typed);
+        return false;
+    }
+    return verifyPassword(account->password, typed);
+}
+
+bool setPassword(Engine &db, Account *account, const QString &password, EngineError *error)
+{
+    if (!mayChangePassword(*account)) {
+        *error = EngineError(13, Rights::whyNot(Rights::Right::ManageUsers));
+        return false;
+    }
+    if (db.inTransaction())
+        return storePassword(db, account, password, error);
+    const QString before = account->password;
+    const bool ok = db.execute(QStringLiteral("begin"), {}, nullptr, error) &&
+                    storePassword(db, account, password, error) &&
+                    db.execute(QStringLiteral("commit"), {}, nullptr, error);
+    if (!ok) {
+        if (db.inTransaction())
+            db.execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
+        account->password = before;
+    }
+    return ok;
+}
+
+bool hashIfInClear(Engine &db, Account *account, const QString &typed, EngineError *error)
+{
+    // The same password, only stored otherwise: no change of the account to log.
+    return isPasswordHash(account->password) || storeHash(db, account, hashPassword(typed), error);
+}
+
+bool add(Engine &db, const QString &name, const QString &password, EngineError *error)
+{
+    return addWithHash(db, name, hashPassword(password), error);
+}
+
+bool addWithHash(Engine &db, const QString &name, const QString &hash, EngineError *error)
+{
+    return db.execute(
+               QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
+               {name, hash}, nullptr, error) &&
+           storeRole(db, name, Role::Administrator, error);
+}
+
+QString newAccountProblem(const QString &name, const QString &password, const QString &repeated)
+{
+    if (isBlank(name))
+        return Outcome{Kind::BlankName, name, {}}.message();
+    if (password.isEmpty())
+        return Outcome{Kind::EmptyPassword, name, {}}.message();
+    if (password != repeated)
+        return QStringLiteral("两次输入的口令不一致!");
+    return QString();
+}
+
+QString Outcome::message() const
+{
+    switch (kind) {
+    case Kind::Done:
+        break;
+    case Kind::Refused:
+        return Rights::whyNot(Rights::Right::ManageUsers);
+    case Kind::BlankName:
+        return QStringLiteral("用户名不能为空!");
+    case Kind::EmptyPassword:
+        return QStringLiteral("口令不能为空!");
+    case Kind::Taken:
+        return QStringLiteral("已有用户[%1],请换一个用户名!").arg(name);
+    case Kind::Gone:
+        return QStringLiteral("没有用户[%1]!").arg(name);
+    case Kind::LastAdministrator:
+        return QStringLiteral("用户[%1]是最后一个管理员,不能删除,也不能改为值班员!").arg(name);
+    case Kind::Failed:
+        return QStringLiteral("没有保存成功: ") + error.message();
+    }
+    return QString();
+}
+
+Outcome addAccount(Engine &db, const QString &name, Role role, const QString &password)
+{
+    return changing(db, name, [&] {
+        if (isBlank(name))
+            return outcome(Kind::BlankName, name);
+        if (password.isEmpty())
+            return outcome(Kind::EmptyPassword, name);
+        EngineError error;
+        std::optional<Account> there;
+        if (!current(db, name, &there, &error))
+            return outcome(Kind::Failed, name, error);
+        if (there)
+            return outcome(Kind::Taken, name);
+        const Role given = role == Role::None ? Role::Clerk : role;
+        if (!db.execute(
+                QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
+                {name, hashPassword(password)}, nullptr, &error) ||
+            !storeRole(db, name, given, &error) ||
+            !AuditLog::write(
+                db, {AuditLog::addedText, AuditLog::Record::User, name, {}, roleText(given)},
+                &error))
+            return outcome(Kind::Failed, name, error);
+        return outcome(Kind::Done, name);
+    });
+}
+
+Outcome removeAccount(Engine &db, const QString &name)
+{
+    return changing(db, name, [&] {
+        Account there;
+        qint64 admins = 0;
+        if (const std::optional<Outcome> stop = lookUp(db, name, &there, &admins))
+            return *stop;
+        EngineError error;
+        if (there.role == Role::Administrator && admins <= 1)
+            return outcome(Kind::LastAdministrator, name);
+        // Every row of the name: a later one must not become the account once the first goes.
+        if (!db.execute(QStringLiteral("delete from \"Users\" where \"Name\"=?"), {name}, nullptr,
+                        &error) ||
+            !db.execute(QStringLiteral("delete from 用户角色 where 用户名=?"), {name}, nullptr,
+                        &error) ||
+            !LoginThrottle::forget(db, name, &error) ||
+            !AuditLog::write(
+                db, {AuditLog::deletedText, AuditLog::Record::User, name, roleText(there.role), {}},
+                &error))
+            return outcome(Kind::Failed, name, error);
+        return outcome(Kind::Done, name);
+    });
+}
+
+Outcome setRole(Engine &db, const QString &name, Role role)
+{
+    return changing(db, name, [&] {
+        Account there;
+        qint64 admins = 0;
+        if (const std::optional<Outcome> stop = lookUp(db, name, &there, &admins))
+            return *stop;
+        EngineError error;
+        if (there.role == role)
+            return outcome(Kind::Done, name);
+        if (there.role == Role::Administrator && admins <= 1)
+            return outcome(Kind::LastAdministrator, name);
+        if (!storeRole(db, name, role, &error) ||
+            !AuditLog::write(db,
+                             {AuditLog::changedText, AuditLog::Record::User, name,
+                              roleText(there.role), roleText(role)},
+                             &error))
+            return outcome(Kind::Failed, name, error);
+        return outcome(Kind::Done, name);
+    });
+}
+
+Outcome resetPassword(Engine &db, const QString &name, const QString &password)
+{
+    return changing(db, name, [&] {
+        if (password.isEmpty())
+            return outcome(Kind::EmptyPassword, name);
+        Account there;
+        qint64 admins = 0;
+        if (const std::optional<Outcome> stop = lookUp(db, name, &there, &admins))
+            return *stop;
+        EngineError error;
+        if (!storePassword(db, &there, password, &error))
+            return outcome(Kind::Failed, name, error);
+        return outcome(Kind::Done, name);
+    });
+}
+
+bool carryOverAccounts(Engine &db, EngineError *error)
+{
+    // "Later" as the login reads them: in the table's own order.
+    const QString later =
+        QStringLiteral("exists (select 1 from \"Users\" f where f.\"Name\" = \"Users\".\"Name\" "
+                       "and f.%1 < \"Users\".%1)")
+            .arg(db.rowLocator());
+    return db.execute(QStringLiteral("insert into 重名用户 (\"Name\", \"Password\") select "
+                                     "\"Name\", \"Password\" from \"Users\" where %1 order by %2")
+                          .arg(later, db.rowLocator()),
+                      {}, nullptr, error) &&
+           db.execute(QStringLiteral("delete from \"Users\" where ") + later, {}, nullptr, error) &&
+           db.execute(QStringLiteral("insert into 用户角色 (用户名, 角色) select \"Name\", ? from "
+                                     "\"Users\""),
+                      {administrator}, nullptr, error);
+}
+
+bool findProblems(Engine &db, QStringList *problems, QStringList *warnings, EngineError *error)
+{
+    int version = 0;
+    Recordset rows;
+    if (!Schema::storedVersion(db, &version, error) ||
+        !db.execute(QStringLiteral("select \"Name\", count(*) from \"Users\" group by \"Name\" "
+                                   "having count(*) > 1 order by \"Name\""),
+                    {}, &rows, error))
+        return false;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        (version >= Schema::accountsVersion ? problems : warnings)
+            ->append(QStringLiteral("Users 中用户名 %1 有 %2 行;登录只用第一行%3")
+                         .arg(rows.field(0).toString(), rows.field(1).toString(),
+                              version >= Schema::accountsVersion
+                                  ? QString()
+                                  : QStringLiteral(",升级时后面的行移到 重名用户 表")));
+    if (version < Schema::accountsVersion)
+        return true;
+    QList<Account> accounts;
+    if (!readAll(db, &accounts, error))
+        return false;
+    bool anyAdministrator = false;
+    for (const Account &account : std::as_const(accounts)) {
+        anyAdministrator = anyAdministrator || account.role == Role::Administrator;
+        if (account.role == Role::None)
+            problems->append(QStringLiteral("用户 %1 没有管理员或值班员的角色,只能做值班员的事")
+                                 .arg(account.name));
+    }
+    if (!accounts.isEmpty() && !anyAdministrator)
+        problems->append(QStringLiteral("没有管理员:可以用 tarnwick-db useradd --role admin "
+                                        "添加一个"));
+    if (!db.execute(QStringLiteral("select count(*) from 重名用户"), {}, &rows, error))
+        return false;
+    if (rows.field(0).toInt() > 0)
+        warnings->append(QStringLiteral("重名用户 表中有 %1 行:升级时从 Users 移出的同名后续行,"
+                                        "登录从来没有用到它们")
+                             .arg(rows.field(0).toString()));
+    return true;
+}
+
+} // namespace UserAccounts

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "data/accounts/Session.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Engine;
+
+// The users who may log in (the table Users, and the role of each name): the one way in which
+// the login, the change of password, user management, the first user of a new database, the
+// demo and the tool read and write them. Every change to an account is logged, without its
+// password.
+namespace UserAccounts {
+
+struct Account
+{
+    QString name;
+    QString password; // as stored: an Argon2id string, or the clear text an older file kept
+    Value row;        // where the row is, for writing it back
+    Session::Role role = Session::Role::None; // as the database gives the name
+};
+
+// Every account, in the order the table keeps them. A database from before roles were kept
+// gives every user the administrator's role, as its upgrade will.
+bool readAll(Engine &db, QList<Account> *accounts, EngineError *error);
+// The first account whose name is exactly the text: the one a login finds.
+std::optional<Account> first(const QList<Account> &accounts, const QString &name);
+// The same, read afresh; nullopt when there is none or the read failed (error then says why).
+std::optional<Account> find(Engine &db, const QString &name, EngineError *error);
+
+// Whether the typed password is the account's; as long for an unknown name as for a known one.
+bool matches(const std::optional<Account> &account, const QString &typed);
+
+// Stores the password, as its hash, in the account's row, provided the row still holds what
+// was read; false, with why, when it does not (another program changed it meanwhile). The
+// account then holds what is stored. Logged; the name's wait after wrong passwords ends.
+// Only the account's own user, or one who manages users, may.
+bool setPassword(Engine &db, Account *account, const QString &password, EngineError *error);
+// A password kept in the clear by an older file is stored as its hash once it has been typed.
+bool hashIfInClear(Engine &db, Account *account, const QString &typed, EngineError *error);
+
+// Adds the first account of a new database (an administrator), with a password, or with a
+// password's hash made already.
+bool add(Engine &db, const QString &name, const QString &password, EngineError *error);
+bool addWithHash(Engine &db, const QString &name, const QString &hash, EngineError *error);
+
+// What stands against a new account, as a box or the tool says it: a blank name, an empty
+// password, or a password typed twice differently. Empty when nothing does.
+QString newAccountProblem(const QString &name, const QString &password, const QString &repeated);
+
+// What a change of the accounts came to.
+struct Outcome
+{
+    enum class Kind {
+        Done,
+        Refused,           // the logged-in account may not manage users
+        BlankName,         // a new name is empty once spaces are trimmed
+        EmptyPassword,     // a new password is empty
+        Taken,             // an account of that name is there already
+        Gone,              // no account has that name
+        LastAdministrator, // it would leave no administrator
+        Failed,            // the database said no: error says why
+    };
+    Kind kind = Kind::Done;
+    QString name;
+    EngineError error;
+
+    explicit operator bool() const { return kind == Kind::Done; }
+    // What the user is told.
+    QString message() const;
+};
+
+// User management (the window and the tool), each change in one transaction of its own with
+// its log entry, unless the caller holds one. Refused unless the session may manage users.
+Outcome addAccount(Engine &db, const QString &name, Session::Role role, const QString &password);
+Outcome removeAccount(Engine &db, const QString &name);
+Outcome setRole(Engine &db, const QString &name, Session::Role role);
+Outcome resetPassword(Engine &db, const QString &name, const QString &password);
+
+// The upgrade to roles: a later row of a name that an earlier row has (which no login ever
+// reached) moves to 重名用户 as it was, so that each name is one account; every user becomes an
+// administrator, so that nobody loses a right.
+bool carryOverAccounts(Engine &db, EngineError *error);
+// What check says of the accounts: problems (a name without a known role, no administrator)
+// and warnings (several rows of a name, rows moved aside).
+bool findProblems(Engine &db, QStringList *problems, QStringList *warnings, EngineError *error);
+
+} // namespace UserAccounts

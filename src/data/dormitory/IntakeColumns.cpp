@@ -1,0 +1,201 @@
+#include "data/dormitory/IntakeColumns.h"
+
+#include <QSet>
+
+namespace Intake {
+
+namespace {
+
+// A header as it is compared: full-width forms as their plain ones, without blanks, marks of
+// a required column ("*"), a colon at the end or a remark in brackets.
+QString headerKey(const QString &header)
+{
+    QString key = header.normalized(QString::NormalizationForm_KC).toLower();
+    key.remove(QLatin1Char('*'));
+    const qsizetype bracket = key.indexOf(QLatin1Char('('));
+    if (bracket > 0)
+        key.truncate(bracket);
+    QString compact;
+    for (const QChar c : std::as_const(key)) {
+        if (!c.isSpace() && c != QLatin1Char(':') && c != QLatin1Char('_'))
+            compact.append(c);
+    }
+    return compact;
+}
+
+// Which field a header names, or -1.
+int fieldOfHeader(const QString &header)
+{
+    static const QHash<QString, int> byKey = [] {
+        QHash<QString, int> keys;
+        for (const FieldInfo &f : fields()) {
+            keys.insert(headerKey(f.header), int(f.field));
+            for (const QString &variant : f.variants)
+                keys.insert(headerKey(variant), int(f.field));
+        }
+        return keys;
+    }();
+    return byKey.value(headerKey(header), -1);
+}
+
+} // namespace
+
+const QList<FieldInfo> &fields()
+{
+    static const QList<FieldInfo> all = {
+        {Field::StudentNo,
+         QStringLiteral("学号"),
+         {QStringLiteral("学生学号"), QStringLiteral("宿舍学号"), QStringLiteral("学生编号"),
+          QStringLiteral("student no"), QStringLiteral("student number"),
+          QStringLiteral("student id")}},
+        {Field::RegistrarNo,
+         QStringLiteral("学籍号"),
+         {QStringLiteral("学籍编号"), QStringLiteral("全国学籍号"), QStringLiteral("学籍号码"),
+          QStringLiteral("学籍")}},
+        {Field::Name,
+         QStringLiteral("姓名"),
+         {QStringLiteral("学生姓名"), QStringLiteral("名字"), QStringLiteral("name")}},
+        {Field::Sex, QStringLiteral("性别"), {QStringLiteral("sex"), QStringLiteral("gender")}},
+        {Field::Age, QStringLiteral("年龄"), {QStringLiteral("岁数"), QStringLiteral("age")}},
+        {Field::BirthDate,
+         QStringLiteral("出生日期"),
+         {QStringLiteral("出生年月"), QStringLiteral("出生年月日"), QStringLiteral("生日"),
+          QStringLiteral("birthday"), QStringLiteral("birth date")}},
+        {Field::Phone,
+         QStringLiteral("电话"),
+         {QStringLiteral("手机"), QStringLiteral("手机号"), QStringLiteral("手机号码"),
+          QStringLiteral("联系电话"), QStringLiteral("联系方式"), QStringLiteral("电话号码"),
+          QStringLiteral("移动电话"), QStringLiteral("学生电话"), QStringLiteral("学生手机"),
+          QStringLiteral("phone"), QStringLiteral("mobile"), QStringLiteral("tel")}},
+        {Field::Class,
+         QStringLiteral("班级"),
+         {QStringLiteral("班级名称"), QStringLiteral("班"), QStringLiteral("所在班级"),
+          QStringLiteral("班别"), QStringLiteral("行政班"), QStringLiteral("行政班级"),
+          QStringLiteral("class")}},
+        {Field::Room,
+         QStringLiteral("房间编号"),
+         {QStringLiteral("房间号"), QStringLiteral("房间"), QStringLiteral("宿舍号"),
+          QStringLiteral("宿舍编号"), QStringLiteral("宿舍"), QStringLiteral("寝室号"),
+          QStringLiteral("寝室"), QStringLiteral("room")}},
+        {Field::InDate,
+         QStringLiteral("入住时间"),
+         {QStringLiteral("入住日期"), QStringLiteral("入住")}},
+    };
+    return all;
+}
+
+const FieldInfo &info(Field field)
+{
+    return fields().at(int(field));
+}
+
+Mapping findColumns(const SheetTable &table)
+{
+    Mapping best;
+    int bestCount = 0;
+    const int searched = qMin(int(table.rows.size()), headerSearchRows);
+    for (int r = 0; r < searched; ++r) {
+        Mapping mapping;
+        mapping.headerRow = r;
+        int count = 0;
+        const QList<SheetCell> &cells = table.rows[r].cells;
+        for (int c = 0; c < cells.size(); ++c) {
+            if (cells[c].kind != SheetCell::Kind::Text)
+                continue;
+            const int field = fieldOfHeader(cells[c].text);
+            if (field >= 0 && mapping.columns[size_t(field)] < 0) {
+                mapping.columns[size_t(field)] = c;
+                ++count;
+            }
+        }
+        if (count >= 2 && count > bestCount && mapping.column(Field::Name) >= 0) {
+            best = mapping;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+QString columnLetter(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
+QStringList columnTitles(const SheetTable &table, const Mapping &mapping)
+{
+    QStringList titles;
+    const SheetRow *header = mapping.headerRow >= 0 && mapping.headerRow < table.rows.size()
+                                 ? &table.rows[mapping.headerRow]
+                                 : nullptr;
+    for (int c = 0; c < table.columns; ++c) {
+        const QString text =
+            header && c < header->cells.size() ? header->cells[c].text.trimmed() : QString();
+        titles.append(text.isEmpty() ? columnLetter(c) : columnLetter(c) + QLatin1Char(' ') + text);
+    }
+    return titles;
+}
+
+QString mappingProblem(const Mapping &mapping)
+{
+    if (mapping.headerRow < 0)
+        return QStringLiteral("在表的前 %1 行中找不到表头。表头一行应写明各列是什么,至少要有"
+                              "\"姓名\"和\"性别\",以及\"学号\"或\"学籍号\";可以先保存模板,"
+                              "照模板填写。")
+            .arg(headerSearchRows);
+    QStringList missing;
+    if (mapping.column(Field::StudentNo) < 0 && mapping.column(Field::RegistrarNo) < 0)
+        missing.append(QStringLiteral("学号或学籍号"));
+    for (const Field field : {Field::Name, Field::Sex}) {
+        if (mapping.column(field) < 0)
+            missing.append(info(field).header);
+    }
+    if (missing.isEmpty()) {
+        QSet<int> used;
+        for (const int column : mapping.columns) {
+            if (column >= 0 && used.contains(column))
+                return QStringLiteral("%1 列对应了不止一项,请重新选择。").arg(columnLetter(column));
+            used.insert(column);
+        }
+        return QString();
+    }
+    return QStringLiteral("表中没有找到这些列: %1。请在\"各列对应\"中选择。")
+        .arg(missing.join(QStringLiteral("、")));
+}
+
+void RawRow::setValue(Field field, const QString &text)
+{
+    values[size_t(field)] = text.trimmed();
+    kinds[size_t(field)] =
+        text.trimmed().isEmpty() ? SheetCell::Kind::Empty : SheetCell::Kind::Text;
+}
+
+QList<RawRow> rowsOf(const SheetTable &table, const Mapping &mapping)
+{
+    QList<RawRow> rows;
+    if (mapping.headerRow < 0)
+        return rows;
+    for (qsizetype r = mapping.headerRow + 1; r < table.rows.size(); ++r) {
+        const SheetRow &sheetRow = table.rows[r];
+        RawRow row;
+        row.sheetRow = sheetRow.number;
+        bool any = false;
+        for (int f = 0; f < fieldCount; ++f) {
+            const int c = mapping.columns[size_t(f)];
+            if (c < 0 || c >= sheetRow.cells.size())
+                continue;
+            const SheetCell &cell = sheetRow.cells[c];
+            row.values[size_t(f)] = cell.text.trimmed();
+            row.kinds[size_t(f)] = cell.kind;
+            any = any || !cell.isEmpty();
+        }
+        // A row with nothing in the mapped columns (a note below the list) is no student.
+        if (any)
+            rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace Intake

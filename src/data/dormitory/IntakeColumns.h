@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/base/SheetTable.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// Bringing students in from a spreadsheet, first step: which column of the sheet holds
+// which of a student's fields, found by its header (the header row need not be the first),
+// and each row's values as the sheet holds them.
+namespace Intake {
+
+enum class Field {
+    StudentNo,   // 学号: the dormitory's number, or the registrar's when it has 10 to 12 digits
+    RegistrarNo, // 学籍号
+    Name,
+    Sex,
+    Age,
+    BirthDate, // for the age, when the sheet has no ages
+    Phone,
+    Class,
+    Room,
+    InDate, // the move-in date; today when the sheet has none
+};
+inline constexpr int fieldCount = 10;
+
+struct FieldInfo
+{
+    Field field;
+    QString header;       // as the template and the window name it
+    QStringList variants; // other headers the usual sheets give it
+};
+const QList<FieldInfo> &fields();
+const FieldInfo &info(Field field);
+
+// Where each field is: a column of the sheet (from 0), or -1 for none.
+struct Mapping
+{
+    int headerRow = -1; // the index into the sheet's rows; the rows after it are students
+    std::array<int, fieldCount> columns;
+
+    Mapping() { columns.fill(-1); }
+    int column(Field field) const { return columns[size_t(field)]; }
+    void setColumn(Field field, int column) { columns[size_t(field)] = column; }
+};
+
+// How many of the first rows are looked at for the header.
+inline constexpr int headerSearchRows = 20;
+
+// The header row: of the first rows, the one whose cells name the most fields, at least the
+// name and one more; each field is mapped to the first column that names it. Without one,
+// headerRow stays -1.
+Mapping findColumns(const SheetTable &table);
+
+// Each column of the sheet as the window offers it: its letter and its header ("C 性别").
+QStringList columnTitles(const SheetTable &table, const Mapping &mapping);
+QString columnLetter(int column);
+
+// What keeps the mapping from being used, for the user; empty when it can be.
+QString mappingProblem(const Mapping &mapping);
+
+// One row of students as the sheet holds it, its texts trimmed; edited by the user in the
+// preview, or left out.
+struct RawRow
+{
+    int sheetRow = 0; // as the spreadsheet program shows it
+    bool included = true;
+    std::array<QString, fieldCount> values;
+    // Fields whose cell held a value that no field takes as it is: an error of a formula, a
+    // date where a number belongs.
+    std::array<SheetCell::Kind, fieldCount> kinds{};
+
+    const QString &value(Field field) const { return values[size_t(field)]; }
+    void setValue(Field field, const QString &text);
+};
+
+// The rows below the header, in order.
+QList<RawRow> rowsOf(const SheetTable &table, const Mapping &mapping);
+
+} // namespace Intake

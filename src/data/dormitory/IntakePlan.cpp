@@ -1,0 +1,493 @@
+#include "data/dormitory/IntakePlan.h"
+
+#include "data/base/Text.h"
+#include "data/dormitory/RegistrarNumbers.h"
+#include "data/dormitory/RoomAllocation.h"
+#include "data/dormitory/Stays.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace Intake {
+
+namespace {
+
+using DBCtrl::Rs;
+
+const QString male = QStringLiteral("男");
+const QString female = QStringLiteral("女");
+
+// Full-width digits and letters as plain ones, without blanks around.
+QString plain(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_KC).trimmed();
+}
+
+bool isWholeNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?\\d+$"));
+    return number.match(text).hasMatch();
+}
+
+// What a spreadsheet shows of a long number in a column without a text format, and saves so
+// into a .csv: the digits past the first few are lost.
+bool isExponentForm(const QString &text)
+{
+    static const QRegularExpression exponent(QStringLiteral("^\\d+(\\.\\d+)?[eE]\\+?\\d+$"));
+    return exponent.match(text).hasMatch();
+}
+
+QString exponentProblem(const QString &what, const QString &text)
+{
+    return QStringLiteral("%1[%2]是科学计数法,后面的数字已经丢失:请把这一列设为文本格式,重新填写后"
+                          "再导入")
+        .arg(what, text);
+}
+
+std::optional<qint16> shortNumber(const QString &text)
+{
+    if (!isWholeNumber(text))
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < -32768 || value > 32767)
+        return std::nullopt;
+    return qint16(value);
+}
+
+// A date cell, a serial number in a date column, or a date written as text: as the program
+// reads dates, or as 20080503, the form registrars' systems like.
+std::optional<QDate> dateOf(const QString &text, SheetCell::Kind kind)
+{
+    if (kind == SheetCell::Kind::Date)
+        return QDate::fromString(text, Qt::ISODate);
+    if (kind == SheetCell::Kind::Number && text.size() != 8) {
+        bool ok = false;
+        const double serial = text.toDouble(&ok);
+        if (ok && serial >= 1 && serial < 2958466)
+            return QDate(1899, 12, 30).addDays(qint64(serial));
+    }
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    const QRegularExpressionMatch m = compact.match(text);
+    const QDate date =
+        m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
+                     : Stays::readDate(text);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+int yearsBetween(const QDate &from, const QDate &to)
+{
+    int years = to.year() - from.year();
+    if (to.month() < from.month() || (to.month() == from.month() && to.day() < from.day()))
+        --years;
+    return years;
+}
+
+// The rows of the sheet (by their numbers) that share a key, for a problem that names them.
+QString rowList(const QList<int> &rows)
+{
+    QStringList numbers;
+    for (const int row : rows)
+        numbers.append(QString::number(row));
+    return numbers.join(QStringLiteral("、"));
+}
+
+// The fields of one row, each checked on its own.
+void readRow(const RawRow &row, const Options &options, Entry *e)
+{
+    QStringList &problems = e->problems;
+    e->sheetRow = row.sheetRow;
+    e->included = row.included;
+    for (const FieldInfo &f : fields()) {
+        if (row.kinds[size_t(f.field)] == SheetCell::Kind::Error)
+            problems.append(
+                QStringLiteral("%1[%2]是公式的错误值").arg(f.header, row.value(f.field)));
+    }
+
+    // 学号 and 学籍号: the dormitory's number, the registrar's, or both.
+    const QString given = plain(row.value(Field::StudentNo));
+    const QString registrar = plain(row.value(Field::RegistrarNo));
+    if (!registrar.isEmpty()) {
+        if (isExponentForm(registrar))
+            problems.append(exponentProblem(QStringLiteral("学籍号"), registrar));
+        else if (!RegistrarNumbers::looksLikeOne(registrar))
+            problems.append(QStringLiteral("学籍号[%1]应为 10 到 12 位数字").arg(registrar));
+        else
+            e->registrar = registrar;
+    }
+    if (!given.isEmpty()) {
+        if (RegistrarNumbers::looksLikeOne(given)) {
+            if (!e->registrar.isEmpty() && e->registrar != given)
+                problems.append(
+                    QStringLiteral("学号[%1]与学籍号[%2]不一致").arg(given, e->registrar));
+            else
+                e->registrar = given;
+        } else if (isExponentForm(given)) {
+            problems.append(exponentProblem(QStringLiteral("学号"), given));
+        } else if (const std::optional<qint16> number = shortNumber(given)) {
+            e->number = number;
+            e->numberGiven = true;
+        } else if (isWholeNumber(given)) {
+            problems.append(QStringLiteral("学号[%1]不在 -32768 到 32767 之间,也不是 10 到 12 "
+                                           "位的学籍号")
+                                .arg(given));
+        } else {
+            problems.append(QStringLiteral("学号[%1]不是数字").arg(given));
+        }
+    } else if (registrar.isEmpty()) {
+        problems.append(QStringLiteral("没有学号或学籍号"));
+    }
+
+    e->name = row.value(Field::Name).trimmed();
+    if (e->name.isEmpty())
+        problems.append(QStringLiteral("姓名为空"));
+
+    e->sex = plain(row.value(Field::Sex));
+    if (e->sex.isEmpty())
+        problems.append(QStringLiteral("性别为空"));
+    else if (e->sex != male && e->sex != female)
+        problems.append(QStringLiteral("性别[%1]不是\"男\"或\"女\"").arg(e->sex));
+
+    const QString age = plain(row.value(Field::Age));
+    const QString birth = plain(row.value(Field::BirthDate));
+    if (!age.isEmpty()) {
+        bool digits = isWholeNumber(age) && !age.startsWith(QLatin1Char('-'));
+        const int value = age.toInt();
+        if (digits && value <= 32767)
+            e->age = qint16(value);
+        else if (digits)
+            problems.append(QStringLiteral("年龄[%1]太大").arg(age));
+        else
+            problems.append(QStringLiteral("年龄[%1]不是数字").arg(age));
+    } else if (!birth.isEmpty()) {
+        const std::optional<QDate> born = dateOf(birth, row.kinds[size_t(Field::BirthDate)]);
+        if (!born)
+            problems.append(QStringLiteral("出生日期[%1]不是日期").arg(birth));
+        else if (*born > options.today)
+            problems.append(QStringLiteral("出生日期[%1]在今天之后").arg(birth));
+        else
+            e->age = qint16(qMin(yearsBetween(*born, options.today), 32767));
+    }
+
+    e->phone = row.value(Field::Phone).trimmed();
+    if (isExponentForm(plain(e->phone)))
+        problems.append(exponentProblem(QStringLiteral("电话"), e->phone));
+    e->className = row.value(Field::Class).trimmed();
+
+    const QString inDate = plain(row.value(Field::InDate));
+    if (inDate.isEmpty()) {
+        e->inDate = shortDateText(options.today);
+    } else if (const std::optional<QDate> date = dateOf(inDate, row.kinds[size_t(Field::InDate)])) {
+        e->inDate = shortDateText(*date);
+    } else {
+        problems.append(QStringLiteral("入住时间[%1]不是日期").arg(inDate));
+    }
+
+    static const QRegularExpression roomNumber(QStringLiteral("^(-?\\d+)\\s*[室号房]?$"));
+    const QString room = plain(row.value(Field::Room));
+    if (!room.isEmpty()) {
+        const QRegularExpressionMatch m = roomNumber.match(room);
+        const std::optional<qint16> number =
+            m.hasMatch() ? shortNumber(m.captured(1)) : std::nullopt;
+        if (number)
+            e->room = number;
+        else
+            problems.append(QStringLiteral("房间编号[%1]不是房间编号").arg(room));
+    }
+}
+
+// Numbers that are the living students' or given twice in the sheet.
+void findTakenNumbers(QList<Entry> &entries, const Dormitory &dormitory)
+{
+    QHash<qint16, QList<int>> byNumber;
+    QHash<QString, QList<int>> byRegistrar;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!entries[i].included)
+            continue;
+        if (entries[i].numberGiven)
+            byNumber[*entries[i].number].append(i);
+        if (!entries[i].registrar.isEmpty())
+            byRegistrar[entries[i].registrar].append(i);
+    }
+    for (Entry &e : entries) {
+        if (!e.included)
+            continue;
+        if (e.numberGiven) {
+            const qint16 number = *e.number;
+            if (dormitory.students.contains(number))
+                e.problems.append(QStringLiteral("学号[%1]已有学生住宿(%2)")
+                                      .arg(number)
+                                      .arg(dormitory.students.value(number)));
+            const QList<int> &same = byNumber.value(number);
+            if (same.size() > 1) {
+                QList<int> rows;
+                for (const int i : same)
+                    rows.append(entries[i].sheetRow);
+                e.problems.append(QStringLiteral("学号[%1]在表中出现了 %2 次(第 %3 行)")
+                                      .arg(number)
+                                      .arg(same.size())
+                                      .arg(rowList(rows)));
+            }
+        }
+        if (!e.registrar.isEmpty()) {
+            if (dormitory.registrars.contains(e.registrar))
+                e.problems.append(QStringLiteral("学籍号[%1]的学生已经住宿(学号 %2)")
+                                      .arg(e.registrar)
+                                      .arg(dormitory.registrars.value(e.registrar)));
+            const QList<int> &same = byRegistrar.value(e.registrar);
+            if (same.size() > 1) {
+                QList<int> rows;
+                for (const int i : same)
+                    rows.append(entries[i].sheetRow);
+                e.problems.append(QStringLiteral("学籍号[%1]在表中出现了 %2 次(第 %3 行)")
+                                      .arg(e.registrar)
+                                      .arg(same.size())
+                                      .arg(rowList(rows)));
+            }
+        }
+    }
+}
+
+// The lowest free numbers, from 1 up, for the rows that bring only a registrar's number.
+void giveNumbers(QList<Entry> &entries, const Dormitory &dormitory)
+{
+    QSet<qint16> used;
+    for (auto it = dormitory.students.cbegin(); it != dormitory.students.cend(); ++it)
+        used.insert(it.key());
+    for (const Entry &e : std::as_const(entries)) {
+        if (e.included && e.numberGiven)
+            used.insert(*e.number);
+    }
+    int next = 1;
+    for (Entry &e : entries) {
+        if (!e.included || e.numberGiven || e.registrar.isEmpty())
+            continue;
+        while (next <= 32767 && used.contains(qint16(next)))
+            ++next;
+        if (next > 32767) {
+            e.problems.append(QStringLiteral("没有空闲的学号了(1 到 32767 都已有学生)"));
+            continue;
+        }
+        e.number = qint16(next++);
+    }
+}
+
+QString sexOfRoom(const RoomState &room)
+{
+    return room.sex == female ? QStringLiteral("女生") : QStringLiteral("男生");
+}
+
+// The rooms the sheet names, in the sheet's order: each must be there, open, of the
+// student's sex, and not over its type's capacity with the rows before.
+void checkGivenRooms(QList<Entry> &entries, const Dormitory &dormitory, QHash<qint16, int> *taken)
+{
+    for (Entry &e : entries) {
+        if (!e.included || !e.room)
+            continue;
+        const qint16 number = *e.room;
+        const auto room = dormitory.rooms.constFind(number);
+        if (room == dormitory.rooms.cend()) {
+            e.problems.append(QStringLiteral("房间[%1]不存在").arg(number));
+            continue;
+        }
+        const qsizetype before = e.problems.size();
+        if (room->typeName.isEmpty())
+            e.problems.append(QStringLiteral("房间[%1]的房间类型不存在").arg(number));
+        if (!room->open)
+            e.problems.append(QStringLiteral("房间[%1]不能入住").arg(number));
+        if ((e.sex == male || e.sex == female) && room->sex != e.sex)
+            e.problems.append(QStringLiteral("房间[%1]是%2宿舍").arg(number).arg(sexOfRoom(*room)));
+        // A row that cannot go into the room takes no bed of it.
+        if (e.problems.size() > before)
+            continue;
+        if (room->occupants + ++(*taken)[number] > room->capacity)
+            e.problems.append(QStringLiteral("房间[%1]将超过限住人数(限住 %2 人,已住 %3 人)")
+                                  .arg(number)
+                                  .arg(room->capacity)
+                                  .arg(room->occupants));
+    }
+}
+
+void allocateRooms(QList<Entry> &entries, const Dormitory &dormitory, const Options &options,
+                   const QHash<qint16, int> &taken)
+{
+    QList<RoomAllocation::Room> rooms;
+    for (const RoomState &room : dormitory.rooms) {
+        if (room.typeName.isEmpty())
+            continue;
+        rooms.append({room.number, room.type, room.sex, room.open,
+                      room.capacity - room.occupants - taken.value(room.number)});
+    }
+    QList<int> wanting;
+    QList<RoomAllocation::Student> students;
+    for (int i = 0; i < entries.size(); ++i) {
+        Entry &e = entries[i];
+        if (!e.included || e.room)
+            continue;
+        if (!options.allocate) {
+            e.problems.append(QStringLiteral("没有房间编号"));
+            continue;
+        }
+        if (e.sex != male && e.sex != female)
+            continue;
+        wanting.append(i);
+        students.append({e.sex, e.className});
+    }
+    const QList<std::optional<qint16>> found =
+        RoomAllocation::allocate(rooms, students, options.roomType);
+    QString typeName = QStringLiteral("任何类型");
+    for (const auto &type : dormitory.types) {
+        if (options.roomType && type.first == *options.roomType)
+            typeName = type.second;
+    }
+    for (int k = 0; k < wanting.size(); ++k) {
+        Entry &e = entries[wanting[k]];
+        e.room = found[k];
+        e.roomAllocated = found[k].has_value();
+        if (!found[k])
+            e.problems.append(
+                QStringLiteral("没有可分配的空床位(%1生宿舍,%2)").arg(e.sex, typeName));
+    }
+}
+
+bool samePlan(const Plan &a, const Plan &b)
+{
+    if (a.entries.size() != b.entries.size())
+        return false;
+    for (int i = 0; i < a.entries.size(); ++i) {
+        const Entry &x = a.entries[i];
+        const Entry &y = b.entries[i];
+        if (x.ready() != y.ready() || x.number != y.number || x.room != y.room)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readDormitory(Dormitory *d)
+{
+    *d = Dormitory();
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 "
+                                           "order by 类型编号")))
+        return false;
+    QHash<qint16, QPair<QString, int>> types;
+    for (int r = 0; r < Rs.recordCount(); ++r) {
+        const qint16 id = qint16(Rs.value(r, 0).toInt());
+        d->types.append({id, Rs.value(r, 1).toString()});
+        types.insert(id, {Rs.value(r, 1).toString(), int(Rs.value(r, 2).toInt())});
+    }
+    if (!DBCtrl::ExecuteSQL(
+            QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息")))
+        return false;
+    for (int r = 0; r < Rs.recordCount(); ++r) {
+        RoomState room;
+        room.number = qint16(Rs.value(r, 0).toInt());
+        room.type = qint16(Rs.value(r, 1).toInt());
+        room.open = Rs.value(r, 2).toBool();
+        room.sex = Rs.value(r, 3).toString();
+        room.typeName = types.value(room.type).first;
+        room.capacity = types.value(room.type).second;
+        d->rooms.insert(room.number, room);
+    }
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名, 房间编号 from 学生信息")))
+        return false;
+    for (int r = 0; r < Rs.recordCount(); ++r) {
+        d->students.insert(qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString());
+        const auto room = d->rooms.find(qint16(Rs.value(r, 2).toInt()));
+        if (room != d->rooms.end())
+            ++room->occupants;
+    }
+    QHash<qint16, QString> registrars;
+    if (!RegistrarNumbers::all(&registrars))
+        return false;
+    for (auto it = registrars.cbegin(); it != registrars.cend(); ++it)
+        d->registrars.insert(it.value(), it.key());
+    return true;
+}
+
+int Plan::ready() const
+{
+    return int(
+        std::count_if(entries.cbegin(), entries.cend(), [](const Entry &e) { return e.ready(); }));
+}
+
+int Plan::withProblems() const
+{
+    return int(std::count_if(entries.cbegin(), entries.cend(),
+                             [](const Entry &e) { return e.included && !e.problems.isEmpty(); }));
+}
+
+int Plan::leftOut() const
+{
+    return int(std::count_if(entries.cbegin(), entries.cend(),
+                             [](const Entry &e) { return !e.included; }));
+}
+
+QMap<qint16, int> Plan::rooms() const
+{
+    QMap<qint16, int> counts;
+    for (const Entry &e : entries) {
+        if (e.ready())
+            ++counts[*e.room];
+    }
+    return counts;
+}
+
+Plan makePlan(const QList<RawRow> &rows, const Dormitory &dormitory, const Options &options)
+{
+    Plan plan;
+    plan.entries.resize(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        readRow(rows[i], options, &plan.entries[i]);
+    findTakenNumbers(plan.entries, dormitory);
+    giveNumbers(plan.entries, dormitory);
+    QHash<qint16, int> taken;
+    checkGivenRooms(plan.entries, dormitory, &taken);
+    allocateRooms(plan.entries, dormitory, options, taken);
+    return plan;
+}
+
+Written write(const QList<RawRow> &rows, const Options &options, const Plan &shown)
+{
+    Written result;
+    bool changed = false;
+    const bool ok = DBCtrl::inOneTransaction([&] {
+        changed = false;
+        Dormitory dormitory;
+        if (!readDormitory(&dormitory))
+            return false;
+        result.plan = makePlan(rows, dormitory, options);
+        if (!result.plan.writable() || !samePlan(result.plan, shown)) {
+            changed = true;
+            return false;
+        }
+        if (!DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(result.plan.ready())))
+            return false;
+        QList<QPair<qint16, QString>> registrars;
+        QList<DBCtrl::NewStudent> students;
+        for (const Entry &e : std::as_const(result.plan.entries)) {
+            if (!e.ready())
+                continue;
+            students.append(
+                {*e.number, e.name, e.sex, *e.room, e.age, e.phone, e.className, e.inDate});
+            if (!e.registrar.isEmpty())
+                registrars.append({*e.number, e.registrar});
+        }
+        const DBCtrl::Result added = DBCtrl::AddStudents(students);
+        if (!added) {
+            changed = added.kind != DBCtrl::Result::Kind::Failed;
+            return false;
+        }
+        // A student just moved in has no number kept yet: they are all kept together.
+        return RegistrarNumbers::keepNew(registrars);
+    });
+    result.kind = ok        ? Written::Kind::Done
+                  : changed ? Written::Kind::Changed
+                            : Written::Kind::Failed;
+    return result;
+}
+
+} // namespace Intake

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "data/dormitory/IntakeColumns.h"
+#include "data/store/DBCtrl.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+
+#include <optional>
+
+// Bringing students in from a spreadsheet, second step: what each row would become (its
+// numbers, its room, or what keeps it out), against what the database holds; then all of it
+// written in one transaction.
+namespace Intake {
+
+struct RoomState
+{
+    qint16 number = 0;
+    qint16 type = 0;
+    QString typeName;  // empty when the type is missing
+    int capacity = 0;  // 限住人数; 0 when the type is missing
+    QString sex;       // 使用性别
+    bool open = false; // 可否入住
+    int occupants = 0;
+};
+
+// What the database holds that a preview needs, read once.
+struct Dormitory
+{
+    QHash<qint16, RoomState> rooms;
+    QList<QPair<qint16, QString>> types; // id and name, in id order
+    QHash<qint16, QString> students;     // 学号 -> 姓名
+    QHash<QString, qint16> registrars;   // 学籍号 -> 学号
+};
+// False when a query failed (the data store has told its notice).
+bool readDormitory(Dormitory *dormitory);
+
+struct Options
+{
+    bool allocate = false;          // rooms for the rows that name none
+    std::optional<qint16> roomType; // of this type only; any when none
+    QDate today = QDate::currentDate();
+};
+
+// What one row would become.
+struct Entry
+{
+    int sheetRow = 0;
+    bool included = true;
+    std::optional<qint16> number; // the dormitory's 学号
+    bool numberGiven = false;     // taken from the sheet, not the lowest free one
+    QString registrar;            // 学籍号, when the row has one
+    QString name, sex, phone, className;
+    qint16 age = 0;
+    std::optional<qint16> room;
+    bool roomAllocated = false;
+    QString inDate; // as 学生信息.日期 keeps it
+    QStringList problems;
+
+    // Brought in when the rows are written.
+    bool ready() const { return included && problems.isEmpty(); }
+};
+
+struct Plan
+{
+    QList<Entry> entries; // one a row, in the sheet's order
+    int ready() const;
+    int withProblems() const; // of the rows included
+    int leftOut() const;
+    // Whether it can be written: something to bring in, and no row included with a problem.
+    bool writable() const { return ready() > 0 && withProblems() == 0; }
+    // How many are brought into each room.
+    QMap<qint16, int> rooms() const;
+};
+
+Plan makePlan(const QList<RawRow> &rows, const Dormitory &dormitory, const Options &options);
+
+struct Written
+{
+    enum class Kind {
+        Done,
+        Changed, // the database changed since the preview: nothing written, preview again
+        Failed,  // the data store has told the reason; nothing written
+    };
+    Kind kind = Kind::Failed;
+    Plan plan; // as written, or as it would be now
+};
+
+// Writes the rows of the plan in one transaction, after a backup of a database file. The
+// plan is made again inside the transaction, from what the database holds then: when it is
+// not the plan that was shown, nothing is written.
+Written write(const QList<RawRow> &rows, const Options &options, const Plan &shown);
+
+} // namespace Intake

@@ -1,0 +1,149 @@
+#include "data/dormitory/MoveInRules.h"
+
+#include "data/accounts/AuditLog.h"
+#include "data/accounts/Rights.h"
+#include "data/store/OfficeSettings.h"
+
+namespace MoveInRules {
+
+namespace {
+using DBCtrl::Rs;
+} // namespace
+
+QString storedText(Rule rule)
+{
+    switch (rule) {
+    case Rule::Ask:
+        return QStringLiteral("询问");
+    case Rule::Refuse:
+        return QStringLiteral("拒绝");
+    case Rule::Accept:
+        break;
+    }
+    return QStringLiteral("接受");
+}
+
+Rule ruleOf(const std::optional<QString> &stored)
+{
+    if (stored == storedText(Rule::Ask))
+        return Rule::Ask;
+    if (stored == storedText(Rule::Refuse))
+        return Rule::Refuse;
+    return Rule::Accept;
+}
+
+QString caption(Rule rule)
+{
+    switch (rule) {
+    case Rule::Ask:
+        return QStringLiteral("提醒并询问是否仍要入住");
+    case Rule::Refuse:
+        return QStringLiteral("不允许入住");
+    case Rule::Accept:
+        break;
+    }
+    return QStringLiteral("照常入住,不提醒");
+}
+
+Rule rule()
+{
+    return ruleOf(OfficeSettings::value(settingKey));
+}
+
+bool setRule(Rule rule)
+{
+    if (!Rights::allows(Rights::Right::ChangeSettings)) {
+        DBCtrl::refused(Rights::whyNot(Rights::Right::ChangeSettings));
+        return false;
+    }
+    // The change and its entry in the log together, or neither.
+    return DBCtrl::inOneTransaction([&] {
+        const Rule before = MoveInRules::rule();
+        if (before == rule)
+            return true;
+        return OfficeSettings::setValue(settingKey, storedText(rule)) &&
+               AuditLog::write({AuditLog::changedText, AuditLog::Record::Settings, settingKey,
+                                caption(before), caption(rule)});
+    });
+}
+
+bool setRule(Engine &db, Rule rule, EngineError *error)
+{
+    return OfficeSettings::setValue(db, settingKey, storedText(rule), error);
+}
+
+bool check(const Target &target, Found *found)
+{
+    *found = Found();
+    if (!target.counted)
+        return true;
+    if (!DBCtrl::ExecuteSQL(
+            QStringLiteral(
+                "select r.可否入住, r.使用性别, t.限住人数, (select count(*) from 学生信息 "
+                "s where s.房间编号 = r.房间编号 and s.学号 <> %2) from 房间信息 r left "
+                "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间编号 = %1")
+                .arg(target.room)
+                .arg(target.student ? int(*target.student) : 32768)))
+        return false;
+    if (Rs.recordCount() == 0)
+        return true; // a room gone: the record operation says so
+    const bool open = Rs.field(0).toBool();
+    const QString sex = Rs.field(1).toString();
+    const qint64 capacity = Rs.field(2).toInt();
+    const qint64 occupants = Rs.field(3).toInt();
+    QStringList texts;
+    if (!open && (target.counted & Issue::Closed)) {
+        found->issues |= Issue::Closed;
+        texts.append(QStringLiteral("不能入住"));
+    }
+    if (sex != target.sex && (target.counted & Issue::OtherSex)) {
+        found->issues |= Issue::OtherSex;
+        texts.append(QStringLiteral("供%1生使用").arg(sex));
+    }
+    if (occupants >= capacity && (target.counted & Issue::Full)) {
+        found->issues |= Issue::Full;
+        texts.append(QStringLiteral("已住满(限住 %1 人,已住 %2 人)").arg(capacity).arg(occupants));
+    }
+    if (!texts.isEmpty())
+        found->text =
+            QStringLiteral("房间[%1]").arg(target.room) + texts.join(QStringLiteral("、"));
+    return true;
+}
+
+bool check(const QList<Target> &targets, Found *found)
+{
+    *found = Found();
+    QStringList texts;
+    for (const Target &target : targets) {
+        Found one;
+        if (!check(target, &one))
+            return false;
+        found->issues |= one.issues;
+        if (!one.text.isEmpty())
+            texts.append(one.text);
+    }
+    found->text = texts.join(QStringLiteral("\r\n"));
+    return true;
+}
+
+std::optional<DBCtrl::Result> underRule(Rule rule, const QList<Target> &targets,
+                                        const std::function<DBCtrl::Result()> &move, Found *refused)
+{
+    *refused = Found();
+    DBCtrl::Result result;
+    const bool ok = DBCtrl::inOneTransaction([&] {
+        *refused = Found();
+        result = DBCtrl::Result();
+        if (rule == Rule::Refuse && (!check(targets, refused) || refused->issues))
+            return false;
+        result = move();
+        return bool(result);
+    });
+    if (refused->issues)
+        return std::nullopt;
+    if (!ok && result) // a check or the commit failed, and has told its notice
+        return DBCtrl::Result{DBCtrl::Result::Kind::Failed, DBCtrl::lastError()};
+    return result;
+}
+
+} // namespace MoveInRules

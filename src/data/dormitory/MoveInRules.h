@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/engine/EngineError.h"
+#include "data/store/DBCtrl.h"
+
+#include <QFlags>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Engine;
+
+// What the office lets a single move-in, an edit and a change of room do with a room closed
+// to moving in, a room used for the other sex, and a full room: accept it as always (unless
+// the office chose otherwise), warn and ask, or refuse. Every desk shares the rule.
+namespace MoveInRules {
+
+enum class Rule { Accept, Ask, Refuse };
+
+inline const QString settingKey = QStringLiteral("入住检查");
+// The rule as the settings keep it, and back; an unknown value is Accept.
+QString storedText(Rule rule);
+Rule ruleOf(const std::optional<QString> &stored);
+// As the windows offer it.
+QString caption(Rule rule);
+
+// The office's rule, read through the data store.
+Rule rule();
+bool setRule(Rule rule);
+// For a database being made.
+bool setRule(Engine &db, Rule rule, EngineError *error);
+
+enum class Issue { Closed = 0x1, OtherSex = 0x2, Full = 0x4 };
+Q_DECLARE_FLAGS(Issues, Issue)
+inline constexpr Issues allIssues = Issues(Issue::Closed) | Issue::OtherSex | Issue::Full;
+
+// A student (of a sex; the one already living there, if any, is not counted) moving into a
+// room, and which of the issues count for it.
+struct Target
+{
+    qint16 room = 0;
+    QString sex;
+    std::optional<qint16> student;
+    Issues counted = allIssues;
+};
+
+struct Found
+{
+    Issues issues;
+    QString text; // "房间[101]已住满(限住 4 人,已住 4 人)", the issues joined
+};
+// What is wrong with the move, read through the data store; false when a query failed.
+bool check(const Target &target, Found *found);
+
+// What is wrong with several moves made together (a swap), each move's text on a line.
+bool check(const QList<Target> &targets, Found *found);
+
+// Runs the move (record operations) in one transaction; under a refusing rule the rooms are
+// checked once more inside it, since another desk may have filled one meanwhile: then nothing
+// moves, the result is none and refused tells why.
+std::optional<DBCtrl::Result> underRule(Rule rule, const QList<Target> &targets,
+                                        const std::function<DBCtrl::Result()> &move,
+                                        Found *refused);
+
+} // namespace MoveInRules
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(MoveInRules::Issues)

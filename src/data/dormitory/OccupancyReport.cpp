@@ -1,0 +1,371 @@
+#include "data/dormitory/OccupancyReport.h"
+
+#include "data/engine/Engine.h"
+#include "data/engine/Recordset.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+// Plain SQL that SQLite and PostgreSQL both run as written: sums cast to integer (PostgreSQL
+// widens them), the flag compared with true and false (0/1 in SQLite, a boolean there).
+namespace {
+
+const QString typesSql =
+    QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号");
+const QString roomsSql =
+    QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息 order by 房间编号");
+// Every student's room and sex, in the table's own order: one plain pass, summed here (grouped
+// in SQL by room and sex, the engine would sort the whole table first). The two sexes come as
+// numbers, so that no text is made for them; any other value as its text.
+const QString studentsSql = QStringLiteral(
+    "select 房间编号, case 性别 when '男' then 0 when '女' then 1 else 2 end, case when 性别 in "
+    "('男', '女') then null else 性别 end from 学生信息");
+
+// Read only when some students' room does not exist.
+const QString roomMissing =
+    QStringLiteral("select s.学号, s.姓名, s.房间编号 from 学生信息 s where not exists "
+                   "(select 1 from 房间信息 r where r.房间编号 = s.房间编号) order by s.学号");
+
+// The students of one room: how many, and how many of each sex.
+struct Occupants
+{
+    qint64 all = 0;
+    QList<QPair<QString, qint64>> bySex;
+
+    void add(const QString &sex)
+    {
+        ++all;
+        for (auto &entry : bySex) {
+            if (entry.first == sex) {
+                ++entry.second;
+                return;
+            }
+        }
+        bySex.append({sex, 1});
+    }
+};
+
+// A room's part of the figures of a line, its type's capacity given.
+void addRoom(OccupancyReport::Beds *beds, bool open, qint64 capacity, qint64 students)
+{
+    ++beds->rooms;
+    beds->openRooms += open ? 1 : 0;
+    const qint64 beds_ = capacity > 0 ? capacity : 0;
+    beds->beds += beds_;
+    beds->closedBeds += open ? 0 : beds_;
+    beds->students += students;
+    if (open && capacity > students)
+        beds->freeBeds += capacity - students;
+}
+
+void add(OccupancyReport::Beds *sum, const OccupancyReport::Beds &part)
+{
+    sum->rooms += part.rooms;
+    sum->openRooms += part.openRooms;
+    sum->beds += part.beds;
+    sum->closedBeds += part.closedBeds;
+    sum->students += part.students;
+    sum->freeBeds += part.freeBeds;
+}
+
+const QString men = QStringLiteral("男");
+const QString women = QStringLiteral("女");
+
+// 男, 女, then any other value in the order of its text.
+bool sexBefore(const QString &a, const QString &b)
+{
+    const auto rank = [](const QString &sex) { return sex == men ? 0 : sex == women ? 1 : 2; };
+    return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+}
+
+template <typename Line> Line &lineOfSex(QList<Line> &lines, const QString &sex)
+{
+    auto at =
+        std::lower_bound(lines.begin(), lines.end(), sex,
+                         [](const Line &line, const QString &s) { return sexBefore(line.sex, s); });
+    if (at == lines.end() || at->sex != sex) {
+        Line line;
+        line.sex = sex;
+        at = lines.insert(at, line);
+    }
+    return *at;
+}
+
+QStringList count(std::initializer_list<qint64> numbers)
+{
+    QStringList cells;
+    for (const qint64 n : numbers)
+        cells.append(QString::number(n));
+    return cells;
+}
+
+QStringList bedCells(const OccupancyReport::Beds &beds)
+{
+    return count({beds.rooms, beds.openRooms, beds.beds, beds.closedBeds, beds.students,
+                  beds.freeBeds}) +
+           QStringList{OccupancyReport::percentText(beds)};
+}
+
+const QStringList bedHeaders = {QStringLiteral("房间数"),   QStringLiteral("可入住房间数"),
+                                QStringLiteral("床位数"),   QStringLiteral("停用床位"),
+                                QStringLiteral("已住人数"), QStringLiteral("空床位数"),
+                                QStringLiteral("入住率(%)")};
+
+const QString totalText = QStringLiteral("合计");
+
+} // namespace
+
+bool OccupancyReport::compute(const Query &query)
+{
+    *this = OccupancyReport();
+    Recordset rows;
+    if (!query(typesSql, &rows))
+        return false;
+    QHash<qint64, qsizetype> typeAt;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        TypeLine line;
+        line.typeId = rows.field(0).toInt();
+        line.typeName = rows.field(1).toString();
+        line.capacity = rows.field(2).toInt();
+        typeAt.insert(line.typeId, types.size());
+        types.append(line);
+    }
+    // Each type with both sexes, and any other sex a room or student of it has.
+    QList<QList<TypeSexLine>> perType(types.size());
+    auto typeSex = [&](qsizetype i, const QString &sex) -> TypeSexLine & {
+        TypeSexLine &line = lineOfSex(perType[i], sex);
+        line.typeId = types.at(i).typeId;
+        line.typeName = types.at(i).typeName;
+        line.capacity = types.at(i).capacity;
+        return line;
+    };
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        for (const QString &sex : {men, women})
+            typeSex(i, sex);
+    }
+
+    Recordset rooms;
+    if (!query(roomsSql, &rooms) || !query(studentsSql, &rows))
+        return false;
+    QHash<qint64, Occupants> occupants;
+    occupants.reserve(rooms.recordCount());
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        const qint64 sex = rows.field(1).toInt();
+        occupants[rows.field(0).toInt()].add(sex == 0   ? men
+                                             : sex == 1 ? women
+                                                        : rows.field(2).toString());
+    }
+
+    QList<Issue> closed, mixed, typeMissing;
+    qint64 housed = 0; // students whose room exists
+    for (rooms.moveFirst(); !rooms.isEof(); rooms.moveNext()) {
+        const qint64 roomNo = rooms.field(0).toInt();
+        const qint64 typeId = rooms.field(1).toInt();
+        const bool open = rooms.field(2).toBool();
+        const QString roomSex = rooms.field(3).toString();
+        const Occupants here = occupants.value(roomNo);
+        housed += here.all;
+        Issue issue;
+        issue.roomNo = roomNo;
+        issue.students = here.all;
+        const auto type = typeAt.constFind(typeId);
+        if (type == typeAt.constEnd()) {
+            issue.kind = IssueKind::TypeMissing;
+            issue.typeId = typeId;
+            typeMissing.append(issue);
+        } else {
+            TypeLine &line = types[*type];
+            addRoom(&line, open, line.capacity, here.all);
+            // Rooms and beds by the room's sex (its free beds those it has left); its students
+            // by their own, below.
+            TypeSexLine &ofRoomSex = typeSex(*type, roomSex);
+            addRoom(&ofRoomSex, open, line.capacity, here.all);
+            ofRoomSex.students -= here.all;
+            for (const auto &[sex, students] : here.bySex)
+                typeSex(*type, sex).students += students;
+            issue.capacity = line.capacity;
+            if (here.all > 0 && here.all > line.capacity) {
+                issue.kind = IssueKind::OverFull;
+                issues.append(issue);
+            }
+        }
+        if (!open && here.all > 0) {
+            issue.kind = IssueKind::ClosedWithStudents;
+            closed.append(issue);
+        }
+        qint64 others = 0;
+        for (const auto &[sex, students] : here.bySex)
+            others += sex == roomSex ? 0 : students;
+        if (others > 0) {
+            Issue other;
+            other.kind = IssueKind::MixedSex;
+            other.roomNo = roomNo;
+            other.students = others;
+            other.sex = roomSex;
+            mixed.append(other);
+        }
+    }
+    for (const TypeLine &line : std::as_const(types))
+        add(&total, line);
+    for (const QString &sex : {men, women})
+        lineOfSex(sexes, sex);
+    for (const QList<TypeSexLine> &lines : std::as_const(perType)) {
+        for (const TypeSexLine &line : lines) {
+            typeSexes.append(line);
+            add(&lineOfSex(sexes, line.sex), line);
+        }
+    }
+    issues.append(closed);
+    issues.append(mixed);
+
+    // Each student whose room is missing, when there is one.
+    if (housed < rows.recordCount()) {
+        if (!query(roomMissing, &rows))
+            return false;
+        for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+            Issue issue;
+            issue.kind = IssueKind::RoomMissing;
+            issue.studentNo = rows.field(0).toInt();
+            issue.studentName = rows.field(1).toString();
+            issue.roomNo = rows.field(2).toInt();
+            issue.students = 1;
+            issues.append(issue);
+        }
+    }
+    issues.append(typeMissing);
+    return true;
+}
+
+bool OccupancyReport::compute(Engine &db, EngineError *error)
+{
+    return compute([&db, error](const QString &sql, Recordset *rows) {
+        return db.execute(sql, {}, rows, error);
+    });
+}
+
+QString OccupancyReport::percentText(const Beds &beds)
+{
+    return beds.hasOccupancy() ? QString::number(beds.occupancy(), 'f', 1) : QString();
+}
+
+QString OccupancyReport::issueText(IssueKind kind)
+{
+    switch (kind) {
+    case IssueKind::OverFull:
+        return QStringLiteral("超员的房间");
+    case IssueKind::ClosedWithStudents:
+        return QStringLiteral("不可入住但住有学生的房间");
+    case IssueKind::MixedSex:
+        return QStringLiteral("住有其他性别学生的房间");
+    case IssueKind::RoomMissing:
+        return QStringLiteral("房间不存在的学生");
+    case IssueKind::TypeMissing:
+        break;
+    }
+    return QStringLiteral("类型不存在的房间");
+}
+
+QString OccupancyReport::explanation()
+{
+    return QStringLiteral("床位数 = 房间数 × 限住人数,含停用床位(不可入住的房间的床位);"
+                          "空床位数只算可入住的房间里还能安排学生的床位;"
+                          "入住率 = 已住人数 ÷ 床位数。按性别统计时,房间和床位按房间的使用性别,"
+                          "已住人数按学生自己的性别。");
+}
+
+namespace {
+
+// Every column but the first few of names holds numbers.
+QList<bool> numbersFrom(int firstNumber, qsizetype columns)
+{
+    QList<bool> numbers(columns, true);
+    for (int c = 0; c < firstNumber && c < columns; ++c)
+        numbers[c] = false;
+    return numbers;
+}
+
+} // namespace
+
+TextTable OccupancyReport::typeTable() const
+{
+    TextTable table;
+    table.headers =
+        QStringList{QStringLiteral("类型名称"), QStringLiteral("限住人数")} + bedHeaders;
+    for (const TypeLine &line : types)
+        table.rows.append(QStringList{line.typeName, QString::number(line.capacity)} +
+                          bedCells(line));
+    table.rows.append(QStringList{totalText, QString()} + bedCells(total));
+    table.endsWithTotal = true;
+    table.numberColumns = numbersFrom(1, table.headers.size());
+    return table;
+}
+
+TextTable OccupancyReport::sexTable() const
+{
+    TextTable table;
+    table.headers = QStringList{QStringLiteral("性别")} + bedHeaders;
+    for (const SexLine &line : sexes)
+        table.rows.append(QStringList{line.sex} + bedCells(line));
+    table.rows.append(QStringList{totalText} + bedCells(total));
+    table.endsWithTotal = true;
+    table.numberColumns = numbersFrom(1, table.headers.size());
+    return table;
+}
+
+TextTable OccupancyReport::typeSexTable() const
+{
+    TextTable table;
+    table.headers = {QStringLiteral("类型名称"), QStringLiteral("限住人数"),
+                     QStringLiteral("性别"),     QStringLiteral("房间数"),
+                     QStringLiteral("床位数"),   QStringLiteral("停用床位"),
+                     QStringLiteral("已住人数"), QStringLiteral("空床位数")};
+    auto cells = [](const Beds &beds) {
+        return count({beds.rooms, beds.beds, beds.closedBeds, beds.students, beds.freeBeds});
+    };
+    for (const TypeSexLine &line : typeSexes)
+        table.rows.append(QStringList{line.typeName, QString::number(line.capacity), line.sex} +
+                          cells(line));
+    table.rows.append(QStringList{totalText, QString(), QString()} + cells(total));
+    table.endsWithTotal = true;
+    table.numberColumns = numbersFrom(1, table.headers.size());
+    table.numberColumns[2] = false;
+    return table;
+}
+
+TextTable OccupancyReport::issueTable() const
+{
+    TextTable table;
+    table.headers = {QStringLiteral("问题"), QStringLiteral("房间编号"), QStringLiteral("学号"),
+                     QStringLiteral("姓名"), QStringLiteral("说明")};
+    table.numberColumns = {false, true, true, false, false};
+    for (const Issue &issue : issues) {
+        QString studentNo, details;
+        switch (issue.kind) {
+        case IssueKind::OverFull:
+            details =
+                QStringLiteral("住有 %1 人,限住 %2 人").arg(issue.students).arg(issue.capacity);
+            break;
+        case IssueKind::ClosedWithStudents:
+            details = QStringLiteral("住有 %1 人").arg(issue.students);
+            break;
+        case IssueKind::MixedSex:
+            details = QStringLiteral("使用性别为%1,有 %2 名学生的性别不是%1")
+                          .arg(issue.sex)
+                          .arg(issue.students);
+            break;
+        case IssueKind::RoomMissing:
+            studentNo = QString::number(issue.studentNo);
+            details = QStringLiteral("房间 %1 不存在").arg(issue.roomNo);
+            break;
+        case IssueKind::TypeMissing:
+            details = QStringLiteral("房间类型 %1 不存在,住有 %2 人")
+                          .arg(issue.typeId)
+                          .arg(issue.students);
+            break;
+        }
+        table.rows.append({issueText(issue.kind), QString::number(issue.roomNo), studentNo,
+                           issue.studentName, details});
+    }
+    return table;
+}

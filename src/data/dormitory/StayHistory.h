@@ -1,0 +1,78 @@
+#pragma once
+
+#include "data/base/TextTable.h"
+
+#include "data/engine/Value.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Recordset;
+
+// The stays as every place lists them (the window, its export and printout, the tool's
+// history and export): the same columns, texts, filters and order, so that they agree row for
+// row.
+namespace StayHistory {
+
+struct Column
+{
+    QString header;
+    QString field; // in the rows of select()
+};
+const QList<Column> &columns();
+// The columns a listing shows: the registrar's numbers only where a stay of it has one.
+QList<Column> shownColumns(const Recordset &rows);
+// A cell as it is shown: dates in the Chinese short form, an unknown move-in as "不详", a
+// stay that lasts without a move-out date.
+QString text(const Column &column, const Value &value);
+// Every shown cell of a snapshot row of select().
+QStringList rowTexts(const Recordset &rows, int row);
+// Every row of select() as it is shown, the columns of numbers marked.
+TextTable table(const Recordset &rows);
+
+// The stays asked for; an empty filter asks for all.
+struct Filter
+{
+    std::optional<qint16> studentNo;
+    QString name;      // contained in the name
+    QString className; // contained in the class
+    std::optional<qint16> roomNo;
+    // Lived there at some time in this range; either end may be open. A stay of unknown start
+    // may have begun at any time before its end.
+    QDate from, to;
+};
+
+// The filter as typed, each text possibly empty. False, with what is wrong in the program's
+// words, when a number or a date cannot be read, or the range ends before it starts.
+bool readFilter(const QString &studentNo, const QString &name, const QString &className,
+                const QString &roomNo, const QString &from, const QString &to, Filter *filter,
+                QString *message);
+
+// A time range as typed, either end possibly empty (an invalid date then). False, with what
+// is wrong, when a date cannot be read or the range ends before it starts.
+bool readPeriod(const QString &from, const QString &to, QDate *fromDate, QDate *toDate,
+                QString *message);
+
+struct Query
+{
+    QString sql;
+    QList<Value> params;
+};
+// The stays the filter asks for, in the order they were recorded. A time range alone is looked
+// up from the end of the history it is nearer to, as the earliest move-in there is tells;
+// without one, from the present.
+Query select(const Filter &filter, const QDate &earliest = QDate());
+
+// Runs one query and returns its rows, valid until it runs the next; null when it failed (it
+// has said why).
+using Run = std::function<const Recordset *(const Query &query)>;
+// Finds the stays: the filter's query, the small one before it that a time range alone needs,
+// and when nothing was found, whether the student or room asked for ever existed (message:
+// what the user is then told, else empty). The stays found, or null when a query failed.
+const Recordset *find(const Filter &filter, const Run &run, QString *message);
+
+} // namespace StayHistory

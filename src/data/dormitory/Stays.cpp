@@ -1,0 +1,344 @@
+#include "data/dormitory/Stays.h"
+
+#include "data/accounts/Session.h"
+#include "data/base/Text.h"
+#include "data/engine/Engine.h"
+#include "data/engine/Recordset.h"
+#include "data/store/DBCtrl.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
+namespace Stays {
+
+namespace {
+
+std::vector<End> &endings()
+{
+    static std::vector<End> living;
+    return living;
+}
+
+bool kept = true;
+// Set while a type's rooms go, their stays closed already.
+bool typeClosed = false;
+
+End reason(End own)
+{
+    return endings().empty() ? own : endings().front();
+}
+
+QString today()
+{
+    return isoText(QDate::currentDate());
+}
+
+Value recorder()
+{
+    const QString user = Session::user();
+    return user.isEmpty() ? Value() : Value(user);
+}
+
+// The statements bind their numbers, so that each keeps one text, prepared once a connection.
+
+// A stay opened from the student's row as it is now, with the start and its recorder bound
+// first. The room's type by its name: the room may be gone when the stay is read.
+QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"))
+{
+    return QStringLiteral(
+               "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
+               "入住日期, 入住登记人, 学籍号) select s.学号, s.姓名, s.性别, s.班级, "
+               "s.电话, s.房间编号, (select t.类型名称 from 房间信息 r join 房间类型 t on "
+               "t.类型编号 = r.房间类型 where r.房间编号 = s.房间编号), %1, ?, (select "
+               "g.学籍号 from 学生学籍号 g where g.学号 = s.学号) from 学生信息 s where ")
+               .arg(start) +
+           where;
+}
+
+// A stay lasts while it has no move-out date. Asked as coalesce(), which no index answers:
+// the student's or the room's index finds the few stays, not that of every stay that lasts.
+const QString noOpenStay =
+    QStringLiteral(" and not exists (select 1 from 住宿记录 o where o.学号 = s.学号 and "
+                   "coalesce(o.迁出日期, '') = '')");
+
+const QString closeOpen =
+    QStringLiteral("update 住宿记录 set 迁出日期 = ?, 结束方式 = ?, 迁出登记人 "
+                   "= ? where coalesce(迁出日期, '') = '' and ");
+
+bool written(bool ok)
+{
+    if (ok)
+        DBCtrl::noteChange({DBCtrl::Table::Stays, {}});
+    return ok;
+}
+
+int monthOf(const QString &name)
+{
+    static const QStringList months = {
+        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
+        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
+        QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    const QString lower = name.toLower();
+    for (int m = 0; m < 12; ++m) {
+        // The abbreviation, or the whole name ("sept" too).
+        if (lower.size() >= 3 &&
+            (lower == months.at(m) || (lower.startsWith(months.at(m)) && lower.size() > 3)))
+            return m + 1;
+    }
+    return 0;
+}
+
+// A year written with two digits, as an English short date writes it: this century, never
+// a year still to come.
+int fullYear(const QString &digits)
+{
+    const int year = digits.toInt();
+    if (digits.size() == 4)
+        return year;
+    const int century = 2000 + year;
+    return century <= QDate::currentDate().year() ? century : 0;
+}
+
+} // namespace
+
+QString endText(End end)
+{
+    switch (end) {
+    case End::MovedOut:
+        return QStringLiteral("迁出");
+    case End::ChangedRoom:
+        return QStringLiteral("调换房间");
+    case End::RoomDeleted:
+        return QStringLiteral("删除房间");
+    case End::TypeDeleted:
+        return QStringLiteral("删除类型");
+    case End::BatchMoveOut:
+        break;
+    }
+    return QStringLiteral("批量迁出");
+}
+
+Ending::Ending(End end)
+{
+    endings().push_back(end);
+}
+
+Ending::~Ending()
+{
+    endings().pop_back();
+}
+
+void setKept(bool on)
+{
+    kept = on;
+}
+
+namespace {
+
+// Opens the stays of the new students the condition picks, from the move-in date given (today
+// when it cannot be read).
+bool openFrom(const QString &inDate, const QString &condition, const QList<Value> &bound)
+{
+    if (!kept)
+        return true;
+    const QDate given = readDate(inDate);
+    return written(DBCtrl::ExecuteSQL(
+        openFromStudents(condition),
+        QList<Value>{given.isValid() ? isoText(given) : today(), recorder()} + bound));
+}
+
+} // namespace
+
+bool movedIn(qint16 studentNo, const QString &inDate)
+{
+    return openFrom(inDate, QStringLiteral("s.学号 = ?"), {Value(studentNo)});
+}
+
+bool movedIn(const QString &studentNumbers, const QString &inDate)
+{
+    return openFrom(inDate, QStringLiteral("s.学号 in (%1) order by s.学号").arg(studentNumbers),
+                    {});
+}
+
+bool edited(qint16 studentNo)
+{
+    if (!kept)
+        return true;
+    const Value no(studentNo);
+    return written(
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ? and 房间编号 <> (select 房间编号 "
+                                                      "from 学生信息 where 学号 = ?)"),
+                           {today(), endText(reason(End::ChangedRoom)), recorder(), no, no}) &&
+        // The next stay begins today where one ended today; a student whom the history did not
+        // know (written behind the program's back) lives in a stay of unknown start.
+        DBCtrl::ExecuteSQL(
+            openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay,
+                             QStringLiteral("case when exists (select 1 from 住宿记录 "
+                                            "c where c.学号 = s.学号 and c.迁出日期 "
+                                            "= ?) then ? end")),
+            {today(), today(), recorder(), no}) &&
+        DBCtrl::ExecuteSQL(QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话) = (select "
+                                          "姓名, 性别, 班级, 电话 from 学生信息 where 学号 = ?) "
+                                          "where 学号 = ? and coalesce(迁出日期, '') = '' and "
+                                          "exists (select 1 from 学生信息 where 学号 = ?)"),
+                           {no, no, no}));
+}
+
+namespace {
+
+// Closes today the stays of the students living in the rooms that `inRooms` names (a condition
+// on a room number with one bound value: "= ?"), and those left in these rooms whose students
+// are gone already; first a stay of unknown start for any of those students whom the history
+// does not know (written behind the program's back). Each is found by its own index.
+bool closeRooms(const QString &inRooms, const Value &key, End own)
+{
+    const QList<Value> closing{today(), endText(reason(own)), recorder(), key};
+    return written(
+        // Nobody recorded the move-in of such a stay.
+        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间编号 ") + inRooms + noOpenStay),
+                           {Value(), Value(), key}) &&
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间编号 ") + inRooms, closing) &&
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
+                                                      "房间编号 %1)")
+                                           .arg(inRooms),
+                           closing));
+}
+
+} // namespace
+
+bool leaving(qint16 keyNo, bool byStudentNo)
+{
+    if (!kept || (!byStudentNo && typeClosed))
+        return true;
+    const Value no(keyNo);
+    if (!byStudentNo)
+        return closeRooms(QStringLiteral("= ?"), no, End::MovedOut);
+    return written(DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay),
+                                      {Value(), Value(), no}) &&
+                   DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ?"),
+                                      {today(), endText(reason(End::MovedOut)), recorder(), no}));
+}
+
+LeavingType::LeavingType(qint16 typeId) : m_ok(true)
+{
+    if (!kept)
+        return;
+    m_ok = closeRooms(QStringLiteral("in (select 房间编号 from 房间信息 where 房间类型 = ?)"),
+                      Value(typeId), End::RoomDeleted);
+    typeClosed = m_ok;
+}
+
+LeavingType::~LeavingType()
+{
+    typeClosed = false;
+}
+
+bool openForEveryStudent(Engine &db, EngineError *error)
+{
+    Recordset students;
+    if (!db.execute(QStringLiteral("select s.学号, s.姓名, s.性别, s.班级, s.电话, s.房间编号, "
+                                   "t.类型名称, s.日期 from 学生信息 s left join 房间信息 r on "
+                                   "r.房间编号 = s.房间编号 left join 房间类型 t on t.类型编号 = "
+                                   "r.房间类型 where not exists (select 1 from 住宿记录 o where "
+                                   "o.学号 = s.学号 and o.迁出日期 is null)"),
+                    {}, &students, error))
+        return false;
+    // Numbered as they began: those of unknown start first, then by date and number.
+    struct Opened
+    {
+        QString start;
+        qint64 studentNo;
+        int row;
+    };
+    std::vector<Opened> order;
+    order.reserve(size_t(students.recordCount()));
+    for (int row = 0; row < students.recordCount(); ++row) {
+        const QDate start = readDate(students.value(row, 7).toString());
+        order.push_back(
+            {start.isValid() ? isoText(start) : QString(), students.value(row, 0).toInt(), row});
+    }
+    std::sort(order.begin(), order.end(), [](const Opened &a, const Opened &b) {
+        return a.start != b.start ? a.start < b.start : a.studentNo < b.studentNo;
+    });
+    // Many rows a statement: a server answers each statement over the network.
+    constexpr size_t perStatement = 200;
+    const QString columns = QStringLiteral("insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, "
+                                           "房间编号, 类型名称, 入住日期) values ");
+    for (size_t first = 0; first < order.size(); first += perStatement) {
+        const size_t last = std::min(order.size(), first + perStatement);
+        QStringList rows;
+        QList<Value> values;
+        for (size_t i = first; i < last; ++i) {
+            rows.append(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (int column = 0; column < 7; ++column)
+                values.append(students.value(order[i].row, column));
+            values.append(order[i].start.isEmpty() ? Value() : Value(order[i].start));
+        }
+        if (!db.execute(columns + rows.join(QStringLiteral(", ")), values, nullptr, error))
+            return false;
+    }
+    return true;
+}
+
+QDate readDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    // 2026/12/22, 2019-3-5, 2026.12.22, 2026年12月22日, with a time of day after it or not.
+    static const QRegularExpression yearFirst(QStringLiteral(
+        "^(\\d{4})\\s*([-/.]|年)\\s*(\\d{1,2})\\s*([-/.]|月)\\s*(\\d{1,2})(\\s*日|(?=$|[\\sT]))"));
+    // 22.12.2026, 22-12-26, 12/22/26, 22/12/2026
+    static const QRegularExpression yearLast(
+        QStringLiteral("^(\\d{1,2})\\s*([-/.])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{4}|\\d{2})(?=$|\\s)"));
+    // 30 Aug 2023, 30 August 2023, Aug 30, 2023
+    static const QRegularExpression dayName(
+        QStringLiteral("^(\\d{1,2})\\.?\\s+([A-Za-z]{3,})\\.?,?\\s+(\\d{4})(?=$|\\s)"));
+    static const QRegularExpression nameDay(
+        QStringLiteral("^([A-Za-z]{3,})\\.?\\s+(\\d{1,2}),?\\s+(\\d{4})(?=$|\\s)"));
+
+    QRegularExpressionMatch m = yearFirst.match(t);
+    if (m.hasMatch()) {
+        const QString first = m.captured(2), second = m.captured(4);
+        const bool chinese = first == QStringLiteral("年") && second == QStringLiteral("月");
+        if (!chinese && first != second)
+            return QDate();
+        if (chinese != !m.captured(6).trimmed().isEmpty())
+            return QDate(); // 日 closes the Chinese form only
+        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(5).toInt());
+    }
+    m = yearLast.match(t);
+    if (m.hasMatch()) {
+        const int a = m.captured(1).toInt(), b = m.captured(3).toInt();
+        const int year = fullYear(m.captured(4));
+        if (year == 0)
+            return QDate();
+        // Dots and dashes come after the day; a slash may follow a month (the American form)
+        // or a day, and only a number above 12, or two equal numbers, tell which.
+        if (m.captured(2) != QStringLiteral("/") || a > 12 || a == b)
+            return QDate(year, b, a);
+        if (b > 12)
+            return QDate(year, a, b);
+        return QDate();
+    }
+    m = dayName.match(t);
+    if (m.hasMatch() && monthOf(m.captured(2)) > 0)
+        return QDate(m.captured(3).toInt(), monthOf(m.captured(2)), m.captured(1).toInt());
+    m = nameDay.match(t);
+    if (m.hasMatch() && monthOf(m.captured(1)) > 0)
+        return QDate(m.captured(3).toInt(), monthOf(m.captured(1)), m.captured(2).toInt());
+    return QDate();
+}
+
+QString isoText(const QDate &date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+QString shownDate(const QString &iso)
+{
+    const QDate date = QDate::fromString(iso, Qt::ISODate);
+    return date.isValid() ? shortDateText(date) : iso;
+}
+
+} // namespace Stays

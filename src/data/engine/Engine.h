@@ -1,0 +1,81 @@
+#pragma once
+
+#include "data/engine/EngineError.h"
+#include "data/engine/Value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Recordset;
+
+// What a database holds besides rows: read from the engine's own catalog, so that the schema
+// can tell one of ours from any other database.
+struct Catalog
+{
+    struct Column
+    {
+        QString name;
+        QString type; // as declared
+        bool notNull = false;
+        bool primaryKey = false;
+    };
+    struct Table
+    {
+        QString name;
+        QList<Column> columns;
+        // The table's definition as the engine keeps it (SQLite), or its check constraints
+        // (PostgreSQL), for finding the checks a column must carry.
+        QString definition;
+    };
+    struct Index
+    {
+        QString name;
+        QString table;
+        QStringList columns;
+        bool unique = false;
+    };
+    QList<Table> tables;
+    QList<Index> indexes; // made by a statement, not those behind a key
+    QStringList triggers; // "name (on table)"
+    QStringList views;
+    QStringList functions; // of others, in our schema (PostgreSQL)
+    int applicationId = 0; // SQLite's header field; 0 elsewhere
+};
+
+// One open database on one engine. Statements use ? for their bound values, in order; every
+// statement runs on its own unless a transaction was begun.
+class Engine
+{
+public:
+    enum class Dialect { Sqlite, Postgres };
+
+    virtual ~Engine() = default;
+
+    virtual Dialect dialect() const = 0;
+    // Runs one statement. When it yields rows and rows is given, rows becomes their snapshot.
+    virtual bool execute(const QString &sql, const QList<Value> &params, Recordset *rows,
+                         EngineError *error) = 0;
+    // Rows changed by the last statement that changed any.
+    virtual qint64 changes() const = 0;
+    virtual bool inTransaction() const = 0;
+    // How long a statement waits for a database that another program holds.
+    virtual void setLockTimeout(int seconds) = 0;
+    virtual bool readCatalog(Catalog *catalog, EngineError *error) = 0;
+
+    // How strictly a transaction is kept apart from other desks' work. Keys, and on a server
+    // the references, guard most changes; what no constraint guards (a type name is unique
+    // only by its check) needs the transaction to be serializable.
+    enum class Isolation { Constraints, Serializable };
+    // The statement that begins a transaction which holds the write lock from its start.
+    virtual QString beginWrite(Isolation isolation) const = 0;
+    // A column every table has that names one row, for writing a changed row back.
+    virtual QString rowLocator() const = 0;
+    // A condition true when the column holds the bound value, Null included.
+    virtual QString holdsValue(const QString &quotedColumn) const = 0;
+};
+
+// "name" with any quote inside doubled: a safe identifier on every engine.
+QString quoteIdentifier(const QString &name);

@@ -1,0 +1,417 @@
+#include "data/engine/PostgresEngine.h"
+
+#include "data/base/Text.h"
+#include "data/engine/LockWait.h"
+#include "data/engine/Recordset.h"
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Type oids of the values we read (pg_type.h).
+constexpr Oid boolOid = 16;
+constexpr Oid int8Oid = 20;
+constexpr Oid int2Oid = 21;
+constexpr Oid int4Oid = 23;
+
+struct ClearResult
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ClearResult>;
+
+void setError(EngineError *error, EngineError value)
+{
+    if (error)
+        *error = std::move(value);
+}
+
+EngineError::Kind kindOf(const QByteArray &state, bool connectionBad)
+{
+    if (connectionBad || state.startsWith("08") || state == "57P01" || state == "57P02" ||
+        state == "57P03")
+        return EngineError::Kind::ConnectionLost;
+    if (state == "23505")
+        return EngineError::Kind::Conflict;
+    // A serialization failure, a deadlock, or a reference that another desk's work broke
+    // meanwhile (a delete that found a row added referring to what it deletes, a row written
+    // referring to what was just deleted): the same work run again sees it.
+    if (state == "40001" || state == "40P01" || state == "23503")
+        return EngineError::Kind::Retry;
+    if (state == "55P03" || state == "57014")
+        return EngineError::Kind::Busy;
+    return EngineError::Kind::Failed;
+}
+
+EngineError errorOf(PGconn *connection, const PGresult *result, const QString &sql)
+{
+    const QByteArray state =
+        result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    EngineError error(1, QString::fromUtf8(message).trimmed(),
+                      kindOf(state, PQstatus(connection) != CONNECTION_OK));
+    if (error.description.isEmpty())
+        error.description = QStringLiteral("The server gave no answer.");
+    if (!state.isEmpty())
+        error.description += QStringLiteral(" (SQLSTATE %1)").arg(QString::fromLatin1(state));
+    error.statement = sql;
+    return error;
+}
+
+// What a named statement may be: a query or a change of rows; the rest (set, begin, DDL) runs
+// as it comes.
+bool firstWordIs(const QByteArray &text, std::initializer_list<const char *> words)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == ' ' || text.at(i) == '\n' || text.at(i) == '('))
+        ++i;
+    for (const char *word : words) {
+        const qsizetype length = qsizetype(std::strlen(word));
+        if (text.size() - i >= length && qstrnicmp(text.constData() + i, word, length) == 0 &&
+            (text.size() - i == length || !std::isalpha(uchar(text.at(i + length)))))
+            return true;
+    }
+    return false;
+}
+
+bool preparable(const QByteArray &text)
+{
+    return firstWordIs(text, {"select", "insert", "update", "delete", "with"});
+}
+
+bool schemaChanging(const QByteArray &text)
+{
+    return firstWordIs(text, {"create", "alter", "drop", "comment"});
+}
+
+} // namespace
+
+void PostgresEngine::Finish::operator()(pg_conn *connection) const
+{
+    PQfinish(connection);
+}
+
+PostgresEngine::PostgresEngine(pg_conn *connection) : m_connection(connection) {}
+
+PostgresEngine::~PostgresEngine() = default;
+
+std::shared_ptr<PostgresEngine> PostgresEngine::open(const QString &location, EngineError *error)
+{
+    const QByteArray conninfo = location.toUtf8();
+    // Ours first, so that the location may set them otherwise; the encoding last, as every
+    // text we send and read is UTF-8.
+    const char *keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
+                              nullptr};
+    const char *values[] = {"5", "tarnwick", conninfo.constData(), "UTF8", nullptr};
+    PGconn *raw = PQconnectdbParams(keywords, values, 1);
+    std::shared_ptr<PostgresEngine> engine(new PostgresEngine(raw));
+    if (!raw || PQstatus(raw) != CONNECTION_OK) {
+        EngineError e(1,
+                      raw ? QString::fromUtf8(PQerrorMessage(raw)).trimmed()
+                          : QStringLiteral("Out of memory."),
+                      EngineError::Kind::CantOpen);
+        setError(error, e);
+        return nullptr;
+    }
+    // The server's notices ("drop cascades to ...") are nobody's business at a desk.
+    PQsetNoticeProcessor(
+        raw, [](void *, const char *) {}, nullptr);
+    // No action may hang on a statement, whatever the server is doing.
+    if (!engine->execute(QStringLiteral("set statement_timeout = '30s'"), {}, nullptr, error) ||
+        !engine->applyLockTimeout(error))
+        return nullptr;
+    return engine;
+}
+
+QByteArray PostgresEngine::numberedParameters(const QString &sql)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int number = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '\'' || c == '"') {
+            // A quoted text or name, a doubled quote inside it standing for one.
+            out += c;
+            for (++i; i < in.size(); ++i) {
+                out += in.at(i);
+                if (in.at(i) == c) {
+                    if (i + 1 < in.size() && in.at(i + 1) == c)
+                        out += in.at(++i);
+                    else
+                        break;
+                }
+            }
+        } else if (c == '-' && i + 1 < in.size() && in.at(i + 1) == '-') {
+            const qsizetype end = in.indexOf('\n', i);
+            out += in.mid(i, end < 0 ? -1 : end - i);
+            i = end < 0 ? in.size() : end - 1;
+        } else if (c == '/' && i + 1 < in.size() && in.at(i + 1) == '*') {
+            const qsizetype end = in.indexOf("*/", i + 2);
+            out += in.mid(i, end < 0 ? -1 : end + 2 - i);
+            i = end < 0 ? in.size() : end + 1;
+        } else if (c == '?') {
+            out += '$' + QByteArray::number(++number);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool PostgresEngine::applyLockTimeout(EngineError *error)
+{
+    // A failed transaction takes nothing but its rollback, which waits for no lock.
+    if (PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR)
+        return true;
+    // After one wait has run out in this action, the next statements do not wait again.
+    const int wanted = LockWait::waitedOut() ? 1 : m_lockTimeoutMs;
+    // A transaction that failed takes nothing but its rollback: the setting waits for the next.
+    if (wanted == m_lockTimeoutSet || PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR)
+        return true;
+    const QByteArray sql = "set lock_timeout = " + QByteArray::number(qMax(1, wanted));
+    if (!run(Statement{sql, {}, 0}, {}, nullptr, error, QString::fromLatin1(sql)))
+        return false;
+    m_lockTimeoutSet = wanted;
+    return true;
+}
+
+bool PostgresEngine::execute(const QString &sql, const QList<Value> &params, Recordset *rows,
+                             EngineError *error)
+{
+    if (PQstatus(m_connection.get()) != CONNECTION_OK) {
+        setError(error, errorOf(m_connection.get(), nullptr, sql));
+        return false;
+    }
+    // A failed transaction takes nothing but its rollback: setting the wait first would fail
+    // too, and leave the connection stuck in it.
+    if (PQtransactionStatus(m_connection.get()) != PQTRANS_INERROR && !applyLockTimeout(error))
+        return false;
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        // Texts with their numbers written in come once each; they make room for the rest.
+        if (m_statements.size() > 512)
+            m_statements.removeIf(
+                [](const auto &entry) { return entry.value().prepared.isEmpty(); });
+        found = m_statements.insert(sql, Statement{numberedParameters(sql), {}, 0});
+    }
+    Statement &statement = found.value();
+    ++statement.uses;
+    if (statement.uses == 2 && !prepare(&statement, int(params.size()), error, sql))
+        return false;
+    EngineError failure;
+    bool ok = run(statement, params, rows, &failure, sql);
+    if (!ok && !statement.prepared.isEmpty() && failure.description.contains(u"(SQLSTATE 0A000)")) {
+        // Another desk changed a table under the prepared plan ("cached plan must not change
+        // result type"): the statement goes unprepared from now on, at once outside a
+        // transaction, and inside one the transaction runs again, like after a lost race.
+        statement.prepared.clear();
+        if (!inTransaction())
+            ok = run(statement, params, rows, &failure, sql);
+        else
+            failure.kind = EngineError::Kind::Retry;
+    }
+    if (!ok) {
+        setError(error, failure);
+        return false;
+    }
+    // A table made, changed or dropped here may change what a prepared query returns.
+    if (schemaChanging(statement.text))
+        forgetPrepared();
+    return true;
+}
+
+bool PostgresEngine::prepare(Statement *statement, int params, EngineError *error,
+                             const QString &sql)
+{
+    if (m_preparedCount >= 200 || !preparable(statement->text) ||
+        PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR)
+        return true;
+    const QByteArray name = "tw" + QByteArray::number(++m_preparedCount);
+    ResultPtr result(PQprepare(m_connection.get(), name.constData(), statement->text.constData(),
+                               params, nullptr));
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        setError(error, errorOf(m_connection.get(), result.get(), sql));
+        return false;
+    }
+    statement->prepared = name;
+    return true;
+}
+
+void PostgresEngine::forgetPrepared()
+{
+    if (m_preparedCount == 0)
+        return;
+    ResultPtr result(PQexec(m_connection.get(), "deallocate all"));
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        return; // kept: they stay valid, the server replans what a change touched
+    m_statements.clear();
+    m_preparedCount = 0;
+}
+
+bool PostgresEngine::run(const Statement &statement, const QList<Value> &params, Recordset *rows,
+                         EngineError *error, const QString &sql)
+{
+    PGconn *connection = m_connection.get();
+    std::vector<QByteArray> texts(static_cast<size_t>(params.size()));
+    std::vector<const char *> values(size_t(params.size()), nullptr);
+    for (int i = 0; i < params.size(); ++i) {
+        const Value &v = params.at(i);
+        switch (v.type()) {
+        case Value::Type::Null:
+            continue;
+        case Value::Type::Integer:
+            texts[size_t(i)] = QByteArray::number(v.toInt());
+            break;
+        case Value::Type::Boolean:
+            texts[size_t(i)] = v.toBool() ? "true" : "false";
+            break;
+        case Value::Type::Text:
+            texts[size_t(i)] = v.toString().toUtf8();
+            break;
+        }
+        values[size_t(i)] = texts[size_t(i)].constData();
+    }
+    // One statement a call: the extended protocol refuses a second one in the text.
+    ResultPtr result(statement.prepared.isEmpty()
+                         ? PQexecParams(connection, statement.text.constData(), int(params.size()),
+                                        nullptr, values.data(), nullptr, nullptr, 0)
+                         : PQexecPrepared(connection, statement.prepared.constData(),
+                                          int(params.size()), values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        EngineError e = errorOf(connection, result.get(), sql);
+        if (e.kind == EngineError::Kind::Busy)
+            LockWait::markWaitedOut();
+        setError(error, e);
+        return false;
+    }
+    if (status == PGRES_COMMAND_OK) {
+        const char *changed = PQcmdTuples(result.get());
+        if (changed && *changed)
+            m_changes = std::strtoll(changed, nullptr, 10);
+        return true;
+    }
+    if (!rows)
+        return true;
+    const int columns = PQnfields(result.get());
+    QStringList names;
+    std::vector<Oid> types(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        names.append(QString::fromUtf8(PQfname(result.get(), c)));
+        types[size_t(c)] = PQftype(result.get(), c);
+    }
+    RecordsetBuilder builder(names);
+    const int count = PQntuples(result.get());
+    for (int r = 0; r < count; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result.get(), r, c)) {
+                builder.addNull();
+                continue;
+            }
+            const char *text = PQgetvalue(result.get(), r, c);
+            switch (types[size_t(c)]) {
+            case int2Oid:
+            case int4Oid:
+            case int8Oid:
+                builder.addInteger(std::strtoll(text, nullptr, 10));
+                break;
+            case boolOid:
+                builder.addBoolean(text[0] == 't');
+                break;
+            default:
+                builder.addText(text, PQgetlength(result.get(), r, c));
+            }
+        }
+        builder.endRow();
+    }
+    *rows = builder.finish();
+    return true;
+}
+
+bool PostgresEngine::inTransaction() const
+{
+    return PQtransactionStatus(m_connection.get()) != PQTRANS_IDLE;
+}
+
+void PostgresEngine::setLockTimeout(int seconds)
+{
+    m_lockTimeoutMs = qMax(0, seconds) * 1000;
+    applyLockTimeout(nullptr);
+}
+
+bool PostgresEngine::readCatalog(Catalog *catalog, EngineError *error)
+{
+    *catalog = Catalog();
+    const QString inSchema = QStringLiteral("n.nspname = current_schema()");
+    Recordset rows;
+    if (!execute(QStringLiteral("select c.relname, c.relkind, c.oid from pg_class c join "
+                                "pg_namespace n on n.oid = c.relnamespace where %1 and c.relkind "
+                                "in ('r', 'p', 'v', 'm', 'f') order by c.relname")
+                     .arg(inSchema),
+                 {}, &rows, error))
+        return false;
+    QList<QString> oids;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        const QString kind = rows.field(1).toString();
+        if (kind == QLatin1String("r") || kind == QLatin1String("p")) {
+            catalog->tables.append({rows.field(0).toString(), {}, QString()});
+            oids.append(rows.field(2).toString());
+        } else {
+            catalog->views.append(rows.field(0).toString());
+        }
+    }
+    for (qsizetype t = 0; t < catalog->tables.size(); ++t) {
+        Recordset columns;
+        if (!execute(QStringLiteral(
+                         "select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                         "exists (select 1 from pg_index i where i.indrelid = a.attrelid and "
+                         "i.indisprimary and a.attnum = any (i.indkey)) from pg_attribute a where "
+                         "a.attrelid = ?::oid and a.attnum > 0 and not a.attisdropped order by "
+                         "a.attnum"),
+                     {Value(oids.at(t))}, &columns, error))
+            return false;
+        for (columns.moveFirst(); !columns.isEof(); columns.moveNext())
+            catalog->tables[t].columns.append(
+                {columns.field(0).toString(), columns.field(1).toString(),
+                 columns.field(2).toBool(), columns.field(3).toBool()});
+    }
+    if (!execute(QStringLiteral(
+                     "select ic.relname, tc.relname, i.indisunique, (select string_agg(a.attname, "
+                     "',' order by k.n) from unnest(i.indkey) with ordinality k(attnum, n) join "
+                     "pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum) from "
+                     "pg_index i join pg_class ic on ic.oid = i.indexrelid join pg_class tc on "
+                     "tc.oid = i.indrelid join pg_namespace n on n.oid = tc.relnamespace where %1 "
+                     "and not i.indisprimary order by ic.relname")
+                     .arg(inSchema),
+                 {}, &rows, error))
+        return false;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        catalog->indexes.append({rows.field(0).toString(), rows.field(1).toString(),
+                                 rows.field(3).toString().split(QLatin1Char(',')),
+                                 rows.field(2).toBool()});
+    // Code the server would run on our rows: triggers (not those behind a key), rules, and
+    // functions kept in our schema.
+    if (!execute(QStringLiteral("select t.tgname || ' (' || c.relname || ')' from pg_trigger t "
+                                "join pg_class c on c.oid = t.tgrelid join pg_namespace n on "
+                                "n.oid = c.relnamespace where %1 and not t.tgisinternal union all "
+                                "select 'rule ' || r.rulename || ' (' || r.tablename || ')' from "
+                                "pg_rules r where r.schemaname = current_schema() order by 1")
+                     .arg(inSchema),
+                 {}, &rows, error))
+        return false;
+    catalog->triggers = rows.columnTexts(rows.fieldNames().value(0));
+    if (!execute(QStringLiteral("select p.proname from pg_proc p join pg_namespace n on n.oid = "
+                                "p.pronamespace where %1 order by 1")
+                     .arg(inSchema),
+                 {}, &rows, error))
+        return false;
+    catalog->functions = rows.columnTexts(rows.fieldNames().value(0));
+    return true;
+}

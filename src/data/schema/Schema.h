@@ -1,0 +1,151 @@
+#pragma once
+
+#include "data/engine/Engine.h"
+#include "data/engine/EngineError.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The tables of a Tarnwick database, described once, version by version: making a database,
+// deciding whether one is ours, checking it, upgrading it and the import all read this
+// description. Version 1 is the four tables every office started with; each later version
+// adds what it needs, mostly as tables of its own, so that the first four keep their columns.
+namespace Schema {
+
+inline constexpr int applicationId = 0x54524e57; // "TRNW"
+
+// The versions by what they brought, for the code that needs what a version brought.
+inline constexpr int firstVersion = 1;    // the four tables
+inline constexpr int settingsVersion = 2; // the office settings
+inline constexpr int staysVersion = 3;    // the stays: who lived in which room, when
+// Accounts of their own: a role for each user name, one account a name, the log of who
+// changed what, and the wait after wrong passwords.
+inline constexpr int accountsVersion = 4;
+// Each student's registrar number, 学籍号.
+inline constexpr int registrarNumberVersion = 5;
+
+enum class Kind {
+    Int16,        // a signed 16-bit number
+    Text,         // text that must be there
+    OptionalText, // text or Null
+    Boolean,
+    DateText,     // the move-in date, kept as the text a move-in writes
+    PasswordHash, // text: the password's Argon2id string
+    Serial,       // a 64-bit key that the database numbers new rows with
+    OptionalDate, // a date as ISO text (yyyy-MM-dd), or Null
+};
+
+struct Column
+{
+    QString name;
+    Kind kind;
+    bool primaryKey = false;
+    // "table.column" of the row it names. The server holds every desk to it, for rows written
+    // from now on; old files may hold rows that name none, which check reports.
+    QString references = QString();
+    // The version that added the column to a table that was there before it, and the value
+    // that the rows already there get (an SQL literal).
+    int since = 1;
+    QString initial = QString();
+
+    bool nullable() const { return kind == Kind::OptionalText || kind == Kind::OptionalDate; }
+};
+
+struct Table
+{
+    QString name;
+    QList<Column> columns; // in table order
+    int since = 1;         // the version that added the table
+
+    QStringList columnNames() const;
+    const Column *column(const QString &name) const;
+    // The column whose value names a row in messages: the key, or a user's name.
+    const Column &keyColumn() const;
+};
+
+struct Index
+{
+    QString name;
+    QString table;
+    QString column;
+    int since = 1;
+    QString thenColumn = QString(); // a second column, for a range on the first
+
+    QStringList columns() const;
+};
+
+// One version of the schema: what an upgrade to it adds (for check and upgrade to say), and
+// what it carries over from the rows already there once its tables exist.
+struct Version
+{
+    int number;
+    QString adds;
+    std::function<bool(Engine &, EngineError *)> carryOver = nullptr;
+};
+
+const QList<Version> &versions();
+int newestVersion();
+
+// The tables of the newest version, and of a given one (each with that version's columns).
+const QList<Table> &tables();
+const QList<Table> &tablesAt(int version);
+const Table *table(const QString &name); // letter case aside
+const Table *table(const QString &name, int version);
+const QList<Index> &indexes();
+
+// On a server the version is kept in a one-row table of ours; a file keeps it in its header
+// (user_version). A database without either is of version 1.
+inline const QString versionTable = QStringLiteral("数据库版本");
+inline const QString versionColumn = QStringLiteral("版本");
+
+// The statements that make the tables and indexes of an empty database of a version.
+QStringList createStatements(Engine::Dialect dialect, int version = newestVersion());
+// What a server database gets once its tables hold their rows: the references of a version's
+// tables, checked for every row written later (not for rows copied over from an old file).
+QStringList referenceStatements(Engine::Dialect dialect, int version = newestVersion());
+// What a server database needs once rows were written with their keys (a copy): each table's
+// numbering of new rows goes on after the highest key.
+QStringList numberingStatements(Engine::Dialect dialect, int version = newestVersion());
+// The statements that take a database of the version before to this one, references included
+// (run the version's carryOver after them). The caller holds the transaction.
+QStringList upgradeStatements(Engine::Dialect dialect, int version);
+// The statements that record the version in the database.
+QStringList setVersionStatements(Engine::Dialect dialect, int version);
+// Runs the steps from one version to another, one after the other, inside the caller's
+// transaction.
+bool upgradeSteps(Engine &db, int from, int to, EngineError *error);
+
+// The version a database says it has.
+bool storedVersion(Engine &db, int *version, EngineError *error);
+// What the program says of a database of a newer version than it knows.
+QString newerVersionText(int version);
+
+struct Findings
+{
+    QStringList refusals; // each makes the database none of ours
+    QStringList notes;    // what a check names besides: more than the description holds
+    int version = 0;      // as stored
+};
+// Whether the database is one of ours: no triggers or views, the tables, columns, keys and
+// checks of its version as described, and every stored value of the kind of its column (read
+// only where the column's stored checks do not already keep its values so). A database of a
+// newer version is checked as far as its tables are known here.
+bool validate(Engine &db, Findings *findings, EngineError *error);
+
+// Values that break their column's own checks, which SQLite lets in only while the checks
+// are turned off (pragma ignore_check_constraints). validate takes a column's checks at their
+// word, so that opening reads no rows; check reads every row through this.
+bool findValuesPastChecks(Engine &db, QStringList *problems, EngineError *error);
+
+struct DataFindings
+{
+    QStringList problems; // rows that do not fit together, each named with its key
+    QStringList warnings; // worth knowing, nothing wrong
+};
+// What a check says about the rows of a database of ours.
+bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error);
+
+} // namespace Schema

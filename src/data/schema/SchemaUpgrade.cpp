@@ -1,0 +1,103 @@
+#include "data/schema/SchemaUpgrade.h"
+
+#include "data/engine/Engine.h"
+#include "data/engine/Recordset.h"
+#include "data/files/Backups.h"
+#include "data/schema/Schema.h"
+
+#include <QStringList>
+
+namespace SchemaUpgrade {
+
+namespace {
+
+// Held until the transaction ends; one number for every Tarnwick database on a server.
+constexpr qint64 upgradeLock = Schema::applicationId;
+
+bool fail(EngineError *error, const QString &why, const EngineError &cause)
+{
+    *error = EngineError(cause ? cause.number : 1,
+                         cause ? why + QStringLiteral(": ") + cause.message() : why,
+                         EngineError::Kind::Version);
+    return false;
+}
+
+} // namespace
+
+QStringList whatUpgradeAdds(int version)
+{
+    QStringList adds;
+    for (const Schema::Version &v : Schema::versions()) {
+        if (v.number > version)
+            adds.append(QStringLiteral("版本 %1: %2").arg(v.number).arg(v.adds));
+    }
+    return adds;
+}
+
+bool toNewest(Engine &db, const QString &location, Result *result, EngineError *error,
+              Backup backup)
+{
+    const int newest = Schema::newestVersion();
+    EngineError failure;
+    int version = 0;
+    if (!Schema::storedVersion(db, &version, &failure))
+        return fail(error, QStringLiteral("无法读取数据库的版本"), failure);
+    *result = {version, version, QString()};
+    if (version >= newest)
+        return true;
+
+    const bool onFile = db.dialect() == Engine::Dialect::Sqlite;
+    // The write lock on a file; on a server a lock of our own, so that a second desk waits
+    // and then finds the upgrade done.
+    bool ok = db.execute(db.beginWrite(Engine::Isolation::Constraints), {}, nullptr, &failure);
+    if (ok && !onFile) {
+        Recordset locked;
+        ok = db.execute(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(upgradeLock), {},
+                        &locked, &failure);
+    }
+    const auto rollBack = [&db] {
+        if (db.inTransaction())
+            db.execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
+    };
+    if (!ok) {
+        rollBack();
+        return fail(error, QStringLiteral("数据库需要升级,但无法开始升级"), failure);
+    }
+    if (!Schema::storedVersion(db, &version, &failure)) {
+        rollBack();
+        return fail(error, QStringLiteral("无法读取数据库的版本"), failure);
+    }
+    result->from = result->to = version;
+    if (version >= newest) {
+        rollBack();
+        return true;
+    }
+    if (onFile && backup == Backup::First) {
+        // Inside the transaction, which holds the write lock: the backup is of exactly what
+        // the upgrade starts from.
+        const Backups::Result made = Backups::make(location, Backups::Check::AsOpened);
+        if (!made.ok()) {
+            rollBack();
+            return fail(error,
+                        QStringLiteral("数据库需要从版本 %1 升级到版本 %2,但升级之前的备份没有"
+                                       "做成,数据库没有改动: %3")
+                            .arg(version)
+                            .arg(newest)
+                            .arg(made.error),
+                        EngineError());
+        }
+        result->backup = made.path;
+    }
+    if (!Schema::upgradeSteps(db, version, newest, &failure) ||
+        !db.execute(QStringLiteral("commit"), {}, nullptr, &failure)) {
+        rollBack();
+        return fail(
+            error,
+            QStringLiteral("数据库从版本 %1 升级到版本 %2 失败,没有改动").arg(version).arg(newest),
+            failure);
+    }
+    result->to = newest;
+    return true;
+}
+
+} // namespace SchemaUpgrade

@@ -1,6 +1,7 @@
 #include "support/FormTest.h"
 
 #include "common/ReportView.h"
+#include "data/base/Clock.h"
 #include "data/base/Text.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
@@ -114,6 +115,25 @@ TEST_F(StudentEditor, AMoveInWritesTodayAsTheChineseShortDate)
     const QDate today = QDate::currentDate();
     EXPECT_EQ(db.scalar(QStringLiteral("select 日期 from 学生信息 where 学号 = 8")),
               QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day()));
+}
+
+// The day comes from the data library's clock: a move-in on a day of the test's choosing
+// writes that day as its date, its stay's and its log entry's.
+TEST_F(StudentEditor, AMoveInOnASetDayWritesThatDayEverywhere)
+{
+    const Clock::SetFor leapDay(QDateTime(QDate(2024, 2, 29), QTime(9, 30)));
+    add([&](FrmStuInfo *editor) {
+        fill(editor, QStringLiteral("9"), QStringLiteral("闰日"));
+        save(editor);
+    });
+    EXPECT_EQ(db.scalar(QStringLiteral("select 日期 from 学生信息 where 学号 = 9")),
+              QStringLiteral("2024/2/29"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select 入住日期 from 住宿记录 where 学号 = 9")),
+              QStringLiteral("2024-02-29"));
+    const QDateTime logged = QDateTime::fromString(
+        db.scalar(QStringLiteral("select 时间 from 操作记录 where 对象 = '学生' and 记录 = '9'")),
+        Qt::ISODate);
+    EXPECT_EQ(logged.toLocalTime().date(), QDate(2024, 2, 29));
 }
 
 TEST_F(StudentEditor, ATakenNumberIsShownAsTypedAndTheInputStays)

@@ -6,6 +6,7 @@
 #include "data/accounts/LoginThrottle.h"
 #include "data/accounts/Password.h"
 #include "data/accounts/UserAccounts.h"
+#include "data/base/Clock.h"
 #include "data/store/Connection.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,34 @@ TEST(LoginWait, FiveWrongPasswordsInARowWaitThirtySecondsThenTwiceAsLongEachTime
     for (int failures = 0; failures < int(std::size(waits)); ++failures)
         EXPECT_EQ(LoginThrottle::waitAfter(failures), waits[failures]) << failures;
     EXPECT_EQ(LoginThrottle::waitAfter(10000), 900);
+}
+
+// The wait runs by the data library's clock: the desk's time as a test sets it.
+TEST_P(Accounts, TheWaitAfterWrongPasswordsRunsByTheClock)
+{
+    TestDatabase db(standardSeed());
+    const std::shared_ptr<Engine> desk = opened(db);
+    ASSERT_TRUE(desk);
+    const QDateTime failedAt(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC);
+    EngineError error;
+    {
+        const Clock::SetFor then(failedAt);
+        for (int i = 0; i < LoginThrottle::triesBeforeWaiting; ++i)
+            ASSERT_TRUE(LoginThrottle::failed(*desk, "admin", &error));
+    }
+    const struct
+    {
+        int later; // seconds after the fifth wrong password
+        int wait;
+    } cases[] = {{0, 30}, {10, 20}, {29, 1}, {30, 0}, {3600, 0}};
+    for (const auto &c : cases) {
+        const Clock::SetFor now(failedAt.addSecs(c.later));
+        int seconds = -1;
+        ASSERT_TRUE(LoginThrottle::secondsToWait(*desk, "admin", &seconds, &error));
+        // The clock runs on while the test does: a second at most.
+        EXPECT_GE(seconds, c.wait - 1) << c.later;
+        EXPECT_LE(seconds, c.wait) << c.later;
+    }
 }
 
 TEST_P(Accounts, WrongPasswordsAreCountedForEveryDeskInTheDatabase)

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "OpenLocation.h"
 #include "ToolOutput.h"
+#include "data/base/Clock.h"
 
 #include "data/dormitory/OccupancyReport.h"
 #include "data/engine/Engine.h"
@@ -59,7 +60,7 @@ int runReport(const Invocation &invocation)
     }
     out(QStringLiteral("入住情况统计 %1  统计时间:%2")
             .arg(DatabaseLocation::displayed(location),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+                 Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     for (const Section &section : sections) {
         out(QString());
         printAligned(section.title, section.table);

@@ -1,6 +1,7 @@
 #include "ListPrint.h"
 
 #include "ListExport.h"
+#include "data/base/Clock.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -24,7 +25,7 @@ QAction *attach(QAbstractItemView *view, std::function<Heading()> heading)
 ReportDocument document(const QAbstractItemView *view, const Heading &heading)
 {
     const TextTable table = ListExport::shownRows(view);
-    ReportDocument printed(heading.title, QDateTime::currentDateTime(), QStringLiteral("打印时间"));
+    ReportDocument printed(heading.title, Clock::now(), QStringLiteral("打印时间"));
     printed.addText(
         heading.about.isEmpty()
             ? QStringLiteral("共 %1 条记录").arg(table.rows.size())

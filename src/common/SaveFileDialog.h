@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/Clock.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -24,7 +26,7 @@ QString ask(QWidget *parent, const QString &caption, const QString &fileStem,
             const QList<Kind> &kinds);
 
 QString suggestedName(const QString &fileStem, const QString &suffix,
-                      const QDate &day = QDate::currentDate());
+                      const QDate &day = Clock::today());
 
 // Asking for a file that is there, to open: the dialog named `objectName`, showing the files
 // of the filters, in `folder` first. The chosen file, or empty when the user cancelled.

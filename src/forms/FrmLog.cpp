@@ -9,6 +9,7 @@
 #include "common/RightControls.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/Clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ const QString allRecords = QStringLiteral("所有记录");
 // A day chosen when its box is ticked.
 QDateEdit *dayBox(QWidget *parent, QCheckBox *ticked)
 {
-    auto *box = new QDateEdit(QDate::currentDate(), parent);
+    auto *box = new QDateEdit(Clock::today(), parent);
     box->setDisplayFormat(QStringLiteral("yyyy/M/d"));
     box->setCalendarPopup(true);
     box->setEnabled(false);
@@ -187,7 +188,7 @@ void FrmLog::UpdateLogList()
 
 ReportDocument FrmLog::printout() const
 {
-    ReportDocument document(title, QDateTime::currentDateTime());
+    ReportDocument document(title, Clock::now());
     const AuditLog::Filter chosen = filter();
     QStringList what;
     what.append(chosen.user.isEmpty() ? allUsers : QStringLiteral("用户 ") + chosen.user);

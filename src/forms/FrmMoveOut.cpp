@@ -7,6 +7,7 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/Clock.h"
 #include "data/base/Text.h"
 #include "data/dormitory/StudentMoves.h"
 
@@ -74,7 +75,7 @@ FrmMoveOut::FrmMoveOut()
     CbxClass->setMinimumWidth(twips(3000));
     OptDate = new QRadioButton(QStringLiteral("入住时间早于(&D):"), this);
     OptDate->setObjectName(QStringLiteral("OptDate"));
-    DtBefore = new QDateEdit(QDate::currentDate(), this);
+    DtBefore = new QDateEdit(Clock::today(), this);
     DtBefore->setObjectName(QStringLiteral("DtBefore"));
     DtBefore->setAccessibleName(QStringLiteral("入住时间早于"));
     DtBefore->setCalendarPopup(true);

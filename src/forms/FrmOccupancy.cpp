@@ -8,6 +8,7 @@
 #include "common/ReportPrinting.h"
 #include "common/TextTableModel.h"
 #include "common/WindowStyle.h"
+#include "data/base/Clock.h"
 #include "data/base/LongTexts.h"
 #include "data/dormitory/StayHistory.h"
 #include "data/dormitory/Stays.h"
@@ -72,7 +73,7 @@ QTreeView *tableView(QWidget *frame, const char *name, TextTableModel *model)
 // The first day of the month eleven months ago: with this month, a year by months.
 QDate yearAgo()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     return QDate(today.year(), today.month(), 1).addMonths(-11);
 }
 
@@ -194,7 +195,7 @@ FrmOccupancy::FrmOccupancy()
     FrameMoves->setObjectName(QStringLiteral("FrameMoves"));
     auto *period = new QGridLayout;
     TxtMovesFrom = new QLineEdit(Stays::shownDate(Stays::isoText(yearAgo())), FrameMoves);
-    TxtMovesTo = new QLineEdit(Stays::shownDate(Stays::isoText(QDate::currentDate())), FrameMoves);
+    TxtMovesTo = new QLineEdit(Stays::shownDate(Stays::isoText(Clock::today())), FrameMoves);
     addLabelledField(period, "LblMovesFrom", QStringLiteral("统计期间:"), TxtMovesFrom,
                      "TxtMovesFrom", 0, 0);
     addLabelledField(period, "LblMovesTo", QStringLiteral("至:"), TxtMovesTo, "TxtMovesTo", 0, 2);
@@ -334,7 +335,7 @@ void FrmOccupancy::UpdateReport()
     if (!ok)
         return;
     m_report = report;
-    m_when = QDateTime::currentDateTime();
+    m_when = Clock::now();
     showReport();
     UpdateMoves();
 }

@@ -13,6 +13,7 @@
 #include "common/RightControls.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/Clock.h"
 #include "data/base/Text.h"
 #include "data/store/DBCtrl.h"
 
@@ -250,8 +251,8 @@ std::optional<ReportDocument> FrmRoom::roster()
             cells.append(Rs.field(c).toString());
         students.rows.append(cells);
     }
-    ReportDocument printout(QStringLiteral("房间 %1 的学生名单").arg(roomNo),
-                            QDateTime::currentDateTime(), QStringLiteral("打印时间"));
+    ReportDocument printout(QStringLiteral("房间 %1 的学生名单").arg(roomNo), Clock::now(),
+                            QStringLiteral("打印时间"));
     printout.addText(QStringLiteral("房间类型:%1,使用性别:%2,限住人数:%3,住有 %4 人")
                          .arg(rooms->text(row, 1), rooms->text(row, 2), rooms->text(row, 4))
                          .arg(students.rows.size()));

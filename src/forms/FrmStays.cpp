@@ -11,6 +11,7 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/Clock.h"
 #include "data/dormitory/Stays.h"
 
 #include <QGridLayout>
@@ -315,7 +316,7 @@ bool FrmStays::worthPrinting()
 
 ReportDocument FrmStays::printout() const
 {
-    ReportDocument document(title, QDateTime::currentDateTime());
+    ReportDocument document(title, Clock::now());
     document.setOrientation(QPageLayout::Landscape); // twelve columns
     document.addText(filterText());
     document.addTable(ListExport::shownRows(LstStays));

@@ -6,6 +6,7 @@
 #include "common/MoveInCheck.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/Clock.h"
 #include "data/base/Text.h"
 #include "data/store/DBCtrl.h"
 
@@ -314,7 +315,7 @@ void FrmStuInfo::BtnStuCtrl_Click()
     // The student list refreshes after the success box, before the dialog closes.
     DBCtrl::HeldChanges held;
     if (adding) {
-        const QString inDate = shortDateText(QDate::currentDate());
+        const QString inDate = shortDateText(Clock::today());
         const std::optional<DBCtrl::Result> moved = MoveInRules::underRule(
             rule, {target},
             [&] {

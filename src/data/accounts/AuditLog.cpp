@@ -2,6 +2,7 @@
 
 #include "data/accounts/Rights.h"
 #include "data/accounts/Session.h"
+#include "data/base/Clock.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/store/DBCtrl.h"
@@ -336,7 +337,7 @@ QString timeText(const Value &stored)
 
 QString now()
 {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    return Clock::nowUtc().toString(Qt::ISODate);
 }
 
 } // namespace AuditLog

@@ -1,6 +1,7 @@
 #include "data/accounts/LoginThrottle.h"
 
 #include "data/accounts/AuditLog.h"
+#include "data/base/Clock.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 
@@ -31,7 +32,7 @@ bool secondsToWait(Engine &db, const QString &name, int *seconds, EngineError *e
     if (wait == 0 || !last.isValid())
         return true;
     // Never longer than the wait itself, whatever the clock of the desk that failed said.
-    const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(last.addSecs(wait));
+    const qint64 left = Clock::nowUtc().msecsTo(last.addSecs(wait));
     *seconds = left > 0 ? int(qMin<qint64>((left + 999) / 1000, wait)) : 0;
     return true;
 }

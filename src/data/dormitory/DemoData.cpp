@@ -1,6 +1,7 @@
 #include "data/dormitory/DemoData.h"
 
 #include "data/accounts/UserAccounts.h"
+#include "data/base/Clock.h"
 #include "data/dormitory/Stays.h"
 
 #include "data/base/Text.h"
@@ -78,7 +79,7 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
     }
 
     Sequence random;
-    const int thisYear = QDate::currentDate().year();
+    const int thisYear = Clock::today().year();
     int studentNo = 23001;
     for (int floor = 1; floor <= 3; ++floor) {
         for (int n = 1; n <= 10; ++n) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/base/Clock.h"
 #include "data/dormitory/IntakeColumns.h"
 #include "data/store/DBCtrl.h"
 
@@ -41,7 +42,7 @@ struct Options
 {
     bool allocate = false;          // rooms for the rows that name none
     std::optional<qint16> roomType; // of this type only; any when none
-    QDate today = QDate::currentDate();
+    QDate today = Clock::today();
 };
 
 // What one row would become.

@@ -1,5 +1,6 @@
 #include "data/dormitory/StayHistory.h"
 
+#include "data/base/Clock.h"
 #include "data/dormitory/Stays.h"
 #include "data/engine/Recordset.h"
 
@@ -183,7 +184,7 @@ Query select(const Filter &filter, const QDate &earliest)
         // beside it; for one in the earlier half, those that began before its end (few), from
         // the index of the move-in date. Wrapped in coalesce, the other date is no range the
         // database could look up instead.
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QDate first = earliest.isValid() && earliest < today ? earliest : today;
         const QDate middle = first.addDays(first.daysTo(today) / 2);
         const bool fromTheEnd = !filter.to.isValid() ||

@@ -1,6 +1,7 @@
 #include "data/dormitory/Stays.h"
 
 #include "data/accounts/Session.h"
+#include "data/base/Clock.h"
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
@@ -32,7 +33,7 @@ End reason(End own)
 
 QString today()
 {
-    return isoText(QDate::currentDate());
+    return isoText(Clock::today());
 }
 
 Value recorder()
@@ -98,7 +99,7 @@ int fullYear(const QString &digits)
     if (digits.size() == 4)
         return year;
     const int century = 2000 + year;
-    return century <= QDate::currentDate().year() ? century : 0;
+    return century <= Clock::today().year() ? century : 0;
 }
 
 } // namespace

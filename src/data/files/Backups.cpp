@@ -2,6 +2,7 @@
 
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
+#include "data/base/Clock.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/SqliteEngine.h"
 #include "data/files/DatabaseFile.h"
@@ -61,7 +62,7 @@ struct Naming
 QStringList namesFor(const QString &database, const QString &folder)
 {
     const Naming naming(database);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     QStringList names;
     for (int number = 1; number <= sameSecond; ++number)
         names.append(folder + QLatin1Char('/') + naming.name(now, number));
@@ -102,7 +103,7 @@ void prune(const QString &database)
     QList<QDateTime> made;
     for (const Backup &backup : all)
         made.append(backup.made);
-    const QList<bool> keep = retained(made, QDateTime::currentDateTime());
+    const QList<bool> keep = retained(made, Clock::now());
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (!keep.at(i))
             QFile::remove(all.at(i).path);
@@ -234,7 +235,7 @@ Result makeDaily(const QString &database)
 {
     if (DatabaseLocation::isServer(database))
         return {};
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     for (const Backup &backup : list(database)) {
         if (backup.made.date() == today)
             return {};

@@ -4,6 +4,7 @@
 
 #include "BenchDatabase.h"
 #include "Floor.h"
+#include "data/dormitory/RecordOperations.h"
 
 #include "data/files/Backups.h"
 #include "data/files/ProgramDirectory.h"
@@ -35,9 +36,9 @@ void BM_BackUp32767Students(benchmark::State &state)
     const QString database = workDatabase();
     QDir(Backups::folderOf(database)).removeRecursively();
     for (auto _ : state) {
-        const Backups::Result made = Backups::make(database);
-        if (!made.ok())
-            state.SkipWithError(made.error.toUtf8().constData());
+        const Fallible<Backups::Made> made = Backups::make(database);
+        if (!made)
+            state.SkipWithError(made.outcome.text.toUtf8().constData());
     }
     state.counters["MB"] = double(QFileInfo(database).size()) / (1 << 20);
     QDir(Backups::folderOf(database)).removeRecursively();

@@ -1,6 +1,7 @@
 #include "BenchDatabase.h"
 
 #include "Floor.h"
+#include "data/dormitory/RecordOperations.h"
 
 #include "common/Forms.h"
 #include "common/ReportView.h"
@@ -100,10 +101,9 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape)
                 .arg(shape.pastStays)
                 .arg(rooms)
                 .arg(shape.roomsPerType));
-    QString error;
-    const bool ok = createDatabase(path, fill, &error);
-    if (!ok) {
-        std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path), qPrintable(error));
+    const Outcome made = createDatabase(path, fill);
+    if (!made) {
+        std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path), qPrintable(made.text));
         std::exit(1);
     }
     return path;

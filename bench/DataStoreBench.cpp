@@ -4,6 +4,7 @@
 
 #include "BenchDatabase.h"
 #include "Floor.h"
+#include "data/dormitory/RecordOperations.h"
 
 #include "common/MessageBox.h"
 #include "data/accounts/AuditLog.h"

@@ -192,8 +192,7 @@ void BM_XlsxExportAgainstLibxlsxwriter(benchmark::State &state)
     sideBySide(
         state, [] {},
         [&] {
-            if (TableExport::write(ours, table, QStringLiteral("学生名单")).outcome !=
-                TableExport::Outcome::Written)
+            if (!TableExport::write(ours, table, QStringLiteral("学生名单")))
                 state.SkipWithError("the export failed");
         },
         [&] { writeWithLibxlsxwriter(cells, floor); }, ".xlsx of 32,767 students");

@@ -52,9 +52,9 @@ QString sheet()
                                i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
                                QStringLiteral("2026级%1班").arg(1 + (i - 1) / 30),
                                QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'))});
-        const TableExport::Result written = TableExport::write(file, table, QStringLiteral("新生"));
-        if (written.outcome != TableExport::Outcome::Written) {
-            std::fprintf(stderr, "cannot write the sheet: %s\n", qPrintable(written.message));
+        const Outcome written = TableExport::write(file, table, QStringLiteral("新生"));
+        if (!written) {
+            std::fprintf(stderr, "cannot write the sheet: %s\n", qPrintable(written.text));
             std::exit(1);
         }
         return file;
@@ -72,16 +72,14 @@ Intake::Options allocating()
 // The plan of the whole sheet against the database the program is pointed at.
 Intake::Plan planOfSheet(const Intake::Sheet &read)
 {
-    Intake::Dormitory dormitory;
-    Intake::readDormitory(&dormitory);
-    return Intake::makePlan(read.rows, dormitory, allocating());
+    return Intake::makePlan(read.rows, *Intake::readDormitory(), allocating());
 }
 
 void BM_Read3000RowSheet(benchmark::State &state)
 {
     for (auto _ : state) {
-        const Spreadsheet::Book book = Spreadsheet::read(sheet());
-        if (book.table.rows.size() != students + 1)
+        const Fallible<Spreadsheet::Book> book = Spreadsheet::read(sheet());
+        if (book->table.rows.size() != students + 1)
             return state.SkipWithError("the sheet did not read whole");
     }
 }
@@ -95,8 +93,8 @@ void BM_PreviewOf3000RowSheet(benchmark::State &state)
     useCopyOf(rooms());
     int ready = 0;
     for (auto _ : state) {
-        const Intake::Sheet read = Intake::readSheet(sheet());
-        ready = planOfSheet(read).ready();
+        const Fallible<Intake::Sheet> read = Intake::readSheet(sheet());
+        ready = planOfSheet(*read).ready();
     }
     if (ready != students)
         state.SkipWithError("not every row ready");
@@ -132,16 +130,16 @@ BENCHMARK(BM_Allocate3000StudentsTo1000Rooms)
 // Each run on a fresh copy of the rooms (pointed at by point), the plan made beforehand.
 void timeWriting(benchmark::State &state, const std::function<void()> &point)
 {
-    const Intake::Sheet read = Intake::readSheet(sheet());
+    const Fallible<Intake::Sheet> read = Intake::readSheet(sheet());
     for (auto _ : state) {
         state.PauseTiming();
         point();
-        const Intake::Plan plan = planOfSheet(read);
+        const Intake::Plan plan = planOfSheet(*read);
         state.ResumeTiming();
-        const Intake::Written written = Intake::write(read.rows, allocating(), plan);
-        if (written.kind != Intake::Written::Kind::Done) {
-            std::fprintf(stderr, "written: %d, ready %d of %d\n", int(written.kind),
-                         written.plan.ready(), plan.ready());
+        const Fallible<Intake::Plan> written = Intake::write(read->rows, allocating(), plan);
+        if (!written) {
+            std::fprintf(stderr, "written: %d, ready %d of %d\n", int(written.outcome.kind),
+                         written->ready(), plan.ready());
             state.SkipWithError("the batch was not written");
             break;
         }
@@ -169,9 +167,9 @@ void timeBareInserts(benchmark::State &state, const std::function<void()> &point
                             .arg(i)
                             .arg(1000 + i % 1000),
                         {QStringLiteral("新生%1").arg(i)}))
-                    return false;
+                    return DBCtrl::failure();
             }
-            return true;
+            return Outcome::done();
         });
     }
 }

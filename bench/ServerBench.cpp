@@ -68,14 +68,14 @@ QString onServer(const QString &schema, const QString &dormitory)
     const QString location = server() + QStringLiteral(" options='-c search_path=%1'").arg(schema);
     EngineError error;
     std::shared_ptr<Engine> db = DatabaseLocation::open(server(), &error);
-    QString failure;
+    Fallible<QList<int>> copied;
     if (!db ||
         !db->execute(QStringLiteral("drop schema if exists %1 cascade").arg(schema), {}, nullptr,
                      &error) ||
         !db->execute(QStringLiteral("create schema ") + schema, {}, nullptr, &error) ||
-        !copyDatabase(dormitory, location, nullptr, &failure)) {
+        !(copied = copyDatabase(dormitory, location))) {
         std::fprintf(stderr, "cannot copy %s onto the server: %s%s\n", qPrintable(dormitory),
-                     qPrintable(error.message()), qPrintable(failure));
+                     qPrintable(error.message()), qPrintable(copied.outcome.text));
         std::exit(1);
     }
     return location;

@@ -1,6 +1,7 @@
 // Several clerks at the windows: what each role is offered, the login that reads the role and
 // makes a name wait after wrong passwords, user management, and the log of changes.
 
+#include "data/dormitory/RecordOperations.h"
 #include "support/FormTest.h"
 #include "support/SpreadsheetReader.h"
 

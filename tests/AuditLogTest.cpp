@@ -1,6 +1,7 @@
 // The log of who changed what: one entry for each record a change touches, written in the
 // change's own transaction, on both engines; and what a clerk is refused.
 
+#include "data/dormitory/RecordOperations.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
@@ -166,9 +167,9 @@ TEST_P(AuditLogs, ABatchInOneTransactionLogsEveryStudentItMovesIn)
         for (qint16 no = 20; no < 24; ++no) {
             if (!AddStuInfo(no, QStringLiteral("新生"), QStringLiteral("女"), 201, 18, QString(),
                             QString(), QStringLiteral("2026/9/1")))
-                return false;
+                return failure();
         }
-        return true;
+        return Outcome::done();
     }));
     EXPECT_EQ(db.rows(QStringLiteral("select 操作, 记录 from 操作记录 order by 编号")),
               (QStringList{"添加|20", "添加|21", "添加|22", "添加|23"}));
@@ -187,7 +188,7 @@ TEST_P(AuditLogs, AClerkIsRefusedWhatOnlyAnAdministratorMayDoAndNothingChanges)
     const struct
     {
         const char *label;
-        std::function<Result()> run;
+        std::function<Outcome()> run;
         QString why;
     } refused[] = {
         {"delete a room", [] { return DelRoomInfo(101, true); }, "只有管理员才能删除房间。"},
@@ -198,10 +199,10 @@ TEST_P(AuditLogs, AClerkIsRefusedWhatOnlyAnAdministratorMayDoAndNothingChanges)
     };
     for (const auto &c : refused) {
         notices.clear();
-        const Result result = c.run();
-        EXPECT_EQ(result.kind, Result::Kind::Refused) << c.label;
+        const Outcome result = c.run();
+        EXPECT_EQ(result.kind, Outcome::Kind::Refused) << c.label;
         EXPECT_EQ(notices.texts(), QStringList{c.why}) << c.label;
-        EXPECT_EQ(notices.notices.value(0).kind, Notice::Refused) << c.label;
+        EXPECT_EQ(notices.notices.value(0).outcome.kind, Outcome::Kind::Refused) << c.label;
     }
     notices.clear();
     EXPECT_FALSE(MoveInRules::setRule(MoveInRules::Rule::Refuse));
@@ -242,20 +243,20 @@ TEST_P(AuditLogs, TheOfficesRuleChangedIsLoggedWithWhatItWasAndAChangeToTheSameI
 TEST(AuditLog, AClerkCannotRestoreABackup)
 {
     TestDatabase db(standardSeed());
-    const Backups::Result made = Backups::make(db.path());
-    ASSERT_TRUE(made.ok()) << made.error.toStdString();
+    const Fallible<Backups::Made> made = Backups::make(db.path());
+    ASSERT_TRUE(bool(made)) << made.outcome.text.toStdString();
     db.exec(QStringLiteral("delete from 学生信息"));
     {
         const AsClerk clerk;
-        const Backups::Restored restored = Backups::restore(made.path, db.path());
-        EXPECT_EQ(restored.error, QStringLiteral("只有管理员才能恢复备份。"));
+        const Fallible<Backups::Restored> restored = Backups::restore(made->path, db.path());
+        EXPECT_EQ(restored.outcome.text, QStringLiteral("只有管理员才能恢复备份。"));
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("0"));
     }
     // An administrator's restore says so in the restored database's log.
-    ASSERT_TRUE(Backups::restore(made.path, db.path()).ok());
+    ASSERT_TRUE(Backups::restore(made->path, db.path()));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
     EXPECT_EQ(db.rows(entries), QStringList{QStringLiteral("admin|恢复备份|数据库|%1|NULL|NULL")
-                                                .arg(QFileInfo(made.path).fileName())});
+                                                .arg(QFileInfo(made->path).fileName())});
 }
 
 TEST_P(AuditLogs, TheListIsNewestFirstAndFilteredByUserDaysAndRecord)

@@ -90,35 +90,35 @@ TEST(Backups, ABackupIsACompleteCopyInTheBackupsFolderNamedByItsMoment)
 {
     TestDatabase db(standardSeed());
     const QDateTime before = QDateTime::currentDateTime();
-    const Backups::Result first = Backups::make(db.path());
-    const Backups::Result second = Backups::make(db.path());
-    ASSERT_TRUE(first.ok()) << first.error.toStdString();
-    ASSERT_TRUE(second.ok()) << second.error.toStdString();
+    const Fallible<Backups::Made> first = Backups::make(db.path());
+    const Fallible<Backups::Made> second = Backups::make(db.path());
+    ASSERT_TRUE(bool(first)) << first.outcome.text.toStdString();
+    ASSERT_TRUE(bool(second)) << second.outcome.text.toStdString();
 
     const QString folder = db.directory() + QStringLiteral("/backups");
     EXPECT_EQ(Backups::folderOf(db.path()), folder);
-    EXPECT_EQ(QFileInfo(first.path).absolutePath(), folder);
+    EXPECT_EQ(QFileInfo(first->path).absolutePath(), folder);
     EXPECT_TRUE(
-        QFileInfo(first.path)
+        QFileInfo(first->path)
             .fileName()
             .contains(QRegularExpression(QStringLiteral("^db-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.mdb$"))))
-        << first.path.toStdString();
-    EXPECT_NE(first.path, second.path) << "two in one second get two names";
-    QStringList expected{QFileInfo(first.path).fileName(), QFileInfo(second.path).fileName()};
+        << first->path.toStdString();
+    EXPECT_NE(first->path, second->path) << "two in one second get two names";
+    QStringList expected{QFileInfo(first->path).fileName(), QFileInfo(second->path).fileName()};
     expected.sort();
     QStringList found = filesIn(folder);
     found.sort();
     EXPECT_EQ(found, expected) << "nothing else: no temporary file is left";
-    EXPECT_EQ(fileRows(first.path, studentsQuery), db.rows(studentsQuery));
+    EXPECT_EQ(fileRows(first->path, studentsQuery), db.rows(studentsQuery));
     EXPECT_EQ(filesIn(db.directory()), QStringList{"db.mdb"})
         << "nothing beside the database but the folder";
 
     const QList<Backups::Backup> listed = Backups::list(db.path());
     ASSERT_EQ(listed.size(), 2);
-    EXPECT_EQ(listed.at(0).path, second.path) << "newest first";
-    EXPECT_EQ(listed.at(1).path, first.path);
+    EXPECT_EQ(listed.at(0).path, second->path) << "newest first";
+    EXPECT_EQ(listed.at(1).path, first->path);
     EXPECT_LE(qAbs(listed.at(1).made.secsTo(before)), 2);
-    EXPECT_EQ(Backups::studentsIn(first.path), 3);
+    EXPECT_EQ(Backups::studentsIn(first->path), 3);
 }
 
 TEST(Backups, AfterEachBackupWhatTheRuleNoLongerKeepsIsRemoved)
@@ -129,12 +129,12 @@ TEST(Backups, AfterEachBackupWhatTheRuleNoLongerKeepsIsRemoved)
         planted.append(plantBackup(db, QDateTime::currentDateTime().addDays(-day)));
     QFile::copy(db.path(), db.directory() + QStringLiteral("/backups/notes.mdb"));
 
-    const Backups::Result made = Backups::make(db.path());
-    ASSERT_TRUE(made.ok()) << made.error.toStdString();
+    const Fallible<Backups::Made> made = Backups::make(db.path());
+    ASSERT_TRUE(bool(made)) << made.outcome.text.toStdString();
     QStringList left;
     for (const Backups::Backup &backup : Backups::list(db.path()))
         left.append(backup.path);
-    EXPECT_EQ(left, QStringList{made.path} + planted.mid(0, 19));
+    EXPECT_EQ(left, QStringList{made->path} + planted.mid(0, 19));
     EXPECT_TRUE(QFile::exists(db.directory() + QStringLiteral("/backups/notes.mdb")))
         << "a file not named as a backup is no backup";
 }
@@ -143,12 +143,12 @@ TEST(Backups, TheBackupOfTheDayIsMadeOnceADay)
 {
     TestDatabase db(standardSeed());
     plantBackup(db, QDateTime::currentDateTime().addDays(-1));
-    const Backups::Result first = Backups::makeDaily(db.path());
-    ASSERT_TRUE(first.ok()) << first.error.toStdString();
-    EXPECT_FALSE(first.path.isEmpty()) << "yesterday's is not today's";
-    const Backups::Result again = Backups::makeDaily(db.path());
-    EXPECT_TRUE(again.ok());
-    EXPECT_TRUE(again.path.isEmpty());
+    const Fallible<Backups::Made> first = Backups::makeDaily(db.path());
+    ASSERT_TRUE(bool(first)) << first.outcome.text.toStdString();
+    EXPECT_FALSE(first->path.isEmpty()) << "yesterday's is not today's";
+    const Fallible<Backups::Made> again = Backups::makeDaily(db.path());
+    EXPECT_TRUE(bool(again));
+    EXPECT_TRUE(again->path.isEmpty());
     EXPECT_EQ(Backups::list(db.path()).size(), 2);
 }
 
@@ -157,41 +157,41 @@ TEST(Backups, ABackupThatCannotBeMadeSaysWhyAndLeavesNothing)
     TestDatabase db(standardSeed());
     // A file where the folder would be: no permission stops root, this does.
     ASSERT_TRUE(writeFileBytes(db.directory() + QStringLiteral("/backups"), "in the way"));
-    const Backups::Result made = Backups::make(db.path());
-    EXPECT_FALSE(made.ok());
-    EXPECT_TRUE(made.path.isEmpty());
-    EXPECT_TRUE(made.error.contains(db.directory() + QStringLiteral("/backups")))
-        << made.error.toStdString();
+    const Fallible<Backups::Made> made = Backups::make(db.path());
+    EXPECT_FALSE(bool(made));
+    EXPECT_TRUE(made->path.isEmpty());
+    EXPECT_TRUE(made.outcome.text.contains(db.directory() + QStringLiteral("/backups")))
+        << made.outcome.text.toStdString();
     EXPECT_EQ(filesIn(db.directory()), (QStringList{"backups", "db.mdb"}));
 
     const QString foreign = db.directory() + QStringLiteral("/other/db.mdb");
     QDir().mkpath(QFileInfo(foreign).absolutePath());
     ASSERT_TRUE(writeFileBytes(foreign, "not a database"));
-    EXPECT_FALSE(Backups::make(foreign).ok()) << "only a database of ours is backed up";
+    EXPECT_FALSE(Backups::make(foreign)) << "only a database of ours is backed up";
     EXPECT_FALSE(QFileInfo::exists(Backups::folderOf(foreign)));
 }
 
 TEST(Backups, ARestoreKeepsTheReplacedDatabaseEvenWhenItIsDamaged)
 {
     TestDatabase db(standardSeed());
-    const Backups::Result backup = Backups::make(db.path());
-    ASSERT_TRUE(backup.ok()) << backup.error.toStdString();
+    const Fallible<Backups::Made> backup = Backups::make(db.path());
+    ASSERT_TRUE(bool(backup)) << backup.outcome.text.toStdString();
     const QStringList saved = db.rows(studentsQuery);
 
     // A sound database, changed since; then one that SQLite cannot read at all.
     db.exec(QStringLiteral("delete from 学生信息"));
     const QByteArray changed = fileBytes(db.path());
-    Backups::Restored restored = Backups::restore(backup.path, db.path());
-    ASSERT_TRUE(restored.ok()) << restored.error.toStdString();
+    Fallible<Backups::Restored> restored = Backups::restore(backup->path, db.path());
+    ASSERT_TRUE(bool(restored)) << restored.outcome.text.toStdString();
     EXPECT_EQ(db.rows(studentsQuery), saved);
-    EXPECT_EQ(fileRows(restored.kept, studentsQuery), QStringList());
-    EXPECT_EQ(fileBytes(restored.kept).size(), changed.size());
+    EXPECT_EQ(fileRows(restored->kept, studentsQuery), QStringList());
+    EXPECT_EQ(fileBytes(restored->kept).size(), changed.size());
 
     ASSERT_TRUE(writeFileBytes(db.path(), "scrambled beyond reading"));
-    restored = Backups::restore(backup.path, db.path());
-    ASSERT_TRUE(restored.ok()) << restored.error.toStdString();
+    restored = Backups::restore(backup->path, db.path());
+    ASSERT_TRUE(bool(restored)) << restored.outcome.text.toStdString();
     EXPECT_EQ(db.rows(studentsQuery), saved);
-    EXPECT_EQ(fileBytes(restored.kept), QByteArray("scrambled beyond reading"));
+    EXPECT_EQ(fileBytes(restored->kept), QByteArray("scrambled beyond reading"));
     EXPECT_EQ(filesIn(db.directory()), QStringList{"db.mdb"}) << "no temporary file is left";
 }
 
@@ -211,20 +211,20 @@ TEST(Backups, DatabasesAndTheirFoldersAreTheOwnersAndABackupKeepsItsDatabasesMod
     const mode_t saved = ::umask(0022);
     TestDatabase db(standardSeed());
     EXPECT_EQ(modeOf(db.path()), 0600u) << "phone numbers and password hashes";
-    Backups::Result backup = Backups::make(db.path());
-    ASSERT_TRUE(backup.ok()) << backup.error.toStdString();
+    Fallible<Backups::Made> backup = Backups::make(db.path());
+    ASSERT_TRUE(bool(backup)) << backup.outcome.text.toStdString();
     EXPECT_EQ(modeOf(Backups::folderOf(db.path())), 0700u);
-    EXPECT_EQ(modeOf(backup.path), 0600u);
+    EXPECT_EQ(modeOf(backup->path), 0600u);
 
     // An office that lets a group read the database lets it read the backups.
     ASSERT_EQ(::chmod(QFile::encodeName(db.path()).constData(), 0640), 0);
     backup = Backups::make(db.path());
-    ASSERT_TRUE(backup.ok());
-    EXPECT_EQ(modeOf(backup.path), 0640u);
+    ASSERT_TRUE(bool(backup));
+    EXPECT_EQ(modeOf(backup->path), 0640u);
     const QString elsewhere = db.directory() + QStringLiteral("/stick/tarnwick");
     backup = Backups::makeInto(db.path(), elsewhere);
-    ASSERT_TRUE(backup.ok()) << backup.error.toStdString();
-    EXPECT_EQ(modeOf(backup.path), 0640u);
+    ASSERT_TRUE(bool(backup)) << backup.outcome.text.toStdString();
+    EXPECT_EQ(modeOf(backup->path), 0640u);
     EXPECT_EQ(modeOf(elsewhere), 0700u) << "a folder made for backups";
     ::umask(saved);
 }
@@ -232,8 +232,8 @@ TEST(Backups, DatabasesAndTheirFoldersAreTheOwnersAndABackupKeepsItsDatabasesMod
 TEST(Backups, ARestoreKeepsTheReplacedFilesModeAndOwnerAndGoesThroughASymbolicLink)
 {
     TestDatabase db(standardSeed());
-    const Backups::Result backup = Backups::make(db.path());
-    ASSERT_TRUE(backup.ok());
+    const Fallible<Backups::Made> backup = Backups::make(db.path());
+    ASSERT_TRUE(bool(backup));
     const QStringList saved = db.rows(studentsQuery);
     db.exec(QStringLiteral("delete from 学生信息"));
 
@@ -249,8 +249,8 @@ TEST(Backups, ARestoreKeepsTheReplacedFilesModeAndOwnerAndGoesThroughASymbolicLi
         ASSERT_EQ(::chown(QFile::encodeName(real).constData(), 4321, 4321), 0);
     }
 
-    const Backups::Restored restored = Backups::restore(backup.path, db.path());
-    ASSERT_TRUE(restored.ok()) << restored.error.toStdString();
+    const Fallible<Backups::Restored> restored = Backups::restore(backup->path, db.path());
+    ASSERT_TRUE(bool(restored)) << restored.outcome.text.toStdString();
     EXPECT_TRUE(QFileInfo(db.path()).isSymLink()) << "the link stays a link";
     EXPECT_EQ(QFileInfo(db.path()).symLinkTarget(), real);
     EXPECT_EQ(fileRows(real, studentsQuery), saved);
@@ -261,7 +261,7 @@ TEST(Backups, ARestoreKeepsTheReplacedFilesModeAndOwnerAndGoesThroughASymbolicLi
         EXPECT_EQ(info.st_uid, 4321u);
         EXPECT_EQ(info.st_gid, 4321u);
     }
-    EXPECT_TRUE(restored.kept.startsWith(Backups::folderOf(db.path())))
+    EXPECT_TRUE(restored->kept.startsWith(Backups::folderOf(db.path())))
         << "kept where the program keeps the backups";
     EXPECT_EQ(filesIn(QFileInfo(real).absolutePath()), QStringList{"宿舍.mdb"});
 }
@@ -269,20 +269,20 @@ TEST(Backups, ARestoreKeepsTheReplacedFilesModeAndOwnerAndGoesThroughASymbolicLi
 TEST(Backups, ARestoreThatCannotWriteTheFolderSaysSoAndBlamesNoBackup)
 {
     TestDatabase db(standardSeed());
-    const Backups::Result backup = Backups::make(db.path());
-    ASSERT_TRUE(backup.ok());
+    const Fallible<Backups::Made> backup = Backups::make(db.path());
+    ASSERT_TRUE(bool(backup));
     const QByteArray before = fileBytes(db.path());
     ASSERT_EQ(::chmod(QFile::encodeName(db.directory()).constData(), 0555), 0);
-    Backups::Restored restored;
+    Fallible<Backups::Restored> restored;
     {
         WithoutWriteOverride asAUser;
-        restored = Backups::restore(backup.path, db.path());
+        restored = Backups::restore(backup->path, db.path());
     }
     ::chmod(QFile::encodeName(db.directory()).constData(), 0755);
-    EXPECT_FALSE(restored.ok());
-    EXPECT_TRUE(restored.error.startsWith(
+    EXPECT_FALSE(bool(restored));
+    EXPECT_TRUE(restored.outcome.text.startsWith(
         QStringLiteral("无法在数据库所在的文件夹 %1 中写入").arg(db.directory())))
-        << restored.error.toStdString();
-    EXPECT_FALSE(restored.error.contains(QStringLiteral("不是完好的")));
+        << restored.outcome.text.toStdString();
+    EXPECT_FALSE(restored.outcome.text.contains(QStringLiteral("不是完好的")));
     EXPECT_EQ(fileBytes(db.path()), before);
 }

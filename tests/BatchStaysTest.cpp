@@ -55,10 +55,10 @@ TEST_P(BatchStays, AnIntakeOpensOneStayForEachStudentItBringsIn)
         row.setValue(Intake::Field::Sex, QStringLiteral("男"));
         rows.append(row);
     }
-    Intake::Dormitory dormitory;
-    ASSERT_TRUE(Intake::readDormitory(&dormitory));
-    const Intake::Plan plan = Intake::makePlan(rows, dormitory, options);
-    ASSERT_EQ(Intake::write(rows, options, plan).kind, Intake::Written::Kind::Done);
+    const Fallible<Intake::Dormitory> dormitory = Intake::readDormitory();
+    ASSERT_TRUE(dormitory);
+    const Intake::Plan plan = Intake::makePlan(rows, *dormitory, options);
+    ASSERT_EQ(Intake::write(rows, options, plan).outcome.kind, Outcome::Kind::Done);
     for (const int student : {4, 5})
         EXPECT_EQ(staysOf(db, student), QStringList{QStringLiteral("101|open|")}) << student;
     EXPECT_EQ(staysOf(db, 1), QStringList{QStringLiteral("101|open|")}) << "others untouched";

@@ -38,7 +38,7 @@ TEST(DBCtrl, AMissingFileShowsTheConnectionBoxOnEveryStatement)
         notices.clear();
         EXPECT_FALSE(ExecuteSQL(sql));
         ASSERT_EQ(notices.notices.size(), 1) << sql.toStdString();
-        EXPECT_EQ(notices.notices[0].kind, Notice::ConnectFailed);
+        EXPECT_EQ(notices.notices[0].outcome.error.kind, EngineError::Kind::CantOpen);
         EXPECT_EQ(notices.notices[0].text, connectFailedText);
         EXPECT_TRUE(notices.notices[0].details.contains(QStringLiteral("找不到文件")))
             << notices.notices[0].details.toStdString();
@@ -115,7 +115,7 @@ TEST_P(DataStore, ARejectedStatementShowsTheStatementBoxAndKeepsRs)
         notices.clear();
         EXPECT_FALSE(ExecuteSQL(sql)) << sql.toStdString();
         ASSERT_EQ(notices.notices.size(), 1);
-        EXPECT_EQ(notices.notices[0].kind, Notice::StatementFailed);
+        EXPECT_EQ(notices.notices[0].outcome.kind, Outcome::Kind::Failed);
         EXPECT_EQ(notices.notices[0].text, statementFailedText);
         EXPECT_FALSE(notices.notices[0].details.isEmpty());
         EXPECT_EQ(Rs.recordCount(), 4);
@@ -179,9 +179,7 @@ TEST(DBCtrl, TheProgramsDirectoryMayHoldAnyCharacter)
         SCOPED_TRACE(name.toStdString());
         const QString directory = root.filePath(name);
         ASSERT_TRUE(QDir().mkpath(directory));
-        QString error;
-        ASSERT_TRUE(createDatabase(directory + QStringLiteral("/db.mdb"), standardSeed(), &error))
-            << error.toStdString();
+        ASSERT_TRUE(createDatabase(directory + QStringLiteral("/db.mdb"), standardSeed()));
         setProgramDirectory(directory);
         NoticeRecorder notices;
         ASSERT_TRUE(ExecuteSQL(typesQuery));

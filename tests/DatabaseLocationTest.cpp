@@ -3,9 +3,9 @@
 
 #include "support/TestDatabase.h"
 
+#include "data/base/PathCheck.h"
 #include "data/files/DatabaseFile.h"
 #include "data/files/DatabaseLocation.h"
-#include "data/files/PathCheck.h"
 #include "data/files/ProgramDirectory.h"
 #include "data/store/Connection.h"
 
@@ -163,14 +163,14 @@ TEST(DatabaseLocation, ANameThatIsNoTextOrTooLongIsSaidToBeSo)
          "不是有效的 UTF-8 文字"},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(fileProblem(c.path).contains(QString::fromUtf8(c.says)))
-            << fileProblem(c.path).toStdString();
+        EXPECT_TRUE(usableFile(c.path).text.contains(QString::fromUtf8(c.says)))
+            << usableFile(c.path).text.toStdString();
         EngineError error;
         EXPECT_EQ(openDatabase(c.path, &error), nullptr);
         EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.says)))
             << error.message().toStdString();
     }
-    EXPECT_TRUE(pathProblem(dir.filePath(QStringLiteral("db.mdb")), addedBesideDatabase).isEmpty());
-    EXPECT_TRUE(pathProblem(dir.filePath(QString(200, QLatin1Char('a'))), addedBesideDatabase)
-                    .contains(QStringLiteral("还要在它后面加上最多 64 个字节")));
+    EXPECT_TRUE(usablePath(dir.filePath(QStringLiteral("db.mdb")), addedBesideDatabase));
+    EXPECT_TRUE(usablePath(dir.filePath(QString(200, QLatin1Char('a'))), addedBesideDatabase)
+                    .text.contains(QStringLiteral("还要在它后面加上最多 64 个字节")));
 }

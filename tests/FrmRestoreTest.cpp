@@ -34,10 +34,10 @@ protected:
         Form1 *menu = Forms::show<Form1>();
         inDialog<FrmRestore>([&] { menu->restore->trigger(); }, steps);
     }
-    QString made(const Backups::Result &backup) const
+    QString made(const Fallible<Backups::Made> &backup) const
     {
-        EXPECT_TRUE(backup.ok()) << backup.error.toStdString();
-        return backup.path;
+        EXPECT_TRUE(backup) << backup.outcome.text.toStdString();
+        return backup->path;
     }
 };
 
@@ -146,8 +146,8 @@ TEST_F(Restore, ABackupFileFromElsewhereIsCheckedAndRestoredAfterAConfirmation)
 {
     const QString stick = db.directory() + QStringLiteral("/U盘");
     ASSERT_TRUE(QDir().mkpath(stick));
-    const Backups::Result taken = Backups::makeInto(db.path(), stick);
-    ASSERT_TRUE(taken.ok()) << taken.error.toStdString();
+    const Fallible<Backups::Made> taken = Backups::makeInto(db.path(), stick);
+    ASSERT_TRUE(bool(taken)) << taken.outcome.text.toStdString();
     const QString foreign = stick + QStringLiteral("/别的文件.mdb");
     ASSERT_TRUE(writeFileBytes(foreign, "not a database"));
     db.exec(QStringLiteral("delete from 学生信息"));
@@ -175,9 +175,9 @@ TEST_F(Restore, ABackupFileFromElsewhereIsCheckedAndRestoredAfterAConfirmation)
         boxes.clear();
 
         boxes.answers = {MsgAnswer::Ok};
-        chooseFile(window, taken.path);
+        chooseFile(window, taken->path);
         EXPECT_EQ(boxes.texts().value(1).section(QStringLiteral("\r\n"), 0, 0),
-                  QStringLiteral("数据库已恢复为[%1]的备份。").arg(taken.path));
+                  QStringLiteral("数据库已恢复为[%1]的备份。").arg(taken->path));
     });
     EXPECT_EQ(db.rows(students), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(Backups::list(db.path()).size(), 1) << "the replaced database is kept";

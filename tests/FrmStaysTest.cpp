@@ -2,6 +2,7 @@
 // filters and what bad input says, refreshing on changes, sorting, finding, export and print;
 // and the moves of a period in the report window.
 
+#include "data/dormitory/RecordOperations.h"
 #include "support/FormTest.h"
 #include "support/SpreadsheetReader.h"
 #include "support/StayFixture.h"

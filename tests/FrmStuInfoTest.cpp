@@ -1,3 +1,4 @@
+#include "data/dormitory/RecordOperations.h"
 #include "support/FormTest.h"
 
 #include "common/ReportView.h"

@@ -2,6 +2,7 @@
 // problems named, numbers and rooms given, and the whole batch written in one transaction or
 // not at all.
 
+#include "data/dormitory/RecordOperations.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/SheetFiles.h"
@@ -48,9 +49,9 @@ RawRow student(int sheetRow, const QString &number, const QString &name, const Q
 Plan planOf(const QList<RawRow> &rows, Options options = Options())
 {
     options.today = today;
-    Dormitory dormitory;
-    EXPECT_TRUE(readDormitory(&dormitory));
-    return makePlan(rows, dormitory, options);
+    const Fallible<Dormitory> dormitory = readDormitory();
+    EXPECT_TRUE(dormitory);
+    return makePlan(rows, *dormitory, options);
 }
 
 QString roomTexts(const QList<std::optional<qint16>> &found)
@@ -110,9 +111,10 @@ TEST(RoomAllocation, FreeBedsOfOpenRoomsOfTheSexLowestFirstEachClassKeptTogether
 TEST(IntakeColumns, TheHeaderRowIsFoundBelowATitleAndColumnsByTheirUsualNames)
 {
     QTemporaryDir dir;
-    const Spreadsheet::Book book =
+    const Fallible<Spreadsheet::Book> read =
         Spreadsheet::read(makeSheets(dir.path(), {QStringLiteral("registrar.xlsx")}));
-    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    ASSERT_TRUE(read) << read.outcome.text.toStdString();
+    const Spreadsheet::Book &book = *read;
     const Mapping mapping = findColumns(book.table);
     EXPECT_EQ(mapping.headerRow, 1); // the sheet's third row, after the title
     EXPECT_EQ(mapping.column(Field::StudentNo), 0);
@@ -121,7 +123,7 @@ TEST(IntakeColumns, TheHeaderRowIsFoundBelowATitleAndColumnsByTheirUsualNames)
     EXPECT_EQ(mapping.column(Field::Room), 6);      // 房间号
     EXPECT_EQ(mapping.column(Field::BirthDate), 7); // 出生日期
     EXPECT_EQ(mapping.column(Field::RegistrarNo), -1);
-    EXPECT_EQ(mappingProblem(mapping), QString());
+    EXPECT_TRUE(checkMapping(mapping));
     EXPECT_EQ(columnTitles(book.table, mapping).mid(0, 2),
               (QStringList{QStringLiteral("A 学号"), QStringLiteral("B 姓名")}));
 
@@ -145,21 +147,21 @@ TEST(IntakeColumns, TheHeaderRowIsFoundBelowATitleAndColumnsByTheirUsualNames)
     EXPECT_EQ(found.column(Field::Sex), 1);
     EXPECT_EQ(found.column(Field::RegistrarNo), 2);
     EXPECT_EQ(found.column(Field::Phone), 3);
-    EXPECT_EQ(mappingProblem(found), QString());
+    EXPECT_TRUE(checkMapping(found));
 
     // What cannot be used says what is missing.
     Mapping partial = found;
     partial.setColumn(Field::Sex, -1);
     partial.setColumn(Field::RegistrarNo, -1);
-    EXPECT_TRUE(mappingProblem(partial).contains(QStringLiteral("学号或学籍号、性别")))
-        << mappingProblem(partial).toStdString();
+    EXPECT_TRUE(checkMapping(partial).text.contains(QStringLiteral("学号或学籍号、性别")))
+        << checkMapping(partial).text.toStdString();
     partial = found;
     partial.setColumn(Field::Class, 1);
-    EXPECT_TRUE(mappingProblem(partial).contains(QStringLiteral("B 列对应了不止一项")));
+    EXPECT_TRUE(checkMapping(partial).text.contains(QStringLiteral("B 列对应了不止一项")));
     SheetTable none;
     none.rows = {{1, {{SheetCell::Kind::Text, QStringLiteral("随便")}}}};
     EXPECT_EQ(findColumns(none).headerRow, -1);
-    EXPECT_TRUE(mappingProblem(findColumns(none)).contains(QStringLiteral("找不到表头")));
+    EXPECT_TRUE(checkMapping(findColumns(none)).text.contains(QStringLiteral("找不到表头")));
 }
 
 TEST(IntakePlan, EveryRowsProblemsAreNamed)
@@ -370,14 +372,14 @@ TEST_P(IntakeWriting, TheBatchComesInWholeWithItsRegistrarNumbersAfterABackup)
         student(4, QStringLiteral("202601010002"), QStringLiteral("丙"), QStringLiteral("男"),
                 QString(), QStringLiteral("一班")),
     };
-    Dormitory dormitory;
-    ASSERT_TRUE(readDormitory(&dormitory));
-    const Plan shown = makePlan(rows, dormitory, options);
+    const Fallible<Dormitory> dormitory = readDormitory();
+    ASSERT_TRUE(dormitory);
+    const Plan shown = makePlan(rows, *dormitory, options);
     ASSERT_TRUE(shown.writable());
-    const Written written = write(rows, options, shown);
-    ASSERT_EQ(written.kind, Written::Kind::Done);
+    const Fallible<Plan> written = write(rows, options, shown);
+    ASSERT_EQ(written.outcome.kind, Outcome::Kind::Done);
     // The two of 一班 together into the two free beds of 101.
-    EXPECT_EQ(written.plan.rooms(), (QMap<qint16, int>{{101, 2}, {201, 1}}));
+    EXPECT_EQ(written->rooms(), (QMap<qint16, int>{{101, 2}, {201, 1}}));
     const QString date = shortDateText(today);
     EXPECT_EQ(db.rows(QStringLiteral("select s.学号, 姓名, 性别, 房间编号, 班级, 日期, r.学籍号 "
                                      "from 学生信息 s left join 学生学籍号 r on r.学号 = s.学号 "
@@ -410,10 +412,10 @@ TEST_P(IntakeWriting, ABatchWithATakenNumberOrAGoneRoomWritesNone)
     {
         const char *label;
         QList<DBCtrl::NewStudent> batch;
-        DBCtrl::Result::Kind kind;
+        Outcome::Kind kind;
     } cases[] = {
-        {"a number taken", {newStudent(10, 101), newStudent(1, 102)}, DBCtrl::Result::Kind::Taken},
-        {"a room gone", {newStudent(10, 101), newStudent(11, 999)}, DBCtrl::Result::Kind::Gone},
+        {"a number taken", {newStudent(10, 101), newStudent(1, 102)}, Outcome::Kind::Taken},
+        {"a room gone", {newStudent(10, 101), newStudent(11, 999)}, Outcome::Kind::Gone},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(DBCtrl::AddStudents(c.batch).kind, c.kind) << c.label;
@@ -435,18 +437,18 @@ TEST_P(IntakeWriting, WhatChangedSinceThePreviewWritesNothing)
         student(2, QStringLiteral("60"), QStringLiteral("甲"), QStringLiteral("男"), "102"),
         student(3, QStringLiteral("61"), QStringLiteral("乙"), QStringLiteral("男"), "102"),
     };
-    Dormitory dormitory;
-    ASSERT_TRUE(readDormitory(&dormitory));
-    const Plan shown = makePlan(rows, dormitory, options);
+    const Fallible<Dormitory> dormitory = readDormitory();
+    ASSERT_TRUE(dormitory);
+    const Plan shown = makePlan(rows, *dormitory, options);
     ASSERT_TRUE(shown.writable());
     const QStringList before = db.rows(QStringLiteral("select * from 学生信息 order by 学号"));
 
     // Another desk moves a student in under the second number meanwhile.
     db.exec(QStringLiteral("insert into 学生信息 values (61, '别人', '男', 101, 0, NULL, NULL, "
                            "'2026/9/1')"));
-    const Written refused = write(rows, options, shown);
-    EXPECT_EQ(refused.kind, Written::Kind::Changed);
-    EXPECT_EQ(refused.plan.entries[1].problems,
+    const Fallible<Plan> refused = write(rows, options, shown);
+    EXPECT_EQ(refused.outcome.kind, Outcome::Kind::Changed);
+    EXPECT_EQ(refused->entries[1].problems,
               QStringList{QStringLiteral("学号[61]已有学生住宿(别人)")});
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("4"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 60")),
@@ -459,21 +461,21 @@ TEST_P(IntakeWriting, WhatChangedSinceThePreviewWritesNothing)
                 ? QStringLiteral("alter table 学生信息 add constraint no61 check (学号 <> 61)")
                 : QStringLiteral("create trigger no61 before insert on 学生信息 when "
                                  "new.学号 = 61 begin select raise(abort, 'no 61'); end"));
-    const Written failed = write(rows, options, shown);
-    EXPECT_EQ(failed.kind, Written::Kind::Failed);
+    const Fallible<Plan> failed = write(rows, options, shown);
+    EXPECT_EQ(failed.outcome.kind, Outcome::Kind::Failed);
     EXPECT_EQ(db.rows(QStringLiteral("select * from 学生信息 order by 学号")), before);
     ASSERT_EQ(notices.notices.size(), 1);
-    EXPECT_EQ(notices.notices[0].kind, DBCtrl::Notice::StatementFailed);
+    EXPECT_EQ(notices.notices[0].text, DBCtrl::statementFailedText);
 }
 
 TEST(IntakeSheet, ASheetOfMoreStudentsThanOneBatchTakesIsRefusedAtOnce)
 {
     QTemporaryDir dir;
     for (const QString &name : {QStringLiteral("many.xlsx"), QStringLiteral("many.csv")}) {
-        const Intake::Sheet sheet = Intake::readSheet(makeSheets(dir.path(), {name}));
-        EXPECT_FALSE(sheet.usable());
-        EXPECT_TRUE(sheet.rows.isEmpty());
-        EXPECT_TRUE(sheet.problem.contains(QStringLiteral("一次最多导入 10000 名学生")))
-            << sheet.problem.toStdString();
+        const Fallible<Intake::Sheet> sheet = Intake::readSheet(makeSheets(dir.path(), {name}));
+        EXPECT_FALSE(sheet);
+        EXPECT_TRUE(sheet->rows.isEmpty());
+        EXPECT_TRUE(sheet.outcome.text.contains(QStringLiteral("一次最多导入 10000 名学生")))
+            << sheet.outcome.text.toStdString();
     }
 }

@@ -23,8 +23,8 @@ QString pdfText(const ReportDocument &document, int *pages = nullptr)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.pdf"));
-    QString message;
-    EXPECT_TRUE(document.writePdf(path, &message)) << message.toStdString();
+    const Outcome written = document.writePdf(path);
+    EXPECT_TRUE(written) << written.text.toStdString();
     if (pages)
         *pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                      .match(outputOf(QStringLiteral("pdfinfo"), {path}))

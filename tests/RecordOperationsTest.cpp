@@ -1,3 +1,4 @@
+#include "data/dormitory/RecordOperations.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
@@ -87,44 +88,44 @@ TEST_P(RecordOperations, ResultsTellTakenGoneAndFailedApart)
     const struct
     {
         const char *label;
-        Result (*run)(const QString &day);
-        Result::Kind kind;
+        Outcome (*run)(const QString &day);
+        Outcome::Kind kind;
     } cases[] = {
         {"a student number taken",
          [](const QString &d) {
              return AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), 201, 20, {}, {}, d);
          },
-         Result::Kind::Taken},
+         Outcome::Kind::Taken},
         {"a move-in into a room gone",
          [](const QString &d) {
              return AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 999, 20, {}, {}, d);
          },
-         Result::Kind::Gone},
+         Outcome::Kind::Gone},
         {"a move to a room gone",
          [](const QString &) {
              return EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 999, 20, {}, {});
          },
-         Result::Kind::Gone},
+         Outcome::Kind::Gone},
         {"a room number taken",
          [](const QString &) { return AddRoomInfo(101, 1, QStringLiteral("男"), true); },
-         Result::Kind::Taken},
+         Outcome::Kind::Taken},
         {"a room of a type gone",
          [](const QString &) { return AddRoomInfo(401, 99, QStringLiteral("男"), true); },
-         Result::Kind::Gone},
+         Outcome::Kind::Gone},
         {"a room moved to a type gone",
          [](const QString &) { return EditRoomInfo(101, 99, QStringLiteral("男"), true); },
-         Result::Kind::Gone},
+         Outcome::Kind::Gone},
         {"a type name taken",
          [](const QString &) { return AddRoomClass(QStringLiteral("四人间"), 4); },
-         Result::Kind::Taken},
+         Outcome::Kind::Taken},
         {"a type renamed to another's name",
          [](const QString &) { return EditRoomClass(1, QStringLiteral("六人间"), 4); },
-         Result::Kind::Taken},
+         Outcome::Kind::Taken},
     };
     const QStringList before = everything(db);
     for (const auto &c : cases) {
         NoticeRecorder notices;
-        const Result result = c.run(day);
+        const Outcome result = c.run(day);
         EXPECT_EQ(result.kind, c.kind) << c.label;
         EXPECT_FALSE(result) << c.label;
         EXPECT_TRUE(notices.notices.isEmpty()) << c.label;
@@ -136,9 +137,9 @@ TEST_P(RecordOperations, ResultsTellTakenGoneAndFailedApart)
     db.exec(onServer() ? QStringLiteral("drop table 学生信息 cascade")
                        : QStringLiteral("drop table 学生信息"));
     NoticeRecorder notices;
-    const Result failed =
+    const Outcome failed =
         AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 20, {}, {}, day);
-    EXPECT_EQ(failed.kind, Result::Kind::Failed);
+    EXPECT_EQ(failed.kind, Outcome::Kind::Failed);
     EXPECT_TRUE(failed.error.message().contains(QStringLiteral("学生信息")))
         << failed.error.message().toStdString();
     EXPECT_EQ(notices.texts(), QStringList{statementFailedText});
@@ -151,15 +152,14 @@ TEST(RecordOperationsOnAFile, AFileReplacedUnderTheProgramFailsOnceThenTheNewOne
     TestDatabase db(standardSeed());
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("select * from 学生信息")));
     const QString replacement = db.directory() + QStringLiteral("/new.mdb");
-    QString error;
-    ASSERT_TRUE(createDatabase(replacement, standardSeed(), &error)) << error.toStdString();
+    ASSERT_TRUE(createDatabase(replacement, standardSeed()));
     ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(),
                        QFile::encodeName(db.path()).constData()),
               0);
     NoticeRecorder notices;
-    const Result lost = AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 18, {}, {},
-                                   QStringLiteral("2026/1/1"));
-    EXPECT_EQ(lost.kind, Result::Kind::Failed) << "never told as a number taken";
+    const Outcome lost = AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 18, {},
+                                    {}, QStringLiteral("2026/1/1"));
+    EXPECT_EQ(lost.kind, Outcome::Kind::Failed) << "never told as a number taken";
     EXPECT_EQ(notices.texts(), QStringList{statementFailedText});
     EXPECT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 18, {}, {},
                            QStringLiteral("2026/1/1")));
@@ -294,7 +294,7 @@ TEST_P(RecordOperations, CascadesDeleteDependantsFirst)
     const struct
     {
         const char *label;
-        Result (*run)();
+        Outcome (*run)();
         QStringList students, rooms, types;
     } cases[] = {
         {"room 101",
@@ -346,7 +346,7 @@ TEST_P(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
     {
         const char *label;
         QString table;
-        Result (*run)();
+        Outcome (*run)();
     } cases[] = {
         {"room", QStringLiteral("房间信息"), [] { return DelRoomInfo(101, true); }},
         {"rooms of a type", QStringLiteral("房间信息"), [] { return DelRoomInfo(1, false); }},
@@ -408,7 +408,7 @@ TEST_P(RecordOperations, ACascadeThatDeletesMoreThanOneRowBacksTheFileUpFirst)
     const struct
     {
         const char *label;
-        Result (*run)();
+        Outcome (*run)();
         bool backedUp;
     } cases[] = {
         {"room 101 with two students", [] { return DelRoomInfo(101, true); }, true},
@@ -452,12 +452,13 @@ TEST_P(RecordOperations, ACascadeWhoseBackupCannotBeMadeDeletesNothing)
     const QString folder = db.directory() + QStringLiteral("/backups");
     ASSERT_TRUE(writeFileBytes(folder, "in the way")); // stops root too, unlike permissions
     const QStringList before = everything(db);
-    for (Result (*run)() : {+[] { return DelRoomClass(1); }, +[] { return DelRoomInfo(101, true); },
-                            +[] { return DelRoomInfo(1, false); }}) {
+    for (Outcome (*run)() :
+         {+[] { return DelRoomClass(1); }, +[] { return DelRoomInfo(101, true); },
+          +[] { return DelRoomInfo(1, false); }}) {
         NoticeRecorder notices;
         EXPECT_FALSE(run());
         ASSERT_EQ(notices.notices.size(), 1);
-        EXPECT_EQ(notices.notices.first().kind, Notice::BackupFailed);
+        EXPECT_EQ(notices.notices.first().outcome.kind, Outcome::Kind::Failed);
         EXPECT_EQ(notices.notices.first().text, backupFailedText(folder));
         EXPECT_TRUE(notices.notices.first().details.contains(folder))
             << notices.notices.first().details.toStdString();

@@ -26,8 +26,8 @@ TEST(Schema, TheProgramOpensExactlyWhatCheckAccepts)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.mdb"));
-    QString made;
-    ASSERT_TRUE(createDatabase(good, standardSeed(), &made)) << made.toStdString();
+    const Outcome made = createDatabase(good, standardSeed());
+    ASSERT_TRUE(made) << made.text.toStdString();
 
     const struct
     {
@@ -181,8 +181,8 @@ TEST(Schema, TextsOfFilesMadeBeforeTheirChecksAreLookedAtWhenOpened)
 
     // A file made now keeps bytes out of its text columns by itself.
     const QString fresh = dir.filePath(QStringLiteral("fresh.mdb"));
-    QString made;
-    ASSERT_TRUE(createDatabase(fresh, standardSeed(), &made)) << made.toStdString();
+    const Outcome made = createDatabase(fresh, standardSeed());
+    ASSERT_TRUE(made) << made.text.toStdString();
     EXPECT_EQ(fileRows(fresh, QStringLiteral("select count(*) from 学生信息")),
               QStringList{QStringLiteral("3")});
     EngineError refused;

@@ -76,8 +76,7 @@ QString dropLaterTables()
 QString firstVersionFile(const QTemporaryDir &dir, const QStringList &seed = standardSeed())
 {
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    QString error;
-    EXPECT_TRUE(createDatabase(file, seed, &error)) << error.toStdString();
+    EXPECT_TRUE(createDatabase(file, seed));
     EXPECT_TRUE(execOnFile(file, dropLaterTables() + QStringLiteral("pragma user_version = 1")));
     return file;
 }
@@ -160,8 +159,7 @@ TEST(SchemaVersion, ANewerDatabaseIsNeverWritten)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    QString error;
-    ASSERT_TRUE(createDatabase(file, standardSeed(), &error)) << error.toStdString();
+    ASSERT_TRUE(createDatabase(file, standardSeed()));
     const int newer = Schema::newestVersion() + 1;
     ASSERT_TRUE(execOnFile(file, QStringLiteral("pragma user_version = %1").arg(newer)));
     const QByteArray bytes = digest(file);
@@ -169,7 +167,7 @@ TEST(SchemaVersion, ANewerDatabaseIsNeverWritten)
 
     const QString elsewhere = dir.filePath(QStringLiteral("copy.mdb"));
     const QString other = dir.filePath(QStringLiteral("other.mdb"));
-    ASSERT_TRUE(createDatabase(other, standardSeed(), &error));
+    ASSERT_TRUE(createDatabase(other, standardSeed()));
     const QByteArray otherBytes = digest(other);
     const QList<QStringList> commands = {
         {QStringLiteral("upgrade"), file},
@@ -197,7 +195,7 @@ TEST(SchemaVersion, ANewerDatabaseIsNeverWritten)
     NoticeRecorder notices;
     EXPECT_FALSE(DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息")));
     ASSERT_EQ(notices.notices.size(), 1);
-    EXPECT_EQ(notices.notices[0].kind, DBCtrl::Notice::ConnectFailed);
+    EXPECT_EQ(notices.notices[0].outcome.error.kind, EngineError::Kind::Version);
     EXPECT_EQ(notices.notices[0].text, words);
     DBCtrl::CloseConn();
     setProgramDirectory(QString());

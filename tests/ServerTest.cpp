@@ -1,6 +1,7 @@
 // The data store on a PostgreSQL server: the server going away and coming back, a lock held
 // by another desk, and a server that cannot be reached.
 
+#include "data/dormitory/RecordOperations.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
@@ -51,8 +52,7 @@ TEST(Server, ARestartFailsTheNextStatementWithItsBoxAndTheOneAfterConnectsAfresh
         QString::fromUtf8(fileBytes(directory + QStringLiteral("/conninfo"))).trimmed();
     ASSERT_FALSE(location.isEmpty())
         << fileBytes(directory + QStringLiteral("/unavailable")).toStdString();
-    QString error;
-    ASSERT_TRUE(createDatabase(location, standardSeed(), &error)) << error.toStdString();
+    ASSERT_TRUE(createDatabase(location, standardSeed()));
     DatabaseLocation::setFromCommandLine(location);
 
     NoticeRecorder notices;

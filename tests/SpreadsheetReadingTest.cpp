@@ -48,14 +48,15 @@ protected:
 
 TEST_F(SpreadsheetReading, AnXlsxGivesStoredValuesNumbersInFullDatesMergesAndNoPhonetics)
 {
-    const Spreadsheet::Book book = Spreadsheet::read(make(QStringLiteral("registrar.xlsx")));
-    ASSERT_TRUE(book.ok) << book.error.toStdString();
-    EXPECT_EQ(book.format, Spreadsheet::Format::Xlsx);
+    const Fallible<Spreadsheet::Book> book =
+        Spreadsheet::read(make(QStringLiteral("registrar.xlsx")));
+    ASSERT_TRUE(bool(book)) << book.outcome.text.toStdString();
+    EXPECT_EQ(book->format, Spreadsheet::Format::Xlsx);
     // The hidden sheet is left out.
-    EXPECT_EQ(book.sheetNames, (QStringList{QStringLiteral("新生"), QStringLiteral("第二张")}));
-    EXPECT_EQ(book.table.name, QStringLiteral("新生"));
+    EXPECT_EQ(book->sheetNames, (QStringList{QStringLiteral("新生"), QStringLiteral("第二张")}));
+    EXPECT_EQ(book->table.name, QStringLiteral("新生"));
     EXPECT_EQ(
-        shown(book.table),
+        shown(book->table),
         (QStringList{
             QStringLiteral("1: t:2026级新生名单"),
             QStringLiteral("3: t:学号|t:姓名|t:性别|t:年龄|t:手机|t:班级名称|t:房间号|t:出生日期"),
@@ -67,14 +68,14 @@ TEST_F(SpreadsheetReading, AnXlsxGivesStoredValuesNumbersInFullDatesMergesAndNoP
                            "n:101|d:2008-06-01"),
             QStringLiteral("7: n:202601010003|t: 张三 |t:女|b:TRUE|e:#N/A|t:软件2601|n:102"),
         }));
-    EXPECT_EQ(book.table.columns, 8);
+    EXPECT_EQ(book->table.columns, 8);
 
     // Another sheet, whose rows and cells say not where they are.
-    const Spreadsheet::Book second =
+    const Fallible<Spreadsheet::Book> second =
         Spreadsheet::read(dir.filePath(QStringLiteral("registrar.xlsx")), 1);
-    ASSERT_TRUE(second.ok);
-    EXPECT_EQ(second.sheet, 1);
-    EXPECT_EQ(shown(second.table),
+    ASSERT_TRUE(bool(second));
+    EXPECT_EQ(second->sheet, 1);
+    EXPECT_EQ(shown(second->table),
               (QStringList{QStringLiteral("1: t:姓名|t:性别"), QStringLiteral("2: t:赵六|t:女")}));
 }
 
@@ -129,19 +130,18 @@ TEST_F(SpreadsheetReading, FilesOfOtherWritersAndEncodingsComeBackAsWritten)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        const Spreadsheet::Book book = Spreadsheet::read(make(QLatin1String(c.file)));
-        ASSERT_TRUE(book.ok) << book.error.toStdString();
-        EXPECT_EQ(book.format, c.format);
-        EXPECT_EQ(book.sheetNames, c.sheets);
-        EXPECT_EQ(shown(book.table), c.rows);
+        const Fallible<Spreadsheet::Book> book = Spreadsheet::read(make(QLatin1String(c.file)));
+        ASSERT_TRUE(bool(book)) << book.outcome.text.toStdString();
+        EXPECT_EQ(book->format, c.format);
+        EXPECT_EQ(book->sheetNames, c.sheets);
+        EXPECT_EQ(shown(book->table), c.rows);
     }
 }
 
 TEST_F(SpreadsheetReading, WhatIsNoReadableSpreadsheetIsToldAndNothingIsRead)
 {
     const QString sqlite = dir.filePath(QStringLiteral("db.mdb"));
-    QString error;
-    ASSERT_TRUE(createDatabase(sqlite, standardSeed(), &error));
+    ASSERT_TRUE(createDatabase(sqlite, standardSeed()));
     Spreadsheet::Limits small;
     small.unpackedBytes = 4 * 1024 * 1024;
     small.fileBytes = 64 * 1024 * 1024;
@@ -174,10 +174,10 @@ TEST_F(SpreadsheetReading, WhatIsNoReadableSpreadsheetIsToldAndNothingIsRead)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        const Spreadsheet::Book book = Spreadsheet::read(c.file, 0, c.limits);
-        EXPECT_FALSE(book.ok);
-        EXPECT_TRUE(book.error.contains(c.says)) << book.error.toStdString();
-        EXPECT_TRUE(book.error.contains(c.file)) << "names the file";
+        const Fallible<Spreadsheet::Book> book = Spreadsheet::read(c.file, 0, c.limits);
+        EXPECT_FALSE(bool(book));
+        EXPECT_TRUE(book.outcome.text.contains(c.says)) << book.outcome.text.toStdString();
+        EXPECT_TRUE(book.outcome.text.contains(c.file)) << "names the file";
     }
 }
 
@@ -188,10 +188,10 @@ TEST_F(SpreadsheetReading, ASheetOfFiftyThousandRowsStopsAtTheLimitAtOnce)
         const QString file = make(name);
         QElapsedTimer timer;
         timer.start();
-        const Spreadsheet::Book book = Spreadsheet::read(file);
-        ASSERT_TRUE(book.ok) << book.error.toStdString();
-        EXPECT_TRUE(book.table.tooManyRows);
-        EXPECT_EQ(book.table.rows.size(), Spreadsheet::Limits().rows);
+        const Fallible<Spreadsheet::Book> book = Spreadsheet::read(file);
+        ASSERT_TRUE(bool(book)) << book.outcome.text.toStdString();
+        EXPECT_TRUE(book->table.tooManyRows);
+        EXPECT_EQ(book->table.rows.size(), Spreadsheet::Limits().rows);
         EXPECT_LT(timer.elapsed(), 10000) << "no hang";
     }
 }
@@ -199,14 +199,12 @@ TEST_F(SpreadsheetReading, ASheetOfFiftyThousandRowsStopsAtTheLimitAtOnce)
 TEST_F(SpreadsheetReading, TheTemplateIsAWorkbookOthersReadWithItsHeadersBoldAndFrozen)
 {
     const QString path = dir.filePath(QStringLiteral("模板.xlsx"));
-    QString error;
-    ASSERT_TRUE(Spreadsheet::writeTemplate(
+    const Outcome written = Spreadsheet::writeTemplate(
         path, QStringLiteral("学生名单"),
         {{QStringLiteral("学号"), true, {}, 14},
          {QStringLiteral("性别"), false, {QStringLiteral("男"), QStringLiteral("女")}, 6},
-         {QStringLiteral("A&B<C>"), false, {}, 10}},
-        &error))
-        << error.toStdString();
+         {QStringLiteral("A&B<C>"), false, {}, 10}});
+    ASSERT_TRUE(written) << written.text.toStdString();
     const ReadSheet other = readSpreadsheet(path);
     ASSERT_TRUE(other.ok) << other.error.toStdString();
     EXPECT_EQ(other.title, QStringLiteral("学生名单"));
@@ -217,13 +215,14 @@ TEST_F(SpreadsheetReading, TheTemplateIsAWorkbookOthersReadWithItsHeadersBoldAnd
     EXPECT_EQ(other.freezePanes, QStringLiteral("A2"));
     EXPECT_EQ(other.widths.value(0), 14);
 
-    const Spreadsheet::Book ours = Spreadsheet::read(path);
-    ASSERT_TRUE(ours.ok) << ours.error.toStdString();
-    EXPECT_EQ(shown(ours.table), QStringList{QStringLiteral("1: t:学号|t:性别|t:A&B<C>")});
+    const Fallible<Spreadsheet::Book> ours = Spreadsheet::read(path);
+    ASSERT_TRUE(bool(ours)) << ours.outcome.text.toStdString();
+    EXPECT_EQ(shown(ours->table), QStringList{QStringLiteral("1: t:学号|t:性别|t:A&B<C>")});
 
     // A template that cannot be written leaves nothing behind and says why.
     const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/模板.xlsx"));
-    EXPECT_FALSE(Spreadsheet::writeTemplate(nowhere, QStringLiteral("x"), {{}}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Outcome failed = Spreadsheet::writeTemplate(nowhere, QStringLiteral("x"), {{}});
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(failed.text.isEmpty());
     EXPECT_FALSE(QFile::exists(nowhere));
 }

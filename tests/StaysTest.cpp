@@ -1,6 +1,7 @@
 // The stays: written in the same transaction as every move, on both engines; opened for every
 // student by the upgrade from the stored move-in date; and the dates read for it.
 
+#include "data/dormitory/RecordOperations.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
@@ -151,7 +152,7 @@ TEST_P(StayRecords, EveryMoveLeavesOneClosedAndWhereTheStudentStaysOneOpenStay)
     const struct
     {
         const char *move;
-        std::function<Result()> run;
+        std::function<Outcome()> run;
         QList<int> students; // whose stays it closes
         QString end;
         int stillOpen; // stays open of each afterwards
@@ -253,7 +254,7 @@ TEST_P(StayRecords, AMoveWhoseStayCannotBeWrittenChangesNothing)
     {
         const char *move;
         QString refused; // the stays the test's check refuses
-        std::function<Result()> run;
+        std::function<Outcome()> run;
     } cases[] = {
         {"a move-in", QStringLiteral("学号 = 77"),
          [] {
@@ -281,8 +282,8 @@ TEST_P(StayRecords, AMoveWhoseStayCannotBeWrittenChangesNothing)
         const QString before = db.scalar(everything);
         ASSERT_EQ(before, QStringLiteral("3/906 4 3 3/0"));
         NoticeRecorder notices;
-        const Result result = c.run();
-        EXPECT_EQ(result.kind, Result::Kind::Failed);
+        const Outcome result = c.run();
+        EXPECT_EQ(result.kind, Outcome::Kind::Failed);
         EXPECT_EQ(notices.texts(), QStringList{statementFailedText});
         EXPECT_EQ(db.scalar(everything), before);
     }
@@ -295,13 +296,13 @@ TEST_P(StayRecords, ARefusedMoveWritesNoStay)
     EXPECT_EQ(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), 201, 20, {}, {},
                          QStringLiteral("2026/1/1"))
                   .kind,
-              Result::Kind::Taken);
+              Outcome::Kind::Taken);
     EXPECT_EQ(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 999, 20, {}, {},
                          QStringLiteral("2026/1/1"))
                   .kind,
-              Result::Kind::Gone);
+              Outcome::Kind::Gone);
     EXPECT_EQ(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 999, 19, {}, {}).kind,
-              Result::Kind::Gone);
+              Outcome::Kind::Gone);
     EXPECT_EQ(db.scalar(stays), QStringLiteral("3"));
     EXPECT_EQ(openStays(db, 1), 1);
 }
@@ -420,12 +421,12 @@ TEST(StayBackups, ARestoredBackupBringsItsHistoryBackAndAnOlderOneComesBackWithS
     const QString all = stayColumns + QStringLiteral(" order by 记录编号");
     const QStringList held = db.rows(all);
     CloseConn();
-    const Backups::Result made = Backups::make(db.path());
-    ASSERT_TRUE(made.ok()) << made.error.toStdString();
+    const Fallible<Backups::Made> made = Backups::make(db.path());
+    ASSERT_TRUE(bool(made)) << made.outcome.text.toStdString();
     ASSERT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 102, 18, {}, {},
                            QStringLiteral("2026/9/1")));
     CloseConn();
-    ASSERT_EQ(runTool({QStringLiteral("restore"), made.path, db.path()}).exitCode, 0);
+    ASSERT_EQ(runTool({QStringLiteral("restore"), made->path, db.path()}).exitCode, 0);
     EXPECT_EQ(db.rows(all), held);
 
     // A backup of the first version: its students' stays are opened as it comes back.

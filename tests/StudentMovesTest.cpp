@@ -1,6 +1,7 @@
 // Moving several students at once, into another room or swapping two, and the office's rule
 // for unsuitable rooms: each one transaction of the record operations, on both engines.
 
+#include "data/dormitory/RecordOperations.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
@@ -47,10 +48,10 @@ TEST_P(StudentMovesTest, SeveralMoveOutInOneTransactionAfterABackup)
     TestDatabase db(standardSeed() + QStringList{QStringLiteral(
                                          "insert into 学生学籍号 values (3, '202601010003')")});
     NoticeRecorder notices;
-    int moved = -1;
     // 9 was never here: it is not counted.
-    ASSERT_TRUE(StudentMoves::moveOut({1, 3, 9}, StudentMoves::Leaving::AsABatch, &moved));
-    EXPECT_EQ(moved, 2);
+    Fallible<int> moved = StudentMoves::moveOut({1, 3, 9}, StudentMoves::Leaving::AsABatch);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, 2);
     EXPECT_EQ(db.rows(rooms), QStringList{QStringLiteral("2|101")});
     EXPECT_EQ(db.rows(QStringLiteral("select * from 学生学籍号")), QStringList());
     EXPECT_EQ(Backups::list(db.path()).size(), onServer() ? 0 : 1);
@@ -59,8 +60,9 @@ TEST_P(StudentMovesTest, SeveralMoveOutInOneTransactionAfterABackup)
     db.exec(QStringLiteral("insert into 学生信息 values (4, '赵', '男', 102, 0, NULL, NULL, "
                            "'2024/9/1')"));
     db.refuseDeletingStudent(2);
-    EXPECT_FALSE(StudentMoves::moveOut({4, 2}, StudentMoves::Leaving::EachOnTheirOwn, &moved));
-    EXPECT_EQ(moved, 0);
+    moved = StudentMoves::moveOut({4, 2}, StudentMoves::Leaving::EachOnTheirOwn);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(*moved, 0);
     EXPECT_EQ(db.rows(rooms), (QStringList{"2|101", "4|102"}));
     EXPECT_EQ(notices.notices.size(), 1);
 }
@@ -78,7 +80,7 @@ TEST_P(StudentMovesTest, AStudentChangesRoomOrTwoSwapTheirRoomsKeepingEverything
     EXPECT_EQ(db.rows(rooms), (QStringList{"1|201", "2|101", "3|102"}));
     EXPECT_EQ(db.rows(fields), before);
 
-    using Kind = DBCtrl::Result::Kind;
+    using Kind = Outcome::Kind;
     EXPECT_EQ(StudentMoves::changeRoom(1, 999).kind, Kind::Gone);
     EXPECT_EQ(StudentMoves::changeRoom(9, 101).kind, Kind::Gone);
     EXPECT_EQ(StudentMoves::swapRooms(1, 9).kind, Kind::Gone);
@@ -124,28 +126,21 @@ TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransa
     db.exec(QStringLiteral("insert into 学生信息 values (50, '先到', '男', 501, 0, NULL, NULL, "
                            "'2026/9/1')"));
     bool moved = false;
-    const std::optional<DBCtrl::Result> result = underRule(
-        Rule::Refuse, {target},
-        [&] {
-            moved = true;
-            return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), 501, 0, {},
-                                      {}, QStringLiteral("2026/9/1"));
-        },
-        &found);
-    EXPECT_FALSE(result.has_value());
+    const Outcome result = underRule(Rule::Refuse, {target}, [&] {
+        moved = true;
+        return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), 501, 0, {}, {},
+                                  QStringLiteral("2026/9/1"));
+    });
+    EXPECT_EQ(result.kind, Outcome::Kind::Refused);
     EXPECT_FALSE(moved);
-    EXPECT_EQ(found.text, QStringLiteral("房间[501]已住满(限住 1 人,已住 1 人)"));
+    EXPECT_EQ(result.text, QStringLiteral("房间[501]已住满(限住 1 人,已住 1 人),不能入住!"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 房间编号 = 501")),
               QStringLiteral("1"));
     // Asked, the user said yes: the move goes on.
-    const std::optional<DBCtrl::Result> asked = underRule(
-        Rule::Ask, {target},
-        [&] {
-            return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), 501, 0, {},
-                                      {}, QStringLiteral("2026/9/1"));
-        },
-        &found);
-    ASSERT_TRUE(asked.has_value());
-    EXPECT_TRUE(*asked);
+    const Outcome asked = underRule(Rule::Ask, {target}, [&] {
+        return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), 501, 0, {}, {},
+                                  QStringLiteral("2026/9/1"));
+    });
+    EXPECT_TRUE(asked);
     EXPECT_TRUE(notices.notices.isEmpty());
 }

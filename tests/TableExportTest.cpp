@@ -98,8 +98,8 @@ TEST(TableExport, XlsxReadBackHasEveryTextAsAStringAndNumbersAsNumbers)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("学生名单.xlsx"));
     const TextTable table = hostileRows();
-    const TableExport::Result result = TableExport::write(path, table, "学生名单");
-    ASSERT_EQ(result.outcome, TableExport::Outcome::Written) << result.message.toStdString();
+    const Outcome result = TableExport::write(path, table, "学生名单");
+    ASSERT_EQ(result.kind, Outcome::Kind::Done) << result.text.toStdString();
 
     const ReadSheet sheet = readSpreadsheet(path);
     ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
@@ -143,7 +143,7 @@ TEST(TableExport, CsvIsUtf8WithAMarkQuotedAsRfc4180AndGuarded)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("学生名单.csv"));
     const TextTable table = hostileRows();
-    ASSERT_EQ(TableExport::write(path, table, {}).outcome, TableExport::Outcome::Written);
+    ASSERT_EQ(TableExport::write(path, table, {}).kind, Outcome::Kind::Done);
 
     const QByteArray bytes = fileBytes(path);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
@@ -189,9 +189,9 @@ TEST(TableExport, AFailureOrACancelLeavesAnEarlierFileAsItWas)
         ASSERT_TRUE(writeFileBytes(path, "earlier"));
 
         // Cancelled half-way.
-        const TableExport::Result cancelled = TableExport::write(
+        const Outcome cancelled = TableExport::write(
             path, rows, {}, [](int done, int) { return done == 0; }); // after a while
-        EXPECT_EQ(cancelled.outcome, TableExport::Outcome::Cancelled) << name;
+        EXPECT_EQ(cancelled.kind, Outcome::Kind::Cancelled) << name;
         EXPECT_EQ(fileBytes(path), QByteArray("earlier")) << name;
         for (const QString &file : filesIn(dir.path()))
             EXPECT_FALSE(file.startsWith(QLatin1Char('.')))
@@ -199,30 +199,28 @@ TEST(TableExport, AFailureOrACancelLeavesAnEarlierFileAsItWas)
 
         // A folder that does not allow writing.
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
-        TableExport::Result refused;
+        Outcome refused;
         {
             WithoutWriteOverride asAUser;
             refused = TableExport::write(path, rows, {});
         }
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-        EXPECT_EQ(refused.outcome, TableExport::Outcome::Failed) << name;
+        EXPECT_EQ(refused.kind, Outcome::Kind::Failed) << name;
         EXPECT_EQ(
-            refused.message,
+            refused.text,
             QStringLiteral("无法保存文件 %1:没有写入这个位置的权限。\r\n原有的同名文件没有改动。")
                 .arg(path));
         EXPECT_EQ(fileBytes(path), QByteArray("earlier")) << name;
     }
 
-    const TableExport::Result folder = TableExport::write(dir.path(), rows, {});
-    EXPECT_EQ(folder.outcome, TableExport::Outcome::Failed);
-    const TableExport::Result missing =
+    const Outcome folder = TableExport::write(dir.path(), rows, {});
+    EXPECT_EQ(folder.kind, Outcome::Kind::Failed);
+    const Outcome missing =
         TableExport::write(dir.filePath(QStringLiteral("无此文件夹/名单.csv")), rows, {});
-    EXPECT_TRUE(missing.message.contains(QStringLiteral("文件夹不存在")))
-        << missing.message.toStdString();
-    const TableExport::Result text =
-        TableExport::write(dir.filePath(QStringLiteral("名单.txt")), rows, {});
-    EXPECT_TRUE(text.message.contains(QStringLiteral(".xlsx 或 .csv")))
-        << text.message.toStdString();
+    EXPECT_TRUE(missing.text.contains(QStringLiteral("文件夹不存在")))
+        << missing.text.toStdString();
+    const Outcome text = TableExport::write(dir.filePath(QStringLiteral("名单.txt")), rows, {});
+    EXPECT_TRUE(text.text.contains(QStringLiteral(".xlsx 或 .csv"))) << text.text.toStdString();
     EXPECT_EQ(filesIn(dir.path()), (QStringList{"名单.csv", "名单.xlsx"}));
 }
 
@@ -231,9 +229,9 @@ TEST(TableExport, KeepingAnExistingFileRefusesToReplaceIt)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("名单.csv"));
     ASSERT_TRUE(writeFileBytes(path, "earlier"));
-    const TableExport::Result result =
+    const Outcome result =
         TableExport::write(path, hostileRows(), {}, {}, TableExport::Existing::Keep);
-    EXPECT_EQ(result.outcome, TableExport::Outcome::Failed);
+    EXPECT_EQ(result.kind, Outcome::Kind::Failed);
     EXPECT_EQ(fileBytes(path), QByteArray("earlier"));
     EXPECT_EQ(filesIn(dir.path()), QStringList{"名单.csv"});
 }
@@ -254,9 +252,9 @@ TEST(TableExport, ATextTooLongForExcelIsToldWhereItIsAndNothingIsWritten)
     ASSERT_TRUE(writeFileBytes(path, "earlier"));
     TextTable table = hostileRows();
     table.rows[2][1] = QString(XlsxWriter::longestCell + 1, QChar(0x5F20)); // 张
-    const TableExport::Result result = TableExport::write(path, table, {});
-    EXPECT_EQ(result.outcome, TableExport::Outcome::Failed);
-    EXPECT_EQ(result.message,
+    const Outcome result = TableExport::write(path, table, {});
+    EXPECT_EQ(result.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(result.text,
               QStringLiteral("无法保存文件 %1:第 3 行“姓名”一栏的文字有 32768 个字符,超过了 Excel "
                              "单元格最多 32767 个字符的限制(可以导出为 .csv 文件)。\r\n原有的同名"
                              "文件没有改动。")
@@ -268,7 +266,7 @@ TEST(TableExport, ATextTooLongForExcelIsToldWhereItIsAndNothingIsWritten)
     // as one.
     table.rows[2][1] =
         QString(XlsxWriter::longestCell - 1, QLatin1Char('a')) + QString::fromUcs4(U"\U00020000");
-    EXPECT_EQ(TableExport::write(path, table, {}).outcome, TableExport::Outcome::Written);
+    EXPECT_EQ(TableExport::write(path, table, {}).kind, Outcome::Kind::Done);
 }
 
 TEST(TableExport, NewFilesAreTheOwnersOnlyAndWhatAKilledExportLeftGoes)
@@ -287,8 +285,7 @@ TEST(TableExport, NewFilesAreTheOwnersOnlyAndWhatAKilledExportLeftGoes)
     const mode_t saved = ::umask(0022);
     for (const char *name : {"名单.xlsx", "名单.csv"}) {
         const QString path = dir.filePath(QString::fromUtf8(name));
-        ASSERT_EQ(TableExport::write(path, hostileRows(), {}).outcome,
-                  TableExport::Outcome::Written);
+        ASSERT_EQ(TableExport::write(path, hostileRows(), {}).kind, Outcome::Kind::Done);
         struct stat info = {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << name << ": students' phone numbers";
@@ -296,7 +293,7 @@ TEST(TableExport, NewFilesAreTheOwnersOnlyAndWhatAKilledExportLeftGoes)
     // A file that is replaced keeps who may read it.
     const QString shared = dir.filePath(QStringLiteral("名单.csv"));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0644), 0);
-    ASSERT_EQ(TableExport::write(shared, hostileRows(), {}).outcome, TableExport::Outcome::Written);
+    ASSERT_EQ(TableExport::write(shared, hostileRows(), {}).kind, Outcome::Kind::Done);
     struct stat info = {};
     ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);

@@ -401,7 +401,6 @@ TEST(TarnwickDb, CopyBringsADatabaseOntoAServerAndBackRowForRow)
         GTEST_SKIP() << why.toStdString();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    QString error;
     QStringList seed = standardSeed();
     // Texts as they come: byte-order marks, quotes, spaces, characters outside the BMP; Null
     // and empty text told apart; the 16-bit limits; an orphan that check would name.
@@ -409,7 +408,7 @@ TEST(TarnwickDb, CopyBringsADatabaseOntoAServerAndBackRowForRow)
         "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期) values "
         "(-32768, char(65279) || '王''\"x', '男', 999, 32767, '', NULL, '30 Aug 2023'), "
         "(32767, '  𠀀  ', '女', 201, 0, ' ', '一班', '2026/12/22')"));
-    ASSERT_TRUE(createDatabase(file, seed, &error)) << error.toStdString();
+    ASSERT_TRUE(createDatabase(file, seed));
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase server; // an empty schema of its own, whose tables the copy makes
     TestDatabase::useEngine(TestEngine::Sqlite);
@@ -502,8 +501,8 @@ TEST(TarnwickDb, WithoutItsModulesTheToolSaysWhichOneIsMissing)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("bin")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TARNWICK_DB_TOOL), tool));
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    QString made;
-    ASSERT_TRUE(createDatabase(file, standardSeed(), &made)) << made.toStdString();
+    const Outcome made = createDatabase(file, standardSeed());
+    ASSERT_TRUE(made) << made.text.toStdString();
     auto run = [&tool](const QStringList &args) {
         QProcess process;
         process.start(tool, args);

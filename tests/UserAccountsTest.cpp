@@ -81,7 +81,9 @@ std::shared_ptr<Engine> opened(const TestDatabase &db)
 }
 
 using Role = Session::Role;
-using Kind = UserAccounts::Outcome::Kind;
+// A blank name and an empty password are input that cannot be used; the last administrator
+// is kept by a rule. Their texts tell each apart.
+using Kind = Outcome::Kind;
 
 } // namespace
 
@@ -94,7 +96,7 @@ TEST_P(Accounts, UsersAreAddedGivenRolesAndRemovedByTheRulesAndEachChangeIsLogge
     const struct
     {
         const char *label;
-        std::function<UserAccounts::Outcome()> run;
+        std::function<Outcome()> run;
         Kind expected;
         QString message;
     } cases[] = {
@@ -103,14 +105,14 @@ TEST_P(Accounts, UsersAreAddedGivenRolesAndRemovedByTheRulesAndEachChangeIsLogge
         {"a taken name", [&] { return UserAccounts::addAccount(e, "小王", Role::Clerk, "x"); },
          Kind::Taken, "已有用户[小王],请换一个用户名!"},
         {"a blank name", [&] { return UserAccounts::addAccount(e, "  ", Role::Clerk, "x"); },
-         Kind::BlankName, "用户名不能为空!"},
+         Kind::Invalid, "用户名不能为空!"},
         {"an empty password", [&] { return UserAccounts::addAccount(e, "小李", Role::Clerk, ""); },
-         Kind::EmptyPassword, "口令不能为空!"},
+         Kind::Invalid, "口令不能为空!"},
         {"the last administrator made a clerk",
-         [&] { return UserAccounts::setRole(e, "admin", Role::Clerk); }, Kind::LastAdministrator,
+         [&] { return UserAccounts::setRole(e, "admin", Role::Clerk); }, Kind::Refused,
          "用户[admin]是最后一个管理员,不能删除,也不能改为值班员!"},
         {"the last administrator removed", [&] { return UserAccounts::removeAccount(e, "admin"); },
-         Kind::LastAdministrator, "用户[admin]是最后一个管理员,不能删除,也不能改为值班员!"},
+         Kind::Refused, "用户[admin]是最后一个管理员,不能删除,也不能改为值班员!"},
         {"nobody's role", [&] { return UserAccounts::setRole(e, "nobody", Role::Clerk); },
          Kind::Gone, "没有用户[nobody]!"},
         {"nobody removed", [&] { return UserAccounts::removeAccount(e, "nobody"); }, Kind::Gone,
@@ -123,16 +125,16 @@ TEST_P(Accounts, UsersAreAddedGivenRolesAndRemovedByTheRulesAndEachChangeIsLogge
         {"the same role again", [&] { return UserAccounts::setRole(e, "admin", Role::Clerk); },
          Kind::Done, QString()},
         {"an empty new password", [&] { return UserAccounts::resetPassword(e, "admin", ""); },
-         Kind::EmptyPassword, "口令不能为空!"},
+         Kind::Invalid, "口令不能为空!"},
         {"a new password", [&] { return UserAccounts::resetPassword(e, "admin", "secret"); },
          Kind::Done, QString()},
         {"a clerk removed", [&] { return UserAccounts::removeAccount(e, "admin"); }, Kind::Done,
          QString()},
     };
     for (const auto &c : cases) {
-        const UserAccounts::Outcome outcome = c.run();
+        const Outcome outcome = c.run();
         EXPECT_EQ(outcome.kind, c.expected) << c.label;
-        EXPECT_EQ(outcome.message(), c.message) << c.label;
+        EXPECT_EQ(outcome.text, c.message) << c.label;
     }
     EXPECT_EQ(db.rows(accountsAndRoles), QStringList{QStringLiteral("小王|管理员")});
     EngineError error;
@@ -158,13 +160,13 @@ TEST_P(Accounts, AClerkManagesNoUserButChangesOwnPassword)
     const QStringList before = db.rows(accountsAndRoles);
     Session::setUser(QStringLiteral("小王"));
     Session::setRole(Role::Clerk);
-    for (const UserAccounts::Outcome &outcome :
+    for (const Outcome &outcome :
          {UserAccounts::addAccount(*engine, "小李", Role::Administrator, "x"),
           UserAccounts::setRole(*engine, "小王", Role::Administrator),
           UserAccounts::resetPassword(*engine, "admin", "x"),
           UserAccounts::removeAccount(*engine, "admin")}) {
         EXPECT_EQ(outcome.kind, Kind::Refused);
-        EXPECT_EQ(outcome.message(), QStringLiteral("只有管理员才能管理用户。"));
+        EXPECT_EQ(outcome.text, QStringLiteral("只有管理员才能管理用户。"));
     }
     EXPECT_EQ(db.rows(accountsAndRoles), before);
 

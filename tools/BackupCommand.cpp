@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "ToolOutput.h"
 
+#include "data/base/PathCheck.h"
 #include "data/engine/SqliteEngine.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseFile.h"
@@ -21,12 +22,9 @@ int runBackup(const Invocation &invocation)
         err(Backups::serverAdvice(location));
         return 1;
     }
-    const QString problem = fileProblem(location);
-    if (!problem.isEmpty()) {
-        err(problem);
+    if (!done(usableFile(location)))
         return 1;
-    }
-    Backups::Result made;
+    Fallible<Backups::Made> made;
     if (dest.isEmpty()) {
         made = Backups::make(location);
     } else if (QFileInfo(dest).isDir()) {
@@ -36,16 +34,18 @@ int runBackup(const Invocation &invocation)
         EngineError failure;
         const auto source =
             std::dynamic_pointer_cast<SqliteEngine>(openDatabase(location, &failure));
-        if (!source)
-            made.error = QStringLiteral("无法读取数据库 %1: %2").arg(location, failure.message());
-        else
-            made.path = copyDatabaseFile(*source, {dest}, &made.error, permissionsOf(location));
+        if (!source) {
+            made = Outcome::failed(
+                QStringLiteral("无法读取数据库 %1: %2").arg(location, failure.message()));
+        } else {
+            const Fallible<QString> copied =
+                copyDatabaseFile(*source, {dest}, permissionsOf(location));
+            made = {copied.outcome, {*copied, {}}};
+        }
     }
-    reportStaleTemporaries(made.staleRemoved);
-    if (!made.ok()) {
-        err(made.error);
+    reportStaleTemporaries(made->staleRemoved);
+    if (!done(made.outcome))
         return 1;
-    }
-    out(QStringLiteral("已将 %1 备份到 %2。").arg(location, made.path));
+    out(QStringLiteral("已将 %1 备份到 %2。").arg(location, made->path));
     return 0;
 }

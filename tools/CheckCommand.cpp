@@ -5,6 +5,7 @@
 #include "ToolOutput.h"
 
 #include "data/base/LongTexts.h"
+#include "data/base/PathCheck.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/SqliteEngine.h"
 #include "data/files/DatabaseFile.h"
@@ -45,11 +46,11 @@ int checkDatabase(Engine &db)
     Recordset rows;
     // A server keeps its own files sound; a file is checked page by page.
     if (db.dialect() == Engine::Dialect::Sqlite) {
-        QString damage;
-        if (!checkPages(db, &damage, &error))
-            return notOurs(error.message());
-        if (!damage.isEmpty())
-            report.problem(damage);
+        const Outcome pages = checkPages(db);
+        if (pages.is(Outcome::Kind::Failed))
+            return notOurs(pages.text);
+        if (!pages)
+            report.problem(pages.text);
     }
 
     Schema::Findings findings;
@@ -146,11 +147,8 @@ int runCheck(const Invocation &invocation)
         }
         return checkDatabase(*db);
     }
-    const QString problem = fileProblem(path);
-    if (!problem.isEmpty()) {
-        err(problem);
+    if (!done(usableFile(path)))
         return 1;
-    }
     out(QStringLiteral("检查 %1:").arg(DatabaseLocation::displayed(path)));
     EngineError error;
     std::shared_ptr<SqliteEngine> db =

@@ -2,8 +2,8 @@
 
 #include "Commands.h"
 
+#include "data/base/PathCheck.h"
 #include "data/files/DatabaseLocation.h"
-#include "data/files/PathCheck.h"
 
 namespace {
 
@@ -308,9 +308,8 @@ Parsed parseCommandLine(const QStringList &arguments)
                 return failed(QStringLiteral("%1 不能为空。").arg(name));
             const int added = addedBeside(command->name, name);
             if (added >= 0 && !DatabaseLocation::isServer(argument)) {
-                const QString problem = pathProblem(argument, added);
-                if (!problem.isEmpty())
-                    return failed(problem);
+                if (const Outcome usable = usablePath(argument, added); !usable)
+                    return failed(usable.text);
             }
             parsed.invocation.operands.append(argument);
             continue;

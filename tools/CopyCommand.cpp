@@ -14,17 +14,12 @@ int runCopy(const Invocation &invocation)
     const QString from = invocation.operands.at(0);
     const QString to = invocation.operands.at(1);
     reportStaleTemporaries(removeStaleTemporaries(to));
-    const QString taken = targetProblem(to);
-    if (!taken.isEmpty()) {
-        err(taken);
+    if (!done(freeTarget(to)))
         return 1;
-    }
-    QList<int> rows;
-    QString error;
-    if (!copyDatabase(from, to, &rows, &error)) {
-        err(error);
+    const Fallible<QList<int>> copied = copyDatabase(from, to);
+    if (!done(copied.outcome))
         return 1;
-    }
+    const QList<int> &rows = *copied;
     out(QStringLiteral("已将 %1 复制到 %2:")
             .arg(DatabaseLocation::displayed(from), DatabaseLocation::displayed(to)));
     for (qsizetype t = 0; t < rows.size(); ++t)

@@ -30,8 +30,6 @@ bool useDataStore(const QString &location, DataStoreUse use)
         }
     }
     DatabaseLocation::setFromCommandLine(location);
-    DBCtrl::setNoticeHandler([](DBCtrl::Notice, const QString &text, const QString &details) {
-        err(details.isEmpty() ? text : text + QStringLiteral("\n") + details);
-    });
+    DBCtrl::setNoticeHandler([](const Outcome &outcome) { err(outcome.message()); });
     return DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
 }

@@ -28,19 +28,13 @@ int runDemo(const Invocation &invocation)
 {
     const QString path = invocation.operands.at(0);
     reportStaleTemporaries(removeStaleTemporaries(path));
-    const QString taken = targetProblem(path);
-    if (!taken.isEmpty()) {
-        err(taken);
+    if (!done(freeTarget(path)))
         return 1;
-    }
     const QString password = randomPassword();
     const QString hash = hashPassword(password);
-    QString error;
-    if (!createDatabase(
-            path, [&](Engine &db, EngineError *e) { return fillDemoData(db, hash, e); }, &error)) {
-        err(error);
+    if (!done(createDatabase(
+            path, [&](Engine &db, EngineError *e) { return fillDemoData(db, hash, e); })))
         return 1;
-    }
     out(QStringLiteral("已建立演示数据库 %1。").arg(path));
     out(QStringLiteral("登录: 用户名 admin  口令 %1").arg(password));
     out(QStringLiteral("(口令只显示这一次;忘记时用 tarnwick-db passwd %1 admin 重设。)").arg(path));

@@ -112,12 +112,12 @@ int runExport(const Invocation &invocation)
         err(QStringLiteral("不认识的表: %1(应为 students、rooms、types 或 stays)").arg(which));
         return 2;
     }
-    QString why;
-    const ExportModule::Table *exports = ExportModule::table(&why);
-    if (!exports) {
-        err(why);
+    const Fallible<const ExportModule::Table *> loaded = ExportModule::table();
+    if (!loaded) {
+        err(loaded.outcome.text);
         return 1;
     }
+    const ExportModule::Table *exports = *loaded;
     if (!exports->formatOf(path)) {
         err(QStringLiteral("OUT 应以 .xlsx 或 .csv 结尾: %1").arg(path));
         return 2;
@@ -152,10 +152,10 @@ int runExport(const Invocation &invocation)
     const TextTableRows texts(shown);
     const SnapshotRows snapshot(rows, chosen->headers);
     const ExportRows &table = chosen->cells ? static_cast<const ExportRows &>(texts) : snapshot;
-    const TableExport::Result result =
+    const Outcome written =
         exports->write(path, table, chosen->sheet, {}, TableExport::Existing::Keep);
-    if (result.outcome != TableExport::Outcome::Written) {
-        err(result.message);
+    if (!written) {
+        err(written.text);
         return 1;
     }
     out(QStringLiteral("已导出 %1 行到 %2。").arg(table.rowCount()).arg(path));

@@ -2,9 +2,9 @@
 
 namespace ExportModule {
 
-const Table *table(QString *why)
+Fallible<const Table *> table()
 {
-    return reinterpret_cast<const Table *>(Modules::load(QStringLiteral("tarnwick-export"), why));
+    return Modules::load<Table>(QStringLiteral("tarnwick-export"));
 }
 
 } // namespace ExportModule

@@ -12,11 +12,11 @@ struct Table
 {
     Modules::Header header;
     std::optional<TableExport::Format> (*formatOf)(const QString &path);
-    TableExport::Result (*write)(const QString &path, const ExportRows &rows, const QString &sheet,
-                                 const ExportProgress &progress, TableExport::Existing existing);
+    Outcome (*write)(const QString &path, const ExportRows &rows, const QString &sheet,
+                     const ExportProgress &progress, TableExport::Existing existing);
 };
 
-// The module's functions; null, with why, when it cannot be loaded.
-const Table *table(QString *why);
+// The module's functions; a failure saying why when it cannot be loaded.
+Fallible<const Table *> table();
 
 } // namespace ExportModule

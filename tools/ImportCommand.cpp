@@ -8,6 +8,7 @@
 #include "ImportStream.h"
 #include "ToolOutput.h"
 
+#include "data/base/PathCheck.h"
 #include "data/files/DatabaseFile.h"
 #include "data/schema/Schema.h"
 
@@ -142,16 +143,8 @@ int runImport(const Invocation &invocation)
     const QString target = invocation.operands.at(1);
     const bool allowPartial = invocation.has(QStringLiteral("--allow-partial"));
     reportStaleTemporaries(removeStaleTemporaries(target));
-    const QString taken = targetProblem(target);
-    if (!taken.isEmpty()) {
-        err(taken);
+    if (!done(freeTarget(target)) || !done(usableFile(source)))
         return 1;
-    }
-    const QString problem = fileProblem(source);
-    if (!problem.isEmpty()) {
-        err(problem);
-        return 1;
-    }
     SourceFile file;
     QString why;
     Progress progress(invocation.has(QStringLiteral("--progress")));
@@ -186,13 +179,10 @@ int runImport(const Invocation &invocation)
                 .arg(target));
         return 1;
     }
-    QString error;
-    if (!createDatabase(
-            target, [&](Engine &db, EngineError *e) { return writeImport(db, plan, e); }, &error,
-            accessVersion)) {
-        err(error);
+    if (!done(createDatabase(
+            target, [&](Engine &db, EngineError *e) { return writeImport(db, plan, e); },
+            accessVersion)))
         return 1;
-    }
     progress.step(Progress::steps());
     report(
         QStringLiteral("已将 %1 导入为新数据库 %2,口令改为 Argon2id 散列,各用户仍用原来的口令登录:")

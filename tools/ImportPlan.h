@@ -2,7 +2,7 @@
 
 #include "ImportStream.h"
 
-#include "data/engine/EngineError.h"
+#include "data/base/EngineError.h"
 #include "data/engine/Value.h"
 
 #include <QList>

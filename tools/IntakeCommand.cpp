@@ -44,24 +44,23 @@ int runIntake(const Invocation &invocation)
     const QString location = invocation.operands.at(0);
     const QString file = invocation.operands.at(1);
     const bool dryRun = invocation.has(QStringLiteral("--dry-run"));
-    const Intake::Sheet sheet = Intake::readSheet(file);
-    if (!sheet.usable()) {
-        err(sheet.problem);
+    const Fallible<Intake::Sheet> read = Intake::readSheet(file);
+    if (!done(read.outcome))
         return 1;
-    }
+    const Intake::Sheet &sheet = *read;
     if (!useDataStore(location, dryRun ? DataStoreUse::LookingOnly : DataStoreUse::Changing))
         return 1;
 
     Intake::Options options;
     options.allocate = invocation.has(QStringLiteral("--allocate"));
-    Intake::Dormitory dormitory;
-    if (!Intake::readDormitory(&dormitory))
+    const Fallible<Intake::Dormitory> dormitory = Intake::readDormitory();
+    if (!dormitory)
         return 1;
-    const Intake::Plan plan = Intake::makePlan(sheet.rows, dormitory, options);
+    const Intake::Plan plan = Intake::makePlan(sheet.rows, *dormitory, options);
 
     out(QStringLiteral("%1:工作表[%2],表头在第 %3 行。")
-            .arg(file, sheet.book.table.name)
-            .arg(sheet.book.table.rows.at(sheet.mapping.headerRow).number));
+            .arg(file, sheet.book->table.name)
+            .arg(sheet.book->table.rows.at(sheet.mapping.headerRow).number));
     for (const Intake::Entry &entry : plan.entries)
         out(entryLine(entry));
     out(QStringLiteral("共 %1 行:可以入住 %2 名,有问题 %3 行。")
@@ -76,20 +75,17 @@ int runIntake(const Invocation &invocation)
         out(QStringLiteral("--dry-run:没有写入任何学生。"));
         return 0;
     }
-    const Intake::Written written = Intake::write(sheet.rows, options, plan);
-    switch (written.kind) {
-    case Intake::Written::Kind::Done:
+    const Fallible<Intake::Plan> written = Intake::write(sheet.rows, options, plan);
+    if (written) {
         out(QStringLiteral("已入住 %1 名学生:房间 %2。")
-                .arg(written.plan.ready())
-                .arg(roomCounts(written.plan)));
+                .arg(written->ready())
+                .arg(roomCounts(*written)));
         return 0;
-    case Intake::Written::Kind::Changed:
+    }
+    if (written.outcome.is(Outcome::Kind::Changed))
         err(QStringLiteral(
             "数据库在检查之后有了变化(别的电脑刚刚改过),没有写入任何学生;请再运行一次。"));
-        return 1;
-    case Intake::Written::Kind::Failed:
-        break;
-    }
-    err(QStringLiteral("批量入住失败,没有写入任何学生。"));
+    else
+        err(QStringLiteral("批量入住失败,没有写入任何学生。"));
     return 1;
 }

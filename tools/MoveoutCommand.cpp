@@ -21,9 +21,10 @@ int runMoveout(const Invocation &invocation)
     const bool dryRun = invocation.has(QStringLiteral("--dry-run"));
     if (!useDataStore(location, dryRun ? DataStoreUse::LookingOnly : DataStoreUse::Changing))
         return 1;
-    QList<StudentMoves::Student> students;
-    if (!StudentMoves::ofClass(className, &students))
+    const Fallible<QList<StudentMoves::Student>> ofClass = StudentMoves::ofClass(className);
+    if (!ofClass)
         return 1;
+    const QList<StudentMoves::Student> &students = *ofClass;
     if (students.isEmpty()) {
         err(QStringLiteral("没有班级为[%1]的学生。").arg(className));
         return 1;
@@ -43,11 +44,11 @@ int runMoveout(const Invocation &invocation)
                 .arg(students.size()));
         return 0;
     }
-    int moved = 0;
-    if (!StudentMoves::moveOut(numbers, StudentMoves::Leaving::AsABatch, &moved)) {
+    const Fallible<int> moved = StudentMoves::moveOut(numbers, StudentMoves::Leaving::AsABatch);
+    if (!moved) {
         err(QStringLiteral("批量退宿失败,没有迁出任何学生。"));
         return 1;
     }
-    out(QStringLiteral("班级[%1]的 %2 名学生已退宿。").arg(className).arg(moved));
+    out(QStringLiteral("班级[%1]的 %2 名学生已退宿。").arg(className).arg(*moved));
     return 0;
 }

@@ -10,12 +10,11 @@ int runRestore(const Invocation &invocation)
 {
     const QString backup = invocation.operands.at(0);
     const QString location = invocation.operands.at(1);
-    const Backups::Restored restored = Backups::restore(backup, location);
+    const Fallible<Backups::Restored> done = Backups::restore(backup, location);
+    const Backups::Restored &restored = *done;
     reportStaleTemporaries(restored.staleRemoved);
-    if (!restored.ok()) {
-        err(restored.error);
+    if (!::done(done.outcome))
         return 1;
-    }
     out(QStringLiteral("已用备份 %1 恢复 %2。").arg(backup, location));
     if (!restored.kept.isEmpty())
         out(QStringLiteral("原来的数据库已另存为 %1。").arg(restored.kept));

@@ -43,6 +43,13 @@ void err(const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
+bool done(const Outcome &outcome)
+{
+    if (!outcome)
+        err(outcome.text);
+    return bool(outcome);
+}
+
 void reportStaleTemporaries(const QStringList &removed)
 {
     for (const QString &file : removed)

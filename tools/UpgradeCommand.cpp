@@ -7,6 +7,7 @@
 #include "ToolOutput.h"
 
 #include "data/engine/Engine.h"
+#include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/schema/SchemaUpgrade.h"
 
@@ -17,12 +18,11 @@ int runUpgrade(const Invocation &invocation)
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
-    SchemaUpgrade::Result upgrade;
-    EngineError error;
-    if (!SchemaUpgrade::toNewest(*db, location, &upgrade, &error)) {
-        err(error.message());
+    const Fallible<SchemaUpgrade::Upgrade> upgraded =
+        SchemaUpgrade::toNewest(*db, [&location] { return Backups::beforeUpgrade(location); });
+    if (!done(upgraded.outcome))
         return 1;
-    }
+    const SchemaUpgrade::Upgrade &upgrade = *upgraded;
     const QString shown = DatabaseLocation::displayed(location);
     if (!upgrade.upgraded()) {
         out(QStringLiteral("数据库 %1 已是最新版本(版本 %2),不需要升级。")

@@ -7,7 +7,6 @@
 #include "ToolOutput.h"
 
 #include "data/accounts/UserAccounts.h"
-#include "data/base/Text.h"
 #include "data/engine/Engine.h"
 
 int runUseradd(const Invocation &invocation)
@@ -24,18 +23,15 @@ int runUseradd(const Invocation &invocation)
         err(QStringLiteral("不认识的角色: %1(应为 admin 或 clerk)").arg(roleOption));
         return 2;
     }
-    using Outcome = UserAccounts::Outcome;
-    if (isBlank(name)) {
-        err(Outcome{Outcome::Kind::BlankName, name, {}}.message());
+    if (!done(UserAccounts::checkName(name)))
         return 1;
-    }
     const std::shared_ptr<Engine> db = openForWriting(location);
     if (!db)
         return 1;
     EngineError error;
     // A taken name is told before the password is asked for.
     if (UserAccounts::find(*db, name, &error) || error) {
-        err(error ? error.message() : Outcome{Outcome::Kind::Taken, name, {}}.message());
+        err(error ? error.message() : UserAccounts::nameTaken(name).text);
         return 1;
     }
     const std::optional<QString> password =
@@ -43,10 +39,8 @@ int runUseradd(const Invocation &invocation)
     if (!password)
         return 1;
     const Outcome added = UserAccounts::addAccount(*db, name, role, *password);
-    if (!added) {
-        err(added.message());
+    if (!done(added))
         return 1;
-    }
     out(QStringLiteral("已添加用户 %1(%2)。").arg(name, Session::roleName(role)));
     return 0;
 }

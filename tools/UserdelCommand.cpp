@@ -15,11 +15,8 @@ int runUserdel(const Invocation &invocation)
     const std::shared_ptr<Engine> db = openForWriting(location);
     if (!db)
         return 1;
-    const UserAccounts::Outcome removed = UserAccounts::removeAccount(*db, name);
-    if (!removed) {
-        err(removed.message());
+    if (!done(UserAccounts::removeAccount(*db, name)))
         return 1;
-    }
     out(QStringLiteral("已删除用户 %1。").arg(name));
     return 0;
 }

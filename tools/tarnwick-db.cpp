@@ -6,9 +6,9 @@
 #include "ToolOutput.h"
 
 #include "data/accounts/Session.h"
+#include "data/base/PathCheck.h"
 #include "data/base/Text.h"
 #include "data/files/DatabaseFile.h"
-#include "data/files/PathCheck.h"
 #include "export/ReplacingFile.h"
 
 #include <sodium.h>

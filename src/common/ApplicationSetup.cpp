@@ -125,8 +125,8 @@ void setupApplication(QApplication &app)
     app.installEventFilter(new ActionStarts(&app));
     app.installEventFilter(keepWindowsOnScreen(&app));
     announceComboBoxesByTheirLabel();
-    DBCtrl::setNoticeHandler([](DBCtrl::Notice, const QString &text, const QString &details) {
-        msgBox(text, MsgButtons::Ok, MsgIcon::None, QString(), details);
+    DBCtrl::setNoticeHandler([](const Outcome &outcome) {
+        msgBox(outcome.text, MsgButtons::Ok, MsgIcon::None, QString(), outcome.details());
     });
 
     auto *translator = new QTranslator(&app);

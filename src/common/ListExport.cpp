@@ -77,20 +77,19 @@ bool saveList(QAbstractItemView *view, const QString &path, const QString &sheet
     // Shown, the dialog repaints at each new value: ten times a second is enough.
     QElapsedTimer sinceShown;
     sinceShown.start();
-    const TableExport::Result result =
-        TableExport::write(path, rows, sheet, [&](int done, int total) {
-            if (progress.maximum() != total)
-                progress.setMaximum(total);
-            if (!progress.isVisible() || done == total || sinceShown.elapsed() >= 100) {
-                progress.setValue(done);
-                sinceShown.restart();
-            }
-            return !progress.wasCanceled();
-        });
+    const Outcome written = TableExport::write(path, rows, sheet, [&](int done, int total) {
+        if (progress.maximum() != total)
+            progress.setMaximum(total);
+        if (!progress.isVisible() || done == total || sinceShown.elapsed() >= 100) {
+            progress.setValue(done);
+            sinceShown.restart();
+        }
+        return !progress.wasCanceled();
+    });
     progress.close();
-    if (result.outcome == TableExport::Outcome::Failed)
-        msgBox(result.message);
-    return result.outcome == TableExport::Outcome::Written;
+    if (written.is(Outcome::Kind::Failed))
+        msgBox(written.text);
+    return bool(written);
 }
 
 } // namespace ListExport

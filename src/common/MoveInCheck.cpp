@@ -22,5 +22,5 @@ bool moveInMayGoOn(const QList<MoveInRules::Target> &targets, MoveInRules::Rule 
 
 void showMoveInRefused(const MoveInRules::Found &found)
 {
-    msgBox(found.text + QStringLiteral(",不能入住!"));
+    msgBox(MoveInRules::refusedText(found));
 }

@@ -1,6 +1,6 @@
 #include "ProgramOptions.h"
 
-#include "data/files/PathCheck.h"
+#include "data/base/PathCheck.h"
 
 #include <QByteArray>
 

@@ -165,14 +165,12 @@ bool ReportDocument::print(QPrinter *printer) const
     return reports && reports->printReport(*this, printer);
 }
 
-bool ReportDocument::writePdf(const QString &path, QString *message) const
+Outcome ReportDocument::writePdf(const QString &path) const
 {
     const ReportsModule::Table *reports = ReportsModule::table();
-    if (!reports) {
-        *message = QStringLiteral("无法保存为 PDF: 打印功能不可用。");
-        return false;
-    }
-    return reports->writeReportPdf(*this, path, message);
+    if (!reports)
+        return Outcome::failed(QStringLiteral("无法保存为 PDF: 打印功能不可用。"));
+    return reports->writeReportPdf(*this, path);
 }
 
 void ReportDocument::preview(QWidget *parent) const
@@ -194,7 +192,6 @@ void ReportDocument::saveAsPdfAsked(QWidget *parent) const
                             {{QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")}});
     if (path.isEmpty())
         return;
-    QString message;
-    if (!writePdf(path, &message))
-        msgBox(message);
+    if (const Outcome written = writePdf(path); !written)
+        msgBox(written.text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/base/Outcome.h"
 #include "data/base/TextTable.h"
 
 #include <QDateTime>
@@ -39,8 +40,8 @@ public:
     // Paints every page on the printer; false when the printer could not be started.
     bool print(QPrinter *printer) const;
     // Saves the pages as a PDF file, written under a temporary name and moved into place
-    // when complete. False, with what the user is told, when it failed.
-    bool writePdf(const QString &path, QString *message) const;
+    // when complete. A failure's text is what the user is told.
+    Outcome writePdf(const QString &path) const;
     // The print preview, from which the pages can be printed.
     void preview(QWidget *parent) const;
 

@@ -98,26 +98,25 @@ bool print(const ReportDocument &report, QPrinter *printer)
     return painter.end();
 }
 
-bool writePdf(const ReportDocument &report, const QString &path, QString *message)
+Outcome writePdf(const ReportDocument &report, const QString &path)
 {
     ReplacingFile file(path);
-    QString reason;
     const bool earlier = QFileInfo::exists(path);
-    bool ok = file.create(&reason);
-    if (ok) {
+    Outcome written = file.create();
+    if (written) {
         file.releaseHandle();
         QPrinter printer(QPrinter::HighResolution);
         setUpPrinter(&printer, report.orientation());
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file.temporaryPath());
-        ok = print(report, &printer);
-        if (!ok)
-            reason = QStringLiteral("无法写入 PDF");
+        if (!print(report, &printer))
+            written = Outcome::failed(QStringLiteral("无法写入 PDF"));
     }
-    ok = ok && file.commit(&reason);
-    if (!ok)
-        *message = saveFailedText(path, reason, earlier);
-    return ok;
+    if (written)
+        written = file.commit();
+    if (!written)
+        return Outcome::failed(saveFailedText(path, written.text, earlier));
+    return written;
 }
 
 void preview(const ReportDocument &report, QWidget *parent, const QString &title)

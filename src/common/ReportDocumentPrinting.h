@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/Outcome.h"
+
 #include <QPageLayout>
 #include <QString>
 
@@ -17,7 +19,7 @@ void setUpPrinter(QPrinter *printer, QPageLayout::Orientation orientation);
 bool print(const ReportDocument &report, QPrinter *printer);
 // Saves the pages as a PDF file, written under a temporary name and moved into place when
 // complete. False, with what the user is told, when it failed.
-bool writePdf(const ReportDocument &report, const QString &path, QString *message);
+Outcome writePdf(const ReportDocument &report, const QString &path);
 // The preview, titled "打印预览 - " and the title.
 void preview(const ReportDocument &report, QWidget *parent, const QString &title);
 // The print dialog, then the pages on the printer chosen; a printer that fails is told.

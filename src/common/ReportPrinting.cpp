@@ -27,9 +27,8 @@ void saveAsPdf(QWidget *parent, const QString &title, const Printout &printout)
                             {{QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")}});
     if (path.isEmpty())
         return;
-    QString message;
-    if (!printout().writePdf(path, &message))
-        msgBox(message);
+    if (const Outcome written = printout().writePdf(path); !written)
+        msgBox(written.text);
 }
 
 } // namespace ReportPrinting

@@ -21,12 +21,11 @@ void setModuleName(const QString &name)
 
 const Table *table()
 {
-    QString why;
     const QString name = moduleName().isEmpty() ? QStringLiteral("tarnwick-reports") : moduleName();
-    const auto *loaded = reinterpret_cast<const Table *>(Modules::load(name, &why));
+    const Fallible<const Table *> loaded = Modules::load<Table>(name);
     if (!loaded)
-        msgBox(QStringLiteral("无法使用入住情况统计、打印和导出功能:\r\n") + why);
-    return loaded;
+        msgBox(QStringLiteral("无法使用入住情况统计、打印和导出功能:\r\n") + loaded.outcome.text);
+    return loaded ? *loaded : nullptr;
 }
 
 } // namespace ReportsModule

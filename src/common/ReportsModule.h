@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/base/Modules.h"
+#include "data/base/Outcome.h"
 
 #include <QPageLayout>
 #include <QString>
@@ -25,7 +26,7 @@ struct Table
     // A report on paper (ReportPrinting).
     void (*setUpPrinter)(QPrinter *printer, QPageLayout::Orientation orientation);
     bool (*printReport)(const ReportDocument &report, QPrinter *printer);
-    bool (*writeReportPdf)(const ReportDocument &report, const QString &path, QString *message);
+    Outcome (*writeReportPdf)(const ReportDocument &report, const QString &path);
     void (*previewReport)(const ReportDocument &report, QWidget *parent, const QString &title);
     void (*printReportAsked)(const ReportDocument &report, QWidget *parent);
 };

@@ -4,5 +4,3 @@
 
 // Told how far a long write is, now and then; returning false cancels it.
 using ExportProgress = std::function<bool(int done, int total)>;
-
-enum class ExportOutcome { Written, Cancelled, Failed };

@@ -95,17 +95,13 @@ ReplacingFile::~ReplacingFile()
     discard();
 }
 
-bool ReplacingFile::create(QString *reason)
+Outcome ReplacingFile::create()
 {
     const QFileInfo target(m_target);
-    if (target.isDir()) {
-        *reason = fileErrorText(EISDIR);
-        return false;
-    }
-    if (target.exists() && !target.isWritable()) {
-        *reason = QStringLiteral("文件是只读的");
-        return false;
-    }
+    if (target.isDir())
+        return Outcome::failed(fileErrorText(EISDIR));
+    if (target.exists() && !target.isWritable())
+        return Outcome::failed(QStringLiteral("文件是只读的"));
     // What an earlier save into this folder left when it was killed.
     TemporaryFiles::removeStaleIn(target.absolutePath(), QStringLiteral(".+"));
     // A hidden name in the same folder, so that the rename stays on one file system. What
@@ -115,32 +111,29 @@ bool ReplacingFile::create(QString *reason)
         const QByteArray name = QFile::encodeName(m_temporary);
         m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST) {
-            *reason = fileErrorText(errno);
+            const int code = errno;
             m_temporary.clear();
-            return false;
+            return Outcome::failed(fileErrorText(code));
         }
         if (m_fd >= 0)
             remember(name);
     }
     if (m_fd < 0) {
-        *reason = fileErrorText(EEXIST);
         m_temporary.clear();
-        return false;
+        return Outcome::failed(fileErrorText(EEXIST));
     }
     // A file that is replaced keeps who may read it.
     struct stat existing = {};
     if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0)
         ::fchmod(m_fd, existing.st_mode & 07777);
-    return true;
+    return Outcome::done();
 }
 
-bool ReplacingFile::write(const QByteArray &bytes, QString *reason)
+Outcome ReplacingFile::write(const QByteArray &bytes)
 {
-    if (m_fd < 0 || !writeAll(m_fd, bytes.constData(), size_t(bytes.size()))) {
-        *reason = fileErrorText(m_fd < 0 ? EBADF : errno);
-        return false;
-    }
-    return true;
+    if (m_fd < 0 || !writeAll(m_fd, bytes.constData(), size_t(bytes.size())))
+        return Outcome::failed(fileErrorText(m_fd < 0 ? EBADF : errno));
+    return Outcome::done();
 }
 
 void ReplacingFile::releaseHandle()
@@ -150,40 +143,34 @@ void ReplacingFile::releaseHandle()
     m_fd = -1;
 }
 
-bool ReplacingFile::commit(QString *reason, bool replace)
+Outcome ReplacingFile::commit(bool replace)
 {
-    if (m_temporary.isEmpty()) {
-        *reason = fileErrorText(EBADF);
-        return false;
-    }
+    if (m_temporary.isEmpty())
+        return Outcome::failed(fileErrorText(EBADF));
     const QByteArray name = QFile::encodeName(m_temporary);
     if (m_fd < 0)
         m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     // Only a file that is on the disk replaces the earlier one: a full disk shows here.
-    if (m_fd < 0 || ::fsync(m_fd) != 0) {
-        *reason = fileErrorText(errno);
-        return false;
-    }
+    if (m_fd < 0 || ::fsync(m_fd) != 0)
+        return Outcome::failed(fileErrorText(errno));
     if (::close(m_fd) != 0) {
         m_fd = -1;
-        *reason = fileErrorText(errno);
-        return false;
+        return Outcome::failed(fileErrorText(errno));
     }
     m_fd = -1;
     const QByteArray target = QFile::encodeName(m_target);
     // link() refuses to replace a file, unlike rename().
     if (replace ? ::rename(name.constData(), target.constData()) != 0
-                : ::link(name.constData(), target.constData()) != 0) {
-        *reason = errno == EEXIST ? QStringLiteral("文件已存在,不会覆盖") : fileErrorText(errno);
-        return false;
-    }
+                : ::link(name.constData(), target.constData()) != 0)
+        return Outcome::failed(errno == EEXIST ? QStringLiteral("文件已存在,不会覆盖")
+                                               : fileErrorText(errno));
     if (!replace)
         ::unlink(name.constData());
     pending.active = 0;
     m_committed = true;
     m_temporary.clear();
     syncDirectory(QFileInfo(m_target).absolutePath());
-    return true;
+    return Outcome::done();
 }
 
 void ReplacingFile::discard()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,16 +16,16 @@ public:
     ReplacingFile(const ReplacingFile &) = delete;
     ReplacingFile &operator=(const ReplacingFile &) = delete;
 
-    // Makes the temporary file. False, with the reason, when the target cannot be written.
-    bool create(QString *reason);
+    // Makes the temporary file. A failure's text: why the target cannot be written.
+    Outcome create();
     QString temporaryPath() const { return m_temporary; }
 
-    bool write(const QByteArray &bytes, QString *reason);
+    Outcome write(const QByteArray &bytes);
     // For a library that writes the temporary file by its name: closes this handle to it.
     void releaseHandle();
     // Puts the complete file in place of the target; with replace false, only where no file
     // of that name is, even one that appeared meanwhile.
-    bool commit(QString *reason, bool replace = true);
+    Outcome commit(bool replace = true);
 
     // Removes the temporary file now, if any. Safe in a signal handler.
     static void removePendingNow();

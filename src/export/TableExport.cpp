@@ -11,13 +11,12 @@ namespace {
 constexpr int progressStep = 512;
 constexpr qsizetype flushAt = 1 << 20;
 
-TableExport::Result failed(const QString &path, const QString &reason, bool earlierFile)
+Outcome failed(const QString &path, const QString &reason, bool earlierFile)
 {
-    return {TableExport::Outcome::Failed, saveFailedText(path, reason, earlierFile)};
+    return Outcome::failed(saveFailedText(path, reason, earlierFile));
 }
 
-TableExport::Outcome writeCsv(ReplacingFile &file, const ExportRows &rows,
-                              const ExportProgress &progress, QString *reason)
+Outcome writeCsv(ReplacingFile &file, const ExportRows &rows, const ExportProgress &progress)
 {
     const int count = rows.rowCount();
     QByteArray buffer(CsvFormat::byteOrderMark);
@@ -26,19 +25,19 @@ TableExport::Outcome writeCsv(ReplacingFile &file, const ExportRows &rows,
     QByteArray cell;
     for (int r = 0; r < count; ++r) {
         if (progress && r % progressStep == 0 && !progress(r, count))
-            return TableExport::Outcome::Cancelled;
+            return Outcome::of(Outcome::Kind::Cancelled);
         CsvFormat::appendRow(&buffer, rows, r, &cell);
         if (buffer.size() >= flushAt) {
-            if (!file.write(buffer, reason))
-                return TableExport::Outcome::Failed;
+            if (const Outcome written = file.write(buffer); !written)
+                return written;
             buffer.truncate(0);
         }
     }
-    if (!file.write(buffer, reason))
-        return TableExport::Outcome::Failed;
+    if (const Outcome written = file.write(buffer); !written)
+        return written;
     if (progress)
         progress(count, count);
-    return TableExport::Outcome::Written;
+    return Outcome::done();
 }
 
 } // namespace
@@ -53,36 +52,35 @@ std::optional<TableExport::Format> TableExport::formatOf(const QString &path)
     return std::nullopt;
 }
 
-TableExport::Result TableExport::write(const QString &path, const TextTable &table,
-                                       const QString &sheet, const ExportProgress &progress,
-                                       Existing existing)
+Outcome TableExport::write(const QString &path, const TextTable &table, const QString &sheet,
+                           const ExportProgress &progress, Existing existing)
 {
     return write(path, TextTableRows(table), sheet, progress, existing);
 }
 
-TableExport::Result TableExport::write(const QString &path, const ExportRows &rows,
-                                       const QString &sheet, const ExportProgress &progress,
-                                       Existing existing)
+Outcome TableExport::write(const QString &path, const ExportRows &rows, const QString &sheet,
+                           const ExportProgress &progress, Existing existing)
 {
     const bool earlierFile = QFileInfo::exists(path);
     const std::optional<Format> format = formatOf(path);
     if (!format)
         return failed(path, QStringLiteral("文件名应以 .xlsx 或 .csv 结尾"), earlierFile);
     ReplacingFile file(path);
-    QString reason;
-    if (!file.create(&reason))
-        return failed(path, reason, earlierFile);
+    if (const Outcome created = file.create(); !created)
+        return failed(path, created.text, earlierFile);
 
     Outcome outcome;
     if (*format == Format::Csv) {
-        outcome = writeCsv(file, rows, progress, &reason);
+        outcome = writeCsv(file, rows, progress);
     } else {
         file.releaseHandle();
-        outcome = XlsxWriter::write(file.temporaryPath(), sheet, rows, progress, &reason);
+        outcome = XlsxWriter::write(file.temporaryPath(), sheet, rows, progress);
     }
-    if (outcome == Outcome::Cancelled)
-        return {Outcome::Cancelled, QString()};
-    if (outcome == Outcome::Failed || !file.commit(&reason, existing == Existing::Replace))
-        return failed(path, reason, earlierFile);
-    return {Outcome::Written, QString()};
+    if (outcome.is(Outcome::Kind::Cancelled))
+        return outcome;
+    if (outcome)
+        outcome = file.commit(existing == Existing::Replace);
+    if (!outcome)
+        return failed(path, outcome.text, earlierFile);
+    return Outcome::done();
 }

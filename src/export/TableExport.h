@@ -2,6 +2,7 @@
 
 #include "ExportProgress.h"
 #include "ExportRows.h"
+#include "data/base/Outcome.h"
 
 #include <QString>
 
@@ -14,13 +15,6 @@ class TableExport
 {
 public:
     enum class Format { Csv, Xlsx };
-    using Outcome = ExportOutcome;
-
-    struct Result
-    {
-        Outcome outcome = Outcome::Failed;
-        QString message; // when it failed: what the user is told, naming the file
-    };
 
     // The format a file name asks for by its ending, in any letter case.
     static std::optional<Format> formatOf(const QString &path);
@@ -29,9 +23,11 @@ public:
     enum class Existing { Replace, Keep };
 
     // Numbers come only from the table's number columns. sheet: the name of the worksheet of
-    // an .xlsx file.
-    static Result write(const QString &path, const ExportRows &rows, const QString &sheet,
-                        const ExportProgress &progress = {}, Existing existing = Existing::Replace);
-    static Result write(const QString &path, const TextTable &table, const QString &sheet,
-                        const ExportProgress &progress = {}, Existing existing = Existing::Replace);
+    // an .xlsx file. Done, Cancelled, or Failed with what the user is told, naming the file.
+    static Outcome write(const QString &path, const ExportRows &rows, const QString &sheet,
+                         const ExportProgress &progress = {},
+                         Existing existing = Existing::Replace);
+    static Outcome write(const QString &path, const TextTable &table, const QString &sheet,
+                         const ExportProgress &progress = {},
+                         Existing existing = Existing::Replace);
 };

@@ -196,9 +196,10 @@ void XlsxWriter::escapeText(QByteArray *utf8)
     *utf8 = out;
 }
 
-ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const ExportRows &rows,
-                                const ExportProgress &progress, QString *reason)
+Outcome XlsxWriter::write(const QString &path, const QString &sheet, const ExportRows &rows,
+                          const ExportProgress &progress)
 {
+    const auto failed = [](const QString &reason) { return Outcome::failed(reason); };
     const int count = rows.rowCount();
     const int columns = rows.columnCount();
     QByteArray text;
@@ -210,10 +211,8 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
     const QByteArray file = QFile::encodeName(path);
     std::unique_ptr<lxw_workbook, WorkbookFree> workbook(
         workbook_new_opt(file.constData(), &options));
-    if (!workbook) {
-        *reason = QStringLiteral("内存不足");
-        return ExportOutcome::Failed;
-    }
+    if (!workbook)
+        return failed(QStringLiteral("内存不足"));
     lxw_worksheet *worksheet =
         workbook_add_worksheet(workbook.get(), sheetName(sheet).toUtf8().constData());
     if (!worksheet)
@@ -248,7 +247,7 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
     }
     for (int r = 0; r < count && !error; ++r) {
         if (progress && r % progressStep == 0 && !progress(r, total))
-            return ExportOutcome::Cancelled;
+            return Outcome::of(Outcome::Kind::Cancelled);
         const lxw_row_t at = lxw_row_t(r + 1);
         for (int c = 0; c < columns && !error; ++c) {
             rows.cell(r, c, &text);
@@ -256,13 +255,12 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
                 continue;
             // A text too long for a cell is told, naming where it is; the file is dropped.
             if (text.size() > longestCell && characters(text) > longestCell) {
-                *reason = QStringLiteral("第 %1 行“%2”一栏的文字有 %3 个字符,超过了 Excel 单元格"
-                                         "最多 %4 个字符的限制(可以导出为 .csv 文件)")
-                              .arg(r + 1)
-                              .arg(rows.headers.at(c))
-                              .arg(characters(text))
-                              .arg(longestCell);
-                return ExportOutcome::Failed;
+                return failed(QStringLiteral("第 %1 行“%2”一栏的文字有 %3 个字符,超过了 Excel "
+                                             "单元格最多 %4 个字符的限制(可以导出为 .csv 文件)")
+                                  .arg(r + 1)
+                                  .arg(rows.headers.at(c))
+                                  .arg(characters(text))
+                                  .arg(longestCell));
             }
             // No text is wider than its bytes.
             if (text.size() > widths.at(c))
@@ -278,16 +276,14 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
             }
         }
     }
-    if (error) {
-        *reason = failure(error, QString());
-        return ExportOutcome::Failed;
-    }
+    if (error)
+        return failed(failure(error, QString()));
     for (int c = 0; c < columns; ++c)
         worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c),
                              qBound(narrowest, widths.at(c) + 2.0, widest), nullptr);
     worksheet_freeze_panes(worksheet, 1, 0);
     if (progress && !progress(count, total))
-        return ExportOutcome::Cancelled;
+        return Outcome::of(Outcome::Kind::Cancelled);
     StderrCapture printed;
     errno = 0;
     error = workbook_close(workbook.release());
@@ -295,9 +291,7 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
     const QString said = printed.finish();
     if (progress)
         progress(total, total);
-    if (error) {
-        *reason = failure(error, said, errorNumber);
-        return ExportOutcome::Failed;
-    }
-    return ExportOutcome::Written;
+    if (error)
+        return failed(failure(error, said, errorNumber));
+    return Outcome::done();
 }

@@ -2,6 +2,7 @@
 
 #include "ExportProgress.h"
 #include "ExportRows.h"
+#include "data/base/Outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,7 @@ public:
     // other control characters libxlsxwriter escapes itself).
     static void escapeText(QByteArray *utf8);
 
-    // reason: why it failed, in the program's words.
-    static ExportOutcome write(const QString &path, const QString &sheet, const ExportRows &rows,
-                               const ExportProgress &progress, QString *reason);
+    // A failure's text: why it failed, in the program's words.
+    static Outcome write(const QString &path, const QString &sheet, const ExportRows &rows,
+                         const ExportProgress &progress);
 };

@@ -16,9 +16,9 @@
 #include "common/ReportsModule.h"
 #include "common/RightControls.h"
 #include "common/Twips.h"
+#include "data/base/PathCheck.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
-#include "data/files/PathCheck.h"
 #include "data/files/ProgramDirectory.h"
 #include "关于.h"
 
@@ -155,16 +155,16 @@ void Form1::backUpNow()
         showServerKeepsItsBackups(database);
         return;
     }
-    Backups::Result made;
+    Fallible<Backups::Made> made;
     {
         const BusyCursor busy;
         made = Backups::make(database);
     }
-    if (!made.ok()) {
-        showBackupFailed(database, made.error);
+    if (!made) {
+        showBackupFailed(database, made.outcome.text);
         return;
     }
-    msgBox(QStringLiteral("数据库已备份!\r\n备份文件: %1").arg(made.path));
+    msgBox(QStringLiteral("数据库已备份!\r\n备份文件: %1").arg(made->path));
 }
 
 void Form1::backUpInto()
@@ -185,21 +185,20 @@ void Form1::backUpInto()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString folder = dialog.selectedFiles().first();
-    const QString problem = pathProblem(folder, addedBesideDatabase);
-    if (!problem.isEmpty()) {
-        msgBox(problem);
+    if (const Outcome usable = usablePath(folder, addedBesideDatabase); !usable) {
+        msgBox(usable.text);
         return;
     }
-    Backups::Result made;
+    Fallible<Backups::Made> made;
     {
         const BusyCursor busy;
         made = Backups::makeInto(database, folder);
     }
-    if (!made.ok()) {
-        showBackupFailedIn(folder, made.error);
+    if (!made) {
+        showBackupFailedIn(folder, made.outcome.text);
         return;
     }
-    msgBox(QStringLiteral("数据库已备份!\r\n备份文件: %1").arg(made.path));
+    msgBox(QStringLiteral("数据库已备份!\r\n备份文件: %1").arg(made->path));
 }
 
 void Form1::restoreBackup()

@@ -115,14 +115,14 @@ FrmChangeRoom::FrmChangeRoom()
 
 void FrmChangeRoom::formLoad()
 {
-    QList<StudentMoves::Student> found;
-    if (!StudentMoves::withNumbers({mStudentNo}, &found) || found.isEmpty()) {
-        if (found.isEmpty())
+    const Fallible<QList<StudentMoves::Student>> found = StudentMoves::withNumbers({mStudentNo});
+    if (!found || found->isEmpty()) {
+        if (found->isEmpty())
             msgBox(QStringLiteral("学号为[%1]的学生已不存在!").arg(mStudentNo));
         Forms::unload(this);
         return;
     }
-    m_student = found.first();
+    m_student = found->first();
     LblStudent->setText(QStringLiteral("学号 %1  %2  %3  现住房间 %4")
                             .arg(m_student.number)
                             .arg(m_student.name, m_student.sex)
@@ -203,24 +203,22 @@ void FrmChangeRoom::BtnOK_Click()
     MoveInRules::Rule rule;
     if (!moveInMayGoOn(targets, &rule))
         return;
-    MoveInRules::Found refused;
     DBCtrl::HeldChanges held;
-    const std::optional<DBCtrl::Result> moved = MoveInRules::underRule(
-        rule, targets,
-        [&] {
-            return toRoom ? StudentMoves::changeRoom(m_student.number, room)
-                          : StudentMoves::swapRooms(m_student.number, other);
-        },
-        &refused);
-    if (!moved)
-        return showMoveInRefused(refused);
-    if (moved->kind == DBCtrl::Result::Kind::Gone) {
+    const Outcome moved = MoveInRules::underRule(rule, targets, [&] {
+        return toRoom ? StudentMoves::changeRoom(m_student.number, room)
+                      : StudentMoves::swapRooms(m_student.number, other);
+    });
+    if (moved.is(Outcome::Kind::Refused)) {
+        msgBox(moved.text);
+        return;
+    }
+    if (moved.is(Outcome::Kind::Gone)) {
         msgBox(QStringLiteral("学生或房间已不存在,没有调换!"));
         UpdateRoomList();
         UpdateStudentList();
         return;
     }
-    if (!*moved) {
+    if (!moved) {
         msgBox(QStringLiteral("调换房间失败!"));
         return;
     }

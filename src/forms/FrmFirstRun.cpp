@@ -8,6 +8,8 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/accounts/Password.h"
+#include "data/accounts/UserAccounts.h"
+#include "data/base/PathCheck.h"
 #include "data/base/Text.h"
 #include "data/dormitory/DemoData.h"
 #include "data/dormitory/MoveInRules.h"
@@ -229,10 +231,9 @@ void FrmFirstRun::reject()
 void FrmFirstRun::BtnOK_Click()
 {
     // The data folder holds the register and its backups: for its owner only.
-    QString why;
-    if (!makeFolder(QFileInfo(m_target).absolutePath(), &why)) {
+    if (const Outcome folder = makeFolder(QFileInfo(m_target).absolutePath()); !folder) {
         msgBox(QStringLiteral("无法建立文件夹[%1]!").arg(QFileInfo(m_target).absolutePath()),
-               MsgButtons::Ok, MsgIcon::None, QString(), why);
+               MsgButtons::Ok, MsgIcon::None, QString(), folder.text);
         return;
     }
     if (OptOpen->isChecked()) {
@@ -265,21 +266,18 @@ void FrmFirstRun::createDatabase(bool demo)
     const Rule rule = OptRefuse->isChecked() ? Rule::Refuse
                       : OptAsk->isChecked()  ? Rule::Ask
                                              : Rule::Accept;
-    QString error;
-    bool made;
+    Outcome made;
     {
         const BusyCursor busy;
-        made = ::createDatabase(
-            m_target,
-            [&](Engine &db, EngineError *e) {
-                return (demo ? fillDemoData(db, hashPassword(password), e, user)
-                             : addFirstUser(db, user, password, e)) &&
-                       MoveInRules::setRule(db, rule, e);
-            },
-            &error);
+        made = ::createDatabase(m_target, [&](Engine &db, EngineError *e) {
+            return (demo ? fillDemoData(db, hashPassword(password), e, user)
+                         : UserAccounts::add(db, user, password, e)) &&
+                   MoveInRules::setRule(db, rule, e);
+        });
     }
     if (!made) {
-        msgBox(QStringLiteral("建立数据库失败!"), MsgButtons::Ok, MsgIcon::None, QString(), error);
+        msgBox(QStringLiteral("建立数据库失败!"), MsgButtons::Ok, MsgIcon::None, QString(),
+               made.text);
         return;
     }
     QString next;
@@ -301,9 +299,8 @@ void FrmFirstRun::openExistingFile()
         QDir::homePath());
     if (file.isEmpty())
         return;
-    const QString problem = fileProblem(file);
-    if (!problem.isEmpty()) {
-        msgBox(problem);
+    if (const Outcome usable = usableFile(file); !usable) {
+        msgBox(usable.text);
         return;
     }
     if (!isSqliteFile(file)) {
@@ -317,10 +314,12 @@ void FrmFirstRun::openExistingFile()
         const BusyCursor busy;
         EngineError failure;
         const auto source = std::dynamic_pointer_cast<SqliteEngine>(openDatabase(file, &failure));
-        if (!source)
+        if (!source) {
             error = failure.message();
-        else if (copyDatabaseFile(*source, {m_target}, &error).isEmpty())
-            error = QStringLiteral("复制失败: ") + error;
+        } else if (const Fallible<QString> copied = copyDatabaseFile(*source, {m_target});
+                   !copied) {
+            error = QStringLiteral("复制失败: ") + copied.outcome.text;
+        }
     }
     if (!error.isEmpty()) {
         msgBox(QStringLiteral("文件[%1]不能作为数据库打开!").arg(file), MsgButtons::Ok,
@@ -333,15 +332,15 @@ void FrmFirstRun::openExistingFile()
 
 bool FrmFirstRun::offerNewDatabaseFor(const QString &file)
 {
-    const Intake::Sheet sheet = Intake::readSheet(file);
-    const Spreadsheet::Book &book = sheet.book;
+    const Fallible<Intake::Sheet> sheet = Intake::readSheet(file);
+    const Fallible<Spreadsheet::Book> &book = sheet->book;
     // A workbook that cannot be read says why. Any text reads as a .csv: only one with a
     // header of students counts; anything else may be an Access file.
-    const bool text = book.format == Spreadsheet::Format::Csv;
-    if (text && (!book.ok || sheet.mapping.headerRow < 0))
+    const bool text = book->format == Spreadsheet::Format::Csv;
+    if (text && (!book || sheet->mapping.headerRow < 0))
         return false;
-    if (!book.ok) {
-        msgBox(book.error);
+    if (!book) {
+        msgBox(book.outcome.text);
         return true;
     }
     if (!confirmed(QStringLiteral("[%1]是电子表格,不是数据库。\r\n是否新建一个空的数据库,登录后再"

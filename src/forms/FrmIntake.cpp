@@ -190,7 +190,7 @@ FrmIntake::FrmIntake()
     connect(LstPreview, &QTreeView::doubleClicked, this,
             [this](const QModelIndex &index) { editRow(index.row()); });
     m_model->onIncluded = [this](int row, bool included) {
-        m_sheet.rows[row].included = included;
+        m_sheet->rows[row].included = included;
         showPlan();
     };
     connect(BtnLeaveOut, &QPushButton::clicked, this, [this] { leaveOutProblems(); });
@@ -257,40 +257,40 @@ void FrmIntake::openSheet(const QString &path, int sheet)
     m_path = path;
     TxtFile->setText(QDir::toNativeSeparators(path));
     CbxSheet->clear();
-    CbxSheet->addItems(m_sheet.book.sheetNames);
-    CbxSheet->setCurrentIndex(m_sheet.book.sheet);
+    CbxSheet->addItems(m_sheet->book->sheetNames);
+    CbxSheet->setCurrentIndex(m_sheet->book->sheet);
     showMapping();
-    if (!m_sheet.book.ok)
-        msgBox(m_sheet.problem);
+    if (!m_sheet->book)
+        msgBox(m_sheet.outcome.text);
     UpdatePreview();
 }
 
 void FrmIntake::showMapping()
 {
     m_showingMapping = true;
-    const bool read = m_sheet.book.ok && m_sheet.mapping.headerRow >= 0;
+    const bool read = m_sheet->book && m_sheet->mapping.headerRow >= 0;
     const QStringList titles =
-        read ? Intake::columnTitles(m_sheet.book.table, m_sheet.mapping) : QStringList();
+        read ? Intake::columnTitles(m_sheet->book->table, m_sheet->mapping) : QStringList();
     for (int f = 0; f < Intake::fieldCount; ++f) {
         QComboBox *box = CbxColumns[f];
         box->clear();
         box->addItem(noColumn, -1);
         for (int c = 0; c < titles.size(); ++c)
             box->addItem(titles[c], c);
-        box->setCurrentIndex(qMax(0, box->findData(m_sheet.mapping.columns[size_t(f)])));
+        box->setCurrentIndex(qMax(0, box->findData(m_sheet->mapping.columns[size_t(f)])));
         box->setEnabled(read);
     }
     LblHeader->setText(read ? QStringLiteral("表头在第 %1 行")
-                                  .arg(m_sheet.book.table.rows[m_sheet.mapping.headerRow].number)
+                                  .arg(m_sheet->book->table.rows[m_sheet->mapping.headerRow].number)
                             : QString());
     m_showingMapping = false;
 }
 
 void FrmIntake::mappingChosen()
 {
-    if (m_showingMapping || !m_sheet.book.ok)
+    if (m_showingMapping || !m_sheet->book)
         return;
-    Intake::Mapping mapping = m_sheet.mapping;
+    Intake::Mapping mapping = m_sheet->mapping;
     for (int f = 0; f < Intake::fieldCount; ++f)
         mapping.columns[size_t(f)] = CbxColumns[f]->currentData().toInt();
     Intake::remap(&m_sheet, mapping);
@@ -299,8 +299,12 @@ void FrmIntake::mappingChosen()
 
 void FrmIntake::UpdatePreview()
 {
-    if (m_sheet.usable() && !Intake::readDormitory(&m_dormitory))
-        return;
+    if (m_sheet) {
+        Fallible<Intake::Dormitory> dormitory = Intake::readDormitory();
+        if (!dormitory)
+            return;
+        m_dormitory = std::move(*dormitory);
+    }
     showPlan();
 }
 
@@ -316,13 +320,13 @@ Intake::Options FrmIntake::options() const
 void FrmIntake::showPlan()
 {
     const Intake::Plan plan =
-        m_sheet.usable() ? Intake::makePlan(m_sheet.rows, m_dormitory, options()) : Intake::Plan();
+        m_sheet ? Intake::makePlan(m_sheet->rows, m_dormitory, options()) : Intake::Plan();
     m_model->setPlan(plan);
     QString summary;
     if (m_path.isEmpty())
         summary = QStringLiteral("请选择学生名单(.xlsx、.xls 或 .csv),或先保存模板,照模板填写。");
-    else if (!m_sheet.usable())
-        summary = m_sheet.problem;
+    else if (!m_sheet)
+        summary = m_sheet.outcome.text;
     else
         summary = QStringLiteral("共 %1 行:可以入住 %2 名,有问题 %3 行,不导入 %4 行。")
                       .arg(plan.entries.size())
@@ -330,7 +334,7 @@ void FrmIntake::showPlan()
                       .arg(plan.withProblems())
                       .arg(plan.leftOut());
     // Only a sheet read has had the dormitory read beside it.
-    if (!m_path.isEmpty() && m_sheet.usable() && m_dormitory.rooms.isEmpty())
+    if (!m_path.isEmpty() && m_sheet && m_dormitory.rooms.isEmpty())
         summary +=
             QStringLiteral("数据库中还没有房间:请先在\"学生宿舍管理\"中添加房间类型和房间。");
     else if (plan.withProblems() > 0)
@@ -345,14 +349,14 @@ void FrmIntake::showPlan()
 
 void FrmIntake::editRow(int row)
 {
-    if (row < 0 || row >= m_sheet.rows.size())
+    if (row < 0 || row >= m_sheet->rows.size())
         return;
-    FrmIntakeRow::mRow = m_sheet.rows[row];
+    FrmIntakeRow::mRow = m_sheet->rows[row];
     FrmIntakeRow::mProblems = m_model->plan().entries.value(row).problems;
     if (Forms::showModal<FrmIntakeRow>() != QDialog::Accepted)
         return;
-    m_sheet.rows[row] = FrmIntakeRow::mRow;
-    m_sheet.rows[row].included = true;
+    m_sheet->rows[row] = FrmIntakeRow::mRow;
+    m_sheet->rows[row].included = true;
     showPlan();
 }
 
@@ -361,7 +365,7 @@ void FrmIntake::leaveOutProblems()
     const Intake::Plan &plan = m_model->plan();
     for (int i = 0; i < plan.entries.size(); ++i) {
         if (!plan.entries[i].problems.isEmpty())
-            m_sheet.rows[i].included = false;
+            m_sheet->rows[i].included = false;
     }
     showPlan();
 }
@@ -378,13 +382,13 @@ void FrmIntake::BtnIntake_Click()
                    QStringLiteral("批量入住")))
         return;
     DBCtrl::HeldChanges held;
-    Intake::Written written;
+    Fallible<Intake::Plan> written;
     {
         const BusyCursor busy;
-        written = Intake::write(m_sheet.rows, options(), shown);
+        written = Intake::write(m_sheet->rows, options(), shown);
     }
-    switch (written.kind) {
-    case Intake::Written::Kind::Done: {
+    switch (written.outcome.kind) {
+    case Outcome::Kind::Done: {
         QStringList counts;
         for (auto it = rooms.cbegin(); it != rooms.cend(); ++it)
             counts.append(QStringLiteral("%1(%2 名)").arg(it.key()).arg(it.value()));
@@ -393,18 +397,18 @@ void FrmIntake::BtnIntake_Click()
                    .arg(counts.mid(0, 40).join(QStringLiteral("、")) +
                         (counts.size() > 40 ? QStringLiteral("…") : QString())));
         // What came in is done: the window is ready for the next sheet.
-        m_sheet = Intake::Sheet();
+        m_sheet = Fallible<Intake::Sheet>();
         m_path.clear();
         TxtFile->clear();
         CbxSheet->clear();
         showMapping();
         break;
     }
-    case Intake::Written::Kind::Changed:
+    case Outcome::Kind::Changed:
         msgBox(QStringLiteral("数据库在预览之后有了变化(可能是别的电脑改过),没有写入任何学生。"
                               "请查看更新后的预览。"));
         break;
-    case Intake::Written::Kind::Failed:
+    default:
         msgBox(QStringLiteral("批量入住失败,没有写入任何学生!"));
         break;
     }
@@ -425,9 +429,11 @@ void FrmIntake::saveTemplate()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();
-    QString error;
-    if (!Spreadsheet::writeTemplate(path, QStringLiteral("学生名单"), templateColumns(), &error)) {
-        msgBox(QStringLiteral("保存模板失败!"), MsgButtons::Ok, MsgIcon::None, QString(), error);
+    if (const Outcome written =
+            Spreadsheet::writeTemplate(path, QStringLiteral("学生名单"), templateColumns());
+        !written) {
+        msgBox(QStringLiteral("保存模板失败!"), MsgButtons::Ok, MsgIcon::None, QString(),
+               written.text);
         return;
     }
     msgBox(QStringLiteral("模板已保存为[%1]。").arg(QDir::toNativeSeparators(path)));

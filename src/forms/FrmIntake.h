@@ -64,7 +64,7 @@ private:
     void BtnIntake_Click();
 
     QString m_path;
-    Intake::Sheet m_sheet;
+    Fallible<Intake::Sheet> m_sheet;
     Intake::Dormitory m_dormitory;
     IntakePreviewModel *m_model;
     bool m_showingMapping = false;

@@ -7,6 +7,7 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/StudentMoves.h"
 #include "data/store/DBCtrl.h"
 
@@ -126,9 +127,9 @@ void FrmMain::moveOutSeveral(const QList<int> &rows)
                    QStringLiteral("警告 - 删除学生信息")))
         return;
     DBCtrl::HeldChanges held;
-    int moved = 0;
-    if (StudentMoves::moveOut(keys, StudentMoves::Leaving::EachOnTheirOwn, &moved))
-        msgBox(QStringLiteral("删除成功!共迁出 %1 名学生。").arg(moved));
+    if (const Fallible<int> moved =
+            StudentMoves::moveOut(keys, StudentMoves::Leaving::EachOnTheirOwn))
+        msgBox(QStringLiteral("删除成功!共迁出 %1 名学生。").arg(*moved));
     else
         msgBox(QStringLiteral("删除记录失败,没有迁出任何学生!"));
 }

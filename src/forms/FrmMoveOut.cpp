@@ -155,11 +155,11 @@ void FrmMoveOut::showEvent(QShowEvent *event)
 void FrmMoveOut::UpdateClassList()
 {
     const QString chosen = CbxClass->currentData().toString();
-    QList<QPair<QString, int>> classes;
-    if (!StudentMoves::classes(&classes))
+    const Fallible<QList<QPair<QString, int>>> classes = StudentMoves::classes();
+    if (!classes)
         return;
     CbxClass->clear();
-    for (const auto &[name, count] : std::as_const(classes))
+    for (const auto &[name, count] : *classes)
         CbxClass->addItem(QStringLiteral("%1(%2 人)").arg(name).arg(count), name);
     const int at = CbxClass->findData(chosen);
     CbxClass->setCurrentIndex(at >= 0 ? at : 0);
@@ -167,16 +167,18 @@ void FrmMoveOut::UpdateClassList()
 
 void FrmMoveOut::UpdatePreview()
 {
-    QList<StudentMoves::Student> students;
-    int unreadable = 0;
-    bool ok;
-    if (OptClass->isChecked())
-        ok = CbxClass->count() == 0 ||
-             StudentMoves::ofClass(CbxClass->currentData().toString(), &students);
-    else
-        ok = StudentMoves::movedInBefore(DtBefore->date(), &students, &unreadable);
-    if (!ok)
+    Fallible<StudentMoves::Before> found;
+    if (OptClass->isChecked() && CbxClass->count() > 0) {
+        Fallible<QList<StudentMoves::Student>> ofClass =
+            StudentMoves::ofClass(CbxClass->currentData().toString());
+        found = {ofClass.outcome, {std::move(*ofClass), 0}};
+    } else if (!OptClass->isChecked()) {
+        found = StudentMoves::movedInBefore(DtBefore->date());
+    }
+    if (!found)
         return;
+    const QList<StudentMoves::Student> &students = found->students;
+    const int unreadable = found->unreadable;
     m_numbers.clear();
     for (const StudentMoves::Student &s : std::as_const(students))
         m_numbers.append(s.number);
@@ -195,22 +197,24 @@ void FrmMoveOut::BtnMoveOut_Click()
 {
     if (m_numbers.isEmpty())
         return;
-    QList<StudentMoves::Student> students;
-    if (!StudentMoves::withNumbers(m_numbers, &students))
+    const Fallible<QList<StudentMoves::Student>> here = StudentMoves::withNumbers(m_numbers);
+    if (!here)
         return;
+    const QList<StudentMoves::Student> &students = *here;
     if (!confirmed(QStringLiteral("你确定要让这 %1 名学生退宿吗?\r\n房间: %2\r\n信息将被永久删除!")
                        .arg(students.size())
                        .arg(roomsOf(students)),
                    QStringLiteral("警告 - 批量退宿")))
         return;
-    int moved = 0;
     {
         // This window and the lists refresh once the user has read the outcome.
         DBCtrl::HeldChanges held;
-        if (!StudentMoves::moveOut(m_numbers, StudentMoves::Leaving::AsABatch, &moved)) {
+        const Fallible<int> moved =
+            StudentMoves::moveOut(m_numbers, StudentMoves::Leaving::AsABatch);
+        if (!moved) {
             msgBox(QStringLiteral("批量退宿失败,没有迁出任何学生!"));
             return;
         }
-        msgBox(QStringLiteral("%1 名学生已退宿。").arg(moved));
+        msgBox(QStringLiteral("%1 名学生已退宿。").arg(*moved));
     }
 }

@@ -5,8 +5,8 @@
 #include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/PathCheck.h"
 #include "data/base/Text.h"
-#include "data/files/PathCheck.h"
 #include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"
 
@@ -136,9 +136,8 @@ void FrmRestore::restoreFromFile()
         Backups::folderOf(m_database));
     if (path.isEmpty())
         return;
-    const QString problem = pathProblem(path);
-    if (!problem.isEmpty()) {
-        msgBox(problem);
+    if (const Outcome usable = usablePath(path); !usable) {
+        msgBox(usable.text);
         return;
     }
     restoreFrom(path, QDir::toNativeSeparators(path));
@@ -151,7 +150,7 @@ void FrmRestore::restoreFrom(const QString &backup, const QString &shown)
                        .arg(shown),
                    QStringLiteral("警告 - 恢复备份")))
         return;
-    Backups::Restored restored;
+    Fallible<Backups::Restored> restored;
     {
         const BusyCursor busy;
         // The file is replaced: the program lets go of it first, and opens the new one with
@@ -159,15 +158,15 @@ void FrmRestore::restoreFrom(const QString &backup, const QString &shown)
         DBCtrl::CloseConn();
         restored = Backups::restore(backup, m_database);
     }
-    if (!restored.ok()) {
+    if (!restored) {
         msgBox(QStringLiteral("恢复备份失败,数据库没有改动!"), MsgButtons::Ok, MsgIcon::None,
-               QString(), restored.error);
+               QString(), restored.outcome.text);
         fillList();
         return;
     }
     QString text = QStringLiteral("数据库已恢复为[%1]的备份。").arg(shown);
     for (const Backups::Backup &kept : Backups::list(m_database)) {
-        if (kept.path == restored.kept)
+        if (kept.path == restored->kept)
             text +=
                 QStringLiteral("\r\n原来的数据库已另存为[%1]的备份。").arg(momentText(kept.made));
     }

@@ -15,6 +15,7 @@
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
 #include "data/base/Text.h"
+#include "data/dormitory/RecordOperations.h"
 #include "data/store/DBCtrl.h"
 
 #include <QAction>

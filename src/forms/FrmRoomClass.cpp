@@ -5,6 +5,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Text.h"
+#include "data/dormitory/RecordOperations.h"
 #include "data/engine/Recordset.h"
 #include "data/store/DBCtrl.h"
 
@@ -128,8 +129,8 @@ void FrmRoomClass::BtnCtrl_Click()
             return;
         }
         // The room manager rebuilds its filter as the type is added, before the box.
-        const DBCtrl::Result added = DBCtrl::AddRoomClass(name, capacity);
-        if (added.kind == DBCtrl::Result::Kind::Taken)
+        const Outcome added = DBCtrl::AddRoomClass(name, capacity);
+        if (added.kind == Outcome::Kind::Taken)
             msgBox(QStringLiteral("此类型[") + name +
                    QStringLiteral("]已存在,请更换名称重新添加!"));
         else if (!added)

@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/dormitory/RecordOperations.h"
 #include "data/store/DBCtrl.h"
 
 #include <QCheckBox>
@@ -115,11 +116,11 @@ void FrmRoomInfo::proposeNumber()
         return;
     }
     // Highest plus one would not fit: offer the lowest free number from 100 up, if any.
-    qint64 candidate = 0;
-    if (!DBCtrl::LowestFreeNumber(QStringLiteral("房间信息"), QStringLiteral("房间编号"), 100,
-                                  &candidate))
+    const Fallible<qint64> candidate =
+        DBCtrl::LowestFreeNumber(QStringLiteral("房间信息"), QStringLiteral("房间编号"), 100);
+    if (!candidate)
         return;
-    TxtRoomNo->setText(candidate <= 32767 ? QString::number(candidate) : QString());
+    TxtRoomNo->setText(*candidate <= 32767 ? QString::number(*candidate) : QString());
 }
 
 void FrmRoomInfo::UpdateRoomClass()
@@ -159,11 +160,11 @@ void FrmRoomInfo::BtnRoomCtrl_Click()
     const QString sex = CbxSex->currentText();
     const bool canUse = ChkCanUse->isChecked();
 
-    using Kind = DBCtrl::Result::Kind;
+    using Kind = Outcome::Kind;
     // The room manager lists the rooms afresh after the success box.
     DBCtrl::HeldChanges held;
     if (BtnRoomCtrl->text() == addCaption) {
-        const DBCtrl::Result added = DBCtrl::AddRoomInfo(roomNo, typeId, sex, canUse);
+        const Outcome added = DBCtrl::AddRoomInfo(roomNo, typeId, sex, canUse);
         // A failed statement has told its box; only a taken number is told as one.
         if (added.kind == Kind::Taken)
             msgBox(QStringLiteral("编号为[") + TxtRoomNo->text() +
@@ -174,7 +175,7 @@ void FrmRoomInfo::BtnRoomCtrl_Click()
             return;
         msgBox(QStringLiteral("房间信息添加成功!"));
     } else if (BtnRoomCtrl->text() == editCaption) {
-        const DBCtrl::Result edited = DBCtrl::EditRoomInfo(roomNo, typeId, sex, canUse);
+        const Outcome edited = DBCtrl::EditRoomInfo(roomNo, typeId, sex, canUse);
         if (edited.kind == Kind::Gone)
             typeGone();
         else if (!edited)

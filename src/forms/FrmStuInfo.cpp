@@ -8,6 +8,7 @@
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
 #include "data/base/Text.h"
+#include "data/dormitory/RecordOperations.h"
 #include "data/store/DBCtrl.h"
 
 #include <QApplication>
@@ -309,23 +310,19 @@ void FrmStuInfo::BtnStuCtrl_Click()
     MoveInRules::Rule rule;
     if (!moveInMayGoOn({target}, &rule))
         return;
-    MoveInRules::Found refused;
-
-    using Kind = DBCtrl::Result::Kind;
+    using Kind = Outcome::Kind;
     // The student list refreshes after the success box, before the dialog closes.
     DBCtrl::HeldChanges held;
     if (adding) {
         const QString inDate = shortDateText(Clock::today());
-        const std::optional<DBCtrl::Result> moved = MoveInRules::underRule(
-            rule, {target},
-            [&] {
-                return DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room,
-                                          age, TxtPhone->text(), TxtStuClass->text(), inDate);
-            },
-            &refused);
-        if (!moved)
-            return showMoveInRefused(refused);
-        const DBCtrl::Result added = *moved;
+        const Outcome added = MoveInRules::underRule(rule, {target}, [&] {
+            return DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
+                                      TxtPhone->text(), TxtStuClass->text(), inDate);
+        });
+        if (added.is(Kind::Refused)) {
+            msgBox(added.text);
+            return;
+        }
         // A failed statement has told its box; only a taken number is told as one.
         if (added.kind == Kind::Taken)
             msgBox(QStringLiteral("学号为[") + TxtStuNo->text() + QStringLiteral("]的学生已存在!"));
@@ -335,16 +332,14 @@ void FrmStuInfo::BtnStuCtrl_Click()
             return;
         msgBox(QStringLiteral("学生信息添加成功!"));
     } else {
-        const std::optional<DBCtrl::Result> moved = MoveInRules::underRule(
-            rule, {target},
-            [&] {
-                return DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room,
-                                           age, TxtPhone->text(), TxtStuClass->text());
-            },
-            &refused);
-        if (!moved)
-            return showMoveInRefused(refused);
-        const DBCtrl::Result edited = *moved;
+        const Outcome edited = MoveInRules::underRule(rule, {target}, [&] {
+            return DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
+                                       TxtPhone->text(), TxtStuClass->text());
+        });
+        if (edited.is(Kind::Refused)) {
+            msgBox(edited.text);
+            return;
+        }
         if (edited.kind == Kind::Gone)
             roomGone(room);
         else if (!edited)

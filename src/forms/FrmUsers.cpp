@@ -179,11 +179,11 @@ void FrmUsers::changed(const QString &box, const QString &selected)
 
 bool FrmUsers::passwordsTyped(const QString &name)
 {
-    const QString problem =
-        UserAccounts::newAccountProblem(name, TxtPassword->text(), TxtRePassword->text());
-    if (problem.isEmpty())
+    const Outcome typed =
+        UserAccounts::checkNewAccount(name, TxtPassword->text(), TxtRePassword->text());
+    if (typed)
         return connected();
-    msgBox(problem);
+    msgBox(typed.text);
     return false;
 }
 
@@ -193,10 +193,10 @@ void FrmUsers::BtnUserAdd_Click()
     if (!passwordsTyped(name))
         return;
     const Role role = Role(CbxRole->currentData().toInt());
-    const UserAccounts::Outcome added =
+    const Outcome added =
         UserAccounts::addAccount(*adoUsers.engine(), name, role, TxtPassword->text());
     if (!added) {
-        msgBox(added.message());
+        msgBox(added.text);
         return;
     }
     changed(QStringLiteral("用户[%1]已添加,角色为%2!").arg(name, Session::roleName(role)), name);
@@ -208,9 +208,9 @@ void FrmUsers::BtnRoleSet_Click()
     if (name.isEmpty() || !connected())
         return;
     const Role role = Role(CbxRole->currentData().toInt());
-    const UserAccounts::Outcome set = UserAccounts::setRole(*adoUsers.engine(), name, role);
+    const Outcome set = UserAccounts::setRole(*adoUsers.engine(), name, role);
     if (!set) {
-        msgBox(set.message());
+        msgBox(set.text);
         return;
     }
     if (name != Session::user()) {
@@ -232,10 +232,9 @@ void FrmUsers::BtnPasswordSet_Click()
     const QString name = selectedUser();
     if (name.isEmpty() || !passwordsTyped(name))
         return;
-    const UserAccounts::Outcome set =
-        UserAccounts::resetPassword(*adoUsers.engine(), name, TxtPassword->text());
+    const Outcome set = UserAccounts::resetPassword(*adoUsers.engine(), name, TxtPassword->text());
     if (!set) {
-        msgBox(set.message());
+        msgBox(set.text);
         return;
     }
     changed(QStringLiteral("用户[%1]的口令已重设!").arg(name), name);
@@ -254,9 +253,9 @@ void FrmUsers::BtnUserDel_Click()
                    QStringLiteral("警告 - 删除用户")) ||
         !connected())
         return;
-    const UserAccounts::Outcome removed = UserAccounts::removeAccount(*adoUsers.engine(), name);
+    const Outcome removed = UserAccounts::removeAccount(*adoUsers.engine(), name);
     if (!removed) {
-        msgBox(removed.message());
+        msgBox(removed.text);
         return;
     }
     changed(QStringLiteral("用户[%1]已删除!").arg(name), QString());

@@ -218,12 +218,12 @@ void frmLogin::cmdCancel_Click()
 void frmLogin::backUpOnceADay()
 {
     const QString database = programDatabase(Separator::WhenMissing);
-    Backups::Result made;
+    Fallible<Backups::Made> made;
     {
         const BusyCursor busy;
         made = Backups::makeDaily(database);
     }
     // The login goes on: the data is as safe as it was, and the box says why it is no safer.
-    if (!made.ok())
-        showBackupFailed(database, made.error);
+    if (!made)
+        showBackupFailed(database, made.outcome.text);
 }

@@ -77,13 +77,11 @@ SheetCell textCell(QString &&text)
 
 } // namespace
 
-void readCsv(const QString &path, const QByteArray &bytes, const Limits &limits, Book *book)
+Outcome readCsv(const QString &path, const QByteArray &bytes, const Limits &limits, Book *book)
 {
     QString text;
-    if (!decodeText(bytes, &text) || looksBinary(text)) {
-        book->error = notASpreadsheet(path);
-        return;
-    }
+    if (!decodeText(bytes, &text) || looksBinary(text))
+        return unreadable(notASpreadsheet(path));
     book->sheetNames = {QStringLiteral("CSV")};
     book->table.name = book->sheetNames.first();
     const QChar separator = separatorOf(text);
@@ -138,7 +136,7 @@ void readCsv(const QString &path, const QByteArray &bytes, const Limits &limits,
             field += c;
         }
     }
-    book->ok = true;
+    return Outcome::done();
 }
 
 } // namespace Spreadsheet::detail

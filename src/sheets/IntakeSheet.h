@@ -3,24 +3,22 @@
 #include "Spreadsheet.h"
 #include "data/dormitory/IntakeColumns.h"
 
-// A spreadsheet read for bringing students in: the sheet, its columns and its rows, or what
-// keeps it from being used.
+// A spreadsheet read for bringing students in: the sheet (or why it could not be read), its
+// columns and its rows; beside it, what keeps the rows from being previewed, for the user.
 namespace Intake {
 
 struct Sheet
 {
-    Spreadsheet::Book book;
+    Fallible<Spreadsheet::Book> book;
     Mapping mapping;
     QList<RawRow> rows;
-    QString problem; // for the user; empty when the rows can be previewed
-
-    bool usable() const { return problem.isEmpty(); }
 };
 
-// Reads the file (one of its worksheets) and finds its columns.
-Sheet readSheet(const QString &path, int sheet = 0);
+// Reads the file (one of its worksheets) and finds its columns; done when the rows can be
+// previewed.
+Fallible<Sheet> readSheet(const QString &path, int sheet = 0);
 // The rows again after the user changed the mapping.
-void remap(Sheet *sheet, const Mapping &mapping);
+void remap(Fallible<Sheet> *sheet, const Mapping &mapping);
 
 // The most students one batch brings in.
 inline constexpr int mostRows = 10000;

@@ -10,14 +10,21 @@ namespace Spreadsheet::detail {
 
 // In the module tarnwick-sheets (they need libzip and libfreexl): the program calls them
 // through SheetsModule, never directly.
-void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
-              Book *book);
-void readXls(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
-             Book *book);
-bool writeTemplateXlsx(const QString &path, const QString &sheetName,
-                       const QList<TemplateColumn> &columns, QString *error);
+// Each fills the book and says whether the file could be read (Invalid, saying why, when not).
+Outcome readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
+                 Book *book);
+Outcome readXls(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
+                Book *book);
+Outcome writeTemplateXlsx(const QString &path, const QString &sheetName,
+                          const QList<TemplateColumn> &columns);
 
-void readCsv(const QString &path, const QByteArray &bytes, const Limits &limits, Book *book);
+Outcome readCsv(const QString &path, const QByteArray &bytes, const Limits &limits, Book *book);
+
+// A file that cannot be read as a list of students, and why.
+inline Outcome unreadable(const QString &why)
+{
+    return Outcome::of(Outcome::Kind::Invalid, why);
+}
 
 QString notASpreadsheet(const QString &path);
 QString damaged(const QString &path, const QString &reason);

@@ -2,20 +2,22 @@
 
 namespace SheetsModule {
 
-const Table *table(QString *why)
+Fallible<const Table *> table()
 {
-    return reinterpret_cast<const Table *>(Modules::load(QStringLiteral("tarnwick-sheets"), why));
+    return Modules::load<Table>(QStringLiteral("tarnwick-sheets"));
 }
 
 } // namespace SheetsModule
 
 namespace Spreadsheet {
 
-bool writeTemplate(const QString &path, const QString &sheetName,
-                   const QList<TemplateColumn> &columns, QString *error)
+Outcome writeTemplate(const QString &path, const QString &sheetName,
+                      const QList<TemplateColumn> &columns)
 {
-    const SheetsModule::Table *module = SheetsModule::table(error);
-    return module && module->writeTemplate(path, sheetName, columns, error);
+    const Fallible<const SheetsModule::Table *> module = SheetsModule::table();
+    if (!module)
+        return module.outcome;
+    return (*module)->writeTemplate(path, sheetName, columns);
 }
 
 } // namespace Spreadsheet

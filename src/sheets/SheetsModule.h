@@ -12,15 +12,15 @@ namespace SheetsModule {
 struct Table
 {
     Modules::Header header;
-    void (*readXlsx)(const QString &path, const QByteArray &bytes, int sheet,
-                     const Spreadsheet::Limits &limits, Spreadsheet::Book *book);
-    void (*readXls)(const QString &path, const QByteArray &bytes, int sheet,
-                    const Spreadsheet::Limits &limits, Spreadsheet::Book *book);
-    bool (*writeTemplate)(const QString &path, const QString &sheetName,
-                          const QList<Spreadsheet::TemplateColumn> &columns, QString *error);
+    Outcome (*readXlsx)(const QString &path, const QByteArray &bytes, int sheet,
+                        const Spreadsheet::Limits &limits, Spreadsheet::Book *book);
+    Outcome (*readXls)(const QString &path, const QByteArray &bytes, int sheet,
+                       const Spreadsheet::Limits &limits, Spreadsheet::Book *book);
+    Outcome (*writeTemplate)(const QString &path, const QString &sheetName,
+                             const QList<Spreadsheet::TemplateColumn> &columns);
 };
 
-// The module's functions; null, with why for the user, when it cannot be loaded.
-const Table *table(QString *why);
+// The module's functions; a failure saying why for the user when it cannot be loaded.
+Fallible<const Table *> table();
 
 } // namespace SheetsModule

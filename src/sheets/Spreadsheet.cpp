@@ -92,71 +92,54 @@ QString otherKind(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-Book read(const QString &path, int sheet, const Limits &limits)
+Fallible<Book> read(const QString &path, int sheet, const Limits &limits)
 {
-    Book book;
     const QFileInfo info(path);
-    if (!info.exists()) {
-        book.error = QStringLiteral("文件[%1]不存在!").arg(path);
-        return book;
-    }
-    if (!info.isFile()) {
-        book.error = QStringLiteral("[%1]不是文件,无法读取!").arg(path);
-        return book;
-    }
-    if (info.size() > limits.fileBytes) {
-        book.error = QStringLiteral("文件[%1]太大(%2 MB),不像一份学生名单,没有读取。")
-                         .arg(path)
-                         .arg(info.size() / (1024 * 1024));
-        return book;
-    }
+    if (!info.exists())
+        return unreadable(QStringLiteral("文件[%1]不存在!").arg(path));
+    if (!info.isFile())
+        return unreadable(QStringLiteral("[%1]不是文件,无法读取!").arg(path));
+    if (info.size() > limits.fileBytes)
+        return unreadable(QStringLiteral("文件[%1]太大(%2 MB),不像一份学生名单,没有读取。")
+                              .arg(path)
+                              .arg(info.size() / (1024 * 1024)));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        book.error = QStringLiteral("无法打开文件[%1]:%2").arg(path, file.errorString());
-        return book;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(QStringLiteral("无法打开文件[%1]:%2").arg(path, file.errorString()));
     // Read at once and whole: what is checked is what is read.
     const QByteArray bytes = file.read(limits.fileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        book.error = QStringLiteral("无法读取文件[%1]:%2").arg(path, file.errorString());
-        return book;
-    }
-    if (bytes.size() > limits.fileBytes) {
-        book.error = tooLarge(path, bytes.size());
-        return book;
-    }
-    if (bytes.isEmpty()) {
-        book.error = QStringLiteral("文件[%1]是空的!").arg(path);
-        return book;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(QStringLiteral("无法读取文件[%1]:%2").arg(path, file.errorString()));
+    if (bytes.size() > limits.fileBytes)
+        return unreadable(tooLarge(path, bytes.size()));
+    if (bytes.isEmpty())
+        return unreadable(QStringLiteral("文件[%1]是空的!").arg(path));
     const bool xlsx = startsWith(bytes, "PK\x03\x04", 4) || startsWith(bytes, "PK\x05\x06", 4);
     const bool xls = startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     const SheetsModule::Table *module = nullptr;
     if (xlsx || xls) {
-        QString why;
-        module = SheetsModule::table(&why);
-        if (!module) {
-            book.error = QStringLiteral("无法读取文件[%1]:\r\n%2").arg(path, why);
-            return book;
-        }
+        const Fallible<const SheetsModule::Table *> loaded = SheetsModule::table();
+        if (!loaded)
+            return Outcome::failed(
+                QStringLiteral("无法读取文件[%1]:\r\n%2").arg(path, loaded.outcome.text));
+        module = *loaded;
     }
+    Fallible<Book> book;
     if (xlsx) {
-        book.format = Format::Xlsx;
-        module->readXlsx(path, bytes, sheet, limits, &book);
+        book->format = Format::Xlsx;
+        book.outcome = module->readXlsx(path, bytes, sheet, limits, &*book);
     } else if (xls) {
-        book.format = Format::Xls;
-        module->readXls(path, bytes, sheet, limits, &book);
+        book->format = Format::Xls;
+        book.outcome = module->readXls(path, bytes, sheet, limits, &*book);
     } else if (const QString other = otherKind(path, bytes); !other.isEmpty()) {
-        book.error = other;
+        book.outcome = unreadable(other);
     } else {
-        book.format = Format::Csv;
-        readCsv(path, bytes, limits, &book);
+        book->format = Format::Csv;
+        book.outcome = readCsv(path, bytes, limits, &*book);
     }
-    if (book.ok && book.table.rows.isEmpty()) {
-        book.ok = false;
-        book.error = QStringLiteral("文件[%1]的工作表[%2]中没有任何内容!")
-                         .arg(path, book.sheetNames.value(book.sheet));
-    }
+    if (book && book->table.rows.isEmpty())
+        book.outcome = unreadable(QStringLiteral("文件[%1]的工作表[%2]中没有任何内容!")
+                                      .arg(path, book->sheetNames.value(book->sheet)));
     return book;
 }
 

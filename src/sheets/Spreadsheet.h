@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/base/Outcome.h"
 #include "data/base/SheetTable.h"
 
 #include <QString>
@@ -23,10 +24,10 @@ struct Limits
     int columns = 256; // cells further right are left out
 };
 
+// A file read: Spreadsheet::read says whether it could be, and what the user is told when not,
+// naming the file.
 struct Book
 {
-    bool ok = false;
-    QString error; // what the user is told, naming the file
     Format format = Format::Csv;
     QStringList sheetNames; // every worksheet, in the workbook's order (one for .csv)
     int sheet = 0;          // the one read
@@ -34,7 +35,7 @@ struct Book
 };
 
 // Reads one worksheet of the file: the first unless another is chosen.
-Book read(const QString &path, int sheet = 0, const Limits &limits = Limits());
+Fallible<Book> read(const QString &path, int sheet = 0, const Limits &limits = Limits());
 
 // A number as a cell shows it when it has no format: integers in full, never as 1.23E+11.
 QString numberText(double number);

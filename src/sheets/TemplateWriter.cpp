@@ -184,18 +184,17 @@ bool zipped(const QList<Part> &parts, QByteArray *bytes, QString *error)
 
 } // namespace
 
-bool detail::writeTemplateXlsx(const QString &path, const QString &sheetName,
-                               const QList<TemplateColumn> &columns, QString *error)
+Outcome detail::writeTemplateXlsx(const QString &path, const QString &sheetName,
+                                  const QList<TemplateColumn> &columns)
 {
     QByteArray bytes;
-    if (!zipped(parts(sheetName, columns), &bytes, error))
-        return false;
+    QString error;
+    if (!zipped(parts(sheetName, columns), &bytes, &error))
+        return Outcome::failed(error);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return Outcome::failed(file.errorString());
+    return Outcome::done();
 }
 
 } // namespace Spreadsheet

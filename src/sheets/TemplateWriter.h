@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/Outcome.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,8 +20,8 @@ struct TemplateColumn
 };
 
 // Writes the workbook (.xlsx) under a temporary name and moves it into place when complete;
-// false with the reason when it cannot.
-bool writeTemplate(const QString &path, const QString &sheetName,
-                   const QList<TemplateColumn> &columns, QString *error);
+// a failure's text is the reason when it cannot.
+Outcome writeTemplate(const QString &path, const QString &sheetName,
+                      const QList<TemplateColumn> &columns);
 
 } // namespace Spreadsheet

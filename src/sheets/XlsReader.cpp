@@ -74,23 +74,19 @@ SheetCell cellOf(const FreeXL_CellValue &value)
 
 } // namespace
 
-void readXls(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
-             Book *book)
+Outcome readXls(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
+                Book *book)
 {
     Workbook workbook(path);
     if (workbook.status() != FREEXL_OK) {
         if (holdsEncryptedPackage(bytes))
-            book->error = encrypted(path);
-        else if (workbook.status() == FREEXL_BIFF_WORKBOOK_NOT_FOUND)
-            book->error = notASpreadsheet(path); // a Word document, say
-        else
-            book->error = damaged(path, QStringLiteral("错误代码 %1").arg(workbook.status()));
-        return;
+            return unreadable(encrypted(path));
+        if (workbook.status() == FREEXL_BIFF_WORKBOOK_NOT_FOUND)
+            return unreadable(notASpreadsheet(path)); // a Word document, say
+        return unreadable(damaged(path, QStringLiteral("错误代码 %1").arg(workbook.status())));
     }
-    if (workbook.info(FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED) {
-        book->error = encrypted(path);
-        return;
-    }
+    if (workbook.info(FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
+        return unreadable(encrypted(path));
     const unsigned count = workbook.info(FREEXL_BIFF_SHEET_COUNT);
     for (unsigned i = 0; i < count && i < 1000; ++i) {
         const char *name = nullptr;
@@ -98,20 +94,16 @@ void readXls(const QString &path, const QByteArray &bytes, int sheet, const Limi
         book->sheetNames.append(name ? QString::fromUtf8(name)
                                      : QStringLiteral("Sheet%1").arg(i + 1));
     }
-    if (book->sheetNames.isEmpty()) {
-        book->error = QStringLiteral("文件[%1]中没有工作表!").arg(path);
-        return;
-    }
+    if (book->sheetNames.isEmpty())
+        return unreadable(QStringLiteral("文件[%1]中没有工作表!").arg(path));
     book->sheet = qBound(0, sheet, int(book->sheetNames.size()) - 1);
     book->table.name = book->sheetNames.at(book->sheet);
     unsigned rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(workbook.handle(), (unsigned short)book->sheet) !=
             FREEXL_OK ||
-        freexl_worksheet_dimensions(workbook.handle(), &rows, &columns) != FREEXL_OK) {
-        book->error = damaged(path, QStringLiteral("无法读取工作表"));
-        return;
-    }
+        freexl_worksheet_dimensions(workbook.handle(), &rows, &columns) != FREEXL_OK)
+        return unreadable(damaged(path, QStringLiteral("无法读取工作表")));
     const unsigned short width = (unsigned short)qMin<int>(columns, limits.columns);
     for (unsigned r = 0; r < rows; ++r) {
         QList<SheetCell> cells;
@@ -124,7 +116,7 @@ void readXls(const QString &path, const QByteArray &bytes, int sheet, const Limi
         if (!addRow(&book->table, int(r) + 1, std::move(cells), limits))
             break;
     }
-    book->ok = true;
+    return Outcome::done();
 }
 
 } // namespace Spreadsheet::detail

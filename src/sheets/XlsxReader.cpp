@@ -450,18 +450,16 @@ QString problemText(PartProblem problem, const QString &path, const QString &rea
 
 } // namespace
 
-void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
-              Book *book)
+Outcome readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Limits &limits,
+                 Book *book)
 {
     Archive zip(bytes, limits.unpackedBytes);
-    if (!zip.isOpen()) {
-        book->error = damaged(path, zip.openError());
-        return;
-    }
+    if (!zip.isOpen())
+        return unreadable(damaged(path, zip.openError()));
     QByteArray xml;
     QString reason;
     const auto fail = [&](PartProblem problem) {
-        book->error = problemText(problem, path, reason, limits);
+        return unreadable(problemText(problem, path, reason, limits));
     };
 
     Relationships root;
@@ -474,14 +472,12 @@ void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Lim
         // Another kind of zip: a document, an OpenDocument sheet, an archive.
         if (zip.read(QStringLiteral("mimetype"), &xml, &reason) == PartProblem::None &&
             xml.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
-            book->error = QStringLiteral("文件[%1]是 OpenDocument 表格(.ods)。请在 WPS 或 "
-                                         "LibreOffice 中另存为 .xlsx,再读取另存的文件。")
-                              .arg(path);
-        else if (zip.has(QStringLiteral("EncryptedPackage")))
-            book->error = encrypted(path);
-        else
-            book->error = notASpreadsheet(path);
-        return;
+            return unreadable(QStringLiteral("文件[%1]是 OpenDocument 表格(.ods)。请在 WPS 或 "
+                                             "LibreOffice 中另存为 .xlsx,再读取另存的文件。")
+                                  .arg(path));
+        if (zip.has(QStringLiteral("EncryptedPackage")))
+            return unreadable(encrypted(path));
+        return unreadable(notASpreadsheet(path));
     }
 
     QByteArray workbookXml;
@@ -523,10 +519,8 @@ void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Lim
             return fail(PartProblem::Damaged);
         }
     }
-    if (sheets.isEmpty()) {
-        book->error = QStringLiteral("文件[%1]中没有工作表!").arg(path);
-        return;
-    }
+    if (sheets.isEmpty())
+        return unreadable(QStringLiteral("文件[%1]中没有工作表!").arg(path));
     for (const SheetEntry &entry : std::as_const(sheets))
         book->sheetNames.append(entry.name);
     book->sheet = qBound(0, sheet, int(sheets.size()) - 1);
@@ -562,7 +556,7 @@ void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Lim
     if (!parseSheet(xml, parse, &reason))
         return fail(PartProblem::Damaged);
     spreadMerges(parse);
-    book->ok = true;
+    return Outcome::done();
 }
 
 } // namespace Spreadsheet::detail

@@ -1,6 +1,7 @@
 #include "Desk.h"
 
 #include "data/accounts/Session.h"
+#include "data/dormitory/RecordOperations.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/store/DBCtrl.h"
 
@@ -20,8 +21,7 @@ int runDesk(const QStringList &arguments)
     Session::setUser(QStringLiteral("desk-%1").arg(QCoreApplication::applicationPid()));
     Session::setRole(Session::Role::Administrator);
     QStringList told;
-    DBCtrl::setNoticeHandler(
-        [&](DBCtrl::Notice, const QString &text, const QString &) { told.append(text); });
+    DBCtrl::setNoticeHandler([&](const Outcome &outcome) { told.append(outcome.text); });
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select 类型编号 from 房间类型 limit 1")))
         return 1;
     std::printf("ready\n");

@@ -11,17 +11,16 @@ class NoticeRecorder
 public:
     struct Notice
     {
-        DBCtrl::Notice kind;
+        Outcome outcome;
         QString text;
         QString details;
     };
 
     NoticeRecorder()
     {
-        m_previous = DBCtrl::setNoticeHandler(
-            [this](DBCtrl::Notice kind, const QString &text, const QString &details) {
-                notices.append({kind, text, details});
-            });
+        m_previous = DBCtrl::setNoticeHandler([this](const Outcome &outcome) {
+            notices.append({outcome, outcome.text, outcome.details()});
+        });
     }
     ~NoticeRecorder() { DBCtrl::setNoticeHandler(m_previous); }
     NoticeRecorder(const NoticeRecorder &) = delete;

@@ -137,7 +137,6 @@ TestEngine TestDatabase::engine()
 
 TestDatabase::TestDatabase(const QStringList &seed)
 {
-    QString error;
     if (currentEngine == TestEngine::Postgres) {
         static int made = 0;
         m_schema = QStringLiteral("tw_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
@@ -148,17 +147,14 @@ TestDatabase::TestDatabase(const QStringList &seed)
             << failure.message().toStdString();
     }
     // Like a database in use, every student seeded lives in an open stay.
-    const bool ok = createDatabase(
-        path(),
-        [&](Engine &db, EngineError *failure) {
-            for (const QString &sql : seed) {
-                if (!db.execute(sql, {}, nullptr, failure))
-                    return false;
-            }
-            return Stays::openForEveryStudent(db, failure);
-        },
-        &error);
-    EXPECT_TRUE(ok) << error.toStdString();
+    const Outcome made = createDatabase(path(), [&](Engine &db, EngineError *failure) {
+        for (const QString &sql : seed) {
+            if (!db.execute(sql, {}, nullptr, failure))
+                return false;
+        }
+        return Stays::openForEveryStudent(db, failure);
+    });
+    EXPECT_TRUE(made) << made.text.toStdString();
     if (onServer())
         DatabaseLocation::setFromCommandLine(path());
     else

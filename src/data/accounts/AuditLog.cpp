@@ -167,10 +167,7 @@ QString selectStatement(const Filter &filter, QList<Value> *params)
 
 bool mayRead()
 {
-    if (Rights::allows(Rights::Right::ReadLog))
-        return true;
-    DBCtrl::refused(Rights::whyNot(Rights::Right::ReadLog));
-    return false;
+    return bool(Rights::check(Rights::Right::ReadLog));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/EngineError.h"
+#include "data/base/EngineError.h"
 #include "data/engine/Value.h"
 
 #include <QDate>

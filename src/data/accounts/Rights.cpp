@@ -1,6 +1,7 @@
 #include "data/accounts/Rights.h"
 
 #include "data/accounts/Session.h"
+#include "data/store/DBCtrl.h"
 
 namespace Rights {
 
@@ -36,6 +37,13 @@ QString whyNot(Right right)
         break;
     }
     return QStringLiteral("只有管理员才能%1。").arg(what);
+}
+
+Outcome check(Right right)
+{
+    if (allows(right))
+        return Outcome::done();
+    return DBCtrl::tell(Outcome::of(Outcome::Kind::Refused, whyNot(right)));
 }
 
 } // namespace Rights

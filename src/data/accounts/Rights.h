@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/Outcome.h"
+
 #include <QString>
 
 // What only an administrator may do; a clerk moves students in, out and between rooms, edits
@@ -21,5 +23,7 @@ enum class Right {
 bool allows(Right right);
 // Why it is refused, for a disabled control's tooltip and the refusal's box.
 QString whyNot(Right right);
+// Done when the account may; otherwise the refusal, told through the data store's notices.
+Outcome check(Right right);
 
 } // namespace Rights

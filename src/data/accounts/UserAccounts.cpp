@@ -26,9 +26,32 @@ QString roleText(Role role)
     return QStringLiteral("角色: ") + (name.isEmpty() ? QStringLiteral("(无)") : name);
 }
 
-Outcome outcome(Kind kind, const QString &name, const EngineError &error = EngineError())
+// What a change of the accounts came to, and how the user is told.
+enum class Why { Done, Refused, BlankName, EmptyPassword, Taken, Gone, LastAdministrator, Failed };
+
+Outcome outcome(Why why, const QString &name, const EngineError &error = EngineError())
 {
-    return {kind, name, error};
+    switch (why) {
+    case Why::Done:
+        break;
+    case Why::Refused:
+        return Outcome::of(Kind::Refused, Rights::whyNot(Rights::Right::ManageUsers));
+    case Why::BlankName:
+        return Outcome::of(Kind::Invalid, QStringLiteral("用户名不能为空!"));
+    case Why::EmptyPassword:
+        return Outcome::of(Kind::Invalid, QStringLiteral("口令不能为空!"));
+    case Why::Taken:
+        return Outcome::of(Kind::Taken, QStringLiteral("已有用户[%1],请换一个用户名!").arg(name));
+    case Why::Gone:
+        return Outcome::of(Kind::Gone, QStringLiteral("没有用户[%1]!").arg(name));
+    case Why::LastAdministrator:
+        return Outcome::of(
+            Kind::Refused,
+            QStringLiteral("用户[%1]是最后一个管理员,不能删除,也不能改为值班员!").arg(name));
+    case Why::Failed:
+        return Outcome::failed(QStringLiteral("没有保存成功: ") + error.message(), error);
+    }
+    return Outcome::done();
 }
 
 // The steps of a change of the accounts, in one transaction of their own unless the caller
@@ -36,19 +59,19 @@ Outcome outcome(Kind kind, const QString &name, const EngineError &error = Engin
 Outcome changing(Engine &db, const QString &name, const std::function<Outcome()> &steps)
 {
     if (!Rights::allows(Rights::Right::ManageUsers))
-        return outcome(Kind::Refused, name);
+        return outcome(Why::Refused, name);
     const bool own = !db.inTransaction();
     EngineError error;
     if (own && !db.execute(db.beginWrite(Engine::Isolation::Serializable), {}, nullptr, &error))
-        return outcome(Kind::Failed, name, error);
+        return outcome(Why::Failed, name, error);
     Outcome done = steps();
-    if (own && done && !db.execute(QStringLiteral("commit"), {}, nullptr, &done.error))
-        done.kind = Kind::Failed;
+    if (own && done && !db.execute(QStringLiteral("commit"), {}, nullptr, &error))
+        done = outcome(Why::Failed, name, error);
     if (own && db.inTransaction())
         db.execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
     // Another desk added the name a moment ago.
     if (done.kind == Kind::Failed && done.error.kind == EngineError::Kind::Conflict)
-        done.kind = Kind::Taken;
+        done = outcome(Why::Taken, name);
     return done;
 }
 
@@ -80,9 +103,9 @@ std::optional<Outcome> lookUp(Engine &db, const QString &name, Account *account,
     EngineError error;
     std::optional<Account> there;
     if (!current(db, name, &there, &error) || !administrators(db, admins, &error))
-        return outcome(Kind::Failed, name, error);
+        return outcome(Why::Failed, name, error);
     if (!there)
-        return outcome(Kind::Gone, name);
+        return outcome(Why::Gone, name);
     *account = *there;
     return std::nullopt;
 }
@@ -218,53 +241,40 @@ bool addWithHash(Engine &db, const QString &name, const QString &hash, EngineErr
            storeRole(db, name, Role::Administrator, error);
 }
 
-QString newAccountProblem(const QString &name, const QString &password, const QString &repeated)
+Outcome checkName(const QString &name)
 {
-    if (isBlank(name))
-        return Outcome{Kind::BlankName, name, {}}.message();
-    if (password.isEmpty())
-        return Outcome{Kind::EmptyPassword, name, {}}.message();
-    if (password != repeated)
-        return QStringLiteral("两次输入的口令不一致!");
-    return QString();
+    return isBlank(name) ? outcome(Why::BlankName, name) : Outcome::done();
 }
 
-QString Outcome::message() const
+Outcome nameTaken(const QString &name)
 {
-    switch (kind) {
-    case Kind::Done:
-        break;
-    case Kind::Refused:
-        return Rights::whyNot(Rights::Right::ManageUsers);
-    case Kind::BlankName:
-        return QStringLiteral("用户名不能为空!");
-    case Kind::EmptyPassword:
-        return QStringLiteral("口令不能为空!");
-    case Kind::Taken:
-        return QStringLiteral("已有用户[%1],请换一个用户名!").arg(name);
-    case Kind::Gone:
-        return QStringLiteral("没有用户[%1]!").arg(name);
-    case Kind::LastAdministrator:
-        return QStringLiteral("用户[%1]是最后一个管理员,不能删除,也不能改为值班员!").arg(name);
-    case Kind::Failed:
-        return QStringLiteral("没有保存成功: ") + error.message();
-    }
-    return QString();
+    return outcome(Why::Taken, name);
+}
+
+Outcome checkNewAccount(const QString &name, const QString &password, const QString &repeated)
+{
+    if (const Outcome named = checkName(name); !named)
+        return named;
+    if (password.isEmpty())
+        return outcome(Why::EmptyPassword, name);
+    if (password != repeated)
+        return Outcome::of(Kind::Invalid, QStringLiteral("两次输入的口令不一致!"));
+    return Outcome::done();
 }
 
 Outcome addAccount(Engine &db, const QString &name, Role role, const QString &password)
 {
     return changing(db, name, [&] {
         if (isBlank(name))
-            return outcome(Kind::BlankName, name);
+            return outcome(Why::BlankName, name);
         if (password.isEmpty())
-            return outcome(Kind::EmptyPassword, name);
+            return outcome(Why::EmptyPassword, name);
         EngineError error;
         std::optional<Account> there;
         if (!current(db, name, &there, &error))
-            return outcome(Kind::Failed, name, error);
+            return outcome(Why::Failed, name, error);
         if (there)
-            return outcome(Kind::Taken, name);
+            return outcome(Why::Taken, name);
         const Role given = role == Role::None ? Role::Clerk : role;
         if (!db.execute(
                 QStringLiteral("insert into \"Users\" (\"Name\", \"Password\") values (?, ?)"),
@@ -273,8 +283,8 @@ Outcome addAccount(Engine &db, const QString &name, Role role, const QString &pa
             !AuditLog::write(
                 db, {AuditLog::addedText, AuditLog::Record::User, name, {}, roleText(given)},
                 &error))
-            return outcome(Kind::Failed, name, error);
-        return outcome(Kind::Done, name);
+            return outcome(Why::Failed, name, error);
+        return outcome(Why::Done, name);
     });
 }
 
@@ -287,7 +297,7 @@ Outcome removeAccount(Engine &db, const QString &name)
             return *stop;
         EngineError error;
         if (there.role == Role::Administrator && admins <= 1)
-            return outcome(Kind::LastAdministrator, name);
+            return outcome(Why::LastAdministrator, name);
         // Every row of the name: a later one must not become the account once the first goes.
         if (!db.execute(QStringLiteral("delete from \"Users\" where \"Name\"=?"), {name}, nullptr,
                         &error) ||
@@ -297,8 +307,8 @@ Outcome removeAccount(Engine &db, const QString &name)
             !AuditLog::write(
                 db, {AuditLog::deletedText, AuditLog::Record::User, name, roleText(there.role), {}},
                 &error))
-            return outcome(Kind::Failed, name, error);
-        return outcome(Kind::Done, name);
+            return outcome(Why::Failed, name, error);
+        return outcome(Why::Done, name);
     });
 }
 
@@ -311,16 +321,16 @@ Outcome setRole(Engine &db, const QString &name, Role role)
             return *stop;
         EngineError error;
         if (there.role == role)
-            return outcome(Kind::Done, name);
+            return outcome(Why::Done, name);
         if (there.role == Role::Administrator && admins <= 1)
-            return outcome(Kind::LastAdministrator, name);
+            return outcome(Why::LastAdministrator, name);
         if (!storeRole(db, name, role, &error) ||
             !AuditLog::write(db,
                              {AuditLog::changedText, AuditLog::Record::User, name,
                               roleText(there.role), roleText(role)},
                              &error))
-            return outcome(Kind::Failed, name, error);
-        return outcome(Kind::Done, name);
+            return outcome(Why::Failed, name, error);
+        return outcome(Why::Done, name);
     });
 }
 
@@ -328,15 +338,15 @@ Outcome resetPassword(Engine &db, const QString &name, const QString &password)
 {
     return changing(db, name, [&] {
         if (password.isEmpty())
-            return outcome(Kind::EmptyPassword, name);
+            return outcome(Why::EmptyPassword, name);
         Account there;
         qint64 admins = 0;
         if (const std::optional<Outcome> stop = lookUp(db, name, &there, &admins))
             return *stop;
         EngineError error;
         if (!storePassword(db, &there, password, &error))
-            return outcome(Kind::Failed, name, error);
-        return outcome(Kind::Done, name);
+            return outcome(Why::Failed, name, error);
+        return outcome(Why::Done, name);
     });
 }
 

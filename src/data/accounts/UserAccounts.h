@@ -1,7 +1,8 @@
 #pragma once
 
 #include "data/accounts/Session.h"
-#include "data/engine/EngineError.h"
+#include "data/base/EngineError.h"
+#include "data/base/Outcome.h"
 #include "data/engine/Value.h"
 
 #include <QList>
@@ -50,32 +51,17 @@ bool hashIfInClear(Engine &db, Account *account, const QString &typed, EngineErr
 bool add(Engine &db, const QString &name, const QString &password, EngineError *error);
 bool addWithHash(Engine &db, const QString &name, const QString &hash, EngineError *error);
 
-// What stands against a new account, as a box or the tool says it: a blank name, an empty
-// password, or a password typed twice differently. Empty when nothing does.
-QString newAccountProblem(const QString &name, const QString &password, const QString &repeated);
+// What stands against a new account, as a box or the tool says it (Invalid): a blank name,
+// an empty password, or a password typed twice differently.
+Outcome checkNewAccount(const QString &name, const QString &password, const QString &repeated);
+// The name alone: Invalid when it is blank.
+Outcome checkName(const QString &name);
+// What a name that another account has is told as (Taken).
+Outcome nameTaken(const QString &name);
 
-// What a change of the accounts came to.
-struct Outcome
-{
-    enum class Kind {
-        Done,
-        Refused,           // the logged-in account may not manage users
-        BlankName,         // a new name is empty once spaces are trimmed
-        EmptyPassword,     // a new password is empty
-        Taken,             // an account of that name is there already
-        Gone,              // no account has that name
-        LastAdministrator, // it would leave no administrator
-        Failed,            // the database said no: error says why
-    };
-    Kind kind = Kind::Done;
-    QString name;
-    EngineError error;
-
-    explicit operator bool() const { return kind == Kind::Done; }
-    // What the user is told.
-    QString message() const;
-};
-
+// What a change of the accounts came to: done, Refused (the session may not manage users, or
+// it would leave no administrator), Invalid (a blank name, an empty password), Taken, Gone,
+// or Failed (the database said no); its text is what the user is told.
 // User management (the window and the tool), each change in one transaction of its own with
 // its log entry, unless the caller holds one. Refused unless the session may manage users.
 Outcome addAccount(Engine &db, const QString &name, Session::Role role, const QString &password);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/EngineError.h"
+#include "data/base/EngineError.h"
 
 #include <QString>
 #include <QStringList>

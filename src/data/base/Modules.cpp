@@ -26,7 +26,7 @@ QStringList directories()
             bin + QStringLiteral("/" TARNWICK_MODULE_DIR)};
 }
 
-const Header *load(const QString &name, QString *why)
+Fallible<const Header *> loadHeader(const QString &name)
 {
     static QHash<QString, const Header *> loaded;
     if (const Header *header = loaded.value(name))
@@ -41,25 +41,24 @@ const Header *load(const QString &name, QString *why)
         }
     }
     if (path.isEmpty()) {
-        *why = QStringLiteral("找不到 Tarnwick 的模块 %1(在 %2 中都没有),请重新安装 Tarnwick。")
-                   .arg(file, places.join(QStringLiteral(" 和 ")));
-        return nullptr;
+        return Outcome::failed(
+            QStringLiteral("找不到 Tarnwick 的模块 %1(在 %2 中都没有),请重新安装 Tarnwick。")
+                .arg(file, places.join(QStringLiteral(" 和 "))));
     }
     // Every symbol at once: a module that does not fit the program fails here, never later.
     void *handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        *why = QStringLiteral("无法载入 Tarnwick 的模块 %1: %2")
-                   .arg(path, QString::fromLocal8Bit(::dlerror()));
-        return nullptr;
+        return Outcome::failed(QStringLiteral("无法载入 Tarnwick 的模块 %1: %2")
+                                   .arg(path, QString::fromLocal8Bit(::dlerror())));
     }
     using Entry = const Header *(*)();
     const auto entry = reinterpret_cast<Entry>(::dlsym(handle, "tarnwickModule"));
     const Header *header = entry ? entry() : nullptr;
     if (!header || qstrcmp(header->version, TARNWICK_VERSION) != 0) {
-        *why = QStringLiteral("Tarnwick 的模块 %1 不属于这个版本的程序 (%2),请重新安装 Tarnwick。")
-                   .arg(path, QStringLiteral(TARNWICK_VERSION));
         ::dlclose(handle);
-        return nullptr;
+        return Outcome::failed(
+            QStringLiteral("Tarnwick 的模块 %1 不属于这个版本的程序 (%2),请重新安装 Tarnwick。")
+                .arg(path, QStringLiteral(TARNWICK_VERSION)));
     }
     loaded.insert(name, header);
     return header;

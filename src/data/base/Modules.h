@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,9 +19,15 @@ struct Header
     const char *version;
 };
 
-// The module's table, loading the module the first time; null, with what is wrong in why,
-// when the module is missing, cannot be loaded, or was built for another version.
-const Header *load(const QString &name, QString *why);
+// The module's table, loading the module the first time; a failure saying what is wrong when
+// the module is missing, cannot be loaded, or was built for another version.
+Fallible<const Header *> loadHeader(const QString &name);
+// The same as the module's own table, which starts with its header.
+template <class Table> Fallible<const Table *> load(const QString &name)
+{
+    const Fallible<const Header *> header = loadHeader(name);
+    return {header.outcome, reinterpret_cast<const Table *>(*header)};
+}
 
 // Where modules are looked for, in order.
 QStringList directories();

@@ -138,13 +138,16 @@ QStringList columnTitles(const SheetTable &table, const Mapping &mapping)
     return titles;
 }
 
-QString mappingProblem(const Mapping &mapping)
+Outcome checkMapping(const Mapping &mapping)
 {
+    const auto invalid = [](const QString &why) {
+        return Outcome::of(Outcome::Kind::Invalid, why);
+    };
     if (mapping.headerRow < 0)
-        return QStringLiteral("在表的前 %1 行中找不到表头。表头一行应写明各列是什么,至少要有"
-                              "\"姓名\"和\"性别\",以及\"学号\"或\"学籍号\";可以先保存模板,"
-                              "照模板填写。")
-            .arg(headerSearchRows);
+        return invalid(QStringLiteral("在表的前 %1 行中找不到表头。表头一行应写明各列是什么,至少"
+                                      "要有\"姓名\"和\"性别\",以及\"学号\"或\"学籍号\";可以"
+                                      "先保存模板,照模板填写。")
+                           .arg(headerSearchRows));
     QStringList missing;
     if (mapping.column(Field::StudentNo) < 0 && mapping.column(Field::RegistrarNo) < 0)
         missing.append(QStringLiteral("学号或学籍号"));
@@ -156,13 +159,14 @@ QString mappingProblem(const Mapping &mapping)
         QSet<int> used;
         for (const int column : mapping.columns) {
             if (column >= 0 && used.contains(column))
-                return QStringLiteral("%1 列对应了不止一项,请重新选择。").arg(columnLetter(column));
+                return invalid(
+                    QStringLiteral("%1 列对应了不止一项,请重新选择。").arg(columnLetter(column)));
             used.insert(column);
         }
-        return QString();
+        return Outcome::done();
     }
-    return QStringLiteral("表中没有找到这些列: %1。请在\"各列对应\"中选择。")
-        .arg(missing.join(QStringLiteral("、")));
+    return invalid(QStringLiteral("表中没有找到这些列: %1。请在\"各列对应\"中选择。")
+                       .arg(missing.join(QStringLiteral("、"))));
 }
 
 void RawRow::setValue(Field field, const QString &text)

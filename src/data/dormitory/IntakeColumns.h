@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/base/Outcome.h"
 #include "data/base/SheetTable.h"
 
 #include <QList>
@@ -60,7 +61,7 @@ QStringList columnTitles(const SheetTable &table, const Mapping &mapping);
 QString columnLetter(int column);
 
 // What keeps the mapping from being used, for the user; empty when it can be.
-QString mappingProblem(const Mapping &mapping);
+Outcome checkMapping(const Mapping &mapping);
 
 // One row of students as the sheet holds it, its texts trimmed; edited by the user in the
 // preview, or left out.

@@ -1,6 +1,7 @@
 #include "data/dormitory/IntakePlan.h"
 
 #include "data/base/Text.h"
+#include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/RoomAllocation.h"
 #include "data/dormitory/Stays.h"
@@ -367,12 +368,13 @@ bool samePlan(const Plan &a, const Plan &b)
 
 } // namespace
 
-bool readDormitory(Dormitory *d)
+Fallible<Dormitory> readDormitory()
 {
-    *d = Dormitory();
+    Dormitory dormitory;
+    Dormitory *d = &dormitory;
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 "
                                            "order by 类型编号")))
-        return false;
+        return DBCtrl::failure();
     QHash<qint16, QPair<QString, int>> types;
     for (int r = 0; r < Rs.recordCount(); ++r) {
         const qint16 id = qint16(Rs.value(r, 0).toInt());
@@ -381,7 +383,7 @@ bool readDormitory(Dormitory *d)
     }
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息")))
-        return false;
+        return DBCtrl::failure();
     for (int r = 0; r < Rs.recordCount(); ++r) {
         RoomState room;
         room.number = qint16(Rs.value(r, 0).toInt());
@@ -393,7 +395,7 @@ bool readDormitory(Dormitory *d)
         d->rooms.insert(room.number, room);
     }
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名, 房间编号 from 学生信息")))
-        return false;
+        return DBCtrl::failure();
     for (int r = 0; r < Rs.recordCount(); ++r) {
         d->students.insert(qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString());
         const auto room = d->rooms.find(qint16(Rs.value(r, 2).toInt()));
@@ -402,10 +404,10 @@ bool readDormitory(Dormitory *d)
     }
     QHash<qint16, QString> registrars;
     if (!RegistrarNumbers::all(&registrars))
-        return false;
+        return DBCtrl::failure();
     for (auto it = registrars.cbegin(); it != registrars.cend(); ++it)
         d->registrars.insert(it.value(), it.key());
-    return true;
+    return dormitory;
 }
 
 int Plan::ready() const
@@ -450,25 +452,23 @@ Plan makePlan(const QList<RawRow> &rows, const Dormitory &dormitory, const Optio
     return plan;
 }
 
-Written write(const QList<RawRow> &rows, const Options &options, const Plan &shown)
+Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Plan &shown)
 {
-    Written result;
-    bool changed = false;
-    const bool ok = DBCtrl::inOneTransaction([&] {
-        changed = false;
-        Dormitory dormitory;
-        if (!readDormitory(&dormitory))
-            return false;
-        result.plan = makePlan(rows, dormitory, options);
-        if (!result.plan.writable() || !samePlan(result.plan, shown)) {
-            changed = true;
-            return false;
-        }
-        if (!DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(result.plan.ready())))
-            return false;
+    Plan plan;
+    Outcome outcome = DBCtrl::inOneTransaction([&] {
+        const Fallible<Dormitory> dormitory = readDormitory();
+        if (!dormitory)
+            return dormitory.outcome;
+        plan = makePlan(rows, *dormitory, options);
+        if (!plan.writable() || !samePlan(plan, shown))
+            return Outcome::of(Outcome::Kind::Changed);
+        if (const Outcome backedUp =
+                DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(plan.ready()));
+            !backedUp)
+            return backedUp;
         QList<QPair<qint16, QString>> registrars;
         QList<DBCtrl::NewStudent> students;
-        for (const Entry &e : std::as_const(result.plan.entries)) {
+        for (const Entry &e : std::as_const(plan.entries)) {
             if (!e.ready())
                 continue;
             students.append(
@@ -476,18 +476,16 @@ Written write(const QList<RawRow> &rows, const Options &options, const Plan &sho
             if (!e.registrar.isEmpty())
                 registrars.append({*e.number, e.registrar});
         }
-        const DBCtrl::Result added = DBCtrl::AddStudents(students);
-        if (!added) {
-            changed = added.kind != DBCtrl::Result::Kind::Failed;
-            return false;
-        }
+        const Outcome added = DBCtrl::AddStudents(students);
+        // A number taken or a room gone since the plan was made: the database changed.
+        if (added.is(Outcome::Kind::Taken) || added.is(Outcome::Kind::Gone))
+            return Outcome::of(Outcome::Kind::Changed);
+        if (!added)
+            return added;
         // A student just moved in has no number kept yet: they are all kept together.
-        return RegistrarNumbers::keepNew(registrars);
+        return DBCtrl::outcomeOf(RegistrarNumbers::keepNew(registrars));
     });
-    result.kind = ok        ? Written::Kind::Done
-                  : changed ? Written::Kind::Changed
-                            : Written::Kind::Failed;
-    return result;
+    return {std::move(outcome), std::move(plan)};
 }
 
 } // namespace Intake

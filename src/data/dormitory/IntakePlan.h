@@ -35,8 +35,8 @@ struct Dormitory
     QHash<qint16, QString> students;     // 学号 -> 姓名
     QHash<QString, qint16> registrars;   // 学籍号 -> 学号
 };
-// False when a query failed (the data store has told its notice).
-bool readDormitory(Dormitory *dormitory);
+// A failure when a query failed (the data store has told its notice).
+Fallible<Dormitory> readDormitory();
 
 struct Options
 {
@@ -78,20 +78,10 @@ struct Plan
 
 Plan makePlan(const QList<RawRow> &rows, const Dormitory &dormitory, const Options &options);
 
-struct Written
-{
-    enum class Kind {
-        Done,
-        Changed, // the database changed since the preview: nothing written, preview again
-        Failed,  // the data store has told the reason; nothing written
-    };
-    Kind kind = Kind::Failed;
-    Plan plan; // as written, or as it would be now
-};
-
 // Writes the rows of the plan in one transaction, after a backup of a database file. The
 // plan is made again inside the transaction, from what the database holds then: when it is
-// not the plan that was shown, nothing is written.
-Written write(const QList<RawRow> &rows, const Options &options, const Plan &shown);
+// not the plan that was shown, nothing is written and the outcome is Changed (preview again).
+// The value: the plan as written, or as it would be now.
+Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Plan &shown);
 
 } // namespace Intake

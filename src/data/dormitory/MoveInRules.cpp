@@ -50,20 +50,18 @@ Rule rule()
     return ruleOf(OfficeSettings::value(settingKey));
 }
 
-bool setRule(Rule rule)
+Outcome setRule(Rule rule)
 {
-    if (!Rights::allows(Rights::Right::ChangeSettings)) {
-        DBCtrl::refused(Rights::whyNot(Rights::Right::ChangeSettings));
-        return false;
-    }
+    if (const Outcome allowed = Rights::check(Rights::Right::ChangeSettings); !allowed)
+        return allowed;
     // The change and its entry in the log together, or neither.
     return DBCtrl::inOneTransaction([&] {
         const Rule before = MoveInRules::rule();
         if (before == rule)
-            return true;
-        return OfficeSettings::setValue(settingKey, storedText(rule)) &&
-               AuditLog::write({AuditLog::changedText, AuditLog::Record::Settings, settingKey,
-                                caption(before), caption(rule)});
+            return Outcome::done();
+        return DBCtrl::outcomeOf(OfficeSettings::setValue(settingKey, storedText(rule)) &&
+                                 AuditLog::write({AuditLog::changedText, AuditLog::Record::Settings,
+                                                  settingKey, caption(before), caption(rule)}));
     });
 }
 
@@ -126,24 +124,23 @@ bool check(const QList<Target> &targets, Found *found)
     return true;
 }
 
-std::optional<DBCtrl::Result> underRule(Rule rule, const QList<Target> &targets,
-                                        const std::function<DBCtrl::Result()> &move, Found *refused)
+QString refusedText(const Found &found)
 {
-    *refused = Found();
-    DBCtrl::Result result;
-    const bool ok = DBCtrl::inOneTransaction([&] {
-        *refused = Found();
-        result = DBCtrl::Result();
-        if (rule == Rule::Refuse && (!check(targets, refused) || refused->issues))
-            return false;
-        result = move();
-        return bool(result);
+    return found.text + QStringLiteral(",不能入住!");
+}
+
+Outcome underRule(Rule rule, const QList<Target> &targets, const std::function<Outcome()> &move)
+{
+    return DBCtrl::inOneTransaction([&] {
+        if (rule == Rule::Refuse) {
+            Found found;
+            if (!check(targets, &found))
+                return DBCtrl::failure();
+            if (found.issues)
+                return Outcome::of(Outcome::Kind::Refused, refusedText(found));
+        }
+        return move();
     });
-    if (refused->issues)
-        return std::nullopt;
-    if (!ok && result) // a check or the commit failed, and has told its notice
-        return DBCtrl::Result{DBCtrl::Result::Kind::Failed, DBCtrl::lastError()};
-    return result;
 }
 
 } // namespace MoveInRules

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/engine/EngineError.h"
+#include "data/base/EngineError.h"
+#include "data/base/Outcome.h"
 #include "data/store/DBCtrl.h"
 
 #include <QFlags>
@@ -27,7 +28,7 @@ QString caption(Rule rule);
 
 // The office's rule, read through the data store.
 Rule rule();
-bool setRule(Rule rule);
+Outcome setRule(Rule rule);
 // For a database being made.
 bool setRule(Engine &db, Rule rule, EngineError *error);
 
@@ -56,12 +57,13 @@ bool check(const Target &target, Found *found);
 // What is wrong with several moves made together (a swap), each move's text on a line.
 bool check(const QList<Target> &targets, Found *found);
 
+// The box of a move that the rule refuses: what is wrong, and that it cannot be.
+QString refusedText(const Found &found);
+
 // Runs the move (record operations) in one transaction; under a refusing rule the rooms are
 // checked once more inside it, since another desk may have filled one meanwhile: then nothing
-// moves, the result is none and refused tells why.
-std::optional<DBCtrl::Result> underRule(Rule rule, const QList<Target> &targets,
-                                        const std::function<DBCtrl::Result()> &move,
-                                        Found *refused);
+// moves and the outcome is Refused, its text the refusal's box.
+Outcome underRule(Rule rule, const QList<Target> &targets, const std::function<Outcome()> &move);
 
 } // namespace MoveInRules
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/base/EngineError.h"
 #include "data/base/TextTable.h"
-#include "data/engine/EngineError.h"
 
 #include <QList>
 #include <QString>

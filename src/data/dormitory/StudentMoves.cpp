@@ -1,5 +1,6 @@
 #include "data/dormitory/StudentMoves.h"
 
+#include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/Stays.h"
 
 #include <optional>
@@ -13,13 +14,14 @@ using DBCtrl::Rs;
 const QString columns =
     QStringLiteral("select 学号, 姓名, 性别, 班级, 日期, 房间编号 from 学生信息");
 
-void readStudents(QList<Student> *students)
+QList<Student> readStudents()
 {
-    students->clear();
+    QList<Student> students;
     for (int r = 0; r < Rs.recordCount(); ++r)
-        students->append({qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString(),
-                          Rs.value(r, 2).toString(), Rs.value(r, 3).toString(),
-                          Rs.value(r, 4).toString(), qint16(Rs.value(r, 5).toInt())});
+        students.append({qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString(),
+                         Rs.value(r, 2).toString(), Rs.value(r, 3).toString(),
+                         Rs.value(r, 4).toString(), qint16(Rs.value(r, 5).toInt())});
+    return students;
 }
 
 QString numberList(const QList<qint16> &numbers)
@@ -52,146 +54,114 @@ bool readRow(qint16 number, Row *row, bool *found)
     return true;
 }
 
-DBCtrl::Result moveTo(qint16 number, const Row &row, qint16 room)
+Outcome moveTo(qint16 number, const Row &row, qint16 room)
 {
     // A blank phone or class keeps what is stored, which is what it is.
     return DBCtrl::EditStuInfo(number, row.name, row.sex, room, row.age, row.phone, row.className);
 }
 
-using Kind = DBCtrl::Result::Kind;
-
-DBCtrl::Result outcome(bool ok, Kind refused)
-{
-    if (ok)
-        return {};
-    if (refused != Kind::Done)
-        return {refused, EngineError()};
-    return {Kind::Failed, DBCtrl::lastError()};
-}
-
 } // namespace
 
-bool ofClass(const QString &className, QList<Student> *students)
+Fallible<QList<Student>> ofClass(const QString &className)
 {
     if (!DBCtrl::ExecuteSQL(columns + QStringLiteral(" where 班级=? order by 学号"), {className}))
-        return false;
-    readStudents(students);
-    return true;
+        return DBCtrl::failure();
+    return readStudents();
 }
 
-bool movedInBefore(const QDate &day, QList<Student> *students, int *unreadable)
+Fallible<Before> movedInBefore(const QDate &day)
 {
     if (!DBCtrl::ExecuteSQL(columns + QStringLiteral(" order by 学号")))
-        return false;
-    QList<Student> all;
-    readStudents(&all);
-    students->clear();
-    *unreadable = 0;
-    for (const Student &student : std::as_const(all)) {
+        return DBCtrl::failure();
+    Before before;
+    for (const Student &student : readStudents()) {
         const QDate date = Stays::readDate(student.inDate);
         if (!date.isValid())
-            ++*unreadable;
+            ++before.unreadable;
         else if (date < day)
-            students->append(student);
+            before.students.append(student);
     }
-    return true;
+    return before;
 }
 
-bool withNumbers(const QList<qint16> &numbers, QList<Student> *students)
+Fallible<QList<Student>> withNumbers(const QList<qint16> &numbers)
 {
-    students->clear();
     if (numbers.isEmpty())
-        return true;
+        return QList<Student>();
     if (!DBCtrl::ExecuteSQL(
             columns + QStringLiteral(" where 学号 in (%1) order by 学号").arg(numberList(numbers))))
-        return false;
-    readStudents(students);
-    return true;
+        return DBCtrl::failure();
+    return readStudents();
 }
 
-bool classes(QList<QPair<QString, int>> *classes)
+Fallible<QList<QPair<QString, int>>> classes()
 {
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select 班级, count(*) from 学生信息 where 班级 is not "
                                            "null group by 班级 order by 班级")))
-        return false;
-    classes->clear();
+        return DBCtrl::failure();
+    QList<QPair<QString, int>> classes;
     for (int r = 0; r < Rs.recordCount(); ++r)
-        classes->append({Rs.value(r, 0).toString(), int(Rs.value(r, 1).toInt())});
-    return true;
+        classes.append({Rs.value(r, 0).toString(), int(Rs.value(r, 1).toInt())});
+    return classes;
 }
 
-DBCtrl::Result moveOut(const QList<qint16> &numbers, Leaving leaving, int *moved)
+Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
 {
     // The stays of a batch end as a batch move-out.
     std::optional<Stays::Ending> ending;
     if (leaving == Leaving::AsABatch)
         ending.emplace(Stays::End::BatchMoveOut);
     int count = 0;
-    const bool ok = DBCtrl::inOneTransaction(
+    Outcome outcome = DBCtrl::inOneTransaction(
         [&] {
             count = 0;
-            QList<Student> here;
-            if (!withNumbers(numbers, &here))
-                return false;
-            if (!DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(here.size())))
-                return false;
-            for (const Student &student : std::as_const(here)) {
-                if (!DBCtrl::DelStuInfo(student.number, true))
-                    return false;
+            const Fallible<QList<Student>> here = withNumbers(numbers);
+            if (!here)
+                return here.outcome;
+            if (const Outcome backedUp =
+                    DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(here->size()));
+                !backedUp)
+                return backedUp;
+            for (const Student &student : *here) {
+                if (const Outcome out = DBCtrl::DelStuInfo(student.number, true); !out)
+                    return out;
             }
-            count = int(here.size());
-            return true;
+            count = int(here->size());
+            return Outcome::done();
         },
         Stays::deleting);
-    if (moved)
-        *moved = ok ? count : 0;
-    return outcome(ok, Kind::Done);
+    return {std::move(outcome), outcome ? count : 0};
 }
 
-DBCtrl::Result changeRoom(qint16 student, qint16 room)
+Outcome changeRoom(qint16 student, qint16 room)
 {
-    Kind refused = Kind::Done;
-    const bool ok = DBCtrl::inOneTransaction([&] {
-        refused = Kind::Done;
+    return DBCtrl::inOneTransaction([&] {
         Row row;
         bool found = false;
         if (!readRow(student, &row, &found))
-            return false;
-        if (!found) {
-            refused = Kind::Gone;
-            return false;
-        }
-        const DBCtrl::Result moved = moveTo(student, row, room);
-        refused = moved.kind == Kind::Failed ? Kind::Done : moved.kind;
-        return bool(moved);
+            return DBCtrl::failure();
+        if (!found)
+            return Outcome::of(Outcome::Kind::Gone);
+        return moveTo(student, row, room);
     });
-    return outcome(ok, refused);
 }
 
-DBCtrl::Result swapRooms(qint16 one, qint16 other)
+Outcome swapRooms(qint16 one, qint16 other)
 {
-    Kind refused = Kind::Done;
-    const bool ok = DBCtrl::inOneTransaction([&] {
-        refused = Kind::Done;
+    return DBCtrl::inOneTransaction([&] {
         Row first, second;
         bool found = false, alsoFound = false;
         if (!readRow(one, &first, &found) || !readRow(other, &second, &alsoFound))
-            return false;
-        if (!found || !alsoFound) {
-            refused = Kind::Gone;
-            return false;
-        }
+            return DBCtrl::failure();
+        if (!found || !alsoFound)
+            return Outcome::of(Outcome::Kind::Gone);
         for (const auto &[number, row, room] :
              {std::tuple{one, first, second.room}, std::tuple{other, second, first.room}}) {
-            const DBCtrl::Result moved = moveTo(number, row, room);
-            if (!moved) {
-                refused = moved.kind == Kind::Failed ? Kind::Done : moved.kind;
-                return false;
-            }
+            if (const Outcome moved = moveTo(number, row, room); !moved)
+                return moved;
         }
-        return true;
+        return Outcome::done();
     });
-    return outcome(ok, refused);
 }
 
 } // namespace StudentMoves

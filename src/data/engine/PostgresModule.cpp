@@ -6,14 +6,13 @@ namespace PostgresModule {
 
 std::shared_ptr<Engine> open(const QString &location, EngineError *error)
 {
-    QString why;
-    const auto *table =
-        reinterpret_cast<const Table *>(Modules::load(QStringLiteral("tarnwick-postgresql"), &why));
+    const Fallible<const Table *> table =
+        Modules::load<Table>(QStringLiteral("tarnwick-postgresql"));
     if (!table) {
-        *error = EngineError(1, why, EngineError::Kind::CantOpen);
+        *error = EngineError(1, table.outcome.text, EngineError::Kind::CantOpen);
         return nullptr;
     }
-    return table->open(location, error);
+    return (*table)->open(location, error);
 }
 
 } // namespace PostgresModule

@@ -1,9 +1,9 @@
 #include "data/engine/SqliteEngine.h"
 
+#include "data/base/PathCheck.h"
 #include "data/base/Text.h"
 #include "data/engine/LockWait.h"
 #include "data/engine/Recordset.h"
-#include "data/files/DatabaseFile.h"
 
 #include <sqlite3.h>
 
@@ -274,9 +274,8 @@ SqliteEngine::~SqliteEngine() = default;
 std::shared_ptr<SqliteEngine> SqliteEngine::open(const QString &path, Mode mode, EngineError *error)
 {
     if (mode != Mode::Create) {
-        const QString problem = fileProblem(path);
-        if (!problem.isEmpty()) {
-            setError(error, EngineError(SQLITE_CANTOPEN, problem, EngineError::Kind::CantOpen));
+        if (const Outcome usable = usableFile(path); !usable) {
+            setError(error, EngineError(SQLITE_CANTOPEN, usable.text, EngineError::Kind::CantOpen));
             return nullptr;
         }
     }

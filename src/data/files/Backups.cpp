@@ -3,6 +3,7 @@
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
 #include "data/base/Clock.h"
+#include "data/base/PathCheck.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/SqliteEngine.h"
 #include "data/files/DatabaseFile.h"
@@ -69,16 +70,16 @@ QStringList namesFor(const QString &database, const QString &folder)
     return names;
 }
 
-// The folder, made if need be (for its owner only); false, with error, when it cannot be.
-bool ensureFolder(const QString &folder, QString *error)
+// The folder, made if need be (for its owner only).
+Outcome ensureFolder(const QString &folder)
 {
-    QString why;
-    if (makeFolder(folder, &why))
-        return true;
-    *error = QFileInfo(folder).exists()
-                 ? QStringLiteral("%1 不是文件夹,无法在其中保存备份。").arg(folder)
-                 : QStringLiteral("无法建立备份文件夹 %1。(%2)").arg(folder, why);
-    return false;
+    const Outcome made = makeFolder(folder);
+    if (made)
+        return made;
+    return Outcome::failed(
+        QFileInfo(folder).exists()
+            ? QStringLiteral("%1 不是文件夹,无法在其中保存备份。").arg(folder)
+            : QStringLiteral("无法建立备份文件夹 %1。(%2)").arg(folder, made.text));
 }
 
 std::shared_ptr<SqliteEngine> openSource(const QString &database, Check check, QString *error)
@@ -111,16 +112,17 @@ void prune(const QString &database)
 }
 
 // A backup of an open source into the folder, under the first free name of this moment.
-Result backUp(const QString &database, SqliteEngine &source, const QString &folder)
+Fallible<Made> backUp(const QString &database, SqliteEngine &source, const QString &folder)
 {
-    Result result;
-    if (!ensureFolder(folder, &result.error))
-        return result;
-    result.staleRemoved = removeStaleTemporariesIn(folder, Naming(database).pattern());
+    if (const Outcome ready = ensureFolder(folder); !ready)
+        return ready;
+    Made made;
+    made.staleRemoved = removeStaleTemporariesIn(folder, Naming(database).pattern());
     // A backup may be read by whoever may read its database.
-    result.path = copyDatabaseFile(source, namesFor(database, folder), &result.error,
-                                   permissionsOf(database));
-    return result;
+    const Fallible<QString> copied =
+        copyDatabaseFile(source, namesFor(database, folder), permissionsOf(database));
+    made.path = *copied;
+    return {copied.outcome, made};
 }
 
 // The file a path names, through any symbolic links.
@@ -130,16 +132,6 @@ QString followingLinks(const QString &path)
     for (int hops = 0; hops < 40 && QFileInfo(at).isSymLink(); ++hops)
         at = QFileInfo(at).symLinkTarget();
     return at;
-}
-
-bool integritySound(Engine &db, QString *why)
-{
-    EngineError error;
-    if (!checkPages(db, why, &error)) {
-        *why = error.message();
-        return false;
-    }
-    return why->isEmpty();
 }
 
 } // namespace
@@ -201,64 +193,64 @@ QList<bool> retained(const QList<QDateTime> &made, const QDateTime &now)
     return keep;
 }
 
-Result make(const QString &database, Check check)
+Fallible<Made> make(const QString &database, Check check)
 {
-    Result result;
-    if (DatabaseLocation::isServer(database)) {
-        result.error = serverAdvice(database);
-        return result;
-    }
-    std::shared_ptr<SqliteEngine> source = openSource(database, check, &result.error);
+    if (DatabaseLocation::isServer(database))
+        return Outcome::failed(serverAdvice(database));
+    QString error;
+    std::shared_ptr<SqliteEngine> source = openSource(database, check, &error);
     if (!source)
-        return result;
-    result = backUp(database, *source, folderOf(database));
+        return Outcome::failed(error);
+    const Fallible<Made> made = backUp(database, *source, folderOf(database));
     source.reset();
-    if (result.ok())
+    if (made)
         prune(database);
-    return result;
+    return made;
 }
 
-Result makeInto(const QString &database, const QString &folder)
+Fallible<QString> beforeUpgrade(const QString &database)
 {
-    Result result;
-    if (DatabaseLocation::isServer(database)) {
-        result.error = serverAdvice(database);
-        return result;
-    }
-    std::shared_ptr<SqliteEngine> source = openSource(database, Check::Validate, &result.error);
+    const Fallible<Made> made = make(database, Check::AsOpened);
+    return {made.outcome, made->path};
+}
+
+Fallible<Made> makeInto(const QString &database, const QString &folder)
+{
+    if (DatabaseLocation::isServer(database))
+        return Outcome::failed(serverAdvice(database));
+    QString error;
+    std::shared_ptr<SqliteEngine> source = openSource(database, Check::Validate, &error);
     if (!source)
-        return result;
+        return Outcome::failed(error);
     return backUp(database, *source, folder);
 }
 
-Result makeDaily(const QString &database)
+Fallible<Made> makeDaily(const QString &database)
 {
     if (DatabaseLocation::isServer(database))
-        return {};
+        return Made();
     const QDate today = Clock::today();
     for (const Backup &backup : list(database)) {
         if (backup.made.date() == today)
-            return {};
+            return Made();
     }
     return make(database);
 }
 
-Restored restore(const QString &backup, const QString &given)
+Fallible<Restored> restore(const QString &backup, const QString &given)
 {
     Restored restored;
-    if (!Rights::allows(Rights::Right::Restore)) {
-        restored.error = Rights::whyNot(Rights::Right::Restore);
-        return restored;
-    }
-    if (DatabaseLocation::isServer(backup) || DatabaseLocation::isServer(given)) {
-        restored.error = serverAdvice(DatabaseLocation::isServer(given) ? given : backup);
-        return restored;
-    }
-    const QString problem = fileProblem(backup);
-    if (!problem.isEmpty()) {
-        restored.error = problem;
-        return restored;
-    }
+    // Why nothing was restored, with what was done meanwhile.
+    const auto refused = [&restored](const QString &why) {
+        return Fallible<Restored>(Outcome::failed(why), restored);
+    };
+    if (!Rights::allows(Rights::Right::Restore))
+        return Outcome::of(Outcome::Kind::Refused, Rights::whyNot(Rights::Right::Restore));
+    if (DatabaseLocation::isServer(backup) || DatabaseLocation::isServer(given))
+        return refused(serverAdvice(DatabaseLocation::isServer(given) ? given : backup));
+    const Outcome source = usableFile(backup);
+    if (!source)
+        return refused(source.text);
     // A database reached through a symbolic link is restored into the file the link points
     // to, the link staying as it is; its backups are where the program keeps them.
     const QString database = followingLinks(given);
@@ -267,21 +259,15 @@ Restored restore(const QString &backup, const QString &given)
     const bool replacing = QFileInfo::exists(database) || QFileInfo(database).isSymLink();
     struct stat replaced = {};
     if (replacing) {
-        const QString target = fileProblem(database);
-        if (!target.isEmpty()) {
-            restored.error = target;
-            return restored;
-        }
+        if (const Outcome target = usableFile(database); !target)
+            return refused(target.text);
         ::stat(QFile::encodeName(database).constData(), &replaced);
     }
     // The copy goes beside the database, so the folder must take a new file.
     const QString folder = QFileInfo(database).absolutePath();
-    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) !=
-        0) {
-        restored.error = QStringLiteral("无法在数据库所在的文件夹 %1 中写入(%2),没有恢复。")
-                             .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-        return restored;
-    }
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return refused(QStringLiteral("无法在数据库所在的文件夹 %1 中写入(%2),没有恢复。")
+                           .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
 
     // The backup as it will be put in place: copied beside the database, and that copy
     // checked, so that what is checked is exactly what replaces the database. It gets the
@@ -291,23 +277,18 @@ Restored restore(const QString &backup, const QString &given)
         EngineError failure;
         std::shared_ptr<SqliteEngine> source =
             SqliteEngine::open(backup, SqliteEngine::Mode::ReadOnly, &failure);
-        if (!source) {
-            restored.error = QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2")
-                                 .arg(backup, failure.message());
-            return restored;
-        }
-        QString error;
-        temporary =
-            copyBeside(*source, database, &error,
-                       replacing ? unsigned(replaced.st_mode & 07777) : ownerOnly, &failure);
-        if (temporary.isEmpty()) {
-            restored.error = SqliteEngine::isWriteFailure(failure)
-                                 ? QStringLiteral("无法在文件夹 %1 中建立恢复用的副本,没有恢复: %2")
-                                       .arg(folder, error)
-                                 : QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2")
-                                       .arg(backup, error);
-            return restored;
-        }
+        if (!source)
+            return refused(QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2")
+                               .arg(backup, failure.message()));
+        const Fallible<QString> copied = copyBeside(
+            *source, database, replacing ? unsigned(replaced.st_mode & 07777) : ownerOnly);
+        if (!copied)
+            return refused(SqliteEngine::isWriteFailure(copied.outcome.error)
+                               ? QStringLiteral("无法在文件夹 %1 中建立恢复用的副本,没有恢复: %2")
+                                     .arg(folder, copied.outcome.text)
+                               : QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2")
+                                     .arg(backup, copied.outcome.text));
+        temporary = *copied;
         if (replacing && (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid())) {
             // Only root may give a file to another user: otherwise it stays ours, with the
             // replaced file's permissions.
@@ -321,16 +302,21 @@ Restored restore(const QString &backup, const QString &given)
         QString why;
         std::shared_ptr<Engine> copy = openDatabase(temporary, &failure);
         bool sound = false;
-        if (copy)
-            sound = integritySound(*copy, &why);
-        else
+        if (copy) {
+            const Outcome pages = checkPages(*copy);
+            sound = bool(pages);
+            why = pages.text;
+        } else {
             why = failure.message();
+        }
         // A backup of an older version comes back upgraded; the backup itself stays as it is.
-        SchemaUpgrade::Result upgrade;
-        if (sound && !SchemaUpgrade::toNewest(*copy, temporary, &upgrade, &failure,
-                                              SchemaUpgrade::Backup::None)) {
-            sound = false;
-            why = failure.message();
+        if (sound) {
+            const Fallible<SchemaUpgrade::Upgrade> upgrade = SchemaUpgrade::toNewest(*copy);
+            if (!upgrade) {
+                sound = false;
+                why = upgrade.outcome.text;
+                failure.kind = EngineError::Kind::Version;
+            }
         }
         // The restored database says who put it back, and from which backup.
         if (sound && !AuditLog::write(*copy,
@@ -346,11 +332,10 @@ Restored restore(const QString &backup, const QString &given)
         copy.reset();
         if (!sound) {
             discardTemporary(temporary);
-            restored.error = failure.kind == EngineError::Kind::Version
-                                 ? QStringLiteral("备份 %1 没有恢复: %2").arg(backup, why)
-                                 : QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2")
-                                       .arg(backup, why);
-            return restored;
+            return refused(failure.kind == EngineError::Kind::Version
+                               ? QStringLiteral("备份 %1 没有恢复: %2").arg(backup, why)
+                               : QStringLiteral("备份 %1 不是完好的 Tarnwick 数据库,没有恢复: %2")
+                                     .arg(backup, why));
         }
     }
 
@@ -367,9 +352,8 @@ Restored restore(const QString &backup, const QString &given)
                 current.reset();
                 if (failure.kind == EngineError::Kind::Busy) {
                     discardTemporary(temporary);
-                    restored.error = QStringLiteral("数据库 %1 正被其他程序修改,没有恢复: %2")
-                                         .arg(database, failure.message());
-                    return restored;
+                    return refused(QStringLiteral("数据库 %1 正被其他程序修改,没有恢复: %2")
+                                       .arg(database, failure.message()));
                 }
             }
         }
@@ -377,12 +361,11 @@ Restored restore(const QString &backup, const QString &given)
         // open in write-ahead mode.
         if (QFileInfo::exists(database + QStringLiteral("-wal"))) {
             discardTemporary(temporary);
-            restored.error = QStringLiteral("数据库 %1 正被其他程序使用(有 %1-wal),没有恢复。"
-                                            "请先关闭使用它的程序。")
-                                 .arg(database);
-            return restored;
+            return refused(QStringLiteral("数据库 %1 正被其他程序使用(有 %1-wal),没有恢复。"
+                                          "请先关闭使用它的程序。")
+                               .arg(database));
         }
-        Result kept;
+        Fallible<Made> kept;
         if (current) {
             std::shared_ptr<SqliteEngine> reader =
                 SqliteEngine::open(database, SqliteEngine::Mode::ReadWrite, &failure);
@@ -390,32 +373,32 @@ Restored restore(const QString &backup, const QString &given)
                 reader->setLockTimeout(Connection::lockTimeoutSeconds);
                 kept = backUp(given, *reader, folderOf(given));
             } else {
-                kept.error = failure.message();
+                kept = Outcome::failed(failure.message());
             }
         } else {
             // No database SQLite can read (a damaged file): its bytes are kept as they are.
             const QString backups = folderOf(given);
-            if (ensureFolder(backups, &kept.error))
-                kept.path = copyFileBytes(database, namesFor(given, backups), &kept.error);
+            kept.outcome = ensureFolder(backups);
+            if (kept) {
+                const Fallible<QString> copied = copyFileBytes(database, namesFor(given, backups));
+                kept.outcome = copied.outcome;
+                kept->path = *copied;
+            }
         }
-        restored.staleRemoved += kept.staleRemoved;
-        if (!kept.ok() || kept.path.isEmpty()) {
+        restored.staleRemoved += kept->staleRemoved;
+        if (!kept || kept->path.isEmpty()) {
             discardTemporary(temporary);
-            restored.error =
-                QStringLiteral("无法保留现在的数据库 %1,没有恢复: %2").arg(database, kept.error);
-            return restored;
+            return refused(QStringLiteral("无法保留现在的数据库 %1,没有恢复: %2")
+                               .arg(database, kept.outcome.text));
         }
-        restored.kept = kept.path;
+        restored.kept = kept->path;
     }
-    QString error;
-    const bool moved = moveIntoPlace(temporary, database, &error);
+    const Outcome moved = moveIntoPlace(temporary, database);
     if (current)
         current->execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
     current.reset();
-    if (!moved) {
-        restored.error = error;
-        return restored;
-    }
+    if (!moved)
+        return refused(moved.text);
     prune(given);
     return restored;
 }

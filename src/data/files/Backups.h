@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/Outcome.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -27,12 +29,11 @@ QList<Backup> list(const QString &database);
 // result says for each moment, in the order given, whether its backup stays.
 QList<bool> retained(const QList<QDateTime> &made, const QDateTime &now);
 
-struct Result
+// A backup made, or tried: a failure's text says why, in words for the user.
+struct Made
 {
     QString path;             // the backup made; empty when none was
-    QString error;            // why it failed; empty on success
     QStringList staleRemoved; // temporary files of an interrupted backup, removed now
-    bool ok() const { return error.isEmpty(); }
 };
 
 // Whether a database is checked before it is backed up. The program's open already checked
@@ -40,18 +41,20 @@ struct Result
 enum class Check { Validate, AsOpened };
 
 // Backs the database file up into its folder now, then removes what the rule no longer keeps.
-Result make(const QString &database, Check check = Check::Validate);
+Fallible<Made> make(const QString &database, Check check = Check::Validate);
+// The backup an upgrade makes first (SchemaUpgrade::BackUp), inside its transaction, of the
+// database as it was opened; the value: the backup's path.
+Fallible<QString> beforeUpgrade(const QString &database);
 // The same into another folder, where nothing is removed.
-Result makeInto(const QString &database, const QString &folder);
+Fallible<Made> makeInto(const QString &database, const QString &folder);
 // The backup of the day, when the folder holds none made today; else nothing (no path).
-Result makeDaily(const QString &database);
+Fallible<Made> makeDaily(const QString &database);
 
+// A restore done, or tried: a failure's text says why nothing was restored.
 struct Restored
 {
-    QString kept;  // the backup of the database that was replaced; empty when there was none
-    QString error; // why nothing was restored; empty on success
+    QString kept; // the backup of the database that was replaced; empty when there was none
     QStringList staleRemoved;
-    bool ok() const { return error.isEmpty(); }
 };
 
 // Puts a backup in place of the database: the backup is copied beside the database and that
@@ -59,7 +62,7 @@ struct Restored
 // sound); the database it replaces is kept as a backup itself; then the copy takes its place
 // in one step (rename). Programs that have the database open must be closed first: one that
 // keeps its connection would go on with the replaced file.
-Restored restore(const QString &backup, const QString &database);
+Fallible<Restored> restore(const QString &backup, const QString &database);
 
 // How many students a backup holds; -1 when it cannot be read.
 int studentsIn(const QString &backup);

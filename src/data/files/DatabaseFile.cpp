@@ -1,11 +1,10 @@
 #include "data/files/DatabaseFile.h"
 
-#include "data/accounts/UserAccounts.h"
+#include "data/base/PathCheck.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/SqliteEngine.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/DirectorySync.h"
-#include "data/files/PathCheck.h"
 #include "data/files/TemporaryFiles.h"
 #include "data/schema/Schema.h"
 #include "data/store/Connection.h"
@@ -75,36 +74,6 @@ QString temporaryName(const QFileInfo &target)
 
 } // namespace
 
-QString fileProblem(const QString &path)
-{
-    // A name read from bytes that are no UTF-8, or too long for the system: said as such,
-    // not as the system's "File name too long" or a file that is missing.
-    const QString unusable = pathProblem(path);
-    if (!unusable.isEmpty())
-        return unusable;
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return QStringLiteral("找不到文件 %1。").arg(path);
-        return QStringLiteral("无法读取 %1: %2")
-            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    if (S_ISREG(info.st_mode))
-        return QString();
-    QString what = QStringLiteral("一个特殊文件");
-    if (S_ISDIR(info.st_mode))
-        what = QStringLiteral("一个目录");
-    else if (S_ISFIFO(info.st_mode))
-        what = QStringLiteral("一个命名管道 (FIFO)");
-    else if (S_ISSOCK(info.st_mode))
-        what = QStringLiteral("一个套接字");
-    else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        what = QStringLiteral("一个设备文件");
-    return QStringLiteral("%1 是%2,不是数据库文件。").arg(path, what);
-}
-
 namespace {
 
 // Our tables that a server database holds already.
@@ -139,83 +108,88 @@ bool makeTables(Engine &db, const Fill &fill, int fillVersion, EngineError *fail
     return Schema::upgradeSteps(db, fillVersion, Schema::newestVersion(), failure);
 }
 
-bool createOnServer(const QString &location, const Fill &fill, int fillVersion, QString *error)
+// Whether a server database holds none of our tables, on an open connection.
+Outcome noTablesOfOurs(Engine &db, const QString &location)
+{
+    EngineError failure;
+    const QStringList taken = tablesOfOurs(db, &failure);
+    if (failure)
+        return Outcome::failedBecause(
+            QStringLiteral("无法读取数据库 %1: %2")
+                .arg(DatabaseLocation::displayed(location), failure.message()),
+            QString());
+    if (!taken.isEmpty())
+        return Outcome::of(
+            Outcome::Kind::Taken,
+            QStringLiteral("数据库 %1 中已有 Tarnwick 的表(%2),不会覆盖。")
+                .arg(DatabaseLocation::displayed(location), taken.join(QStringLiteral(", "))));
+    return Outcome::done();
+}
+
+Outcome notConnected(const QString &location, const EngineError &failure)
+{
+    return Outcome::failed(QStringLiteral("无法连接数据库 %1: %2")
+                               .arg(DatabaseLocation::displayed(location), failure.message()));
+}
+
+Outcome createOnServer(const QString &location, const Fill &fill, int fillVersion)
 {
     EngineError failure;
     std::shared_ptr<Engine> db = DatabaseLocation::open(location, &failure);
-    if (!db) {
-        *error = QStringLiteral("无法连接数据库 %1: %2")
-                     .arg(DatabaseLocation::displayed(location), failure.message());
-        return false;
-    }
-    const QStringList taken = tablesOfOurs(*db, &failure);
-    if (failure || !taken.isEmpty()) {
-        *error = failure ? QStringLiteral("无法读取数据库 %1: %2")
-                               .arg(DatabaseLocation::displayed(location), failure.message())
-                         : QStringLiteral("数据库 %1 中已有 Tarnwick 的表(%2),不会覆盖。")
-                               .arg(DatabaseLocation::displayed(location),
-                                    taken.join(QStringLiteral(", ")));
-        return false;
-    }
+    if (!db)
+        return notConnected(location, failure);
+    if (const Outcome free = noTablesOfOurs(*db, location); !free)
+        return free;
     const bool ok = db->execute(QStringLiteral("begin"), {}, nullptr, &failure) &&
                     makeTables(*db, fill, fillVersion, &failure) &&
                     db->execute(QStringLiteral("commit"), {}, nullptr, &failure);
-    if (!ok) {
-        if (db->inTransaction())
-            db->execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
-        *error = QStringLiteral("无法写入数据库 %1: %2")
-                     .arg(DatabaseLocation::displayed(location),
-                          failure ? failure.message() : QStringLiteral("写入失败"));
-    }
-    return ok;
+    if (ok)
+        return Outcome::done();
+    if (db->inTransaction())
+        db->execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
+    return Outcome::failed(QStringLiteral("无法写入数据库 %1: %2")
+                               .arg(DatabaseLocation::displayed(location),
+                                    failure ? failure.message() : QStringLiteral("写入失败")));
 }
 
 } // namespace
 
-bool checkPages(Engine &db, QString *damage, EngineError *error)
+Outcome checkPages(Engine &db)
 {
     Recordset rows;
-    if (!db.execute(QStringLiteral("pragma integrity_check"), {}, &rows, error))
-        return false;
+    EngineError error;
+    if (!db.execute(QStringLiteral("pragma integrity_check"), {}, &rows, &error))
+        return Outcome::failed(error.message(), error);
     const QStringList findings = rows.columnTexts(rows.fieldNames().value(0));
-    damage->clear();
     if (findings != QStringList{QStringLiteral("ok")})
-        *damage = QStringLiteral("文件已损坏: ") + findings.join(QStringLiteral("; "));
-    return true;
+        return Outcome::of(Outcome::Kind::Invalid,
+                           QStringLiteral("文件已损坏: ") + findings.join(QStringLiteral("; ")));
+    return Outcome::done();
 }
 
-QString targetProblem(const QString &location)
+Outcome freeTarget(const QString &location)
 {
     if (!DatabaseLocation::isServer(location)) {
         const QFileInfo target(location);
         return target.exists() || target.isSymLink()
-                   ? QStringLiteral("文件已存在,不会覆盖: %1").arg(location)
-                   : QString();
+                   ? Outcome::of(Outcome::Kind::Taken,
+                                 QStringLiteral("文件已存在,不会覆盖: %1").arg(location))
+                   : Outcome::done();
     }
     EngineError failure;
     std::shared_ptr<Engine> db = DatabaseLocation::open(location, &failure);
     if (!db)
-        return QStringLiteral("无法连接数据库 %1: %2")
-            .arg(DatabaseLocation::displayed(location), failure.message());
-    const QStringList taken = tablesOfOurs(*db, &failure);
-    if (failure)
-        return QStringLiteral("无法读取数据库 %1: %2")
-            .arg(DatabaseLocation::displayed(location), failure.message());
-    return taken.isEmpty()
-               ? QString()
-               : QStringLiteral("数据库 %1 中已有 Tarnwick 的表(%2),不会覆盖。")
-                     .arg(DatabaseLocation::displayed(location), taken.join(QStringLiteral(", ")));
+        return notConnected(location, failure);
+    return noTablesOfOurs(*db, location);
 }
 
-bool createDatabase(const QString &path, const Fill &fill, QString *error, int fillVersion)
+Outcome createDatabase(const QString &path, const Fill &fill, int fillVersion)
 {
     if (DatabaseLocation::isServer(path))
-        return createOnServer(path, fill, fillVersion, error);
+        return createOnServer(path, fill, fillVersion);
+    if (const Outcome free = freeTarget(path); !free)
+        return free;
     const QFileInfo target(path);
-    if (target.exists() || target.isSymLink()) {
-        *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(path);
-        return false;
-    }
     const QString temporary = temporaryName(target);
     const QByteArray temporaryName = QFile::encodeName(temporary);
     const int slot = remember(temporaryName);
@@ -239,59 +213,51 @@ bool createDatabase(const QString &path, const Fill &fill, QString *error, int f
     if (failure) {
         QFile::remove(temporary);
         forget(slot);
-        *error = QStringLiteral("无法写入数据库 %1: %2").arg(path, failure.message());
-        return false;
+        return Outcome::failed(
+            QStringLiteral("无法写入数据库 %1: %2").arg(path, failure.message()));
     }
     // link() refuses to replace a file that appeared meanwhile, unlike rename().
     if (::link(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
         const int code = errno;
         QFile::remove(temporary);
         forget(slot);
-        *error = code == EEXIST ? QStringLiteral("文件已存在,不会覆盖: %1").arg(path)
-                                : QStringLiteral("无法建立文件 %1: %2")
-                                      .arg(path, QString::fromLocal8Bit(std::strerror(code)));
-        return false;
+        return code == EEXIST
+                   ? Outcome::of(Outcome::Kind::Taken,
+                                 QStringLiteral("文件已存在,不会覆盖: %1").arg(path))
+                   : Outcome::failed(QStringLiteral("无法建立文件 %1: %2")
+                                         .arg(path, QString::fromLocal8Bit(std::strerror(code))));
     }
     QFile::remove(temporary);
     forget(slot);
     syncDirectory(target.absolutePath());
-    return true;
+    return Outcome::done();
 }
 
-bool createDatabase(const QString &path, const QStringList &statements, QString *error)
+Outcome createDatabase(const QString &path, const QStringList &statements)
 {
-    return createDatabase(
-        path,
-        [&](Engine &db, EngineError *e) {
-            for (const QString &sql : statements) {
-                if (!db.execute(sql, {}, nullptr, e))
-                    return false;
-            }
-            return true;
-        },
-        error);
+    return createDatabase(path, [&](Engine &db, EngineError *e) {
+        for (const QString &sql : statements) {
+            if (!db.execute(sql, {}, nullptr, e))
+                return false;
+        }
+        return true;
+    });
 }
 
-bool addFirstUser(Engine &db, const QString &name, const QString &password, EngineError *error)
-{
-    return UserAccounts::add(db, name, password, error);
-}
-
-bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QString *error)
+Fallible<QList<int>> copyDatabase(const QString &from, const QString &to)
 {
     EngineError failure;
     std::shared_ptr<Engine> source = openDatabase(from, &failure);
-    if (!source) {
-        *error = QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
-                     .arg(DatabaseLocation::displayed(from), failure.message());
-        return false;
-    }
+    if (!source)
+        return Outcome::failed(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
+                                   .arg(DatabaseLocation::displayed(from), failure.message()));
+    const auto unreadable = [&] {
+        return Outcome::failed(QStringLiteral("无法读取 %1: %2")
+                                   .arg(DatabaseLocation::displayed(from), failure.message()));
+    };
     int version = 0;
-    if (!Schema::storedVersion(*source, &version, &failure)) {
-        *error = QStringLiteral("无法读取 %1: %2")
-                     .arg(DatabaseLocation::displayed(from), failure.message());
-        return false;
-    }
+    if (!Schema::storedVersion(*source, &version, &failure))
+        return unreadable();
     const QList<Schema::Table> &described = Schema::tablesAt(version);
     // Every row as the source keeps it, in the order it keeps them: the first user of a name
     // stays the first, whom the login finds.
@@ -304,15 +270,12 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
         if (!source->execute(QStringLiteral("select %1 from %2 order by %3")
                                  .arg(columns.join(QStringLiteral(", ")),
                                       quoteIdentifier(table.name), source->rowLocator()),
-                             {}, &all, &failure)) {
-            *error = QStringLiteral("无法读取 %1: %2")
-                         .arg(DatabaseLocation::displayed(from), failure.message());
-            return false;
-        }
+                             {}, &all, &failure))
+            return unreadable();
         tables.append(std::move(all));
     }
     source.reset();
-    const bool copied = createDatabase(
+    const Outcome copied = createDatabase(
         to,
         [&](Engine &db, EngineError *e) {
             for (qsizetype t = 0; t < tables.size(); ++t) {
@@ -337,13 +300,13 @@ bool copyDatabase(const QString &from, const QString &to, QList<int> *rows, QStr
             }
             return true;
         },
-        error, version);
-    if (copied && rows) {
-        rows->clear();
-        for (const Recordset &all : std::as_const(tables))
-            rows->append(all.recordCount());
-    }
-    return copied;
+        version);
+    if (!copied)
+        return copied;
+    QList<int> rows;
+    for (const Recordset &all : std::as_const(tables))
+        rows.append(all.recordCount());
+    return rows;
 }
 
 QStringList removeStaleTemporariesIn(const QString &directory, const QString &targetPattern)
@@ -390,7 +353,7 @@ QString systemError(int code)
 
 // Links a finished temporary file into place under the first of the names that is free,
 // then removes the temporary name. Returns the name taken.
-QString linkUnderFreeName(const QString &temporary, const QStringList &names, QString *error)
+Fallible<QString> linkUnderFreeName(const QString &temporary, const QStringList &names)
 {
     const QByteArray from = QFile::encodeName(temporary);
     for (const QString &name : names) {
@@ -400,14 +363,14 @@ QString linkUnderFreeName(const QString &temporary, const QStringList &names, QS
             return name;
         }
         if (errno != EEXIST) {
-            *error = QStringLiteral("无法建立文件 %1: %2").arg(name, systemError(errno));
+            const QString why = QStringLiteral("无法建立文件 %1: %2").arg(name, systemError(errno));
             dropTemporary(temporary);
-            return QString();
+            return Outcome::failed(why);
         }
     }
-    *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(names.value(0));
     dropTemporary(temporary);
-    return QString();
+    return Outcome::of(Outcome::Kind::Taken,
+                       QStringLiteral("文件已存在,不会覆盖: %1").arg(names.value(0)));
 }
 
 } // namespace
@@ -419,7 +382,7 @@ unsigned permissionsOf(const QString &path, unsigned otherwise)
                                                                    : otherwise;
 }
 
-bool makeFolder(const QString &path, QString *error)
+Outcome makeFolder(const QString &path)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QStringList missing;
@@ -430,20 +393,16 @@ bool makeFolder(const QString &path, QString *error)
             break;
     }
     for (const QString &folder : std::as_const(missing)) {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-            *error = QStringLiteral("无法建立文件夹 %1: %2").arg(folder, systemError(errno));
-            return false;
-        }
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return Outcome::failed(
+                QStringLiteral("无法建立文件夹 %1: %2").arg(folder, systemError(errno)));
     }
-    if (!QFileInfo(absolute).isDir()) {
-        *error = QStringLiteral("%1 不是文件夹。").arg(absolute);
-        return false;
-    }
-    return true;
+    if (!QFileInfo(absolute).isDir())
+        return Outcome::of(Outcome::Kind::Invalid, QStringLiteral("%1 不是文件夹。").arg(absolute));
+    return Outcome::done();
 }
 
-QString copyBeside(SqliteEngine &source, const QString &target, QString *error,
-                   unsigned permissions, EngineError *engineError)
+Fallible<QString> copyBeside(SqliteEngine &source, const QString &target, unsigned permissions)
 {
     const QString temporary = temporaryName(QFileInfo(target));
     const int slot = remember(QFile::encodeName(temporary));
@@ -455,31 +414,28 @@ QString copyBeside(SqliteEngine &source, const QString &target, QString *error,
         failure = EngineError(14, systemError(errno), EngineError::Kind::CantOpen); // CANTOPEN
         ok = false;
     }
-    if (engineError)
-        *engineError = ok ? EngineError() : failure;
     if (!ok) {
         dropTemporary(temporary);
-        *error = failure.message();
-        return QString();
+        return Outcome::failed(failure.message(), failure);
     }
     return temporary;
 }
 
-QString copyDatabaseFile(SqliteEngine &source, const QStringList &names, QString *error,
-                         unsigned permissions)
+Fallible<QString> copyDatabaseFile(SqliteEngine &source, const QStringList &names,
+                                   unsigned permissions)
 {
     if (names.isEmpty())
         return QString();
-    const QString temporary = copyBeside(source, names.first(), error, permissions);
-    if (temporary.isEmpty()) {
-        *error = QStringLiteral("无法把数据库复制到 %1: %2")
-                     .arg(QFileInfo(names.first()).absolutePath(), *error);
-        return QString();
-    }
-    return linkUnderFreeName(temporary, names, error);
+    const Fallible<QString> temporary = copyBeside(source, names.first(), permissions);
+    if (!temporary)
+        return Outcome::failed(
+            QStringLiteral("无法把数据库复制到 %1: %2")
+                .arg(QFileInfo(names.first()).absolutePath(), temporary.outcome.text),
+            temporary.outcome.error);
+    return linkUnderFreeName(*temporary, names);
 }
 
-QString copyFileBytes(const QString &from, const QStringList &names, QString *error)
+Fallible<QString> copyFileBytes(const QString &from, const QStringList &names)
 {
     if (names.isEmpty())
         return QString();
@@ -487,9 +443,9 @@ QString copyFileBytes(const QString &from, const QStringList &names, QString *er
     slotOf().insert(temporary, remember(QFile::encodeName(temporary)));
     QFile source(from);
     if (!source.copy(temporary)) {
-        *error = QStringLiteral("无法复制 %1: %2").arg(from, source.errorString());
+        const QString why = QStringLiteral("无法复制 %1: %2").arg(from, source.errorString());
         dropTemporary(temporary);
-        return QString();
+        return Outcome::failed(why);
     }
     ::chmod(QFile::encodeName(temporary).constData(), permissionsOf(from));
     QFile copy(temporary);
@@ -497,20 +453,21 @@ QString copyFileBytes(const QString &from, const QStringList &names, QString *er
         ::fsync(copy.handle());
         copy.close();
     }
-    return linkUnderFreeName(temporary, names, error);
+    return linkUnderFreeName(temporary, names);
 }
 
-bool moveIntoPlace(const QString &temporary, const QString &target, QString *error)
+Outcome moveIntoPlace(const QString &temporary, const QString &target)
 {
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
         0) {
-        *error = QStringLiteral("无法把 %1 换成新的文件: %2").arg(target, systemError(errno));
+        const QString why =
+            QStringLiteral("无法把 %1 换成新的文件: %2").arg(target, systemError(errno));
         dropTemporary(temporary);
-        return false;
+        return Outcome::failed(why);
     }
     forget(takeSlot(temporary));
     syncDirectory(QFileInfo(target).absolutePath());
-    return true;
+    return Outcome::done();
 }
 
 void discardTemporary(const QString &temporary)

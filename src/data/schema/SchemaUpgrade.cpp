@@ -2,7 +2,6 @@
 
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
-#include "data/files/Backups.h"
 #include "data/schema/Schema.h"
 
 #include <QStringList>
@@ -14,12 +13,9 @@ namespace {
 // Held until the transaction ends; one number for every Tarnwick database on a server.
 constexpr qint64 upgradeLock = Schema::applicationId;
 
-bool fail(EngineError *error, const QString &why, const EngineError &cause)
+Outcome fail(const QString &why, const EngineError &cause)
 {
-    *error = EngineError(cause ? cause.number : 1,
-                         cause ? why + QStringLiteral(": ") + cause.message() : why,
-                         EngineError::Kind::Version);
-    return false;
+    return Outcome::failed(cause ? why + QStringLiteral(": ") + cause.message() : why, cause);
 }
 
 } // namespace
@@ -34,17 +30,16 @@ QStringList whatUpgradeAdds(int version)
     return adds;
 }
 
-bool toNewest(Engine &db, const QString &location, Result *result, EngineError *error,
-              Backup backup)
+Fallible<Upgrade> toNewest(Engine &db, const BackUp &backUp)
 {
     const int newest = Schema::newestVersion();
     EngineError failure;
     int version = 0;
     if (!Schema::storedVersion(db, &version, &failure))
-        return fail(error, QStringLiteral("无法读取数据库的版本"), failure);
-    *result = {version, version, QString()};
+        return fail(QStringLiteral("无法读取数据库的版本"), failure);
+    Upgrade result{version, version, QString()};
     if (version >= newest)
-        return true;
+        return result;
 
     const bool onFile = db.dialect() == Engine::Dialect::Sqlite;
     // The write lock on a file; on a server a lock of our own, so that a second desk waits
@@ -61,43 +56,39 @@ bool toNewest(Engine &db, const QString &location, Result *result, EngineError *
     };
     if (!ok) {
         rollBack();
-        return fail(error, QStringLiteral("数据库需要升级,但无法开始升级"), failure);
+        return fail(QStringLiteral("数据库需要升级,但无法开始升级"), failure);
     }
     if (!Schema::storedVersion(db, &version, &failure)) {
         rollBack();
-        return fail(error, QStringLiteral("无法读取数据库的版本"), failure);
+        return fail(QStringLiteral("无法读取数据库的版本"), failure);
     }
-    result->from = result->to = version;
+    result.from = result.to = version;
     if (version >= newest) {
         rollBack();
-        return true;
+        return result;
     }
-    if (onFile && backup == Backup::First) {
-        // Inside the transaction, which holds the write lock: the backup is of exactly what
-        // the upgrade starts from.
-        const Backups::Result made = Backups::make(location, Backups::Check::AsOpened);
-        if (!made.ok()) {
+    if (onFile && backUp) {
+        const Fallible<QString> made = backUp();
+        if (!made) {
             rollBack();
-            return fail(error,
-                        QStringLiteral("数据库需要从版本 %1 升级到版本 %2,但升级之前的备份没有"
+            return fail(QStringLiteral("数据库需要从版本 %1 升级到版本 %2,但升级之前的备份没有"
                                        "做成,数据库没有改动: %3")
                             .arg(version)
                             .arg(newest)
-                            .arg(made.error),
+                            .arg(made.outcome.text),
                         EngineError());
         }
-        result->backup = made.path;
+        result.backup = *made;
     }
     if (!Schema::upgradeSteps(db, version, newest, &failure) ||
         !db.execute(QStringLiteral("commit"), {}, nullptr, &failure)) {
         rollBack();
         return fail(
-            error,
             QStringLiteral("数据库从版本 %1 升级到版本 %2 失败,没有改动").arg(version).arg(newest),
             failure);
     }
-    result->to = newest;
-    return true;
+    result.to = newest;
+    return result;
 }
 
 } // namespace SchemaUpgrade

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "data/engine/EngineError.h"
+#include "data/base/Outcome.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class Engine;
 
 // Bringing a database of an older version up to the newest: in one transaction, under a lock
-// that makes two programs starting at once upgrade it once; a file is backed up into its
-// backups folder first. Nothing that was stored changes; the new tables come beside it.
+// that makes two programs starting at once upgrade it once; a file is backed up first, by the
+// caller's way. Nothing that was stored changes; what the versions add comes beside it.
 namespace SchemaUpgrade {
 
-struct Result
+struct Upgrade
 {
     int from = 0;
     int to = 0;
@@ -19,14 +22,15 @@ struct Result
     bool upgraded() const { return to > from; }
 };
 
-// Whether a file is backed up before its upgrade: always, but for a copy that nobody uses yet,
-// whose original stays as it was.
-enum class Backup { First, None };
+// How a file is backed up before its upgrade, inside the upgrade's transaction (which holds
+// the write lock, so the backup is of exactly what the upgrade starts from): the backup's
+// path, or a failure saying why. None for a server, or a copy that nobody uses yet whose
+// original stays as it was.
+using BackUp = std::function<Fallible<QString>()>;
 
-// location: where db is, for the backup of a file. False, with the reason in words for the
-// user (kind Version), when the database could not be upgraded: then nothing was changed.
-bool toNewest(Engine &db, const QString &location, Result *result, EngineError *error,
-              Backup backup = Backup::First);
+// A failure's text says, in words for the user, why the database could not be upgraded: then
+// nothing was changed.
+Fallible<Upgrade> toNewest(Engine &db, const BackUp &backUp = nullptr);
 
 // What an upgrade from the version would add, a line a version; empty for a current one.
 QStringList whatUpgradeAdds(int version);

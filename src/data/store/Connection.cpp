@@ -1,6 +1,7 @@
 #include "data/store/Connection.h"
 
 #include "data/engine/ConnectionString.h"
+#include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/schema/Schema.h"
 #include "data/schema/SchemaUpgrade.h"
@@ -52,10 +53,16 @@ std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error
             EngineError(26, Schema::newerVersionText(findings.version), EngineError::Kind::Version);
         return nullptr;
     }
-    SchemaUpgrade::Result upgrade;
-    if (purpose == OpenFor::Writing && findings.version < Schema::newestVersion() &&
-        !SchemaUpgrade::toNewest(*engine, location, &upgrade, error))
-        return nullptr;
+    if (purpose == OpenFor::Writing && findings.version < Schema::newestVersion()) {
+        const Fallible<SchemaUpgrade::Upgrade> upgraded = SchemaUpgrade::toNewest(
+            *engine, [&location] { return Backups::beforeUpgrade(location); });
+        if (!upgraded) {
+            const EngineError &cause = upgraded.outcome.error;
+            *error = EngineError(cause ? cause.number : 1, upgraded.outcome.text,
+                                 EngineError::Kind::Version);
+            return nullptr;
+        }
+    }
     return engine;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "data/base/EngineError.h"
+#include "data/base/Outcome.h"
 #include "data/engine/Engine.h"
-#include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/Value.h"
 
@@ -14,8 +15,10 @@
 
 // The data store: one connection and one shared result set for the whole program. Every
 // query replaces Rs; other statements leave it alone. ExecuteSQL tells of its two failures
-// through the notice handler, which the window layer installs to show them as boxes; the
-// record operations only return false.
+// through the notice handler, which the window layer installs to show them as boxes. The
+// record operations that work through it are in dormitory/RecordOperations.h. The store opens
+// its connection with the first statement and keeps it until the program ends or a restore
+// replaces the file.
 namespace DBCtrl {
 
 extern Recordset Rs;
@@ -31,12 +34,13 @@ QString connectFailedTextFor(const QString &location, const EngineError &error =
 // that cannot be made stops the deletion with this notice, naming the backup folder.
 QString backupFailedText(const QString &folder);
 
-enum class Notice { ConnectFailed, StatementFailed, BackupFailed, Refused };
-// text: what the user is told (one of the texts above); details: the reason behind it.
-using NoticeHandler =
-    std::function<void(Notice notice, const QString &text, const QString &details)>;
+// The handler shows the outcome of a failed statement, of a database that cannot be opened and
+// of a refusal as a box: its text, with the engine's error behind the details button.
+using NoticeHandler = std::function<void(const Outcome &outcome)>;
 // Replaces the handler; returns the one that was in place. Without one, notices are dropped.
 NoticeHandler setNoticeHandler(NoticeHandler handler);
+// Tells the outcome through the notice handler; it comes back marked as told.
+Outcome tell(Outcome outcome);
 
 bool OpenConn();
 // Runs one statement with its text values bound in order. A statement is a query when its
@@ -44,48 +48,11 @@ bool OpenConn();
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});
 void CloseConn();
 
-// What a record operation did. It converts to true only when it did what was asked.
-struct Result
-{
-    enum class Kind {
-        Done,
-        Taken,   // the number or name is another row's
-        Gone,    // what the row would refer to is no longer there: a student's room, a room's type
-        Failed,  // a statement failed; the notice handler has told it, with the engine's reason
-        Refused, // the logged-in account may not do it; the notice handler has told why
-    };
-    Kind kind = Kind::Done;
-    EngineError error; // for Failed
-
-    explicit operator bool() const { return kind == Kind::Done; }
-};
-
-// Refuses what the logged-in account may not do: tells why through the notice handler.
-Result refused(const QString &why);
-
-Result AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
-                  qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate);
-// A batch of new students, as AddStuInfo would add each (the same checks, rows, stays and log
-// entries) but a few hundred to a statement: a term's intake on a server waits for dozens of
-// round trips, not for thousands. Taken when any number is, Gone when any room is.
-struct NewStudent
-{
-    qint16 StuNo = 0;
-    QString StuName, Sex;
-    qint16 RoomNo = 0;
-    qint16 Age = 0;
-    QString Phone, StuClass, InDate;
-};
-Result AddStudents(const QList<NewStudent> &students);
-Result EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
-                   qint16 Age, const QString &Phone, const QString &StuClass);
-Result DelStuInfo(qint16 KeyNo, bool ByStuNo);
-Result AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
-Result EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
-Result DelRoomInfo(qint16 KeyNo, bool ByRoomNo);
-Result AddRoomClass(const QString &TypeName, qint16 FullValue);
-Result EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue);
-Result DelRoomClass(qint16 TypeId);
+// The outcome of the statement that failed last (told already by its notice), for work that
+// runs its statements through ExecuteSQL and found one failing.
+Outcome failure();
+// Done when ok, else that failure.
+Outcome outcomeOf(bool ok);
 
 // What a change written through the data store touched, so that every window showing it can
 // refresh: the tables, and the student whose row an edit rewrote (to keep it selected).
@@ -142,27 +109,26 @@ private:
     bool m_released = false;
 };
 
-// Runs steps as one transaction: all their statements take effect, or, as soon as one fails
-// (it has told its notice), none do. Nested calls join the outer transaction. The write lock
-// is taken up front, so a database held by another program makes the steps wait or fail
-// before anything is changed. When another desk's work got in the way (a serialization
-// failure, a key it took, a reference it broke), the steps run again from the start, their
-// checks then seeing what the other desk did; steps must therefore start from what they read.
-bool inOneTransaction(const std::function<bool()> &steps,
-                      Engine::Isolation isolation = Engine::Isolation::Constraints);
+// Runs steps as one transaction: all their statements take effect, or, as soon as the steps
+// come to anything but done (a failed statement has told its notice), none do, and that
+// outcome is returned. Nested calls join the outer transaction. The write lock is taken up
+// front, so a database held by another program makes the steps wait or fail before anything is
+// changed. When another desk's work got in the way (a serialization failure, a key it took, a
+// reference it broke), the steps run again from the start, their checks then seeing what the
+// other desk did; steps must therefore start from what they read.
+Outcome inOneTransaction(const std::function<Outcome()> &steps,
+                         Engine::Isolation isolation = Engine::Isolation::Constraints);
 // Inside a transaction, before a change that deletes or replaces more than one row (counted
-// by the query): a backup of the database file as it is now, made once a transaction. False,
-// with its notice, when it cannot be made; a server keeps its own backups.
-bool backedUpBefore(const QString &countRows);
-// The error of the last statement that failed.
-const EngineError &lastError();
+// by the query): a backup of the database file as it is now, made once a transaction. A
+// failure, told, when it cannot be made; a server keeps its own backups.
+Outcome backedUpBefore(const QString &countRows);
 
 // Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
 void setBackupsBeforeDeleting(bool on);
 
 // The lowest number from `from` up that no row of the table has in the column, found
-// through ExecuteSQL; 32768 when every one up to 32767 is taken. False when the query failed.
-bool LowestFreeNumber(const QString &table, const QString &column, qint16 from, qint64 *number);
+// through ExecuteSQL; 32768 when every one up to 32767 is taken.
+Fallible<qint64> LowestFreeNumber(const QString &table, const QString &column, qint16 from);
 
 } // namespace DBCtrl
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/Outcome.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -9,8 +11,11 @@
 //  - a name longer than the system allows, counting the bytes the program adds to it beside
 //    the file (`added`: a temporary file's or a backup's name, SQLite's journal);
 //  - a path longer than the system allows.
-// Empty when there is none.
-QString pathProblem(const QString &path, int added = 0);
+// Invalid, saying so, when there is one.
+Outcome usablePath(const QString &path, int added = 0);
+// The same for a path that should name a database file, and that something is there which
+// can be read: Invalid for nothing there, a directory, a FIFO, a socket or a device.
+Outcome usableFile(const QString &path);
 
 // What the program adds to a database file's name beside it: ".NAME.PID.RANDOM.tmp-journal"
 // while it is written, and a backup's "-YYYY-MM-DD-HHMMSS-NN" in the backups folder.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/base/Outcome.h"
+#include "data/store/DBCtrl.h"
+
+#include <QList>
+#include <QString>
+
+// The record operations of the data store: they add, change and delete students, rooms and
+// room types, each in one transaction through ExecuteSQL, with the stays and the log entries
+// of what they change, and say what they came to: done, a number or name taken (Taken), what
+// the row would refer to gone (Gone), refused to the account (Refused, told), or a statement
+// failed (Failed, told).
+namespace DBCtrl {
+
+Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+                   qint16 Age, const QString &Phone, const QString &StuClass,
+                   const QString &InDate);
+// A batch of new students, as AddStuInfo would add each (the same checks, rows, stays and log
+// entries) but a few hundred to a statement: a term's intake on a server waits for dozens of
+// round trips, not for thousands. Taken when any number is, Gone when any room is.
+struct NewStudent
+{
+    qint16 StuNo = 0;
+    QString StuName, Sex;
+    qint16 RoomNo = 0;
+    qint16 Age = 0;
+    QString Phone, StuClass, InDate;
+};
+Outcome AddStudents(const QList<NewStudent> &students);
+Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+                    qint16 Age, const QString &Phone, const QString &StuClass);
+Outcome DelStuInfo(qint16 KeyNo, bool ByStuNo);
+Outcome AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
+Outcome EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
+Outcome DelRoomInfo(qint16 KeyNo, bool ByRoomNo);
+Outcome AddRoomClass(const QString &TypeName, qint16 FullValue);
+Outcome EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue);
+Outcome DelRoomClass(qint16 TypeId);
+
+} // namespace DBCtrl

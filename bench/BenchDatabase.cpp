@@ -43,10 +43,12 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape)
         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
                        "%1) insert into 房间类型 select i, '类型' || i, 1 + i % 8 from n")
             .arg(shape.types),
-        // Rooms 1000.. in blocks of roomsPerType per type.
-        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < "
-                       "%1) insert into 房间信息 select 1000 + i, 1 + i / %2, i % 5 <> 4, "
-                       "case when i % 2 = 0 then '男' else '女' end from n")
+        // Rooms 1000.. in blocks of roomsPerType per type, room 1000 + i of identity i + 1.
+        QStringLiteral(
+            "with recursive n(i) as (select 0 union all select i + 1 from n where i < "
+            "%1) insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别, 房间标识) "
+            "select 1000 + i, 1 + i / %2, i % 5 <> 4, case when i % 2 = 0 then '男' "
+            "else '女' end, i + 1 from n")
             .arg(rooms - 1)
             .arg(shape.roomsPerType),
         QStringLiteral(
@@ -101,6 +103,13 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape)
                 .arg(shape.pastStays)
                 .arg(rooms)
                 .arg(shape.roomsPerType));
+    // The students and their stays in the rooms of their numbers.
+    fill.append(QStringLiteral("update 学生信息 set 房间标识 = 房间编号 - 999 where 房间编号 "
+                               "between 1000 and %1")
+                    .arg(999 + rooms));
+    fill.append(QStringLiteral("update 住宿记录 set 房间标识 = 房间编号 - 999 where 房间编号 "
+                               "between 1000 and %1")
+                    .arg(999 + rooms));
     const Outcome made = createDatabase(path, fill);
     if (!made) {
         std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path), qPrintable(made.text));
@@ -202,7 +211,7 @@ void timeMoveInsBesideTheirLogEntries(benchmark::State &state, const std::functi
             for (int i = 0; i < 50; ++i) {
                 const qint16 no = qint16(1 + block * 50 + i);
                 if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"),
-                                        1000 + no % 1000, 19, QStringLiteral("13800000000"),
+                                        RoomId(1 + no % 1000), 19, QStringLiteral("13800000000"),
                                         QStringLiteral("计算机1班"), QStringLiteral("2026/12/22")))
                     state.SkipWithError("AddStuInfo failed");
             }

@@ -137,9 +137,9 @@ BENCHMARK(BM_DelRoomClassWithoutBackup)
 void moveIn(benchmark::State &state, qint16 students)
 {
     for (qint16 no = 1; no <= students; ++no) {
-        if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"), 1000 + no % 1000,
-                                19, QStringLiteral("13800000000"), QStringLiteral("计算机1班"),
-                                QStringLiteral("2026/12/22")))
+        if (!DBCtrl::AddStuInfo(no, QStringLiteral("学生"), QStringLiteral("男"),
+                                RoomId(1 + no % 1000), 19, QStringLiteral("13800000000"),
+                                QStringLiteral("计算机1班"), QStringLiteral("2026/12/22")))
             state.SkipWithError("AddStuInfo failed");
     }
 }

@@ -302,11 +302,11 @@ TEST_F(Accounts, TheLastAdministratorStaysOneAndWhoGivesUpTheRoleLosesItAtOnce)
 TEST_F(Accounts, TheLogWindowListsFiltersFollowsAndExportsTheChanges)
 {
     as(QStringLiteral("小王"), Role::Clerk);
-    ASSERT_TRUE(DBCtrl::AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), 201, 18,
-                                   QString(), QString(), QStringLiteral("2026/12/22")));
-    ASSERT_TRUE(DBCtrl::DelStuInfo(3, true));
+    ASSERT_TRUE(DBCtrl::AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), roomNo(201),
+                                   18, QString(), QString(), QStringLiteral("2026/12/22")));
+    ASSERT_TRUE(DBCtrl::DelStuInfo(3));
     as(QStringLiteral("admin"), Role::Administrator);
-    ASSERT_TRUE(DBCtrl::EditRoomInfo(301, 5, QStringLiteral("男"), true));
+    ASSERT_TRUE(DBCtrl::EditRoomInfo(roomNo(301), 5, QStringLiteral("男"), true));
     db.exec(QStringLiteral("update 操作记录 set 时间 = '2026-12-21T16:30:05Z' where 编号 = 1"));
 
     qputenv("TZ", "Asia/Shanghai");

@@ -70,38 +70,38 @@ TEST_P(AuditLogs, EachOperationLogsWhoWhatItWasAndWhatItBecame)
     } cases[] = {
         {"move-in",
          [] {
-             return bool(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), 201, 18,
-                                    QString(), QStringLiteral("一班"),
+             return bool(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), roomNo(201),
+                                    18, QString(), QStringLiteral("一班"),
                                     QStringLiteral("2026/12/22")));
          },
          {"admin|添加|学生|10|NULL|姓名: 赵六; 性别: 女; 房间: 201; 年龄: 18; 班级: 一班; 电话: ; "
           "入住时间: 2026/12/22"}},
         {"edit to another room",
          [] {
-             return bool(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 102, 19,
-                                     QString(), QString()));
+             return bool(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(102),
+                                     19, QString(), QString()));
          },
          {"admin|修改|学生|1|房间: 101|房间: 102"}},
         {"an edit that changes nothing",
          [] {
-             return bool(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 101, 19,
-                                     QString(), QString()));
+             return bool(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(101),
+                                     19, QString(), QString()));
          },
          {}},
         {"an edit of a student no longer there",
          [] {
-             return bool(EditStuInfo(99, QStringLiteral("无"), QStringLiteral("男"), 101, 19,
-                                     QString(), QString()));
+             return bool(EditStuInfo(99, QStringLiteral("无"), QStringLiteral("男"), roomNo(101),
+                                     19, QString(), QString()));
          },
          {}},
         {"move-out",
-         [] { return bool(DelStuInfo(2, true)); },
+         [] { return bool(DelStuInfo(2)); },
          {"admin|删除|学生|2|" + student2 + "|NULL"}},
         {"new room",
          [] { return bool(AddRoomInfo(103, 2, QStringLiteral("女"), false)); },
          {"admin|添加|房间|103|NULL|房间类型: 六人间(2); 使用性别: 女; 可否入住: False"}},
         {"room closed",
-         [] { return bool(EditRoomInfo(101, 1, QStringLiteral("男"), false)); },
+         [] { return bool(EditRoomInfo(roomNo(101), 1, QStringLiteral("男"), false)); },
          {"admin|修改|房间|101|可否入住: True|可否入住: False"}},
         {"new type",
          [] { return bool(AddRoomClass(QStringLiteral("八人间"), 8)); },
@@ -111,8 +111,8 @@ TEST_P(AuditLogs, EachOperationLogsWhoWhatItWasAndWhatItBecame)
          {"admin|修改|房间类型|2|类型名称: 六人间|类型名称: 六人间'"}},
         {"several fields of a student",
          [] {
-             return bool(EditStuInfo(2, QStringLiteral("李四"), QStringLiteral("女"), 102, 21,
-                                     QStringLiteral("110"), QString()));
+             return bool(EditStuInfo(2, QStringLiteral("李四"), QStringLiteral("女"), roomNo(102),
+                                     21, QStringLiteral("110"), QString()));
          },
          {"admin|修改|学生|2|性别: 男; 房间: 101; 年龄: 20; 电话: |性别: 女; 房间: 102; 年龄: 21; "
           "电话: 110"}},
@@ -145,8 +145,8 @@ TEST_P(AuditLogs, TheEntryIsWrittenWithTheChangeOrNeither)
     // Opened first, then the log made unwritable behind the program's back.
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("select * from 学生信息")));
     db.exec(QStringLiteral("alter table 操作记录 rename to 别处"));
-    EXPECT_FALSE(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), 201, 18, QString(),
-                            QString(), QStringLiteral("2026/12/22")));
+    EXPECT_FALSE(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), roomNo(201), 18,
+                            QString(), QString(), QStringLiteral("2026/12/22")));
     EXPECT_FALSE(DelRoomClass(1));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("4"));
@@ -155,8 +155,8 @@ TEST_P(AuditLogs, TheEntryIsWrittenWithTheChangeOrNeither)
     db.exec(QStringLiteral("alter table 别处 rename to 操作记录"));
 
     // A refused key logs nothing either.
-    EXPECT_FALSE(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), 201, 18, QString(),
-                            QString(), QStringLiteral("2026/12/22")));
+    EXPECT_FALSE(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), roomNo(201), 18,
+                            QString(), QString(), QStringLiteral("2026/12/22")));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录")), QStringLiteral("0"));
 }
 
@@ -165,8 +165,8 @@ TEST_P(AuditLogs, ABatchInOneTransactionLogsEveryStudentItMovesIn)
     TestDatabase db(standardSeed());
     ASSERT_TRUE(inOneTransaction([] {
         for (qint16 no = 20; no < 24; ++no) {
-            if (!AddStuInfo(no, QStringLiteral("新生"), QStringLiteral("女"), 201, 18, QString(),
-                            QString(), QStringLiteral("2026/9/1")))
+            if (!AddStuInfo(no, QStringLiteral("新生"), QStringLiteral("女"), roomNo(201), 18,
+                            QString(), QString(), QStringLiteral("2026/9/1")))
                 return failure();
         }
         return Outcome::done();
@@ -191,8 +191,8 @@ TEST_P(AuditLogs, AClerkIsRefusedWhatOnlyAnAdministratorMayDoAndNothingChanges)
         std::function<Outcome()> run;
         QString why;
     } refused[] = {
-        {"delete a room", [] { return DelRoomInfo(101, true); }, "只有管理员才能删除房间。"},
-        {"delete a type's rooms", [] { return DelRoomInfo(1, false); }, "只有管理员才能删除房间。"},
+        {"delete a room", [] { return DelRoomInfo(roomNo(101)); }, "只有管理员才能删除房间。"},
+        {"delete a type's rooms", [] { return DelRoomsOfType(1); }, "只有管理员才能删除房间。"},
         {"delete a type", [] { return DelRoomClass(1); }, "只有管理员才能删除房间类型。"},
         {"edit a type", [] { return EditRoomClass(2, QStringLiteral("大房间"), 8); },
          "只有管理员才能修改房间类型。"},
@@ -214,13 +214,13 @@ TEST_P(AuditLogs, AClerkIsRefusedWhatOnlyAnAdministratorMayDoAndNothingChanges)
     EXPECT_EQ(notices.texts(), QStringList{QStringLiteral("只有管理员才能查看操作记录。")});
 
     // What a clerk does on duty, each logged under the clerk's name.
-    EXPECT_TRUE(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), 201, 18, QString(),
-                           QString(), QStringLiteral("2026/12/22")));
-    EXPECT_TRUE(EditStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), 201, 19, QString(),
-                            QString()));
-    EXPECT_TRUE(DelStuInfo(10, true));
+    EXPECT_TRUE(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), roomNo(201), 18,
+                           QString(), QString(), QStringLiteral("2026/12/22")));
+    EXPECT_TRUE(EditStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), roomNo(201), 19,
+                            QString(), QString()));
+    EXPECT_TRUE(DelStuInfo(10));
     EXPECT_TRUE(AddRoomInfo(103, 2, QStringLiteral("女"), true));
-    EXPECT_TRUE(EditRoomInfo(103, 2, QStringLiteral("女"), false));
+    EXPECT_TRUE(EditRoomInfo(roomNo(103), 2, QStringLiteral("女"), false));
     EXPECT_TRUE(AddRoomClass(QStringLiteral("八人间"), 8));
     EXPECT_EQ(db.rows(QStringLiteral("select distinct 用户 from 操作记录")),
               QStringList{QStringLiteral("小王")});

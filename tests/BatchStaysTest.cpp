@@ -73,7 +73,7 @@ TEST_P(BatchStays, AnIntakeOpensOneStayForEachStudentItBringsIn)
 
     // The stays keep the registrar's numbers, also the next one after a change of room, and
     // the history shows them.
-    ASSERT_TRUE(StudentMoves::changeRoom(4, 102));
+    ASSERT_TRUE(StudentMoves::changeRoom(4, roomNo(102)));
     const QString numbers = QStringLiteral(
         "select 学号, 房间编号, coalesce(学籍号, '-') from 住宿记录 order by 记录编号");
     EXPECT_EQ(db.rows(numbers), (QStringList{"1|101|-", "2|101|-", "3|201|-", "4|101|202601010001",
@@ -112,7 +112,7 @@ TEST_P(BatchStays, AChangeOfRoomAndASwapCloseOneStayAndOpenTheNext)
 {
     TestDatabase db(standardSeed());
     const QString changed = QStringLiteral("|closed|") + ended(Stays::End::ChangedRoom);
-    ASSERT_TRUE(StudentMoves::changeRoom(1, 102));
+    ASSERT_TRUE(StudentMoves::changeRoom(1, roomNo(102)));
     EXPECT_EQ(staysOf(db, 1), (QStringList{QStringLiteral("101") + changed, "102|open|"}));
     ASSERT_TRUE(StudentMoves::swapRooms(2, 3));
     EXPECT_EQ(staysOf(db, 2), (QStringList{QStringLiteral("101") + changed, "201|open|"}));

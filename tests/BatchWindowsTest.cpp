@@ -216,12 +216,15 @@ TEST_F(Batches, TheOfficesRuleAsksOrRefusesAMoveIntoAnUnsuitableRoom)
 
 TEST_F(Batches, TheRoomsOfAManyRoomMoveOutWrapWithinTheWindow)
 {
-    db.exec(QStringLiteral("insert into 房间信息 select 1000 + n, 1, true, '男' from (with "
+    db.exec(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) select "
+                           "1000 + n, 1, true, '男' from (with "
                            "recursive c(n) as (select 1 union all select n + 1 from c where n < "
                            "40) select n from c)"));
-    db.exec(QStringLiteral("insert into 学生信息 select 100 + r - 1000, '某', '男', r, 0, NULL, "
-                           "NULL, '2024/9/1' from (select 房间编号 as r from 房间信息 where "
-                           "房间编号 > 1000)"));
+    db.exec(
+        QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, "
+                       "日期, 房间标识) select 100 + r - 1000, '某', '男', r, 0, NULL, NULL, "
+                       "'2024/9/1', id from (select 房间编号 as r, 房间标识 as id from 房间信息 "
+                       "where 房间编号 > 1000)"));
     Forms::show<Form1>()->moveOut->trigger();
     settle();
     auto *window = Forms::find<FrmMoveOut>();
@@ -238,9 +241,11 @@ TEST_F(Batches, TheRoomsOfAManyRoomMoveOutWrapWithinTheWindow)
 
 TEST_F(Batches, AClassOrEveryoneMovedInBeforeADayMovesOutAfterAPreview)
 {
-    db.exec(QStringLiteral("insert into 学生信息 values (8, '赵', '男', 102, 0, NULL, "
-                           "'计算机2301班', '30 Aug 2023'), (9, '钱', '男', 102, 0, NULL, NULL, "
-                           "'不知道')"));
+    db.exec(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, "
+                           "日期, 房间标识) values (8, '赵', '男', 102, 0, NULL, '计算机2301班', "
+                           "'30 Aug 2023', (select 房间标识 from 房间信息 where 房间编号 = 102)), "
+                           "(9, '钱', '男', 102, 0, NULL, NULL, '不知道', (select 房间标识 from "
+                           "房间信息 where 房间编号 = 102))"));
     Forms::show<Form1>()->moveOut->trigger();
     settle();
     auto *window = Forms::find<FrmMoveOut>();

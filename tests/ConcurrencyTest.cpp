@@ -121,7 +121,8 @@ TEST_P(SeveralDesks, DeletingATypeWhileAnotherDeskMovesSomeoneInLeavesNoRowWitho
     for (int type = 1; type <= 8; ++type) {
         seed.append(QStringLiteral("insert into 房间类型 values (%1, '类型%1', 4)").arg(type));
         for (int room = 1; room <= 5; ++room)
-            seed.append(QStringLiteral("insert into 房间信息 values (%1, %2, true, '男')")
+            seed.append(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
+                                       "使用性别) values (%1, %2, true, '男')")
                             .arg(type * 100 + room)
                             .arg(type));
     }

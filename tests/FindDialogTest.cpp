@@ -21,7 +21,8 @@ QStringList findSeed()
 {
     return {
         QStringLiteral("insert into 房间类型 values (1, '四人间', 4)"),
-        QStringLiteral("insert into 房间信息 values (101, 1, 1, '男'), (102, 1, 1, '男'), "
+        QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values (101, "
+                       "1, 1, '男'), (102, 1, 1, '男'), "
                        "(201, 1, 1, '女'), (205, 1, 1, '女'), (301, 1, 1, '男')"),
         QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期) "
                        "values (1, '张三', '男', 101, 19, '13800138000', '计算机2301班', "

@@ -111,7 +111,8 @@ protected:
         : Students(
               standardSeed() +
               QStringList{QStringLiteral("insert into 房间类型 values (7, 'O''Neil''s', 2)"),
-                          QStringLiteral("insert into 房间信息 values (701, 7, 1, '女')"),
+                          QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
+                                         "使用性别) values (701, 7, 1, '女')"),
                           QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
                                          "日期) values (4, '赵敏', '女', 701, 19, '2024/9/3')")})
     {

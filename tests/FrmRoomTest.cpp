@@ -28,7 +28,8 @@ QStringList roomSeed()
 {
     return {QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (2, '六人间', 6), (3, "
                            "'单人间', 1)"),
-            QStringLiteral("insert into 房间信息 values (101, 1, 1, '男'), (102, 1, 0, '男'), "
+            QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values "
+                           "(101, 1, 1, '男'), (102, 1, 0, '男'), "
                            "(201, 2, 1, '女'), (205, 2, 1, '女'), (301, 3, 1, '男')"),
             QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) values "
                            "(1, '张三', '男', 101, 19, 'd'), (2, '李四', '男', 101, 20, 'd'), "
@@ -250,8 +251,10 @@ TEST_F(Rooms, AddingARoomProposesTheNextNumberAndRetriesAfterADuplicate)
     EXPECT_TRUE(openAfterDuplicate);
     EXPECT_EQ(boxes.texts(),
               (QStringList{"编号为[205]的房间已存在!\r\n添加失败!", "房间信息添加成功!"}));
-    EXPECT_EQ(db.scalar(QStringLiteral("select * from 房间信息 where 房间编号 = -32768")),
-              QStringLiteral("-32768|3|1|男"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息 "
+                                 "where 房间编号 = -32768")),
+        QStringLiteral("-32768|3|1|男"));
     EXPECT_EQ(roomNumbers().first(), QStringLiteral("-32768")) << "the list shows all rooms";
 }
 
@@ -294,10 +297,12 @@ TEST_F(Rooms, TheProposalAlwaysFitsSixteenBits)
         QString proposed;
     } cases[] = {
         {QStringLiteral("delete from 房间信息"), QStringLiteral("100")},
-        {QStringLiteral("insert into 房间信息 values (32767, 1, 1, '男'), (100, 1, 1, '男')"),
+        {QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values "
+                        "(32767, 1, 1, '男'), (100, 1, 1, '男')"),
          QStringLiteral("101")},
         {QStringLiteral("with recursive n(i) as (select 100 union all select i + 1 from n where i "
-                        "< 32767) insert or ignore into 房间信息 select i, 1, 1, '男' from n"),
+                        "< 32767) insert or ignore into 房间信息 (房间编号, 房间类型, 可否入住, "
+                        "使用性别) select i, 1, 1, '男' from n"),
          QString()},
     };
     for (const auto &c : cases) {

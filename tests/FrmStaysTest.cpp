@@ -180,8 +180,8 @@ TEST_F(StayWindow, BadInputIsSaidAboveAnEmptyListWithoutABox)
         EXPECT_EQ(window->LblResultSum->text(), QStringLiteral("结果记录数:0"));
     }
     // Changes elsewhere refresh the list; the same words again, and still no box.
-    ASSERT_TRUE(DBCtrl::AddStuInfo(6, QStringLiteral("钱七"), QStringLiteral("男"), 102, 18, {}, {},
-                                   QStringLiteral("2026/9/1")));
+    ASSERT_TRUE(DBCtrl::AddStuInfo(6, QStringLiteral("钱七"), QStringLiteral("男"), roomNo(102), 18,
+                                   {}, {}, QStringLiteral("2026/9/1")));
     settle();
     EXPECT_EQ(window->LblMessage->text(), cases[4].said);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
@@ -195,8 +195,8 @@ TEST_F(StayWindow, ChangesShowAtOnceTheSelectedStayKept)
     open();
     clickRow(window->LstStays, 3); // 王芳 in 301
     Session::setUser(QStringLiteral("值班员"));
-    ASSERT_TRUE(
-        DBCtrl::EditStuInfo(3, QStringLiteral("王芳"), QStringLiteral("女"), 102, 18, {}, {}));
+    ASSERT_TRUE(DBCtrl::EditStuInfo(3, QStringLiteral("王芳"), QStringLiteral("女"), roomNo(102),
+                                    18, {}, {}));
     Session::setUser(QString());
     settle();
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/M/d"));
@@ -378,7 +378,7 @@ TEST_F(MovesInTheReport, ThePeriodsMovesPerMonthAndPerTypeAndWhatABadPeriodSays)
     report->TxtMovesTo->setText(today.toString(QStringLiteral("yyyy/M/d")));
     report->TxtMovesFrom->setText(QDate(today.year(), today.month(), 1).toString(Qt::ISODate));
     QTest::mouseClick(report->BtnMoves, Qt::LeftButton);
-    ASSERT_TRUE(DBCtrl::DelStuInfo(5, true));
+    ASSERT_TRUE(DBCtrl::DelStuInfo(5));
     settle();
     EXPECT_EQ(listed(report->LstMovesByMonth).last(), QStringLiteral("合计|0|1|0"));
 }

@@ -252,7 +252,8 @@ protected:
     StudentEditorWithoutRooms()
         : StudentEditor(
               {QStringLiteral("insert into 房间类型 values (3, '空类型', 2), (4, '八人间', 8)"),
-               QStringLiteral("insert into 房间信息 values (401, 4, 1, '男')")})
+               QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) "
+                              "values (401, 4, 1, '男')")})
     {
     }
 };
@@ -298,7 +299,8 @@ protected:
         : StudentEditor(
               {QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (3, '空类型', 2), "
                               "(2, '六人间', 6), (5, '单人间', 1)"),
-               QStringLiteral("insert into 房间信息 values (101, 1, 1, '男'), (102, 1, 1, "
+               QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) "
+                              "values (101, 1, 1, '男'), (102, 1, 1, "
                               "'男'), (201, 2, 1, '女'), (202, 2, 1, '女'), (301, 5, 0, "
                               "'男')"),
                QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
@@ -377,7 +379,8 @@ class HostileTexts : public StudentEditor
 protected:
     HostileTexts()
         : StudentEditor({QStringLiteral("insert into 房间类型 values (1, '四人间', 4)"),
-                         QStringLiteral("insert into 房间信息 values (101, 1, 1, '男')"),
+                         QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
+                                        "使用性别) values (101, 1, 1, '男')"),
                          QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
                                         "电话, 班级, 日期) values "
                                         "(1, char(65279) || '王', '男', 101, 19, char(65279), "

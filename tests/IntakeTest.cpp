@@ -166,8 +166,9 @@ TEST(IntakeColumns, TheHeaderRowIsFoundBelowATitleAndColumnsByTheirUsualNames)
 
 TEST(IntakePlan, EveryRowsProblemsAreNamed)
 {
-    TestDatabase db(standardSeed() + QStringList{QStringLiteral(
-                                         "insert into 房间信息 values (103, 2, true, '男')")});
+    TestDatabase db(standardSeed() +
+                    QStringList{QStringLiteral("insert into 房间信息 (房间编号, 房间类型, "
+                                               "可否入住, 使用性别) values (103, 2, true, '男')")});
     NoticeRecorder notices;
     const struct
     {
@@ -271,8 +272,9 @@ TEST(IntakePlan, RegistrarNumbersAreKeptAndEachStudentGetsTheLowestFreeNumber)
 {
     TestDatabase db(standardSeed() +
                     QStringList{QStringLiteral("insert into 学生学籍号 values (3, '202500000009')"),
-                                QStringLiteral("insert into 学生信息 values (5, '赵', '女', 201, "
-                                               "0, NULL, NULL, '2024/9/1')")});
+                                QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, "
+                                               "年龄, 电话, 班级, 日期) values (5, '赵', '女', "
+                                               "201, 0, NULL, NULL, '2024/9/1')")});
     Options options;
     options.allocate = true;
     const Plan plan = planOf(
@@ -391,8 +393,8 @@ TEST_P(IntakeWriting, TheBatchComesInWholeWithItsRegistrarNumbersAfterABackup)
     EXPECT_TRUE(notices.notices.isEmpty());
 
     // Moving a student out takes the registrar number along.
-    ASSERT_TRUE(DBCtrl::DelStuInfo(4, true));
-    ASSERT_TRUE(DBCtrl::DelStuInfo(101, false));
+    ASSERT_TRUE(DBCtrl::DelStuInfo(4));
+    ASSERT_TRUE(DBCtrl::DelStuInfo(roomNo(101)));
     EXPECT_EQ(db.rows(QStringLiteral("select * from 学生学籍号")), QStringList());
 }
 
@@ -405,7 +407,7 @@ TEST_P(IntakeWriting, ABatchWithATakenNumberOrAGoneRoomWritesNone)
     const QString before = db.scalar(everything);
     const auto newStudent = [](qint16 number, qint16 room) {
         return DBCtrl::NewStudent{
-            number,    QStringLiteral("新生"),    QStringLiteral("男"), room, 18, QString(),
+            number,    QStringLiteral("新生"),    QStringLiteral("男"), roomNo(room), 18, QString(),
             QString(), QStringLiteral("2026/9/1")};
     };
     const struct
@@ -444,8 +446,9 @@ TEST_P(IntakeWriting, WhatChangedSinceThePreviewWritesNothing)
     const QStringList before = db.rows(QStringLiteral("select * from 学生信息 order by 学号"));
 
     // Another desk moves a student in under the second number meanwhile.
-    db.exec(QStringLiteral("insert into 学生信息 values (61, '别人', '男', 101, 0, NULL, NULL, "
-                           "'2026/9/1')"));
+    db.exec(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, "
+                           "日期, 房间标识) values (61, '别人', '男', 101, 0, NULL, NULL, "
+                           "'2026/9/1', (select 房间标识 from 房间信息 where 房间编号 = 101))"));
     const Fallible<Plan> refused = write(rows, options, shown);
     EXPECT_EQ(refused.outcome.kind, Outcome::Kind::Changed);
     EXPECT_EQ(refused->entries[1].problems,

@@ -95,7 +95,8 @@ TEST_P(OccupancyReportTest, OddValuesOfOldFilesAreCountedWhereTheyBelong)
 {
     TestDatabase db(
         {QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (2, '储藏室', 0)"),
-         QStringLiteral("insert into 房间信息 values (101, 1, true, '女'), "
+         QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values "
+                        "(101, 1, true, '女'), "
                         "(102, 1, true, 'x'), (103, 1, false, '混合'), "
                         "(104, 1, true, 'x'), (201, 2, true, '男'), "
                         "(202, 2, false, '男'), (301, 7, false, '男')"),

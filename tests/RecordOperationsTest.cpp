@@ -25,7 +25,8 @@ namespace {
 const QString studentColumns =
     QStringLiteral("select 学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期 from 学生信息");
 const QString studentsQuery = studentColumns + QStringLiteral(" order by 学号");
-const QString roomsQuery = QStringLiteral("select * from 房间信息 order by 房间编号");
+const QString roomsQuery =
+    QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息 order by 房间编号");
 const QString typesQuery = QStringLiteral("select * from 房间类型 order by 类型编号");
 
 QStringList everything(const TestDatabase &db)
@@ -59,8 +60,8 @@ TEST_P(RecordOperations, AddStuInfoStoresBlankPhoneAndClassAsNullAndKeepsOtherSp
          "-32768| |男|102|0|\t|x|2026/12/22"},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(AddStuInfo(c.no, c.name, QStringLiteral("男"), 102, 0, c.phone, c.stuClass,
-                               QStringLiteral("2026/12/22")));
+        EXPECT_TRUE(AddStuInfo(c.no, c.name, QStringLiteral("男"), roomNo(102), 0, c.phone,
+                               c.stuClass, QStringLiteral("2026/12/22")));
         EXPECT_EQ(
             db.scalar(studentColumns + QStringLiteral(" where 学号 = ") + QString::number(c.no)),
             c.expected);
@@ -73,7 +74,7 @@ TEST_P(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
     const QStringList before = everything(db);
-    EXPECT_FALSE(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), 201, 20,
+    EXPECT_FALSE(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), roomNo(201), 20,
                             QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2026/1/1")));
     EXPECT_EQ(everything(db), before);
     EXPECT_TRUE(notices.notices.isEmpty());
@@ -93,17 +94,20 @@ TEST_P(RecordOperations, ResultsTellTakenGoneAndFailedApart)
     } cases[] = {
         {"a student number taken",
          [](const QString &d) {
-             return AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), 201, 20, {}, {}, d);
+             return AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), roomNo(201), 20, {},
+                               {}, d);
          },
          Outcome::Kind::Taken},
         {"a move-in into a room gone",
          [](const QString &d) {
-             return AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 999, 20, {}, {}, d);
+             return AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(999), 20, {},
+                               {}, d);
          },
          Outcome::Kind::Gone},
         {"a move to a room gone",
          [](const QString &) {
-             return EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 999, 20, {}, {});
+             return EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(999), 20,
+                                {}, {});
          },
          Outcome::Kind::Gone},
         {"a room number taken",
@@ -113,7 +117,7 @@ TEST_P(RecordOperations, ResultsTellTakenGoneAndFailedApart)
          [](const QString &) { return AddRoomInfo(401, 99, QStringLiteral("男"), true); },
          Outcome::Kind::Gone},
         {"a room moved to a type gone",
-         [](const QString &) { return EditRoomInfo(101, 99, QStringLiteral("男"), true); },
+         [](const QString &) { return EditRoomInfo(roomNo(101), 99, QStringLiteral("男"), true); },
          Outcome::Kind::Gone},
         {"a type name taken",
          [](const QString &) { return AddRoomClass(QStringLiteral("四人间"), 4); },
@@ -138,7 +142,7 @@ TEST_P(RecordOperations, ResultsTellTakenGoneAndFailedApart)
                        : QStringLiteral("drop table 学生信息"));
     NoticeRecorder notices;
     const Outcome failed =
-        AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 20, {}, {}, day);
+        AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 20, {}, {}, day);
     EXPECT_EQ(failed.kind, Outcome::Kind::Failed);
     EXPECT_TRUE(failed.error.message().contains(QStringLiteral("学生信息")))
         << failed.error.message().toStdString();
@@ -157,11 +161,11 @@ TEST(RecordOperationsOnAFile, AFileReplacedUnderTheProgramFailsOnceThenTheNewOne
                        QFile::encodeName(db.path()).constData()),
               0);
     NoticeRecorder notices;
-    const Outcome lost = AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 18, {},
-                                    {}, QStringLiteral("2026/1/1"));
+    const Outcome lost = AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101),
+                                    18, {}, {}, QStringLiteral("2026/1/1"));
     EXPECT_EQ(lost.kind, Outcome::Kind::Failed) << "never told as a number taken";
     EXPECT_EQ(notices.texts(), QStringList{statementFailedText});
-    EXPECT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 101, 18, {}, {},
+    EXPECT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 18, {}, {},
                            QStringLiteral("2026/1/1")));
     EXPECT_EQ(db.scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 9")),
               QStringLiteral("新生"))
@@ -173,17 +177,17 @@ TEST_P(RecordOperations, EditStuInfoKeepsTheStoredPhoneAndClassWhenBlank)
 {
     TestDatabase db(standardSeed());
     NoticeRecorder notices;
-    EXPECT_TRUE(EditStuInfo(1, QStringLiteral("张三丰"), QStringLiteral("男"), 102, 21,
+    EXPECT_TRUE(EditStuInfo(1, QStringLiteral("张三丰"), QStringLiteral("男"), roomNo(102), 21,
                             QStringLiteral("  "), QString()));
-    EXPECT_TRUE(EditStuInfo(2, QStringLiteral("李四"), QStringLiteral("男"), 101, 20,
+    EXPECT_TRUE(EditStuInfo(2, QStringLiteral("李四"), QStringLiteral("男"), roomNo(101), 20,
                             QStringLiteral("139"), QStringLiteral("物理2401班")));
     EXPECT_EQ(db.rows(studentsQuery).mid(0, 2),
               (QStringList{"1|张三丰|男|102|21|13800138000|计算机2301班|2024/9/1",
                            "2|李四|男|101|20|139|物理2401班|2024/9/1"}));
 
     const QStringList before = everything(db);
-    EXPECT_TRUE(EditStuInfo(999, QStringLiteral("无此人"), QStringLiteral("男"), 101, 1, QString(),
-                            QString()));
+    EXPECT_TRUE(EditStuInfo(999, QStringLiteral("无此人"), QStringLiteral("男"), roomNo(101), 1,
+                            QString(), QString()));
     EXPECT_EQ(everything(db), before);
     EXPECT_TRUE(notices.notices.isEmpty());
 }
@@ -191,10 +195,10 @@ TEST_P(RecordOperations, EditStuInfoKeepsTheStoredPhoneAndClassWhenBlank)
 TEST_P(RecordOperations, DelStuInfoByNumberOrByRoom)
 {
     TestDatabase db(standardSeed());
-    EXPECT_TRUE(DelStuInfo(3, true));
+    EXPECT_TRUE(DelStuInfo(3));
     EXPECT_EQ(db.rows(QStringLiteral("select 学号 from 学生信息")), (QStringList{"1", "2"}));
-    EXPECT_TRUE(DelStuInfo(102, false)) << "a room without students";
-    EXPECT_TRUE(DelStuInfo(101, false));
+    EXPECT_TRUE(DelStuInfo(roomNo(102))) << "a room without students";
+    EXPECT_TRUE(DelStuInfo(roomNo(101)));
     EXPECT_TRUE(db.rows(QStringLiteral("select 学号 from 学生信息")).isEmpty());
     EXPECT_EQ(db.rows(roomsQuery).size(), 4);
 }
@@ -206,7 +210,7 @@ TEST_P(RecordOperations, AddAndEditRoomInfo)
     EXPECT_TRUE(AddRoomInfo(-32768, 2, QStringLiteral("女"), false));
     EXPECT_TRUE(AddRoomInfo(32767, 5, QStringLiteral("男"), true));
     EXPECT_FALSE(AddRoomInfo(101, 2, QStringLiteral("女"), false)) << "number taken";
-    EXPECT_TRUE(EditRoomInfo(101, 2, QStringLiteral("女"), false));
+    EXPECT_TRUE(EditRoomInfo(roomNo(101), 2, QStringLiteral("女"), false));
     EXPECT_EQ(db.rows(roomsQuery), (QStringList{"-32768|2|0|女", "101|2|0|女", "102|1|1|男",
                                                 "201|2|1|女", "301|5|0|男", "32767|5|1|男"}));
     EXPECT_TRUE(notices.notices.isEmpty());
@@ -298,22 +302,22 @@ TEST_P(RecordOperations, CascadesDeleteDependantsFirst)
         QStringList students, rooms, types;
     } cases[] = {
         {"room 101",
-         [] { return DelRoomInfo(101, true); },
+         [] { return DelRoomInfo(roomNo(101)); },
          {"3"},
          {"102", "201", "301"},
          {"1", "2", "5"}},
         {"empty room 102",
-         [] { return DelRoomInfo(102, true); },
+         [] { return DelRoomInfo(roomNo(102)); },
          {"1", "2", "3"},
          {"101", "201", "301"},
          {"1", "2", "5"}},
         {"rooms of type 1",
-         [] { return DelRoomInfo(1, false); },
+         [] { return DelRoomsOfType(1); },
          {"3"},
          {"201", "301"},
          {"1", "2", "5"}},
         {"rooms of a type without rooms",
-         [] { return DelRoomInfo(9, false); },
+         [] { return DelRoomsOfType(9); },
          {"1", "2", "3"},
          {"101", "102", "201", "301"},
          {"1", "2", "5"}},
@@ -348,8 +352,8 @@ TEST_P(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
         QString table;
         Outcome (*run)();
     } cases[] = {
-        {"room", QStringLiteral("房间信息"), [] { return DelRoomInfo(101, true); }},
-        {"rooms of a type", QStringLiteral("房间信息"), [] { return DelRoomInfo(1, false); }},
+        {"room", QStringLiteral("房间信息"), [] { return DelRoomInfo(roomNo(101)); }},
+        {"rooms of a type", QStringLiteral("房间信息"), [] { return DelRoomsOfType(1); }},
         {"type", QStringLiteral("房间类型"), [] { return DelRoomClass(1); }},
     };
     for (const auto &c : cases) {
@@ -374,7 +378,7 @@ TEST_P(RecordOperations, ACascadeWhoseLastStatementFailsLeavesEveryRowInPlace)
 
         // Nothing is left half-done on the connection: the next statement commits on its own.
         notices.clear();
-        EXPECT_TRUE(DelStuInfo(3, true));
+        EXPECT_TRUE(DelStuInfo(3));
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 3")),
                   QStringLiteral("0"));
         EXPECT_TRUE(notices.notices.isEmpty());
@@ -391,7 +395,7 @@ TEST_P(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
         setProgramDirectory(none.path());
     Session::setRole(Session::Role::Administrator);
     NoticeRecorder notices;
-    EXPECT_FALSE(AddStuInfo(1, QStringLiteral("a"), QStringLiteral("男"), 101, 0, QString(),
+    EXPECT_FALSE(AddStuInfo(1, QStringLiteral("a"), QStringLiteral("男"), RoomId(1), 0, QString(),
                             QString(), QStringLiteral("d")));
     EXPECT_FALSE(DelRoomClass(1));
     EXPECT_FALSE(AddRoomClass(QStringLiteral("a"), 1));
@@ -411,10 +415,10 @@ TEST_P(RecordOperations, ACascadeThatDeletesMoreThanOneRowBacksTheFileUpFirst)
         Outcome (*run)();
         bool backedUp;
     } cases[] = {
-        {"room 101 with two students", [] { return DelRoomInfo(101, true); }, true},
-        {"empty room 102", [] { return DelRoomInfo(102, true); }, false},
-        {"rooms of type 2: room 201 and its student", [] { return DelRoomInfo(2, false); }, true},
-        {"rooms of a type without rooms", [] { return DelRoomInfo(9, false); }, false},
+        {"room 101 with two students", [] { return DelRoomInfo(roomNo(101)); }, true},
+        {"empty room 102", [] { return DelRoomInfo(roomNo(102)); }, false},
+        {"rooms of type 2: room 201 and its student", [] { return DelRoomsOfType(2); }, true},
+        {"rooms of a type without rooms", [] { return DelRoomsOfType(9); }, false},
         {"type 5 and its empty room", [] { return DelRoomClass(5); }, true},
         {"type 1", [] { return DelRoomClass(1); }, true},
         {"a type without rooms", [] { return DelRoomClass(9); }, false},
@@ -453,8 +457,8 @@ TEST_P(RecordOperations, ACascadeWhoseBackupCannotBeMadeDeletesNothing)
     ASSERT_TRUE(writeFileBytes(folder, "in the way")); // stops root too, unlike permissions
     const QStringList before = everything(db);
     for (Outcome (*run)() :
-         {+[] { return DelRoomClass(1); }, +[] { return DelRoomInfo(101, true); },
-          +[] { return DelRoomInfo(1, false); }}) {
+         {+[] { return DelRoomClass(1); }, +[] { return DelRoomInfo(roomNo(101)); },
+          +[] { return DelRoomsOfType(1); }}) {
         NoticeRecorder notices;
         EXPECT_FALSE(run());
         ASSERT_EQ(notices.notices.size(), 1);

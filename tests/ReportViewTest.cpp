@@ -24,7 +24,8 @@ QStringList listSeed()
 {
     return standardSeed() +
            QStringList{
-               QStringLiteral("insert into 房间信息 values (99, 1, 1, '男'), (1001, 2, 1, "
+               QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) "
+                              "values (99, 1, 1, '男'), (1001, 2, 1, "
                               "'女')"),
                QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 班级, "
                               "日期) values (9, '赵敏', '女', 1001, 19, '计算机301班', "

@@ -85,7 +85,8 @@ TEST(Schema, TheProgramOpensExactlyWhatCheckAccepts)
              "'integer' AND 房间编号 BETWEEN -32768 AND 32767), 年龄 INTEGER NOT NULL "
              "CHECK(typeof(年龄) = 'integer' AND 年龄 BETWEEN -32768 AND 32767) /* , "
              "年龄 INTEGER NOT NULL CHECK (typeof(年龄) = 'integer' AND 年龄 BETWEEN "
-             "-32768 AND 32767) */, 电话 TEXT, 班级 TEXT, 日期 TEXT NOT NULL); "
+             "-32768 AND 32767) */, 电话 TEXT, 班级 TEXT, 日期 TEXT NOT NULL, 房间标识 INTEGER "
+             "CHECK (typeof(房间标识) IN ('integer', 'null'))); "
              "pragma ignore_check_constraints = 1; insert into s2 select * from 学生信息; "
              "update s2 set 年龄 = 'abc' where 学号 = 3; drop table 学生信息; alter "
              "table s2 rename to 学生信息; create index 学生信息_房间编号 on 学生信息 "
@@ -103,11 +104,13 @@ TEST(Schema, TheProgramOpensExactlyWhatCheckAccepts)
          student + QStringLiteral("(9, '孙', '男', 999, 0, 'd')"), true,
          QStringLiteral("学生 (学号 9) 的房间 999 在 房间信息 中不存在"), 1},
         {"a room whose type does not exist",
-         QStringLiteral("insert into 房间信息 values (401, 9, 1, '女')"), true,
-         QStringLiteral("房间 (房间编号 401) 的房间类型 9 在 房间类型 中不存在"), 1},
+         QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values "
+                        "(401, 9, 1, '女')"),
+         true, QStringLiteral("房间 (房间编号 401) 的房间类型 9 在 房间类型 中不存在"), 1},
         {"a room holding more than its type allows",
-         QStringLiteral("update 学生信息 set 房间编号 = 301"), true,
-         QStringLiteral("房间 (房间编号 301) 住有 3 名学生,超过限住人数 1"), 1},
+         QStringLiteral("update 学生信息 set 房间编号 = 301, 房间标识 = (select 房间标识 from "
+                        "房间信息 where 房间编号 = 301)"),
+         true, QStringLiteral("房间 (房间编号 301) 住有 3 名学生,超过限住人数 1"), 1},
         {"two types of one name", QStringLiteral("update 房间类型 set 类型名称 = '四人间'"), true,
          QStringLiteral("房间类型 (类型编号 2) 的类型名称 四人间 与别的类型重复"), 1},
     };

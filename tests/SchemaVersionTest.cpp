@@ -44,9 +44,12 @@ QStringList serverDump(const TestDatabase &db)
 {
     QStringList dump;
     for (const Schema::Table &table : Schema::tablesAt(1)) {
+        QStringList columns;
+        for (const QString &column : table.columnNames())
+            columns.append(quoteIdentifier(column));
         dump.append(table.name);
-        dump += db.rows(QStringLiteral("select t::text from %1 t order by t::text")
-                            .arg(quoteIdentifier(table.name)));
+        dump += db.rows(QStringLiteral("select row(%1)::text from %2 order by 1")
+                            .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
     }
     return dump;
 }
@@ -61,23 +64,12 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
 }
 
-// What takes a database of today back to the first version's tables.
-QString dropLaterTables()
-{
-    QString sql;
-    for (const Schema::Table &table : Schema::tables()) {
-        if (table.since > Schema::firstVersion)
-            sql += QStringLiteral("drop table %1;").arg(quoteIdentifier(table.name));
-    }
-    return sql;
-}
-
 // A database as the first version made it: the tables of today less what came later.
 QString firstVersionFile(const QTemporaryDir &dir, const QStringList &seed = standardSeed())
 {
     const QString file = dir.filePath(QStringLiteral("db.mdb"));
     EXPECT_TRUE(createDatabase(file, seed));
-    EXPECT_TRUE(execOnFile(file, dropLaterTables() + QStringLiteral("pragma user_version = 1")));
+    EXPECT_TRUE(execOnFile(file, firstVersionStatements(false).join(u';')));
     return file;
 }
 
@@ -131,9 +123,7 @@ TEST(SchemaVersion, TwoDesksStartingAtOnceUpgradeAServerOnceAndKeepEveryRow)
     TestDatabase server(seed);
     TestDatabase::useEngine(TestEngine::Sqlite);
     // What the first version left on a server: no version table, none of the later tables.
-    for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
-        server.exec(drop);
-    server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
+    server.backToFirstVersion();
     const QStringList before = serverDump(server);
     ASSERT_TRUE(runTool({QStringLiteral("check"), server.path()})
                     .out.contains(QStringLiteral("版本 2: 办公室设置表")));
@@ -152,7 +142,8 @@ TEST(SchemaVersion, TwoDesksStartingAtOnceUpgradeAServerOnceAndKeepEveryRow)
     EXPECT_EQ(server.rows(QStringLiteral("select * from ") + quoteIdentifier(Schema::versionTable)),
               QStringList{QString::number(Schema::newestVersion())});
     EXPECT_EQ(serverDump(server), before);
-    EXPECT_EQ(runTool({QStringLiteral("check"), server.path()}).exitCode, 0);
+    const ToolRun check = runTool({QStringLiteral("check"), server.path()});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
 }
 
 TEST(SchemaVersion, ANewerDatabaseIsNeverWritten)
@@ -315,9 +306,7 @@ TEST(SchemaVersion, UpgradingToAccountsMakesEachNameOneAdministratorAndKeepsEver
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase server({users});
     TestDatabase::useEngine(TestEngine::Sqlite);
-    for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
-        server.exec(drop);
-    server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
+    server.backToFirstVersion();
     ASSERT_EQ(runTool({QStringLiteral("upgrade"), server.path()}).exitCode, 0);
     EXPECT_EQ(server.rows(accountsQuery), accounts);
     EXPECT_EQ(server.rows(setAsideQuery), setAside);
@@ -368,9 +357,7 @@ TEST(SchemaVersion, TheRegistrarNumbersComeInATableOfTheirOwnOnAFileAndOnAServer
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase server(standardSeed());
     TestDatabase::useEngine(TestEngine::Sqlite);
-    for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
-        server.exec(drop);
-    server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
+    server.backToFirstVersion();
     const ToolRun upgrade = runTool({QStringLiteral("upgrade"), server.path()});
     ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
     server.exec(QStringLiteral("insert into 学生学籍号 values (1, '202601010001')"));

@@ -195,8 +195,10 @@ TEST_F(ScaledScreen, TheListWindowsAndTheReportShrinkAndScrollTheOthersStayAsLai
 TEST_F(ScaledScreen, AShrunkStudentListStillWorks)
 {
     db.exec(QStringLiteral("with recursive n(i) as (select 100 union all select i + 1 from n "
-                           "where i < 119) insert into 学生信息 select i, '学生' || i, '男', 101, "
-                           "19, null, null, '2024/9/1' from n"));
+                           "where i < 119) insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
+                           "电话, 班级, 日期, 房间标识) select i, '学生' || i, '男', 101, 19, "
+                           "null, null, '2024/9/1', (select 房间标识 from 房间信息 where 房间编号 "
+                           "= 101) from n"));
     auto *window = Forms::show<FrmMain>();
     settle();
     ASSERT_NE(scrollOf(window), nullptr);

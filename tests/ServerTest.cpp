@@ -92,7 +92,7 @@ TEST(Server, ALockHeldByAnotherDeskMakesAnActionWaitOnceThenFail)
     LockWait::beginAction();
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(DelStuInfo(1, true));
+    EXPECT_FALSE(DelStuInfo(1));
     EXPECT_FALSE(ExecuteSQL(QStringLiteral("select * from 学生信息")));
     const qint64 waited = timer.elapsed();
     EXPECT_GE(waited, 4500);
@@ -102,7 +102,7 @@ TEST(Server, ALockHeldByAnotherDeskMakesAnActionWaitOnceThenFail)
     other->execute(QStringLiteral("rollback"), {}, nullptr, &failure);
     LockWait::beginAction();
     notices.clear();
-    EXPECT_TRUE(DelStuInfo(1, true));
+    EXPECT_TRUE(DelStuInfo(1));
     EXPECT_TRUE(notices.notices.isEmpty()) << notices.notices.value(0).details.toStdString();
 }
 

@@ -129,15 +129,15 @@ TEST_P(StayRecords, AMoveInOpensTheStudentsStayAsEnteredAndSaysWhoRecordedIt)
 {
     TestDatabase db(standardSeed());
     const RecordedBy desk(QStringLiteral("宿管 王"));
-    ASSERT_TRUE(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), 201, 19,
+    ASSERT_TRUE(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), roomNo(201), 19,
                            QStringLiteral(" "), QStringLiteral("英语2401班"),
                            QStringLiteral("2026/9/1")));
     EXPECT_EQ(
         staysOf(db, 10),
         QStringList{"10|赵六|女|英语2401班|NULL|201|六人间|2026-09-01|NULL|NULL|宿管 王|NULL"});
     // A move-in date that cannot be read: the stay begins today, when it was recorded.
-    ASSERT_TRUE(AddStuInfo(11, QStringLiteral("钱七"), QStringLiteral("男"), 102, 19, {}, {},
-                           QStringLiteral("开学那天")));
+    ASSERT_TRUE(AddStuInfo(11, QStringLiteral("钱七"), QStringLiteral("男"), roomNo(102), 19, {},
+                           {}, QStringLiteral("开学那天")));
     EXPECT_EQ(staysOf(db, 11), QStringList{QStringLiteral("11|钱七|男|NULL|NULL|102|四人间|%1|"
                                                           "NULL|NULL|宿管 王|NULL")
                                                .arg(today())});
@@ -158,23 +158,24 @@ TEST_P(StayRecords, EveryMoveLeavesOneClosedAndWhereTheStudentStaysOneOpenStay)
         int stillOpen; // stays open of each afterwards
         QString openRoom;
     } cases[] = {
-        {"a move-out", [] { return DelStuInfo(1, true); }, {1}, "迁出", 0, {}},
+        {"a move-out", [] { return DelStuInfo(1); }, {1}, "迁出", 0, {}},
         {"every student of a room moved out",
-         [] { return DelStuInfo(101, false); },
+         [] { return DelStuInfo(roomNo(101)); },
          {1, 2},
          "迁出",
          0,
          {}},
         {"a change of room",
          [] {
-             return EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 102, 19, {}, {});
+             return EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(102), 19,
+                                {}, {});
          },
          {1},
          "调换房间",
          1,
          "102"},
-        {"a room deleted", [] { return DelRoomInfo(101, true); }, {1, 2}, "删除房间", 0, {}},
-        {"a type's rooms deleted", [] { return DelRoomInfo(1, false); }, {1, 2}, "删除房间", 0, {}},
+        {"a room deleted", [] { return DelRoomInfo(roomNo(101)); }, {1, 2}, "删除房间", 0, {}},
+        {"a type's rooms deleted", [] { return DelRoomsOfType(1); }, {1, 2}, "删除房间", 0, {}},
         {"a type deleted", [] { return DelRoomClass(1); }, {1, 2}, "删除类型", 0, {}},
     };
     for (const auto &c : cases) {
@@ -207,23 +208,26 @@ TEST_P(StayRecords, EveryMoveLeavesOneClosedAndWhereTheStudentStaysOneOpenStay)
 TEST_P(StayRecords, AnEditInTheSameRoomKeepsOneOpenStayWithTheDetailsAsTheyAreNow)
 {
     TestDatabase db(standardSeed());
-    ASSERT_TRUE(EditStuInfo(2, QStringLiteral("李四光"), QStringLiteral("男"), 101, 20,
+    ASSERT_TRUE(EditStuInfo(2, QStringLiteral("李四光"), QStringLiteral("男"), roomNo(101), 20,
                             QStringLiteral("139"), QStringLiteral("地质2401班")));
     EXPECT_EQ(staysOf(db, 2),
               QStringList{"2|李四光|男|地质2401班|139|101|四人间|2024-09-01|NULL|NULL|NULL|NULL"});
     // Changing room twice the same day: each stay closed the day it opened.
-    ASSERT_TRUE(EditStuInfo(2, QStringLiteral("李四光"), QStringLiteral("男"), 102, 20, {}, {}));
-    ASSERT_TRUE(EditStuInfo(2, QStringLiteral("李四光"), QStringLiteral("男"), 101, 20, {}, {}));
+    ASSERT_TRUE(
+        EditStuInfo(2, QStringLiteral("李四光"), QStringLiteral("男"), roomNo(102), 20, {}, {}));
+    ASSERT_TRUE(
+        EditStuInfo(2, QStringLiteral("李四光"), QStringLiteral("男"), roomNo(101), 20, {}, {}));
     const QStringList stays = staysOf(db, 2);
     ASSERT_EQ(stays.size(), 3);
     EXPECT_TRUE(stays.at(1).contains(QStringLiteral("|102|四人间|%1|%1|调换房间|").arg(today())));
     EXPECT_EQ(openStays(db, 2), 1);
     // A student the history never knew (written behind the program's back) leaves a stay of
     // unknown start.
-    db.exec(
-        QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) values (20, "
-                       "'外来', '男', 102, 20, '2020/1/1')"));
-    ASSERT_TRUE(DelStuInfo(20, true));
+    db.exec(QStringLiteral(
+        "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期, 房间标识) values "
+        "(20, '外来', '男', 102, 20, '2020/1/1', (select 房间标识 from 房间信息 "
+        "where 房间编号 = 102))"));
+    ASSERT_TRUE(DelStuInfo(20));
     EXPECT_EQ(
         staysOf(db, 20),
         QStringList{
@@ -236,15 +240,15 @@ TEST_P(StayRecords, AnEndingSaysWhyTheStaysEndForAsLongAsItLives)
     TestDatabase db(standardSeed());
     {
         const Stays::Ending batch(Stays::End::BatchMoveOut);
-        ASSERT_TRUE(DelStuInfo(3, true));
+        ASSERT_TRUE(DelStuInfo(3));
         // The first Ending made holds over the operations' own.
         ASSERT_TRUE(DelRoomClass(1));
     }
     for (const int student : {1, 2, 3})
         EXPECT_TRUE(staysOf(db, student).first().contains(QStringLiteral("|批量迁出|"))) << student;
-    ASSERT_TRUE(AddStuInfo(7, QStringLiteral("新生"), QStringLiteral("女"), 201, 18, {}, {},
+    ASSERT_TRUE(AddStuInfo(7, QStringLiteral("新生"), QStringLiteral("女"), roomNo(201), 18, {}, {},
                            QStringLiteral("2026/9/1")));
-    ASSERT_TRUE(DelStuInfo(7, true));
+    ASSERT_TRUE(DelStuInfo(7));
     EXPECT_TRUE(staysOf(db, 7).first().contains(QStringLiteral("|迁出|")));
 }
 
@@ -258,17 +262,18 @@ TEST_P(StayRecords, AMoveWhoseStayCannotBeWrittenChangesNothing)
     } cases[] = {
         {"a move-in", QStringLiteral("学号 = 77"),
          [] {
-             return AddStuInfo(77, QStringLiteral("新生"), QStringLiteral("男"), 102, 18, {}, {},
-                               QStringLiteral("2026/9/1"));
+             return AddStuInfo(77, QStringLiteral("新生"), QStringLiteral("男"), roomNo(102), 18,
+                               {}, {}, QStringLiteral("2026/9/1"));
          }},
         {"a move-out", QStringLiteral("学号 = 1 and 结束方式 = '迁出'"),
-         [] { return DelStuInfo(1, true); }},
+         [] { return DelStuInfo(1); }},
         {"a change of room", QStringLiteral("学号 = 1 and 房间编号 = 102"),
          [] {
-             return EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 102, 19, {}, {});
+             return EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(102), 19,
+                                {}, {});
          }},
         {"a room deleted", QStringLiteral("学号 = 2 and 结束方式 = '删除房间'"),
-         [] { return DelRoomInfo(101, true); }},
+         [] { return DelRoomInfo(roomNo(101)); }},
         {"a type deleted", QStringLiteral("学号 = 2 and 结束方式 = '删除类型'"),
          [] { return DelRoomClass(1); }},
     };
@@ -293,16 +298,17 @@ TEST_P(StayRecords, ARefusedMoveWritesNoStay)
 {
     TestDatabase db(standardSeed());
     const QString stays = QStringLiteral("select count(*) from 住宿记录");
-    EXPECT_EQ(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), 201, 20, {}, {},
+    EXPECT_EQ(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), roomNo(201), 20, {}, {},
                          QStringLiteral("2026/1/1"))
                   .kind,
               Outcome::Kind::Taken);
-    EXPECT_EQ(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 999, 20, {}, {},
+    EXPECT_EQ(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(999), 20, {}, {},
                          QStringLiteral("2026/1/1"))
                   .kind,
               Outcome::Kind::Gone);
-    EXPECT_EQ(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), 999, 19, {}, {}).kind,
-              Outcome::Kind::Gone);
+    EXPECT_EQ(
+        EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(999), 19, {}, {}).kind,
+        Outcome::Kind::Gone);
     EXPECT_EQ(db.scalar(stays), QStringLiteral("3"));
     EXPECT_EQ(openStays(db, 1), 1);
 }
@@ -316,14 +322,7 @@ TEST_P(StayRecords, TheUpgradeOpensOneStayPerStudentFromTheDateStoredInAnyFormIt
         "18, '3/5/2019'), (7, '丁', '男', 999, 18, '下学期'), (8, '戊', '女', 201, 18, '')"));
     TestDatabase db(seed);
     // What the first version left: no table after it, nothing of them in the version.
-    for (const Schema::Table &table : Schema::tables()) {
-        if (!Schema::table(table.name, Schema::firstVersion))
-            db.exec(QStringLiteral("drop table ") + quoteIdentifier(table.name));
-    }
-    if (onServer())
-        db.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
-    else
-        db.exec(QStringLiteral("pragma user_version = 1"));
+    db.backToFirstVersion();
 
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("select count(*) from 学生信息"))); // upgrades
     EXPECT_EQ(db.rows(stayColumns + QStringLiteral(" order by 记录编号")),
@@ -383,8 +382,9 @@ TEST(StayCopies, ACopyKeepsEveryStayAndNewStaysOnAServerAreNumberedAfterThem)
         SCOPED_TRACE(from == TestEngine::Sqlite ? "from a file" : "from a server");
         TestDatabase::useEngine(from);
         TestDatabase db(standardSeed());
-        ASSERT_TRUE(DelStuInfo(1, true));
-        ASSERT_TRUE(EditStuInfo(2, QStringLiteral("李四"), QStringLiteral("男"), 102, 20, {}, {}));
+        ASSERT_TRUE(DelStuInfo(1));
+        ASSERT_TRUE(
+            EditStuInfo(2, QStringLiteral("李四"), QStringLiteral("男"), roomNo(102), 20, {}, {}));
         const QStringList stays = db.rows(all);
         ASSERT_EQ(stays.size(), 4);
         CloseConn();
@@ -406,8 +406,8 @@ TEST(StayCopies, ACopyKeepsEveryStayAndNewStaysOnAServerAreNumberedAfterThem)
         EXPECT_EQ(server.rows(all), stays);
         EXPECT_EQ(fileRows(file, all), stays);
 
-        ASSERT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 102, 18, {}, {},
-                               QStringLiteral("2026/9/1")));
+        ASSERT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(102), 18, {},
+                               {}, QStringLiteral("2026/9/1")));
         EXPECT_EQ(server.scalar(QStringLiteral("select 学号 from 住宿记录 where 记录编号 = 5")),
                   QStringLiteral("9"));
         CloseConn();
@@ -417,13 +417,13 @@ TEST(StayCopies, ACopyKeepsEveryStayAndNewStaysOnAServerAreNumberedAfterThem)
 TEST(StayBackups, ARestoredBackupBringsItsHistoryBackAndAnOlderOneComesBackWithStaysOpened)
 {
     TestDatabase db(standardSeed());
-    ASSERT_TRUE(DelStuInfo(3, true));
+    ASSERT_TRUE(DelStuInfo(3));
     const QString all = stayColumns + QStringLiteral(" order by 记录编号");
     const QStringList held = db.rows(all);
     CloseConn();
     const Fallible<Backups::Made> made = Backups::make(db.path());
     ASSERT_TRUE(bool(made)) << made.outcome.text.toStdString();
-    ASSERT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), 102, 18, {}, {},
+    ASSERT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(102), 18, {}, {},
                            QStringLiteral("2026/9/1")));
     CloseConn();
     ASSERT_EQ(runTool({QStringLiteral("restore"), made->path, db.path()}).exitCode, 0);

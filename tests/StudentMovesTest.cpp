@@ -33,7 +33,7 @@ TEST_P(StudentMovesTest, DeletingARoomOrATypeTakesTheRegistrarNumbersOfItsStuden
                     QStringLiteral("insert into 学生学籍号 values (3, '202601010003')")});
     const QString numbers = QStringLiteral("select 学号 from 学生学籍号 order by 学号");
     const QString room = db.scalar(QStringLiteral("select 房间编号 from 学生信息 where 学号 = 1"));
-    ASSERT_TRUE(DBCtrl::DelRoomInfo(room.toShort(), true));
+    ASSERT_TRUE(DBCtrl::DelRoomInfo(roomNo(room.toShort())));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 1")), "0");
     const QString type = db.scalar(QStringLiteral("select r.房间类型 from 学生信息 s join 房间信息 "
                                                   "r on r.房间编号 = s.房间编号 where 学号 = 3"));
@@ -57,8 +57,9 @@ TEST_P(StudentMovesTest, SeveralMoveOutInOneTransactionAfterABackup)
     EXPECT_EQ(Backups::list(db.path()).size(), onServer() ? 0 : 1);
 
     // A failure halfway leaves every one of them in.
-    db.exec(QStringLiteral("insert into 学生信息 values (4, '赵', '男', 102, 0, NULL, NULL, "
-                           "'2024/9/1')"));
+    db.exec(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, "
+                           "日期, 房间标识) values (4, '赵', '男', 102, 0, NULL, NULL, "
+                           "'2024/9/1', (select 房间标识 from 房间信息 where 房间编号 = 102))"));
     db.refuseDeletingStudent(2);
     moved = StudentMoves::moveOut({4, 2}, StudentMoves::Leaving::EachOnTheirOwn);
     EXPECT_FALSE(moved);
@@ -74,15 +75,15 @@ TEST_P(StudentMovesTest, AStudentChangesRoomOrTwoSwapTheirRoomsKeepingEverything
     const QString fields = QStringLiteral(
         "select 学号, 姓名, 性别, 年龄, 电话, 班级, 日期 from 学生信息 order by 学号");
     const QStringList before = db.rows(fields);
-    ASSERT_TRUE(StudentMoves::changeRoom(1, 102));
+    ASSERT_TRUE(StudentMoves::changeRoom(1, roomNo(102)));
     EXPECT_EQ(db.rows(rooms), (QStringList{"1|102", "2|101", "3|201"}));
     ASSERT_TRUE(StudentMoves::swapRooms(1, 3));
     EXPECT_EQ(db.rows(rooms), (QStringList{"1|201", "2|101", "3|102"}));
     EXPECT_EQ(db.rows(fields), before);
 
     using Kind = Outcome::Kind;
-    EXPECT_EQ(StudentMoves::changeRoom(1, 999).kind, Kind::Gone);
-    EXPECT_EQ(StudentMoves::changeRoom(9, 101).kind, Kind::Gone);
+    EXPECT_EQ(StudentMoves::changeRoom(1, roomNo(999)).kind, Kind::Gone);
+    EXPECT_EQ(StudentMoves::changeRoom(9, roomNo(101)).kind, Kind::Gone);
     EXPECT_EQ(StudentMoves::swapRooms(1, 9).kind, Kind::Gone);
     EXPECT_EQ(db.rows(rooms), (QStringList{"1|201", "2|101", "3|102"}));
     EXPECT_TRUE(notices.notices.isEmpty());
@@ -91,8 +92,9 @@ TEST_P(StudentMovesTest, AStudentChangesRoomOrTwoSwapTheirRoomsKeepingEverything
 TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransaction)
 {
     using namespace MoveInRules;
-    TestDatabase db(standardSeed() + QStringList{QStringLiteral(
-                                         "insert into 房间信息 values (501, 5, true, '男')")});
+    TestDatabase db(standardSeed() +
+                    QStringList{QStringLiteral("insert into 房间信息 (房间编号, 房间类型, "
+                                               "可否入住, 使用性别) values (501, 5, true, '男')")});
     NoticeRecorder notices;
     EXPECT_EQ(rule(), Rule::Accept) << "never set";
     ASSERT_TRUE(setRule(Rule::Refuse));
@@ -103,13 +105,13 @@ TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransa
         Target target;
         QString text;
     } cases[] = {
-        {{101, QStringLiteral("男"), std::nullopt}, QString()},
-        {{301, QStringLiteral("女"), std::nullopt},
+        {{roomNo(101), QStringLiteral("男"), std::nullopt}, QString()},
+        {{roomNo(301), QStringLiteral("女"), std::nullopt},
          QStringLiteral("房间[301]不能入住、供男生使用")},
-        {{301, QStringLiteral("女"), std::nullopt, Issue::Closed},
+        {{roomNo(301), QStringLiteral("女"), std::nullopt, Issue::Closed},
          QStringLiteral("房间[301]不能入住")},
         // The student living there already is not counted.
-        {{201, QStringLiteral("女"), qint16(3)}, QString()},
+        {{roomNo(201), QStringLiteral("女"), qint16(3)}, QString()},
     };
     for (const auto &c : cases) {
         Found found;
@@ -119,17 +121,18 @@ TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransa
     }
 
     // Room 501 takes one; another desk fills it after the user chose it.
-    const Target target{501, QStringLiteral("男"), std::nullopt};
+    const Target target{roomNo(501), QStringLiteral("男"), std::nullopt};
     Found found;
     ASSERT_TRUE(check(target, &found));
     ASSERT_FALSE(found.issues);
-    db.exec(QStringLiteral("insert into 学生信息 values (50, '先到', '男', 501, 0, NULL, NULL, "
-                           "'2026/9/1')"));
+    db.exec(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, "
+                           "日期, 房间标识) values (50, '先到', '男', 501, 0, NULL, NULL, "
+                           "'2026/9/1', (select 房间标识 from 房间信息 where 房间编号 = 501))"));
     bool moved = false;
     const Outcome result = underRule(Rule::Refuse, {target}, [&] {
         moved = true;
-        return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), 501, 0, {}, {},
-                                  QStringLiteral("2026/9/1"));
+        return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), roomNo(501), 0,
+                                  {}, {}, QStringLiteral("2026/9/1"));
     });
     EXPECT_EQ(result.kind, Outcome::Kind::Refused);
     EXPECT_FALSE(moved);
@@ -138,8 +141,8 @@ TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransa
               QStringLiteral("1"));
     // Asked, the user said yes: the move goes on.
     const Outcome asked = underRule(Rule::Ask, {target}, [&] {
-        return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), 501, 0, {}, {},
-                                  QStringLiteral("2026/9/1"));
+        return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), roomNo(501), 0,
+                                  {}, {}, QStringLiteral("2026/9/1"));
     });
     EXPECT_TRUE(asked);
     EXPECT_TRUE(notices.notices.isEmpty());

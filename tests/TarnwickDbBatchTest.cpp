@@ -121,8 +121,9 @@ TEST_P(TarnwickDbBatch, IntakeWritesNothingWhenAnyRowHasAProblemOrTheFileIsNoShe
 
 TEST_P(TarnwickDbBatch, MoveoutTakesAWholeClassOutAtOnce)
 {
-    db->exec(QStringLiteral("insert into 学生信息 values (8, '赵', '男', 102, 0, NULL, "
-                            "'计算机2301班', '2024/9/1')"));
+    db->exec(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, "
+                            "日期, 房间标识) values (8, '赵', '男', 102, 0, NULL, '计算机2301班', "
+                            "'2024/9/1', (select 房间标识 from 房间信息 where 房间编号 = 102))"));
     const QStringList before = students();
     const ToolRun dry = runTool({QStringLiteral("moveout"), db->path(), QStringLiteral("--class"),
                                  QStringLiteral("计算机2301班"), QStringLiteral("--dry-run")});
@@ -156,11 +157,7 @@ TEST_P(TarnwickDbBatch, MoveoutTakesAWholeClassOutAtOnce)
 TEST(TarnwickDbBatchOnAnOlderFile, ADryRunChangesNothingAndARunUpgradesFirst)
 {
     TestDatabase db(standardSeed());
-    for (const Schema::Table &table : Schema::tables()) {
-        if (!Schema::table(table.name, 1))
-            db.exec(QStringLiteral("drop table ") + quoteIdentifier(table.name));
-    }
-    db.exec(QStringLiteral("pragma user_version = 1"));
+    db.backToFirstVersion();
     const QByteArray bytes = fileBytes(db.path());
     const QString file = QDir(db.directory()).filePath(QStringLiteral("s.csv"));
     ASSERT_TRUE(writeFileBytes(file, QByteArray("学号,姓名,性别,房间编号\n70,甲,男,102\n")));

@@ -9,6 +9,8 @@
 #include "data/dormitory/Stays.h"
 #include "data/store/Connection.h"
 
+#include "data/schema/Schema.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -22,6 +24,14 @@
 #include <functional>
 
 namespace {
+
+// The columns of the first version's table, every row: what an old file's table held.
+QString firstColumns(const QString &table)
+{
+    return QStringLiteral("select %1 from %2")
+        .arg(Schema::table(table, Schema::firstVersion)->columnNames().join(QStringLiteral(", ")),
+             table);
+}
 
 const QString sample = QStringLiteral(TEST_DATA_DIR "/old-format-sample.mdb");
 
@@ -91,7 +101,7 @@ TEST(TarnwickDbImport, BringsEveryRowOverAsTheOldFileHoldsIt)
     EXPECT_EQ(joined(filesIn(dir.path())), "db.mdb") << "no temporary file left";
 
     for (const char *table : {"房间类型", "房间信息"})
-        EXPECT_EQ(sorted(rows(target, QStringLiteral("select * from ") + QString::fromUtf8(table))),
+        EXPECT_EQ(sorted(rows(target, firstColumns(QString::fromUtf8(table)))),
                   sorted(listing(QString::fromUtf8(table))))
             << table;
 
@@ -103,7 +113,10 @@ TEST(TarnwickDbImport, BringsEveryRowOverAsTheOldFileHoldsIt)
             QDateTime::fromString(cells.last(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).date());
         students.append(cells.join(u'\t'));
     }
-    EXPECT_EQ(sorted(rows(target, QStringLiteral("select * from 学生信息"))), sorted(students));
+    EXPECT_EQ(
+        sorted(rows(target, QStringLiteral("select 学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, "
+                                           "日期 from 学生信息"))),
+        sorted(students));
     // Each student imported lives in a stay from that date.
     QStringList stays;
     for (const QString &line :
@@ -303,7 +316,7 @@ TEST(TarnwickDbImport, ATableThatCrashesTheReaderLosesThatTableOnly)
     EXPECT_EQ(partial.exitCode, 0) << partial.err.toStdString();
     EXPECT_TRUE(partial.out.contains(named)) << partial.out.toStdString();
     for (const char *table : {"房间类型", "房间信息"})
-        EXPECT_EQ(sorted(rows(target, QStringLiteral("select * from ") + QString::fromUtf8(table))),
+        EXPECT_EQ(sorted(rows(target, firstColumns(QString::fromUtf8(table)))),
                   sorted(listing(QString::fromUtf8(table))))
             << table;
     EXPECT_EQ(rows(target, QStringLiteral("select count(*) from 学生信息")), QStringList{"0"});

@@ -98,7 +98,8 @@ TEST(TarnwickDbReport, ExportWritesWholeTablesWithTheListsHeaders)
     QStringList seed = standardSeed();
     seed.append(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) "
                                "values (4, '=cmd|'' /C calc''!A0', '男', 777, 0, '2024/9/3')"));
-    seed.append(QStringLiteral("insert into 房间信息 values (777, 9, 0, '女')"));
+    seed.append(QStringLiteral(
+        "insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values (777, 9, 0, '女')"));
     seed.append(QStringLiteral("insert into 学生学籍号 values (2, '202601010002')"));
     TestDatabase db(seed);
     QTemporaryDir out;

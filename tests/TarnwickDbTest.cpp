@@ -201,16 +201,17 @@ TEST(TarnwickDb, CheckReportsWhatIsWrongWithoutChangingTheFile)
     // A room whose sex was changed with a student of the other sex in it.
     const QString mixed =
         variant(QStringLiteral("e.mdb"),
-                "insert into 房间类型 values (1, '四人间', 4); insert into 房间信息 "
-                "values (101, 1, 1, '女'); insert into 学生信息 (学号, 姓名, 性别, "
-                "房间编号, 年龄, 日期) values (1, 'a', '男', 101, 0, 'd')");
+                "insert into 房间类型 values (1, '四人间', 4); insert into 房间信息 (房间编号, "
+                "房间类型, 可否入住, 使用性别) values (101, 1, 1, '女'); insert into 学生信息 "
+                "(学号, 姓名, 性别, 房间编号, 房间标识, 年龄, 日期) values (1, 'a', '男', 101, 1, "
+                "0, 'd')");
     // A name written by another program, longer than any window shows.
     const QString longName =
         variant(QStringLiteral("f.mdb"),
-                "insert into 房间类型 values (1, '四人间', 4); insert into 房间信息 "
-                "values (101, 1, 1, '男'); insert into 学生信息 (学号, 姓名, 性别, "
-                "房间编号, 年龄, 日期) values (7, printf('%.*c', 5000, 'x'), '男', "
-                "101, 0, 'd')");
+                "insert into 房间类型 values (1, '四人间', 4); insert into 房间信息 (房间编号, "
+                "房间类型, 可否入住, 使用性别) values (101, 1, 1, '男'); insert into 学生信息 "
+                "(学号, 姓名, 性别, 房间编号, 房间标识, 年龄, 日期) values (7, printf('%.*c', "
+                "5000, 'x'), '男', 101, 1, 0, 'd')");
 
     const struct
     {

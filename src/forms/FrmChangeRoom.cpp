@@ -140,10 +140,10 @@ void FrmChangeRoom::showEvent(QShowEvent *event)
 void FrmChangeRoom::UpdateRoomList()
 {
     const QString occupants =
-        QStringLiteral("(select count(*) from 学生信息 s where s.房间编号 = r.房间编号)");
+        QStringLiteral("(select count(*) from 学生信息 s where s.房间标识 = r.房间标识)");
     QString sql =
         QStringLiteral("select r.房间编号, t.类型名称, r.使用性别, r.可否入住, t.限住人数, "
-                       "%1 as 已住人数, t.限住人数 - %1 as 空床位 from 房间信息 r left "
+                       "%1 as 已住人数, t.限住人数 - %1 as 空床位, r.房间标识 from 房间信息 r left "
                        "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间编号 <> %2")
             .arg(occupants)
             .arg(m_student.room);
@@ -163,8 +163,8 @@ void FrmChangeRoom::UpdateRoomList()
 
 void FrmChangeRoom::UpdateStudentList()
 {
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名, 性别, 房间编号, 班级 from 学生信息 "
-                                           "where 房间编号 <> %1 order by 学号")
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名, 性别, 房间编号, 班级, 房间标识 from "
+                                           "学生信息 where 房间编号 <> %1 order by 学号")
                                 .arg(m_student.room)))
         return;
     LstStudents->rows()->setRows(Rs);
@@ -186,26 +186,26 @@ void FrmChangeRoom::BtnOK_Click()
         return;
     QList<Target> targets;
     qint16 other = 0;
-    qint16 room = 0;
+    const int row = list->selectedRow();
+    const qint16 room = list->rows()->text(row, toRoom ? 0 : 3).toShort();
+    const RoomId roomId(list->rows()->value(row, QStringLiteral("房间标识")).toInt());
     if (toRoom) {
-        room = list->rows()->text(list->selectedRow(), 0).toShort();
-        targets.append({room, m_student.sex, m_student.number});
+        targets.append({roomId, m_student.sex, m_student.number});
     } else {
-        other = list->rows()->text(list->selectedRow(), 0).toShort();
-        room = list->rows()->text(list->selectedRow(), 3).toShort();
+        other = list->rows()->text(row, 0).toShort();
         const QString otherSex = list->rows()->text(list->selectedRow(), 2);
         // A swap leaves every room as full as it was: only the rooms' sex and state count.
         const MoveInRules::Issues counted =
             MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
-        targets.append({room, m_student.sex, m_student.number, counted});
-        targets.append({m_student.room, otherSex, other, counted});
+        targets.append({roomId, m_student.sex, m_student.number, counted});
+        targets.append({m_student.roomId, otherSex, other, counted});
     }
     MoveInRules::Rule rule;
     if (!moveInMayGoOn(targets, &rule))
         return;
     DBCtrl::HeldChanges held;
     const Outcome moved = MoveInRules::underRule(rule, targets, [&] {
-        return toRoom ? StudentMoves::changeRoom(m_student.number, room)
+        return toRoom ? StudentMoves::changeRoom(m_student.number, roomId)
                       : StudentMoves::swapRooms(m_student.number, other);
     });
     if (moved.is(Outcome::Kind::Refused)) {

@@ -87,7 +87,7 @@ void FrmMain::BtnStuDel_Click()
         return;
     // The lists refresh once the user has read the outcome.
     DBCtrl::HeldChanges held;
-    if (DBCtrl::DelStuInfo(studentNo.toShort(), true))
+    if (DBCtrl::DelStuInfo(studentNo.toShort()))
         msgBox(QStringLiteral("删除成功!"));
     else
         msgBox(QStringLiteral("删除记录[") + studentNo + QStringLiteral("]失败!"));

@@ -33,7 +33,7 @@ using DBCtrl::Rs;
 namespace {
 
 const QString roomColumns = QStringLiteral(
-    "select 房间编号,类型名称,可否入住,使用性别,限住人数 from 房间信息,房间类型 where "
+    "select 房间编号,类型名称,可否入住,使用性别,限住人数,房间标识 from 房间信息,房间类型 where "
     "房间信息.房间类型 = 房间类型.类型编号");
 
 } // namespace
@@ -223,7 +223,8 @@ void FrmRoom::deleteRoom()
         return;
     const BusyCursor busy; // a room of many students, and a refill of every room
     DBCtrl::HeldChanges held;
-    DBCtrl::DelRoomInfo(n.toShort(), true);
+    DBCtrl::DelRoomInfo(
+        RoomId(LstRoom->rows()->value(LstRoom->selectedRow(), QStringLiteral("房间标识")).toInt()));
     UpdateRoomClass();
     UpdateRoomList();
     held.release(m_changes.id()); // the other windows; this one is listed afresh

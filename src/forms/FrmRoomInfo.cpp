@@ -88,6 +88,7 @@ void FrmRoomInfo::formLoad()
             close();
             return;
         }
+        m_room = RoomId(Rs.field(QStringLiteral("房间标识")).toInt());
         TxtRoomNo->setText(Rs.field(QStringLiteral("房间编号")).toString());
         TxtRoomNo->setEnabled(false);
         const int type = CbxRoomClass->findData(Rs.field(QStringLiteral("房间类型")).toInt());
@@ -175,7 +176,7 @@ void FrmRoomInfo::BtnRoomCtrl_Click()
             return;
         msgBox(QStringLiteral("房间信息添加成功!"));
     } else if (BtnRoomCtrl->text() == editCaption) {
-        const Outcome edited = DBCtrl::EditRoomInfo(roomNo, typeId, sex, canUse);
+        const Outcome edited = DBCtrl::EditRoomInfo(m_room, typeId, sex, canUse);
         if (edited.kind == Kind::Gone)
             typeGone();
         else if (!edited)

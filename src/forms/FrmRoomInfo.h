@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
+#include "data/base/RoomId.h"
 
 #include <QDialog>
 
@@ -39,4 +40,6 @@ private:
     // The chosen type was deleted meanwhile: says so and offers the types there are now.
     void typeGone();
     void proposeNumber();
+
+    RoomId m_room; // the room edited
 };

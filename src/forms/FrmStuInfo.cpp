@@ -217,19 +217,16 @@ void FrmStuInfo::setStudent(const Recordset &row)
     TxtAge->setText(row.field(QStringLiteral("年龄")).toString());
     // A sex stored as something else than the two entries leaves the choice open.
     CbxSex->setCurrentIndex(CbxSex->findText(row.field(QStringLiteral("性别")).toString()));
-    const qint16 room = qint16(row.field(QStringLiteral("房间编号")).toInt());
+    const RoomId room(row.field(QStringLiteral("房间标识")).toInt());
     m_shownRoom = room;
     m_shownSex = CbxSex->currentText();
 
     for (int type = 0; type < CbxRoomClass->count(); ++type) {
         selectRoomClass(type);
-        for (int entry = 0; entry < CbxRoom->count(); ++entry) {
-            bool isNumber = false;
-            const qint16 number = CbxRoom->itemText(entry).toShort(&isNumber);
-            if (isNumber && number == room) {
-                CbxRoom->setCurrentIndex(entry);
-                return;
-            }
+        const int entry = CbxRoom->findData(QVariant::fromValue(room.value()));
+        if (room && entry >= 0) {
+            CbxRoom->setCurrentIndex(entry);
+            return;
         }
     }
 }
@@ -244,10 +241,13 @@ void FrmStuInfo::UpdateRoomList(const QString &ClassName)
                                            "order by 房间编号"),
                             {ClassName}))
         return;
-    QStringList rooms = Rs.columnTexts(QStringLiteral("房间编号"));
-    if (rooms.isEmpty())
-        rooms.append(noRoom);
-    CbxRoom->addItems(rooms);
+    const int number = Rs.fieldIndex(QStringLiteral("房间编号"));
+    const int identity = Rs.fieldIndex(QStringLiteral("房间标识"));
+    for (int row = 0; row < Rs.recordCount(); ++row)
+        CbxRoom->addItem(Rs.value(row, number).toString(),
+                         QVariant::fromValue(Rs.value(row, identity).toInt()));
+    if (CbxRoom->count() == 0)
+        CbxRoom->addItem(noRoom);
     CbxRoom->setCurrentIndex(0);
 }
 
@@ -276,9 +276,8 @@ void FrmStuInfo::BtnStuCtrl_Click()
 {
     if (mViewOnly)
         return;
-    bool isRoom = false;
-    const qint16 room = CbxRoom->currentText().toShort(&isRoom);
-    if (CbxRoom->currentText() == noRoom || !isRoom) {
+    const RoomId room(CbxRoom->currentData().toLongLong());
+    if (CbxRoom->currentText() == noRoom || !room) {
         msgBox(QStringLiteral("无可用的房间信息,不能进行操作!"));
         return;
     }
@@ -327,7 +326,7 @@ void FrmStuInfo::BtnStuCtrl_Click()
         if (added.kind == Kind::Taken)
             msgBox(QStringLiteral("学号为[") + TxtStuNo->text() + QStringLiteral("]的学生已存在!"));
         else if (added.kind == Kind::Gone)
-            roomGone(room);
+            roomGone(CbxRoom->currentText());
         if (!added)
             return;
         msgBox(QStringLiteral("学生信息添加成功!"));
@@ -341,7 +340,7 @@ void FrmStuInfo::BtnStuCtrl_Click()
             return;
         }
         if (edited.kind == Kind::Gone)
-            roomGone(room);
+            roomGone(CbxRoom->currentText());
         else if (!edited)
             msgBox(QStringLiteral("学生信息设置失败"));
         if (!edited)
@@ -351,7 +350,7 @@ void FrmStuInfo::BtnStuCtrl_Click()
     close();
 }
 
-void FrmStuInfo::roomGone(qint16 room)
+void FrmStuInfo::roomGone(const QString &room)
 {
     msgBox(QStringLiteral("房间[%1]已不存在,请重新选择房间!").arg(room));
     // The rooms as they are now, the type kept where it still has rooms.

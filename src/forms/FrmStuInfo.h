@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
+#include "data/base/RoomId.h"
 
 #include <QDialog>
 
@@ -52,13 +53,13 @@ private:
     void BtnStuCtrl_Click();
     // The chosen room was deleted meanwhile (by another program on the file): says so and
     // offers the rooms there are now.
-    void roomGone(qint16 room);
+    void roomGone(const QString &room);
     void enableSave();
     // Looking a student up: every field read-only but as legible as ever, and a note saying so.
     void showViewOnly();
 
     QLabel *m_viewOnlyNote;
     // The room and sex of the student shown for an edit, as stored.
-    qint16 m_shownRoom = 0;
+    RoomId m_shownRoom;
     QString m_shownSex;
 };

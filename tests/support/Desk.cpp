@@ -1,5 +1,7 @@
 #include "Desk.h"
 
+#include "data/dormitory/Rooms.h"
+
 #include "data/accounts/Session.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/files/DatabaseLocation.h"
@@ -34,8 +36,9 @@ int runDesk(const QStringList &arguments)
         const QString &what = w.at(0);
         if (what == QLatin1String("add-student") && w.size() == 3)
             ok = bool(DBCtrl::AddStuInfo(qint16(w.at(1).toInt()), QStringLiteral("桌面"),
-                                         QStringLiteral("男"), qint16(w.at(2).toInt()), 20,
-                                         QString(), QString(), QStringLiteral("2026/12/22")));
+                                         QStringLiteral("男"),
+                                         *Rooms::numbered(qint16(w.at(2).toInt())), 20, QString(),
+                                         QString(), QStringLiteral("2026/12/22")));
         else if (what == QLatin1String("add-room") && w.size() == 3)
             ok = bool(DBCtrl::AddRoomInfo(qint16(w.at(1).toInt()), qint16(w.at(2).toInt()),
                                           QStringLiteral("男"), true));
@@ -44,13 +47,13 @@ int runDesk(const QStringList &arguments)
         else if (what == QLatin1String("delete-type") && w.size() == 2)
             ok = bool(DBCtrl::DelRoomClass(qint16(w.at(1).toInt())));
         else if (what == QLatin1String("move-out") && w.size() == 2)
-            ok = bool(DBCtrl::DelStuInfo(qint16(w.at(1).toInt()), true));
+            ok = bool(DBCtrl::DelStuInfo(qint16(w.at(1).toInt())));
         else if (what == QLatin1String("change-room") && w.size() == 3)
-            ok = bool(DBCtrl::EditStuInfo(qint16(w.at(1).toInt()), QStringLiteral("调换"),
-                                          QStringLiteral("男"), qint16(w.at(2).toInt()), 20,
-                                          QString(), QString()));
+            ok = bool(DBCtrl::EditStuInfo(
+                qint16(w.at(1).toInt()), QStringLiteral("调换"), QStringLiteral("男"),
+                *Rooms::numbered(qint16(w.at(2).toInt())), 20, QString(), QString()));
         else if (what == QLatin1String("delete-room") && w.size() == 2)
-            ok = bool(DBCtrl::DelRoomInfo(qint16(w.at(1).toInt()), true));
+            ok = bool(DBCtrl::DelRoomInfo(*Rooms::numbered(qint16(w.at(1).toInt()))));
         std::printf("%s%s\n", ok ? "true" : "false",
                     told.isEmpty() ? "" : (" " + told.join(QLatin1Char('|'))).toUtf8().constData());
         told.clear();

@@ -16,7 +16,8 @@ QStringList occupancySeed()
     return {
         QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (2, '双人间', 2), "
                        "(3, '单人间', 1), (4, '八人间', 8)"),
-        QStringLiteral("insert into 房间信息 values (101, 1, true, '男'), (102, 1, true, '男'), "
+        QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values (101, "
+                       "1, true, '男'), (102, 1, true, '男'), "
                        "(103, 1, false, '男'), (201, 2, true, '女'), (202, 2, false, '女'), "
                        "(301, 3, true, '女'), (401, 9, true, '男')"),
         QStringLiteral(

@@ -6,6 +6,7 @@
 
 #include "data/accounts/Session.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Rooms.h"
 #include "data/dormitory/Stays.h"
 #include "data/engine/Engine.h"
 #include "data/engine/LockWait.h"
@@ -211,6 +212,85 @@ void TestDatabase::exec(const QString &sql) const
     engineRows(path(), sql, &ok);
 }
 
+QStringList statementsBackTo(bool onServer, int version)
+{
+    using Schema::Table;
+    QStringList sql;
+    for (const Table &table : Schema::tables()) {
+        if (table.since > version)
+            sql.append(QStringLiteral("drop table %1").arg(quoteIdentifier(table.name)));
+    }
+    const QList<Table> &then = Schema::tablesAt(version);
+    if (!onServer) {
+        // A file's tables are made again as that version made them, their rows kept.
+        for (const Schema::Index &index : Schema::indexes())
+            sql.append(QStringLiteral("drop index if exists %1").arg(quoteIdentifier(index.name)));
+        for (const Table &table : then)
+            sql.append(QStringLiteral("alter table %1 rename to %2")
+                           .arg(quoteIdentifier(table.name),
+                                quoteIdentifier(table.name + QStringLiteral("_later"))));
+        sql += Schema::createStatements(Engine::Dialect::Sqlite, version);
+        for (const Table &table : then) {
+            QStringList columns;
+            for (const QString &column : table.columnNames())
+                columns.append(quoteIdentifier(column));
+            sql.append(QStringLiteral("insert into %1 (%2) select %2 from %3")
+                           .arg(quoteIdentifier(table.name), columns.join(QStringLiteral(", ")),
+                                quoteIdentifier(table.name + QStringLiteral("_later"))));
+            sql.append(QStringLiteral("drop table %1")
+                           .arg(quoteIdentifier(table.name + QStringLiteral("_later"))));
+        }
+        return sql;
+    }
+    // A server's are altered back: the later columns gone (with what hangs on them), the keys
+    // and references of then again, and the version of then (none for the first).
+    for (const Table &table : then) {
+        const Table *newest = Schema::table(table.name);
+        for (const Schema::Column &column : newest->columns) {
+            if (!table.column(column.name))
+                sql.append(QStringLiteral("alter table %1 drop column %2 cascade")
+                               .arg(quoteIdentifier(table.name), quoteIdentifier(column.name)));
+        }
+    }
+    for (const Schema::Index &index : Schema::indexes()) {
+        if (index.since > version)
+            sql.append(QStringLiteral("drop index if exists %1").arg(quoteIdentifier(index.name)));
+    }
+    for (const Table &table : then) {
+        const Schema::Column *key = table.primaryKey();
+        if (key && !Schema::table(table.name)->column(key->name)->primaryKey)
+            sql.append(QStringLiteral("alter table %1 add primary key (%2)")
+                           .arg(quoteIdentifier(table.name), quoteIdentifier(key->name)));
+    }
+    const QStringList now = Schema::referenceStatements(Engine::Dialect::Postgres);
+    for (const QString &reference :
+         Schema::referenceStatements(Engine::Dialect::Postgres, version)) {
+        if (!now.contains(reference))
+            sql.append(reference);
+    }
+    if (version == Schema::firstVersion)
+        sql.append(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
+    else
+        sql += Schema::setVersionStatements(Engine::Dialect::Postgres, version);
+    return sql;
+}
+
+QStringList firstVersionStatements(bool onServer)
+{
+    return statementsBackTo(onServer, Schema::firstVersion);
+}
+
+void TestDatabase::backToFirstVersion() const
+{
+    backTo(Schema::firstVersion);
+}
+
+void TestDatabase::backTo(int version) const
+{
+    for (const QString &sql : statementsBackTo(onServer(), version))
+        exec(sql);
+}
+
 void TestDatabase::dropTables() const
 {
     // Those that refer to others first.
@@ -221,12 +301,18 @@ void TestDatabase::dropTables() const
         exec(QStringLiteral("drop table if exists ") + quoteIdentifier(name));
 }
 
+RoomId roomNo(qint16 number)
+{
+    return *Rooms::numbered(number);
+}
+
 QStringList standardSeed()
 {
     return {
         QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (2, '六人间', 6), "
                        "(5, '单人间', 1)"),
-        QStringLiteral("insert into 房间信息 values (101, 1, true, '男'), (102, 1, true, '男'), "
+        QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values (101, "
+                       "1, true, '男'), (102, 1, true, '男'), "
                        "(201, 2, true, '女'), (301, 5, false, '男')"),
         QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, 日期) "
                        "values (1, '张三', '男', 101, 19, '13800138000', '计算机2301班', "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/RoomId.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,6 +53,11 @@ public:
     void refuseDeletingStudent(int studentNo) const;
     // Drops every table of ours, for a test that needs an empty database to make one in.
     void dropTables() const;
+    // Makes the database one of the first version, as that version left it: the later tables
+    // gone, the first four with their columns, keys and references of then, their rows kept.
+    void backToFirstVersion() const;
+    // The same to any version before the newest.
+    void backTo(int version) const;
 
 private:
     QTemporaryDir m_dir;
@@ -61,9 +68,18 @@ private:
 // each row its cells' text joined by the separator, Null written as nullText.
 QStringList fileRows(const QString &path, const QString &sql, QChar separator = QLatin1Char('|'),
                      const QString &nullText = QStringLiteral("NULL"));
+// What takes a database of the newest version back to an older version, in order (backTo), and
+// to the first.
+QStringList statementsBackTo(bool onServer, int version);
+QStringList firstVersionStatements(bool onServer);
+
 // Runs statements on a database file straight through SQLite; false (and a test failure) when
 // one fails.
 bool execOnFile(const QString &path, const QString &sql);
+
+// The identity of the room that has the number, read through the data store; none when no room
+// has it.
+RoomId roomNo(qint16 number);
 
 // The rooms and types most tests start from: types 1 四人间 (4), 2 六人间 (6), 5 单人间 (1);
 // rooms 101 and 102 of type 1 (男), 201 of type 2 (女), 301 of type 5 (男, closed);

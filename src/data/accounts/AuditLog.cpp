@@ -22,8 +22,10 @@ struct Field
 struct Shape
 {
     QString table;
-    QString key;
+    QString key; // what names the row in an entry
     QList<Field> fields;
+    QString lookup = key;                  // what finds the row
+    QString room = QStringLiteral("null"); // the room an entry is about, by its identity
 
     // The row as one text: what an entry says was added or deleted.
     QString text() const
@@ -39,8 +41,9 @@ struct Shape
         QStringList texts{QStringLiteral("cast(%1 as text)").arg(key)};
         for (const Field &field : fields)
             texts.append(field.text);
+        texts.append(room);
         return QStringLiteral("select %1 from %2 where %3=?")
-            .arg(texts.join(QStringLiteral(", ")), table, key);
+            .arg(texts.join(QStringLiteral(", ")), table, lookup);
     }
 };
 
@@ -63,7 +66,9 @@ const Shape &shapeOf(Record record)
                          "房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as text))")},
          {QStringLiteral("使用性别"), QStringLiteral("使用性别")},
          {QStringLiteral("可否入住"),
-          QStringLiteral("case when 可否入住 then 'True' else 'False' end")}}};
+          QStringLiteral("case when 可否入住 then 'True' else 'False' end")}},
+        QStringLiteral("房间标识"),
+        QStringLiteral("房间标识")};
     static const Shape type{
         QStringLiteral("房间类型"),
         QStringLiteral("类型编号"),
@@ -85,19 +90,23 @@ const Shape &shapeOf(Record record)
     return none;
 }
 
-// The first row that the query left in Rs, as texts; none when it found no row.
-std::optional<QStringList> firstRow()
+// The first row that the query left in Rs, as texts (its room last, as a value); none when it
+// found no row.
+std::optional<QStringList> firstRow(Value *room = nullptr)
 {
     if (DBCtrl::Rs.recordCount() == 0)
         return std::nullopt;
     QStringList texts;
     DBCtrl::Rs.moveFirst();
-    for (int c = 0; c < DBCtrl::Rs.fieldCount(); ++c)
+    for (int c = 0; c + 1 < DBCtrl::Rs.fieldCount(); ++c)
         texts.append(DBCtrl::Rs.field(c).toString());
+    if (room)
+        *room = DBCtrl::Rs.field(DBCtrl::Rs.fieldCount() - 1);
     return texts;
 }
 
 const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
+const QString columnsWithRoom = columns + QStringLiteral(", 房间标识");
 
 bool writing = true;
 
@@ -108,9 +117,9 @@ QString fromRows(Record record, const QString &condition, const QString &before,
                  const QString &after)
 {
     const Shape &shape = shapeOf(record);
-    return QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), %3, %4 "
-                          "from %5 where %6 order by %2")
-        .arg(columns, shape.key, before, after, shape.table, condition);
+    return QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), %3, %4, "
+                          "%5 from %6 where %7 order by %2")
+        .arg(columnsWithRoom, shape.key, before, after, shape.room, shape.table, condition);
 }
 
 // One entry as it is given, through either path.
@@ -201,7 +210,7 @@ std::optional<Record> recordNamed(const QString &name)
     return std::nullopt;
 }
 
-bool deleting(Record record, const QString &column, qint16 value)
+bool deleting(Record record, const QString &column, const Value &value)
 {
     if (!writing)
         return true;
@@ -217,20 +226,24 @@ bool deletingStudentsOfType(qint16 typeId)
     const Shape &shape = shapeOf(Record::Student);
     return DBCtrl::ExecuteSQL(
         QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), %3, null "
-                       "from %4 where 房间编号 in (select 房间编号 from 房间信息 where 房间类型=?) "
+                       "from %4 where 房间标识 in (select 房间标识 from 房间信息 where 房间类型=?) "
                        "order by 房间编号, %2")
             .arg(columns, shape.key, shape.text(), shape.table),
         who(deletedText, Record::Student) << typeId);
 }
 
-bool added(Record record, qint16 key)
+bool added(Record record, const Value &key)
+{
+    return added(record, shapeOf(record).lookup, key);
+}
+
+bool added(Record record, const QString &column, const Value &value)
 {
     if (!writing)
         return true;
-    const Shape &shape = shapeOf(record);
-    return DBCtrl::ExecuteSQL(
-        fromRows(record, shape.key + QStringLiteral("=?"), QStringLiteral("null"), shape.text()),
-        who(addedText, record) << key);
+    return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
+                                       QStringLiteral("null"), shapeOf(record).text()),
+                              who(addedText, record) << value);
 }
 
 bool added(Record record, const QString &keys)
@@ -238,12 +251,12 @@ bool added(Record record, const QString &keys)
     if (!writing)
         return true;
     const Shape &shape = shapeOf(record);
-    return DBCtrl::ExecuteSQL(fromRows(record, QStringLiteral("%1 in (%2)").arg(shape.key, keys),
+    return DBCtrl::ExecuteSQL(fromRows(record, QStringLiteral("%1 in (%2)").arg(shape.lookup, keys),
                                        QStringLiteral("null"), shape.text()),
                               who(addedText, record));
 }
 
-bool beforeEdit(Record record, qint16 key, Edit *edit)
+bool beforeEdit(Record record, const Value &key, Edit *edit)
 {
     *edit = {record, key, std::nullopt};
     if (!writing)
@@ -261,7 +274,8 @@ bool afterEdit(const Edit &edit)
     const Shape &shape = shapeOf(edit.record);
     if (!DBCtrl::ExecuteSQL(shape.select(), {edit.key}))
         return false;
-    const std::optional<QStringList> after = firstRow();
+    Value room;
+    const std::optional<QStringList> after = firstRow(&room);
     if (!after)
         return true;
     // What changed, field by field; an edit that changed nothing is no change.
@@ -276,9 +290,10 @@ bool afterEdit(const Edit &edit)
     if (was.isEmpty())
         return true;
     return DBCtrl::ExecuteSQL(
-        QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?)").arg(columns),
+        QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(columnsWithRoom),
         who(changedText, edit.record) << after->first() << was.join(QStringLiteral("; "))
-                                      << became.join(QStringLiteral("; ")));
+                                      << became.join(QStringLiteral("; ")) << room);
 }
 
 bool write(Engine &db, const Entry &entry, EngineError *error)

@@ -30,12 +30,15 @@ inline const QString passwordText = QStringLiteral("修改口令");
 inline const QString restoredText = QStringLiteral("恢复备份");
 
 // Inside a record operation's transaction, through the data store; each row an entry of its
-// own. The rows whose column holds the value, logged as deleted: before they go.
-bool deleting(Record record, const QString &column, qint16 value);
+// own, named by its key (a room: by its number), a room's entry with the room's identity. The
+// rows whose column holds the value, logged as deleted: before they go.
+bool deleting(Record record, const QString &column, const Value &value);
 // The students of every room of a type, logged as deleted: before they go with the rooms.
 bool deletingStudentsOfType(qint16 typeId);
-// The row with the key, logged as added: after the insert.
-bool added(Record record, qint16 key);
+// The row with the key (a student's number, a room's identity, a type's id), logged as added:
+// after the insert. The same for the rows whose column holds the value.
+bool added(Record record, const Value &key);
+bool added(Record record, const QString &column, const Value &value);
 // The rows with these keys, joined by commas, each logged as added.
 bool added(Record record, const QString &keys);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
@@ -44,10 +47,10 @@ bool added(Record record, const QString &keys);
 struct Edit
 {
     Record record;
-    qint16 key;
+    Value key;
     std::optional<QStringList> before; // its key, then its fields; none: no such row
 };
-bool beforeEdit(Record record, qint16 key, Edit *edit);
+bool beforeEdit(Record record, const Value &key, Edit *edit);
 bool afterEdit(const Edit &edit);
 
 // One entry written on an engine, inside the caller's transaction: the accounts' changes and

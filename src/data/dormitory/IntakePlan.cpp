@@ -381,12 +381,15 @@ Fallible<Dormitory> readDormitory()
         d->types.append({id, Rs.value(r, 1).toString()});
         types.insert(id, {Rs.value(r, 1).toString(), int(Rs.value(r, 2).toInt())});
     }
-    if (!DBCtrl::ExecuteSQL(
-            QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息")))
+    if (!DBCtrl::ExecuteSQL(QStringLiteral(
+            "select 房间编号, 房间类型, 可否入住, 使用性别, 房间标识 from 房间信息")))
         return DBCtrl::failure();
+    QHash<qint64, qint16> numbers;
     for (int r = 0; r < Rs.recordCount(); ++r) {
         RoomState room;
         room.number = qint16(Rs.value(r, 0).toInt());
+        room.id = RoomId(Rs.value(r, 4).toInt());
+        numbers.insert(room.id.value(), room.number);
         room.type = qint16(Rs.value(r, 1).toInt());
         room.open = Rs.value(r, 2).toBool();
         room.sex = Rs.value(r, 3).toString();
@@ -394,11 +397,12 @@ Fallible<Dormitory> readDormitory()
         room.capacity = types.value(room.type).second;
         d->rooms.insert(room.number, room);
     }
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名, 房间编号 from 学生信息")))
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名, 房间标识 from 学生信息")))
         return DBCtrl::failure();
     for (int r = 0; r < Rs.recordCount(); ++r) {
         d->students.insert(qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString());
-        const auto room = d->rooms.find(qint16(Rs.value(r, 2).toInt()));
+        const auto number = numbers.constFind(Rs.value(r, 2).toInt());
+        const auto room = number == numbers.cend() ? d->rooms.end() : d->rooms.find(number.value());
         if (room != d->rooms.end())
             ++room->occupants;
     }
@@ -471,8 +475,8 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
         for (const Entry &e : std::as_const(plan.entries)) {
             if (!e.ready())
                 continue;
-            students.append(
-                {*e.number, e.name, e.sex, *e.room, e.age, e.phone, e.className, e.inDate});
+            students.append({*e.number, e.name, e.sex, dormitory->rooms.value(*e.room).id, e.age,
+                             e.phone, e.className, e.inDate});
             if (!e.registrar.isEmpty())
                 registrars.append({*e.number, e.registrar});
         }

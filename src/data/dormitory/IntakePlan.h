@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/base/Clock.h"
+#include "data/base/RoomId.h"
 #include "data/dormitory/IntakeColumns.h"
 #include "data/store/DBCtrl.h"
 
@@ -18,6 +19,7 @@ namespace Intake {
 
 struct RoomState
 {
+    RoomId id;
     qint16 number = 0;
     qint16 type = 0;
     QString typeName;  // empty when the type is missing
@@ -30,7 +32,7 @@ struct RoomState
 // What the database holds that a preview needs, read once.
 struct Dormitory
 {
-    QHash<qint16, RoomState> rooms;
+    QHash<qint16, RoomState> rooms;      // by number: a sheet names its rooms so
     QList<QPair<qint16, QString>> types; // id and name, in id order
     QHash<qint16, QString> students;     // 学号 -> 姓名
     QHash<QString, qint16> registrars;   // 学籍号 -> 学号

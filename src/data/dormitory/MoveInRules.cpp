@@ -78,10 +78,10 @@ bool check(const Target &target, Found *found)
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral(
                 "select r.可否入住, r.使用性别, t.限住人数, (select count(*) from 学生信息 "
-                "s where s.房间编号 = r.房间编号 and s.学号 <> %2) from 房间信息 r left "
-                "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间编号 = %1")
-                .arg(target.room)
-                .arg(target.student ? int(*target.student) : 32768)))
+                "s where s.房间标识 = r.房间标识 and s.学号 <> %1), r.房间编号 from 房间信息 r "
+                "left join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = ?")
+                .arg(target.student ? int(*target.student) : 32768),
+            {target.room}))
         return false;
     if (Rs.recordCount() == 0)
         return true; // a room gone: the record operation says so
@@ -104,7 +104,7 @@ bool check(const Target &target, Found *found)
     }
     if (!texts.isEmpty())
         found->text =
-            QStringLiteral("房间[%1]").arg(target.room) + texts.join(QStringLiteral("、"));
+            QStringLiteral("房间[%1]").arg(Rs.field(4).toInt()) + texts.join(QStringLiteral("、"));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/base/EngineError.h"
 #include "data/base/Outcome.h"
+#include "data/base/RoomId.h"
 #include "data/store/DBCtrl.h"
 
 #include <QFlags>
@@ -40,7 +41,7 @@ inline constexpr Issues allIssues = Issues(Issue::Closed) | Issue::OtherSex | Is
 // room, and which of the issues count for it.
 struct Target
 {
-    qint16 room = 0;
+    RoomId room;
     QString sex;
     std::optional<qint16> student;
     Issues counted = allIssues;

@@ -13,19 +13,19 @@ namespace {
 
 const QString typesSql =
     QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号");
-const QString roomsSql =
-    QStringLiteral("select 房间编号, 房间类型, 可否入住, 使用性别 from 房间信息 order by 房间编号");
+const QString roomsSql = QStringLiteral(
+    "select 房间编号, 房间类型, 可否入住, 使用性别, 房间标识 from 房间信息 order by 房间编号");
 // Every student's room and sex, in the table's own order: one plain pass, summed here (grouped
 // in SQL by room and sex, the engine would sort the whole table first). The two sexes come as
 // numbers, so that no text is made for them; any other value as its text.
 const QString studentsSql = QStringLiteral(
-    "select 房间编号, case 性别 when '男' then 0 when '女' then 1 else 2 end, case when 性别 in "
+    "select 房间标识, case 性别 when '男' then 0 when '女' then 1 else 2 end, case when 性别 in "
     "('男', '女') then null else 性别 end from 学生信息");
 
 // Read only when some students' room does not exist.
 const QString roomMissing =
     QStringLiteral("select s.学号, s.姓名, s.房间编号 from 学生信息 s where not exists "
-                   "(select 1 from 房间信息 r where r.房间编号 = s.房间编号) order by s.学号");
+                   "(select 1 from 房间信息 r where r.房间标识 = s.房间标识) order by s.学号");
 
 // The students of one room: how many, and how many of each sex.
 struct Occupants
@@ -164,7 +164,7 @@ bool OccupancyReport::compute(const Query &query)
         const qint64 typeId = rooms.field(1).toInt();
         const bool open = rooms.field(2).toBool();
         const QString roomSex = rooms.field(3).toString();
-        const Occupants here = occupants.value(roomNo);
+        const Occupants here = occupants.value(rooms.field(4).toInt());
         housed += here.all;
         Issue issue;
         issue.roomNo = roomNo;

@@ -6,6 +6,7 @@
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Stays.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
@@ -36,8 +37,8 @@ Outcome inOneDeletion(const std::function<Outcome()> &steps)
 QString roomsOfTypeRows(qint16 typeId)
 {
     return QStringLiteral("(select count(*) from (select 1 from 房间信息 where 房间类型=%1 limit "
-                          "2) r) + (select count(*) from (select 1 from 学生信息 where 房间编号 in "
-                          "(select 房间编号 from 房间信息 where 房间类型=%1) limit 2) s)")
+                          "2) r) + (select count(*) from (select 1 from 学生信息 where 房间标识 in "
+                          "(select 房间标识 from 房间信息 where 房间类型=%1) limit 2) s)")
         .arg(typeId);
 }
 
@@ -49,28 +50,27 @@ bool changed(bool ok, Tables tables, std::optional<qint16> edited = std::nullopt
     return ok;
 }
 
-// Whether the row the change would refer to is still there, asked inside the transaction:
-// another program on the same file may have deleted it a moment ago. Gone when it is not.
-Outcome stillThere(const QString &table, const QString &column, qint16 number)
+// The number of the room a row would refer to, asked inside the transaction: another program
+// on the same file may have deleted it a moment ago. Gone when it is not there.
+Fallible<qint16> roomNumber(RoomId room)
 {
-    if (!ExecuteSQL(QStringLiteral("select %1 from %2 where %1=%3").arg(column, table, n(number))))
+    if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间标识=?"), {room}))
         return failure();
-    return Rs.recordCount() == 0 ? Outcome::of(Kind::Gone) : Outcome::done();
-}
-
-Outcome roomStillThere(qint16 roomNo)
-{
-    return stillThere(QStringLiteral("房间信息"), QStringLiteral("房间编号"), roomNo);
+    if (Rs.recordCount() == 0)
+        return Outcome::of(Kind::Gone);
+    return qint16(Rs.field(0).toInt());
 }
 
 Outcome typeStillThere(qint16 typeId)
 {
-    return stillThere(QStringLiteral("房间类型"), QStringLiteral("类型编号"), typeId);
+    if (!ExecuteSQL(QStringLiteral("select 类型编号 from 房间类型 where 类型编号=") + n(typeId)))
+        return failure();
+    return Rs.recordCount() == 0 ? Outcome::of(Kind::Gone) : Outcome::done();
 }
 
 } // namespace
 
-Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                    qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate)
 {
     // The checks and the insert in one transaction: another desk cannot take the number, nor
@@ -80,13 +80,14 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qin
             return failure();
         if (Rs.recordCount() != 0)
             return Outcome::of(Kind::Taken);
-        if (const Outcome room = roomStillThere(RoomNo); !room)
-            return room;
+        const Fallible<qint16> roomNo = roomNumber(Room);
+        if (!roomNo)
+            return roomNo.outcome;
 
-        QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 年龄");
+        QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 房间标识, 年龄");
         QString values =
-            n(StuNo) + QStringLiteral(", ?, ?, ") + n(RoomNo) + QStringLiteral(", ") + n(Age);
-        QList<Value> params{StuName, Sex};
+            n(StuNo) + QStringLiteral(", ?, ?, ") + n(*roomNo) + QStringLiteral(", ?, ") + n(Age);
+        QList<Value> params{StuName, Sex, Room};
         if (!isBlank(Phone)) {
             columns += QStringLiteral(", 电话");
             values += QStringLiteral(", ?");
@@ -114,38 +115,46 @@ Outcome AddStudents(const QList<NewStudent> &students)
 {
     constexpr qsizetype perStatement = 500;
     return inOneTransaction([&] {
-        QSet<qint16> rooms;
+        // Each room's number, from its identity.
+        QSet<qint64> rooms;
         for (const NewStudent &s : students)
-            rooms.insert(s.RoomNo);
-        QStringList roomList;
-        for (const qint16 room : std::as_const(rooms))
-            roomList.append(n(room));
-        if (!roomList.isEmpty()) {
-            if (!ExecuteSQL(QStringLiteral("select count(*) from 房间信息 where 房间编号 in (%1)")
-                                .arg(roomList.join(QLatin1Char(',')))))
+            rooms.insert(s.Room.value());
+        QHash<qint64, qint16> numbers;
+        if (!rooms.isEmpty()) {
+            QStringList roomList;
+            for (const qint64 room : std::as_const(rooms))
+                roomList.append(QString::number(room));
+            if (!ExecuteSQL(
+                    QStringLiteral("select 房间标识, 房间编号 from 房间信息 where 房间标识 in "
+                                   "(%1)")
+                        .arg(roomList.join(QLatin1Char(',')))))
                 return failure();
-            if (Rs.field(0).toInt() != rooms.size())
+            for (int r = 0; r < Rs.recordCount(); ++r)
+                numbers.insert(Rs.value(r, 0).toInt(), qint16(Rs.value(r, 1).toInt()));
+            if (numbers.size() != rooms.size())
                 return Outcome::of(Kind::Gone);
         }
         for (qsizetype from = 0; from < students.size(); from += perStatement) {
             const QList<NewStudent> part = students.mid(from, perStatement);
-            QStringList numbers, rows;
+            QStringList studentNumbers, rows;
             QList<Value> params;
             for (const NewStudent &s : part) {
-                numbers.append(n(s.StuNo));
-                rows.append(QStringLiteral("(%1, ?, ?, %2, %3, ?, ?, ?)")
-                                .arg(n(s.StuNo), n(s.RoomNo), n(s.Age)));
+                studentNumbers.append(n(s.StuNo));
+                rows.append(QStringLiteral("(%1, ?, ?, %2, %3, %4, ?, ?, ?)")
+                                .arg(n(s.StuNo), n(numbers.value(s.Room.value())),
+                                     QString::number(s.Room.value()), n(s.Age)));
                 params << s.StuName << s.Sex << (isBlank(s.Phone) ? Value() : Value(s.Phone))
                        << (isBlank(s.StuClass) ? Value() : Value(s.StuClass)) << s.InDate;
             }
-            const QString inNumbers = numbers.join(QLatin1Char(','));
+            const QString inNumbers = studentNumbers.join(QLatin1Char(','));
             if (!ExecuteSQL(QStringLiteral("select count(*) from 学生信息 where 学号 in (%1)")
                                 .arg(inNumbers)))
                 return failure();
             if (Rs.field(0).toInt() != 0)
                 return Outcome::of(Kind::Taken);
             if (!changed(ExecuteSQL(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, "
-                                                   "房间编号, 年龄, 电话, 班级, 日期) values ") +
+                                                   "房间编号, 房间标识, 年龄, 电话, 班级, 日期) "
+                                                   "values ") +
                                         rows.join(QStringLiteral(", ")),
                                     params),
                          Table::Students))
@@ -165,18 +174,19 @@ Outcome AddStudents(const QList<NewStudent> &students)
     });
 }
 
-Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                     qint16 Age, const QString &Phone, const QString &StuClass)
 {
     return inOneTransaction([&] {
-        if (const Outcome room = roomStillThere(RoomNo); !room)
-            return room;
+        const Fallible<qint16> roomNo = roomNumber(Room);
+        if (!roomNo)
+            return roomNo.outcome;
         AuditLog::Edit edit;
         if (!AuditLog::beforeEdit(AuditLog::Record::Student, StuNo, &edit))
             return failure();
-        QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(RoomNo) +
-                              QStringLiteral(", 年龄=") + n(Age);
-        QList<Value> params{StuName, Sex};
+        QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(*roomNo) +
+                              QStringLiteral(", 房间标识=?, 年龄=") + n(Age);
+        QList<Value> params{StuName, Sex, Room};
         // A blank phone or class keeps what is stored.
         if (!isBlank(Phone)) {
             assignments += QStringLiteral(", 电话=?");
@@ -194,16 +204,26 @@ Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qi
     });
 }
 
-Outcome DelStuInfo(qint16 KeyNo, bool ByStuNo)
+Outcome DelStuInfo(qint16 StuNo)
 {
-    const QString column = ByStuNo ? QStringLiteral("学号") : QStringLiteral("房间编号");
     return inOneDeletion([&] {
         return outcomeOf(
-            Stays::leaving(KeyNo, ByStuNo) &&
-            AuditLog::deleting(AuditLog::Record::Student, column, KeyNo) &&
-            RegistrarNumbers::forget(KeyNo, ByStuNo) &&
-            changed(ExecuteSQL(
-                        QStringLiteral("delete from 学生信息 where %1=%2").arg(column, n(KeyNo))),
+            Stays::leaving(StuNo) &&
+            AuditLog::deleting(AuditLog::Record::Student, QStringLiteral("学号"), StuNo) &&
+            RegistrarNumbers::forget(StuNo) &&
+            changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 学号=") + n(StuNo)),
+                    Table::Students));
+    });
+}
+
+Outcome DelStuInfo(RoomId Room)
+{
+    return inOneDeletion([&] {
+        return outcomeOf(
+            Stays::leavingRoom(Room) &&
+            AuditLog::deleting(AuditLog::Record::Student, QStringLiteral("房间标识"), Room) &&
+            RegistrarNumbers::forgetRoom(Room) &&
+            changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间标识=?"), {Room}),
                     Table::Students));
     });
 }
@@ -218,76 +238,82 @@ Outcome AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
             return Outcome::of(Kind::Taken);
         if (const Outcome type = typeStillThere(TypeId); !type)
             return type;
-        return outcomeOf(changed(ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, "
-                                                           "房间类型, 可否入住, 使用性别) values "
-                                                           "(%1, %2, %3, ?)")
-                                                .arg(n(RoomNo), n(TypeId), flag(CanUse)),
-                                            {Sex}),
-                                 Table::Rooms) &&
-                         AuditLog::added(AuditLog::Record::Room, RoomNo));
+        return outcomeOf(
+            changed(ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, "
+                                              "房间类型, 可否入住, 使用性别) values "
+                                              "(%1, %2, %3, ?)")
+                                   .arg(n(RoomNo), n(TypeId), flag(CanUse)),
+                               {Sex}),
+                    Table::Rooms) &&
+            AuditLog::added(AuditLog::Record::Room, QStringLiteral("房间编号"), RoomNo));
     });
 }
 
-Outcome EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
+Outcome EditRoomInfo(RoomId Room, qint16 TypeId, const QString &Sex, bool CanUse)
 {
     return inOneTransaction([&] {
         if (const Outcome type = typeStillThere(TypeId); !type)
             return type;
         AuditLog::Edit edit;
-        if (!AuditLog::beforeEdit(AuditLog::Record::Room, RoomNo, &edit))
+        if (!AuditLog::beforeEdit(AuditLog::Record::Room, Room, &edit))
             return failure();
         return outcomeOf(changed(ExecuteSQL(QStringLiteral("update 房间信息 set 房间类型=%1, "
                                                            "使用性别=?, 可否入住=%2 where "
-                                                           "房间编号=%3")
-                                                .arg(n(TypeId), flag(CanUse), n(RoomNo)),
-                                            {Sex}),
+                                                           "房间标识=?")
+                                                .arg(n(TypeId), flag(CanUse)),
+                                            {Sex, Room}),
                                  Table::Rooms) &&
                          AuditLog::afterEdit(edit));
     });
 }
 
-Outcome DelRoomInfo(qint16 KeyNo, bool ByRoomNo)
+Outcome DelRoomInfo(RoomId Room)
 {
     if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
         return allowed;
     const Stays::Ending ending(Stays::End::RoomDeleted);
-    if (ByRoomNo) {
-        return inOneDeletion([&] {
-            if (const Outcome backedUp = backedUpBefore(
-                    QStringLiteral("select 1 + count(*) from 学生信息 where 房间编号=") + n(KeyNo));
-                !backedUp)
-                return backedUp;
-            if (const Outcome students = DelStuInfo(KeyNo, false); !students)
-                return students;
-            return outcomeOf(
-                AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间编号"), KeyNo) &&
-                changed(
-                    ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间编号=") + n(KeyNo)),
-                    Table::Rooms));
-        });
-    }
     return inOneDeletion([&] {
         if (const Outcome backedUp =
-                backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(KeyNo));
+                backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where 房间标识=") +
+                               QString::number(Room.value()));
             !backedUp)
             return backedUp;
-        const Stays::LeavingType leaving(KeyNo);
+        if (const Outcome students = DelStuInfo(Room); !students)
+            return students;
+        return outcomeOf(
+            AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间标识"), Room) &&
+            changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间标识=?"), {Room}),
+                    Table::Rooms));
+    });
+}
+
+Outcome DelRoomsOfType(qint16 TypeId)
+{
+    if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
+        return allowed;
+    const Stays::Ending ending(Stays::End::RoomDeleted);
+    return inOneDeletion([&] {
+        if (const Outcome backedUp =
+                backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(TypeId));
+            !backedUp)
+            return backedUp;
+        const Stays::LeavingType leaving(TypeId);
         if (!leaving.ok() ||
-            !ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(KeyNo)))
+            !ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(TypeId)))
             return failure();
         // The students of the rooms listed in Rs, in one statement: inside the transaction it
         // deletes what a deletion room by room would, and a type of a thousand rooms takes
         // one statement instead of a thousand.
         if (Rs.recordCount() > 0 &&
-            !(AuditLog::deletingStudentsOfType(KeyNo) && RegistrarNumbers::forgetType(KeyNo) &&
-              changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间编号 in (select "
-                                                "房间编号 from 房间信息 where 房间类型=") +
-                                 n(KeyNo) + QLatin1Char(')')),
+            !(AuditLog::deletingStudentsOfType(TypeId) && RegistrarNumbers::forgetType(TypeId) &&
+              changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间标识 in (select "
+                                                "房间标识 from 房间信息 where 房间类型=") +
+                                 n(TypeId) + QLatin1Char(')')),
                       Table::Students)))
             return failure();
         return outcomeOf(
-            AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间类型"), KeyNo) &&
-            changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(KeyNo)),
+            AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间类型"), TypeId) &&
+            changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(TypeId)),
                     Table::Rooms));
     });
 }
@@ -366,7 +392,7 @@ Outcome DelRoomClass(qint16 TypeId)
                 backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId));
             !backedUp)
             return backedUp;
-        if (const Outcome rooms = DelRoomInfo(TypeId, false); !rooms)
+        if (const Outcome rooms = DelRoomsOfType(TypeId); !rooms)
             return rooms;
         return outcomeOf(
             AuditLog::deleting(AuditLog::Record::Type, QStringLiteral("类型编号"), TypeId) &&

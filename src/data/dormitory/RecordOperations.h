@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/base/Outcome.h"
+#include "data/base/RoomId.h"
 #include "data/store/DBCtrl.h"
 
 #include <QList>
@@ -10,10 +11,11 @@
 // room types, each in one transaction through ExecuteSQL, with the stays and the log entries
 // of what they change, and say what they came to: done, a number or name taken (Taken), what
 // the row would refer to gone (Gone), refused to the account (Refused, told), or a statement
-// failed (Failed, told).
+// failed (Failed, told). A room is named by its identity; a student's row keeps the room's
+// number beside it, as the lists show it.
 namespace DBCtrl {
 
-Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                    qint16 Age, const QString &Phone, const QString &StuClass,
                    const QString &InDate);
 // A batch of new students, as AddStuInfo would add each (the same checks, rows, stays and log
@@ -23,17 +25,21 @@ struct NewStudent
 {
     qint16 StuNo = 0;
     QString StuName, Sex;
-    qint16 RoomNo = 0;
+    RoomId Room;
     qint16 Age = 0;
     QString Phone, StuClass, InDate;
 };
 Outcome AddStudents(const QList<NewStudent> &students);
-Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, qint16 RoomNo,
+Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                     qint16 Age, const QString &Phone, const QString &StuClass);
-Outcome DelStuInfo(qint16 KeyNo, bool ByStuNo);
+// One student out (KeyNo by ByStuNo), or every student of a room.
+Outcome DelStuInfo(qint16 StuNo);
+Outcome DelStuInfo(RoomId Room);
 Outcome AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
-Outcome EditRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse);
-Outcome DelRoomInfo(qint16 KeyNo, bool ByRoomNo);
+Outcome EditRoomInfo(RoomId Room, qint16 TypeId, const QString &Sex, bool CanUse);
+// A room with its students (KeyNo by ByRoomNo), or every room of a type with theirs.
+Outcome DelRoomInfo(RoomId Room);
+Outcome DelRoomsOfType(qint16 TypeId);
 Outcome AddRoomClass(const QString &TypeName, qint16 FullValue);
 Outcome EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue);
 Outcome DelRoomClass(qint16 TypeId);

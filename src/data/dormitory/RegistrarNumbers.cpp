@@ -52,14 +52,16 @@ bool keepNew(const QList<QPair<qint16, QString>> &numbers)
     return true;
 }
 
-bool forget(qint16 KeyNo, bool ByStuNo)
+bool forget(qint16 stuNo)
 {
-    if (ByStuNo)
-        return DBCtrl::ExecuteSQL(
-            QStringLiteral("delete from 学生学籍号 where 学号=%1").arg(KeyNo));
+    return DBCtrl::ExecuteSQL(QStringLiteral("delete from 学生学籍号 where 学号=%1").arg(stuNo));
+}
+
+bool forgetRoom(RoomId room)
+{
     return DBCtrl::ExecuteSQL(QStringLiteral("delete from 学生学籍号 where 学号 in (select 学号 "
-                                             "from 学生信息 where 房间编号=%1)")
-                                  .arg(KeyNo));
+                                             "from 学生信息 where 房间标识=?)"),
+                              {room});
 }
 
 bool forgetType(qint16 typeId)
@@ -68,7 +70,7 @@ bool forgetType(qint16 typeId)
     return DBCtrl::ExecuteSQL(
         QStringLiteral(
             "delete from 学生学籍号 where exists (select 1 from 学生信息 s join 房间信息 "
-            "r on r.房间编号 = s.房间编号 where s.学号 = 学生学籍号.学号 and "
+            "r on r.房间标识 = s.房间标识 where s.学号 = 学生学籍号.学号 and "
             "r.房间类型=%1)")
             .arg(typeId));
 }

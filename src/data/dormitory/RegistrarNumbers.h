@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/RoomId.h"
+
 #include <QHash>
 #include <QString>
 
@@ -20,7 +22,8 @@ bool keep(qint16 stuNo, const QString &number);
 // statement: a batch on a server waits for one round trip of each statement.
 bool keepNew(const QList<QPair<qint16, QString>> &numbers);
 // Before students are deleted (as DelStuInfo deletes them): their numbers go first.
-bool forget(qint16 KeyNo, bool ByStuNo);
+bool forget(qint16 stuNo);
+bool forgetRoom(RoomId room);
 // Before the students of every room of a type are deleted.
 bool forgetType(qint16 typeId);
 // Whether any student has a number kept: a list need not look for them when none has.

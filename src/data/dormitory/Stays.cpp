@@ -49,10 +49,10 @@ Value recorder()
 QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"))
 {
     return QStringLiteral(
-               "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
+               "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, 类型名称, "
                "入住日期, 入住登记人, 学籍号) select s.学号, s.姓名, s.性别, s.班级, "
-               "s.电话, s.房间编号, (select t.类型名称 from 房间信息 r join 房间类型 t on "
-               "t.类型编号 = r.房间类型 where r.房间编号 = s.房间编号), %1, ?, (select "
+               "s.电话, s.房间编号, s.房间标识, (select t.类型名称 from 房间信息 r join 房间类型 "
+               "t on t.类型编号 = r.房间类型 where r.房间标识 = s.房间标识), %1, ?, (select "
                "g.学籍号 from 学生学籍号 g where g.学号 = s.学号) from 学生信息 s where ")
                .arg(start) +
            where;
@@ -169,8 +169,9 @@ bool edited(qint16 studentNo)
         return true;
     const Value no(studentNo);
     return written(
-        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ? and 房间编号 <> (select 房间编号 "
-                                                      "from 学生信息 where 学号 = ?)"),
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ? and coalesce(房间标识, 0) <> "
+                                                      "coalesce((select 房间标识 from 学生信息 "
+                                                      "where 学号 = ?), 0)"),
                            {today(), endText(reason(End::ChangedRoom)), recorder(), no, no}) &&
         // The next stay begins today where one ended today; a student whom the history did not
         // know (written behind the program's back) lives in a stay of unknown start.
@@ -190,32 +191,37 @@ bool edited(qint16 studentNo)
 namespace {
 
 // Closes today the stays of the students living in the rooms that `inRooms` names (a condition
-// on a room number with one bound value: "= ?"), and those left in these rooms whose students
-// are gone already; first a stay of unknown start for any of those students whom the history
-// does not know (written behind the program's back). Each is found by its own index.
+// on a room's identity with one bound value: "= ?"), and those left in these rooms whose
+// students are gone already; first a stay of unknown start for any of those students whom the
+// history does not know (written behind the program's back). Each is found by its own index.
 bool closeRooms(const QString &inRooms, const Value &key, End own)
 {
     const QList<Value> closing{today(), endText(reason(own)), recorder(), key};
     return written(
         // Nobody recorded the move-in of such a stay.
-        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间编号 ") + inRooms + noOpenStay),
+        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.房间标识 ") + inRooms + noOpenStay),
                            {Value(), Value(), key}) &&
-        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间编号 ") + inRooms, closing) &&
+        DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("房间标识 ") + inRooms, closing) &&
         DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
-                                                      "房间编号 %1)")
+                                                      "房间标识 %1)")
                                            .arg(inRooms),
                            closing));
 }
 
 } // namespace
 
-bool leaving(qint16 keyNo, bool byStudentNo)
+bool leavingRoom(RoomId room)
 {
-    if (!kept || (!byStudentNo && typeClosed))
+    if (!kept || typeClosed)
         return true;
-    const Value no(keyNo);
-    if (!byStudentNo)
-        return closeRooms(QStringLiteral("= ?"), no, End::MovedOut);
+    return closeRooms(QStringLiteral("= ?"), room, End::MovedOut);
+}
+
+bool leaving(qint16 studentNo)
+{
+    if (!kept)
+        return true;
+    const Value no(studentNo);
     return written(DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay),
                                       {Value(), Value(), no}) &&
                    DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ?"),
@@ -226,7 +232,7 @@ LeavingType::LeavingType(qint16 typeId) : m_ok(true)
 {
     if (!kept)
         return;
-    m_ok = closeRooms(QStringLiteral("in (select 房间编号 from 房间信息 where 房间类型 = ?)"),
+    m_ok = closeRooms(QStringLiteral("in (select 房间标识 from 房间信息 where 房间类型 = ?)"),
                       Value(typeId), End::RoomDeleted);
     typeClosed = m_ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/base/EngineError.h"
+#include "data/base/RoomId.h"
 #include "data/engine/Engine.h"
 
 #include <QDate>
@@ -41,7 +42,8 @@ bool movedIn(const QString &studentNumbers, const QString &inDate);
 // today; the open stay takes the student's details as they are now.
 bool edited(qint16 studentNo);
 // Before a student's row, or every row of a room, is deleted: closes their stays today.
-bool leaving(qint16 keyNo, bool byStudentNo);
+bool leaving(qint16 studentNo);
+bool leavingRoom(RoomId room);
 // How a transaction that deletes students is kept apart from other desks' work: the students
 // it deletes are those whose stays it closed, a desk that moved someone in or out meanwhile
 // makes it run again.

@@ -12,7 +12,7 @@ namespace {
 using DBCtrl::Rs;
 
 const QString columns =
-    QStringLiteral("select 学号, 姓名, 性别, 班级, 日期, 房间编号 from 学生信息");
+    QStringLiteral("select 学号, 姓名, 性别, 班级, 日期, 房间编号, 房间标识 from 学生信息");
 
 QList<Student> readStudents()
 {
@@ -20,7 +20,8 @@ QList<Student> readStudents()
     for (int r = 0; r < Rs.recordCount(); ++r)
         students.append({qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString(),
                          Rs.value(r, 2).toString(), Rs.value(r, 3).toString(),
-                         Rs.value(r, 4).toString(), qint16(Rs.value(r, 5).toInt())});
+                         Rs.value(r, 4).toString(), qint16(Rs.value(r, 5).toInt()),
+                         RoomId(Rs.value(r, 6).toInt())});
     return students;
 }
 
@@ -36,25 +37,26 @@ QString numberList(const QList<qint16> &numbers)
 struct Row
 {
     QString name, sex, phone, className;
-    qint16 age = 0, room = 0;
+    qint16 age = 0;
+    RoomId room;
 };
 
 bool readRow(qint16 number, Row *row, bool *found)
 {
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral(
-                "select 姓名, 性别, 年龄, 电话, 班级, 房间编号 from 学生信息 where 学号=") +
+                "select 姓名, 性别, 年龄, 电话, 班级, 房间标识 from 学生信息 where 学号=") +
             QString::number(number)))
         return false;
     *found = Rs.recordCount() > 0;
     if (*found)
         *row = {Rs.value(0, 0).toString(),      Rs.value(0, 1).toString(),
                 Rs.value(0, 3).toString(),      Rs.value(0, 4).toString(),
-                qint16(Rs.value(0, 2).toInt()), qint16(Rs.value(0, 5).toInt())};
+                qint16(Rs.value(0, 2).toInt()), RoomId(Rs.value(0, 5).toInt())};
     return true;
 }
 
-Outcome moveTo(qint16 number, const Row &row, qint16 room)
+Outcome moveTo(qint16 number, const Row &row, RoomId room)
 {
     // A blank phone or class keeps what is stored, which is what it is.
     return DBCtrl::EditStuInfo(number, row.name, row.sex, room, row.age, row.phone, row.className);
@@ -123,7 +125,7 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
                 !backedUp)
                 return backedUp;
             for (const Student &student : *here) {
-                if (const Outcome out = DBCtrl::DelStuInfo(student.number, true); !out)
+                if (const Outcome out = DBCtrl::DelStuInfo(student.number); !out)
                     return out;
             }
             count = int(here->size());
@@ -133,7 +135,7 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
     return {std::move(outcome), outcome ? count : 0};
 }
 
-Outcome changeRoom(qint16 student, qint16 room)
+Outcome changeRoom(qint16 student, RoomId room)
 {
     return DBCtrl::inOneTransaction([&] {
         Row row;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/base/Outcome.h"
+#include "data/base/RoomId.h"
 
 #include <QDate>
 #include <QList>
@@ -15,7 +16,8 @@ struct Student
 {
     qint16 number = 0;
     QString name, sex, className, inDate;
-    qint16 room = 0;
+    qint16 room = 0; // the room's number, as the lists show it
+    RoomId roomId;
 };
 
 // The students of the class (its name exactly as stored), by number.
@@ -41,7 +43,7 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving);
 
 // A student into another room, the other fields kept; Gone when the student or the room is
 // no longer there.
-Outcome changeRoom(qint16 student, qint16 room);
+Outcome changeRoom(qint16 student, RoomId room);
 // Two students swap their rooms, in one transaction.
 Outcome swapRooms(qint16 one, qint16 other);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/RoomId.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -15,6 +17,8 @@ public:
     Value(QString &&text) : m_type(Type::Text), m_text(std::move(text)) {}
     Value(qint16 number) : m_type(Type::Integer), m_int(number) {}
     Value(bool flag) : m_type(Type::Boolean), m_int(flag ? 1 : 0) {}
+    // A room's identity as the database keeps it; no room is Null.
+    Value(RoomId room) : m_type(room ? Type::Integer : Type::Null), m_int(room.value()) {}
     // Plain int and char* would silently pick bool or an ambiguous overload: name the type.
     Value(int) = delete;
     Value(const char *) = delete;

@@ -100,6 +100,10 @@ bool makeTables(Engine &db, const Fill &fill, int fillVersion, EngineError *fail
     }
     if (!fill(db, failure))
         return false;
+    // What a fill of today's tables wrote of a room by its number only refers to its room; an
+    // older fill gets the same from its upgrade.
+    if (fillVersion >= Schema::roomIdentityVersion && !Schema::linkRoomsByNumber(db, failure))
+        return false;
     for (const QString &sql : Schema::referenceStatements(db.dialect(), fillVersion) +
                                   Schema::numberingStatements(db.dialect(), fillVersion)) {
         if (!db.execute(sql, {}, nullptr, failure))

@@ -17,6 +17,7 @@ QString columnType(Kind kind, Dialect dialect)
     case Kind::Int16:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("smallint");
     case Kind::Serial:
+    case Kind::OptionalId:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("bigint");
     case Kind::Boolean:
         return sqlite ? QStringLiteral("BOOLEAN") : QStringLiteral("boolean");
@@ -44,6 +45,8 @@ QString sqliteCheck(const Column &column)
         return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
                               "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'))")
             .arg(column.name);
+    if (column.kind == Kind::OptionalId)
+        return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
     return QString();
 }
 
@@ -63,6 +66,7 @@ QString sqliteTextCheck(const Column &column)
     case Kind::Boolean:
     case Kind::Serial:
     case Kind::OptionalDate: // its own check keeps it text
+    case Kind::OptionalId:
         break;
     }
     return QString();
@@ -115,6 +119,8 @@ QString misfit(const Column &column)
         return QStringLiteral("%1 not in (0, 1)").arg(c);
     case Kind::Serial:
         return QStringLiteral("typeof(%1) <> 'integer'").arg(c);
+    case Kind::OptionalId:
+        return QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(c);
     case Kind::Text:
     case Kind::OptionalText:
     case Kind::DateText:
@@ -133,6 +139,7 @@ QString misfitText(Kind kind)
     case Kind::Boolean:
         return QStringLiteral("不是是/否值");
     case Kind::Serial:
+    case Kind::OptionalId:
         return QStringLiteral("不是整数");
     case Kind::OptionalDate:
         return QStringLiteral("不是 yyyy-MM-dd 形式的日期");
@@ -356,10 +363,21 @@ QStringList Index::columns() const
 const Column &Table::keyColumn() const
 {
     for (const Column &column : columns) {
-        if (column.primaryKey)
+        if (column.namesRow)
             return column;
     }
+    if (const Column *key = primaryKey())
+        return *key;
     return columns.first();
+}
+
+const Column *Table::primaryKey() const
+{
+    for (const Column &column : columns) {
+        if (column.primaryKey)
+            return &column;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -372,20 +390,29 @@ const QList<Table> &allTables()
          {{QStringLiteral("类型编号"), Kind::Int16, true},
           {QStringLiteral("类型名称"), Kind::Text},
           {QStringLiteral("限住人数"), Kind::Int16}}},
+        // A room's number was its key until rooms had an identity of their own; the number stays
+        // unique (an index), and names the room in messages.
         {QStringLiteral("房间信息"),
-         {{QStringLiteral("房间编号"), Kind::Int16, true},
+         {{QStringLiteral("房间编号"), Kind::Int16, true, QString(), 1, QString(),
+           roomIdentityVersion, 0, true},
           {QStringLiteral("房间类型"), Kind::Int16, false, QStringLiteral("房间类型.类型编号")},
           {QStringLiteral("可否入住"), Kind::Boolean},
-          {QStringLiteral("使用性别"), Kind::Text}}},
+          {QStringLiteral("使用性别"), Kind::Text},
+          {QStringLiteral("房间标识"), Kind::Serial, true, QString(), roomIdentityVersion}}},
+        // A student's room by its number as the lists show it, and by its identity; a row written
+        // by another program without the identity is a student whose room is not known.
         {QStringLiteral("学生信息"),
          {{QStringLiteral("学号"), Kind::Int16, true},
           {QStringLiteral("姓名"), Kind::Text},
           {QStringLiteral("性别"), Kind::Text},
-          {QStringLiteral("房间编号"), Kind::Int16, false, QStringLiteral("房间信息.房间编号")},
+          {QStringLiteral("房间编号"), Kind::Int16, false, QStringLiteral("房间信息.房间编号"), 1,
+           QString(), 0, roomIdentityVersion},
           {QStringLiteral("年龄"), Kind::Int16},
           {QStringLiteral("电话"), Kind::OptionalText},
           {QStringLiteral("班级"), Kind::OptionalText},
-          {QStringLiteral("日期"), Kind::DateText}}},
+          {QStringLiteral("日期"), Kind::DateText},
+          {QStringLiteral("房间标识"), Kind::OptionalId, false, QStringLiteral("房间信息.房间标识"),
+           roomIdentityVersion}}},
         {QStringLiteral("Users"),
          {{QStringLiteral("Name"), Kind::Text}, {QStringLiteral("Password"), Kind::PasswordHash}}},
         // Settings that every desk of an office shares, one row a setting.
@@ -410,7 +437,9 @@ const QList<Table> &allTables()
           {QStringLiteral("入住登记人"), Kind::OptionalText},
           {QStringLiteral("迁出登记人"), Kind::OptionalText},
           // The student's registrar number, where the student had one.
-          {QStringLiteral("学籍号"), Kind::OptionalText, false, QString(), registrarNumberVersion}},
+          {QStringLiteral("学籍号"), Kind::OptionalText, false, QString(), registrarNumberVersion},
+          // The room's identity; none for a room that was gone before rooms had one.
+          {QStringLiteral("房间标识"), Kind::OptionalId, false, QString(), roomIdentityVersion}},
          staysVersion},
         // The role of each user name; its key makes a name one account.
         {QStringLiteral("用户角色"),
@@ -430,7 +459,9 @@ const QList<Table> &allTables()
           {QStringLiteral("对象"), Kind::Text},
           {QStringLiteral("记录"), Kind::Text},
           {QStringLiteral("原值"), Kind::OptionalText},
-          {QStringLiteral("新值"), Kind::OptionalText}},
+          {QStringLiteral("新值"), Kind::OptionalText},
+          // The room an entry of a room is about, by its identity.
+          {QStringLiteral("房间标识"), Kind::OptionalId, false, QString(), roomIdentityVersion}},
          accountsVersion},
         // Wrong passwords in a row for a name, on every desk, and when the last one came.
         {QStringLiteral("登录失败"),
@@ -467,6 +498,13 @@ const QList<Index> &allIndexes()
          QStringLiteral("入住日期"), staysVersion},
         {QStringLiteral("住宿记录_迁出日期"), QStringLiteral("住宿记录"),
          QStringLiteral("迁出日期"), staysVersion, QStringLiteral("入住日期")},
+        // A room's number is another room's no more; its students and stays by its identity.
+        {QStringLiteral("房间信息_房间编号"), QStringLiteral("房间信息"),
+         QStringLiteral("房间编号"), roomIdentityVersion, QString(), true},
+        {QStringLiteral("学生信息_房间标识"), QStringLiteral("学生信息"),
+         QStringLiteral("房间标识"), roomIdentityVersion},
+        {QStringLiteral("住宿记录_房间标识"), QStringLiteral("住宿记录"),
+         QStringLiteral("房间标识"), roomIdentityVersion},
     };
     return all;
 }
@@ -503,8 +541,9 @@ QString createTable(const Table &table, Dialect dialect)
 
 QString createIndex(const Index &index, Dialect dialect)
 {
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-        .arg(name(index.name, dialect), name(index.table, dialect),
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), name(index.name, dialect),
+             name(index.table, dialect),
              index.thenColumn.isEmpty() ? name(index.column, dialect)
                                         : name(index.column, dialect) + QStringLiteral(", ") +
                                               name(index.thenColumn, dialect));
@@ -529,6 +568,27 @@ QString reference(const Table &table, const Column &column)
 
 } // namespace
 
+// What referred to a room by its number refers to the room that has that number now: the
+// students, their stays, and the log's entries of rooms. A stay or an entry of a room that is
+// gone names it by its number only.
+bool linkRoomsByNumber(Engine &db, EngineError *error)
+{
+    const QString identity =
+        QStringLiteral("(select r.房间标识 from 房间信息 r where r.房间编号 = %1.房间编号)");
+    const QString unlinked = QStringLiteral(" where 房间标识 is null");
+    return db.execute(QStringLiteral("update 学生信息 set 房间标识 = ") +
+                          identity.arg(QStringLiteral("学生信息")) + unlinked,
+                      {}, nullptr, error) &&
+           db.execute(QStringLiteral("update 住宿记录 set 房间标识 = ") +
+                          identity.arg(QStringLiteral("住宿记录")) + unlinked,
+                      {}, nullptr, error) &&
+           db.execute(
+               QStringLiteral("update 操作记录 set 房间标识 = (select r.房间标识 from 房间信息 "
+                              "r where cast(r.房间编号 as text) = 操作记录.记录)") +
+                   unlinked + QStringLiteral(" and 对象 = ?"),
+               {QStringLiteral("房间")}, nullptr, error);
+}
+
 const QList<Version> &versions()
 {
     static const QList<Version> all = {
@@ -544,6 +604,10 @@ const QList<Version> &versions()
          UserAccounts::carryOverAccounts},
         {registrarNumberVersion,
          QStringLiteral("学生学籍号表(学生的学籍号,10 到 12 位),住宿记录加上学籍号一列")},
+        {roomIdentityVersion,
+         QStringLiteral("房间标识(每个房间自己的标识,房间编号仍不重复);学生、住宿记录和操作记录"
+                        "按房间标识指明房间,已有的按房间编号找到现在的房间"),
+         linkRoomsByNumber},
     };
     return all;
 }
@@ -565,9 +629,14 @@ const QList<Table> &tablesAt(int version)
                     continue;
                 Table shown = table;
                 shown.columns.clear();
-                for (const Column &column : table.columns) {
-                    if (columnSince(table, column) <= v.number)
-                        shown.columns.append(column);
+                for (Column column : table.columns) {
+                    if (columnSince(table, column) > v.number)
+                        continue;
+                    if (column.keyUntil > 0 && v.number >= column.keyUntil)
+                        column.primaryKey = false;
+                    if (column.referenceUntil > 0 && v.number >= column.referenceUntil)
+                        column.references.clear();
+                    shown.columns.append(column);
                 }
                 at.append(shown);
             }
@@ -638,23 +707,219 @@ QStringList setVersionStatements(Engine::Dialect dialect, int version)
                 .arg(version)};
 }
 
+namespace {
+
+bool runAll(Engine &db, const QStringList &statements, EngineError *error)
+{
+    for (const QString &sql : statements) {
+        if (!db.execute(sql, {}, nullptr, error))
+            return false;
+    }
+    return true;
+}
+
+// The column of a stored CREATE TABLE's part: its first word, unquoted.
+QString partColumn(const QString &part)
+{
+    const QString trimmed = part.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    const QChar first = trimmed.at(0);
+    if (first == QLatin1Char('"') || first == QLatin1Char('`') || first == QLatin1Char('[')) {
+        const QChar close = first == QLatin1Char('[') ? QLatin1Char(']') : first;
+        const qsizetype end = trimmed.indexOf(close, 1);
+        return end < 0 ? QString() : trimmed.mid(1, end - 1);
+    }
+    qsizetype end = 0;
+    while (end < trimmed.size() && !trimmed.at(end).isSpace())
+        ++end;
+    return trimmed.left(end);
+}
+
+// SQLite's way of changing what ALTER TABLE cannot change (the twelve steps of its
+// documentation, inside the caller's transaction): a new table of the new definition, with
+// any column another program added kept as it was defined, filled from the old one in one
+// statement; the old one dropped and the new one given its name; its indexes made again. The
+// file keeps no references, so nothing refers to the table while it is gone.
+bool rebuildOnFile(Engine &db, const Table &before, const Table &after, EngineError *error)
+{
+    Catalog catalog;
+    if (!db.readCatalog(&catalog, error))
+        return false;
+    const Catalog::Table *found = findTable(catalog, after.name);
+    if (!found) {
+        *error = EngineError(1, QStringLiteral("缺少表 %1").arg(after.name));
+        return false;
+    }
+    QStringList definitions, into, from;
+    const Column *oldKey = before.primaryKey();
+    for (const Column &column : after.columns) {
+        definitions.append(definition(column, Dialect::Sqlite));
+        into.append(quoteIdentifier(column.name));
+        if (before.column(column.name))
+            from.append(quoteIdentifier(column.name));
+        else if (column.primaryKey && column.kind == Kind::Serial && oldKey)
+            from.append(QStringLiteral("row_number() over (order by %1)")
+                            .arg(quoteIdentifier(oldKey->name)));
+        else
+            from.append(column.initial.isEmpty() ? QStringLiteral("NULL") : column.initial);
+    }
+    // What another program added to the table comes along as it is.
+    for (const QString &part : definitionParts(found->definition)) {
+        const QString column = partColumn(part);
+        if (column.isEmpty() || after.column(column) || !findColumn(*found, column))
+            continue;
+        definitions.append(part);
+        into.append(quoteIdentifier(column));
+        from.append(quoteIdentifier(column));
+    }
+    Recordset indexes;
+    if (!db.execute(QStringLiteral("select sql from sqlite_master where type = 'index' and "
+                                   "tbl_name = ? and sql is not null order by name"),
+                    {after.name}, &indexes, error))
+        return false;
+    const QString table = quoteIdentifier(after.name);
+    const QString rebuilt = quoteIdentifier(after.name + QStringLiteral("_重建"));
+    // Every value comes over as it was stored, also one that was written while the table's
+    // checks were turned off (check names it, as before).
+    Recordset ignoring;
+    if (!db.execute(QStringLiteral("pragma ignore_check_constraints"), {}, &ignoring, error))
+        return false;
+    const bool wasIgnoring = ignoring.field(0).toInt() != 0;
+    const QStringList steps = {
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(rebuilt, definitions.join(QStringLiteral(", "))),
+        QStringLiteral("pragma ignore_check_constraints = on"),
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+            .arg(rebuilt, into.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), table),
+        QStringLiteral("pragma ignore_check_constraints = %1")
+            .arg(wasIgnoring ? QStringLiteral("on") : QStringLiteral("off")),
+        QStringLiteral("DROP TABLE %1").arg(table),
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(rebuilt, table),
+    };
+    if (!runAll(db, steps, error) || !runAll(db, indexes.columnTexts(QStringLiteral("sql")), error))
+        return false;
+    Recordset broken;
+    if (!db.execute(QStringLiteral("pragma foreign_key_check(%1)").arg(table), {}, &broken, error))
+        return false;
+    if (broken.recordCount() > 0) {
+        *error = EngineError(1, QStringLiteral("重建表 %1 之后有 %2 行的引用不对")
+                                    .arg(after.name)
+                                    .arg(broken.recordCount()));
+        return false;
+    }
+    return true;
+}
+
+// The server changes a table in place, keeping what the server holds of it (its grants, its
+// owner, what other programs of the office made on it): the new columns added and filled,
+// the key given to another column, and the references to the old key dropped.
+bool alterOnServer(Engine &db, const Table &before, const Table &after, int version,
+                   EngineError *error)
+{
+    const QString table = quoteIdentifier(after.name);
+    const Column *oldKey = before.primaryKey();
+    const Column *newKey = after.primaryKey();
+    QStringList steps;
+    for (const Column &column : after.columns) {
+        if (before.column(column.name))
+            continue;
+        const QString added = quoteIdentifier(column.name);
+        if (&column == newKey && column.kind == Kind::Serial && oldKey) {
+            steps << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 bigint").arg(table, added)
+                  << QStringLiteral("UPDATE %1 SET %2 = n.i FROM (SELECT %3 AS k, row_number() "
+                                    "over (order by %3) AS i FROM %1) n WHERE %1.%3 = n.k")
+                         .arg(table, added, quoteIdentifier(oldKey->name))
+                  << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL").arg(table, added)
+                  << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 ADD GENERATED BY DEFAULT AS "
+                                    "IDENTITY")
+                         .arg(table, added)
+                  << QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), "
+                                    "coalesce((select max(%3) from %1), 0) + 1, false)")
+                         .arg(table, column.name, added);
+            continue;
+        }
+        QString plain = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                            .arg(table, definition(column, Dialect::Postgres));
+        if (!column.initial.isEmpty())
+            plain += QStringLiteral(" DEFAULT ") + column.initial;
+        steps << plain;
+    }
+    // Our references that named the old key.
+    for (const Table &other : allTables()) {
+        for (const Column &column : other.columns) {
+            if (column.referenceUntil == version &&
+                column.references.section(QLatin1Char('.'), 0, 0) == after.name)
+                steps << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2")
+                             .arg(quoteIdentifier(other.name),
+                                  quoteIdentifier(other.name + QLatin1Char('_') + column.name +
+                                                  QStringLiteral("_fkey")));
+        }
+    }
+    if (!runAll(db, steps, error))
+        return false;
+    if (!newKey)
+        return true;
+    // The old key's constraint, by the name it has (a copy or a restore may have named it).
+    Recordset key;
+    if (!db.execute(QStringLiteral("select conname from pg_constraint where conrelid = "
+                                   "to_regclass(?) and contype = 'p'"),
+                    {table}, &key, error))
+        return false;
+    QStringList rekey;
+    if (key.recordCount() > 0)
+        rekey << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2")
+                     .arg(table, quoteIdentifier(key.field(0).toString()));
+    rekey << QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)")
+                 .arg(table, quoteIdentifier(newKey->name));
+    return runAll(db, rekey, error);
+}
+
+} // namespace
+
+QStringList tablesRebuiltAt(int version)
+{
+    QStringList rebuilt;
+    for (const Table &table : allTables()) {
+        if (table.since >= version)
+            continue;
+        for (const Column &column : table.columns) {
+            if (column.keyUntil == version ||
+                (column.primaryKey && columnSince(table, column) == version)) {
+                rebuilt.append(table.name);
+                break;
+            }
+        }
+    }
+    return rebuilt;
+}
+
+bool rebuildTable(Engine &db, const QString &name, int version, EngineError *error)
+{
+    const Table *before = table(name, version - 1);
+    const Table *after = table(name, version);
+    if (!before || !after) {
+        *error = EngineError(1, QStringLiteral("版本 %1 没有表 %2").arg(version).arg(name));
+        return false;
+    }
+    return db.dialect() == Dialect::Sqlite ? rebuildOnFile(db, *before, *after, error)
+                                           : alterOnServer(db, *before, *after, version, error);
+}
+
 bool upgradeSteps(Engine &db, int from, int to, EngineError *error)
 {
     for (const Version &version : versions()) {
         if (version.number <= from || version.number > to)
             continue;
-        QStringList statements = upgradeStatements(db.dialect(), version.number);
-        for (const QString &sql : std::as_const(statements)) {
-            if (!db.execute(sql, {}, nullptr, error))
+        for (const QString &rebuilt : tablesRebuiltAt(version.number)) {
+            if (!rebuildTable(db, rebuilt, version.number, error))
                 return false;
         }
+        if (!runAll(db, upgradeStatements(db.dialect(), version.number), error))
+            return false;
         if (version.carryOver && !version.carryOver(db, error))
             return false;
-        statements = setVersionStatements(db.dialect(), version.number);
-        for (const QString &sql : std::as_const(statements)) {
-            if (!db.execute(sql, {}, nullptr, error))
-                return false;
-        }
+        if (!runAll(db, setVersionStatements(db.dialect(), version.number), error))
+            return false;
     }
     return true;
 }
@@ -730,7 +995,7 @@ QStringList upgradeStatements(Engine::Dialect dialect, int version)
             }
             continue;
         }
-        if (table.since > version)
+        if (table.since > version || tablesRebuiltAt(version).contains(table.name))
             continue;
         for (const Column &column : table.columns) {
             if (column.since != version)
@@ -805,8 +1070,15 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
             present = present || (index.table.compare(ours.table, Qt::CaseInsensitive) == 0 &&
                                   index.columns.join(QLatin1Char(','))
                                           .compare(ours.columns().join(QLatin1Char(',')),
-                                                   Qt::CaseInsensitive) == 0);
-        if (!present)
+                                                   Qt::CaseInsensitive) == 0 &&
+                                  (index.unique || !ours.unique));
+        // A unique index keeps a rule of the data (no two rooms of one number): without it the
+        // database is not one this program can keep right.
+        if (!present && ours.unique)
+            findings->refusals.append(
+                QStringLiteral("缺少唯一索引 %1 (%2.%3)")
+                    .arg(ours.name, ours.table, ours.columns().join(QStringLiteral(", "))));
+        else if (!present)
             findings->notes.append(
                 QStringLiteral("缺少索引 %1 (%2.%3)")
                     .arg(ours.name, ours.table, ours.columns().join(QStringLiteral(", "))));
@@ -861,11 +1133,35 @@ bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
     int version = 1;
     if (!storedVersion(db, &version, error))
         return false;
-    return eachRow(db,
-                   QStringLiteral("select 学号, 房间编号 from 学生信息 where 房间编号 not in "
-                                  "(select 房间编号 from 房间信息) order by 学号"),
-                   QStringLiteral("学生 (学号 %1) 的房间 %2 在 房间信息 中不存在"), &problems,
-                   error) &&
+    // A student lives in the room of its identity; before rooms had one, of its number.
+    const bool identified = version >= roomIdentityVersion;
+    const QString inRoom = identified ? QStringLiteral("s.房间标识 = r.房间标识")
+                                      : QStringLiteral("s.房间编号 = r.房间编号");
+    const QString numbered =
+        QStringLiteral("exists (select 1 from 房间信息 r where r.房间编号 = s.房间编号)");
+    return eachRow(
+               db,
+               QStringLiteral("select 学号, 房间编号 from 学生信息 s where not exists (select 1 "
+                              "from 房间信息 r where %1)%2 order by 学号")
+                   .arg(inRoom, identified ? QStringLiteral(" and not (s.房间标识 is null and ") +
+                                                 numbered + QLatin1Char(')')
+                                           : QString()),
+               QStringLiteral("学生 (学号 %1) 的房间 %2 在 房间信息 中不存在"), &problems, error) &&
+           (!identified ||
+            eachRow(db,
+                    QStringLiteral("select 学号, 房间编号 from 学生信息 s where s.房间标识 is null "
+                                   "and %1 order by 学号")
+                        .arg(numbered),
+                    QStringLiteral("学生 (学号 %1) 住在房间 %2,却没有记下这个房间的房间标识(是别的"
+                                   "程序写入的?)"),
+                    &problems, error)) &&
+           (!identified ||
+            eachRow(db,
+                    QStringLiteral("select s.学号, s.房间编号, r.房间编号 from 学生信息 s join "
+                                   "房间信息 r on r.房间标识 = s.房间标识 where s.房间编号 <> "
+                                   "r.房间编号 order by s.学号"),
+                    QStringLiteral("学生 (学号 %1) 的房间编号 %2 与其房间的编号 %3 不一致"),
+                    &problems, error)) &&
            eachRow(db,
                    QStringLiteral("select 房间编号, 房间类型 from 房间信息 where 房间类型 not in "
                                   "(select 类型编号 from 房间类型) order by 房间编号"),
@@ -873,15 +1169,17 @@ bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
                    &problems, error) &&
            eachRow(db,
                    QStringLiteral("select r.房间编号, count(*), t.限住人数 from 房间信息 r join "
-                                  "房间类型 t on r.房间类型 = t.类型编号 join 学生信息 s on "
-                                  "s.房间编号 = r.房间编号 group by r.房间编号, t.限住人数 having "
-                                  "count(*) > t.限住人数 order by r.房间编号"),
+                                  "房间类型 t on r.房间类型 = t.类型编号 join 学生信息 s on %1 "
+                                  "group by r.房间编号, t.限住人数 having count(*) > t.限住人数 "
+                                  "order by r.房间编号")
+                       .arg(inRoom),
                    QStringLiteral("房间 (房间编号 %1) 住有 %2 名学生,超过限住人数 %3"), &problems,
                    error) &&
            eachRow(db,
                    QStringLiteral("select r.房间编号, r.使用性别, count(*) from 房间信息 r join "
-                                  "学生信息 s on s.房间编号 = r.房间编号 where s.性别 <> "
-                                  "r.使用性别 group by r.房间编号, r.使用性别 order by r.房间编号"),
+                                  "学生信息 s on %1 where s.性别 <> r.使用性别 group by "
+                                  "r.房间编号, r.使用性别 order by r.房间编号")
+                       .arg(inRoom),
                    QStringLiteral("房间 (房间编号 %1) 的使用性别为%2,住有 %3 名性别不是%2的学生"),
                    &problems, error) &&
            eachRow(db,

@@ -26,6 +26,9 @@ inline constexpr int staysVersion = 3;    // the stays: who lived in which room,
 inline constexpr int accountsVersion = 4;
 // Each student's registrar number, 学籍号.
 inline constexpr int registrarNumberVersion = 5;
+// Rooms known by an identity of their own (房间标识), their number a unique column beside it:
+// students, stays and the log refer to a room by its identity.
+inline constexpr int roomIdentityVersion = 6;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
@@ -36,6 +39,7 @@ enum class Kind {
     PasswordHash, // text: the password's Argon2id string
     Serial,       // a 64-bit key that the database numbers new rows with
     OptionalDate, // a date as ISO text (yyyy-MM-dd), or Null
+    OptionalId,   // a 64-bit integer naming a row of another table by its Serial key, or Null
 };
 
 struct Column
@@ -50,8 +54,17 @@ struct Column
     // that the rows already there get (an SQL literal).
     int since = 1;
     QString initial = QString();
+    // The version from which the column is no longer the table's key (another took its place),
+    // and from which it no longer names a row of another table; 0 when it stays so.
+    int keyUntil = 0;
+    int referenceUntil = 0;
+    // What names a row in messages, when that is not the key (a room: its number).
+    bool namesRow = false;
 
-    bool nullable() const { return kind == Kind::OptionalText || kind == Kind::OptionalDate; }
+    bool nullable() const
+    {
+        return kind == Kind::OptionalText || kind == Kind::OptionalDate || kind == Kind::OptionalId;
+    }
 };
 
 struct Table
@@ -62,8 +75,11 @@ struct Table
 
     QStringList columnNames() const;
     const Column *column(const QString &name) const;
-    // The column whose value names a row in messages: the key, or a user's name.
+    // The column whose value names a row in messages: the one marked so, the key, or a user's
+    // name.
     const Column &keyColumn() const;
+    // The table's key (none for Users).
+    const Column *primaryKey() const;
 };
 
 struct Index
@@ -73,6 +89,7 @@ struct Index
     QString column;
     int since = 1;
     QString thenColumn = QString(); // a second column, for a range on the first
+    bool unique = false;            // no two rows share the value
 
     QStringList columns() const;
 };
@@ -110,13 +127,26 @@ QStringList referenceStatements(Engine::Dialect dialect, int version = newestVer
 // numbering of new rows goes on after the highest key.
 QStringList numberingStatements(Engine::Dialect dialect, int version = newestVersion());
 // The statements that take a database of the version before to this one, references included
-// (run the version's carryOver after them). The caller holds the transaction.
+// (run the version's carryOver after them), but for the tables the version rebuilds. The caller
+// holds the transaction.
 QStringList upgradeStatements(Engine::Dialect dialect, int version);
+// The tables a version gives another key: they are rebuilt (a file: a new table of the new
+// definition filled from the old, which then takes its name; a server: altered in place), so
+// that every row, every value and any column or index of another program stays as it was. A
+// new Serial key numbers the rows already there in the order of the old key.
+QStringList tablesRebuiltAt(int version);
+bool rebuildTable(Engine &db, const QString &table, int version, EngineError *error);
 // The statements that record the version in the database.
 QStringList setVersionStatements(Engine::Dialect dialect, int version);
 // Runs the steps from one version to another, one after the other, inside the caller's
 // transaction.
 bool upgradeSteps(Engine &db, int from, int to, EngineError *error);
+
+// What refers to a room by its number alone (rows written before rooms had an identity, or by
+// another program) gets the identity of the room that has the number now: the students, their
+// stays and the log's entries of rooms. The upgrade to roomIdentityVersion, and a new database's
+// first rows.
+bool linkRoomsByNumber(Engine &db, EngineError *error);
 
 // The version a database says it has.
 bool storedVersion(Engine &db, int *version, EngineError *error);

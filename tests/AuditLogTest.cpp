@@ -271,8 +271,9 @@ TEST_P(AuditLogs, TheListIsNewestFirstAndFilteredByUserDaysAndRecord)
     qputenv("TZ", "Asia/Shanghai");
     tzset();
     const auto listed = [](const AuditLog::Filter &filter) {
-        EXPECT_TRUE(AuditLog::list(filter));
-        return Rs.columnTexts(QStringLiteral("时间"));
+        const Fallible<Recordset> rows = AuditLog::list(filter);
+        EXPECT_TRUE(rows);
+        return rows->columnTexts(QStringLiteral("时间"));
     };
     EXPECT_EQ(listed({}), (QStringList{"2026-12-22T16:00:00Z", "2026-12-22T15:59:59Z",
                                        "2026-12-21T16:00:00Z", "2026-12-21T15:59:59Z"}));
@@ -290,9 +291,9 @@ TEST_P(AuditLogs, TheListIsNewestFirstAndFilteredByUserDaysAndRecord)
               QStringList{QStringLiteral("2026-12-22T15:59:59Z")});
     EXPECT_TRUE(listed({{}, {}, {}, AuditLog::Record::Student, QStringLiteral("2")}).isEmpty());
 
-    QStringList names;
-    ASSERT_TRUE(AuditLog::users(&names));
-    EXPECT_EQ(names, (QStringList{"admin", "小王"}));
+    const Fallible<QStringList> names = AuditLog::users();
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (QStringList{"admin", "小王"}));
 
     // Shown as the desk's own time, in the Chinese short form.
     EXPECT_EQ(AuditLog::timeText(Value(QStringLiteral("2026-12-21T16:00:00Z"))),

@@ -161,8 +161,7 @@ TEST_F(Batches, TheOfficesRuleAsksOrRefusesAMoveIntoAnUnsuitableRoom)
 {
     // Room 201 is the women's; a man moved in there, by the editor.
     const auto moveIn = [&](const QString &number, const QString &room) {
-        FrmMain::mCtrl = QStringLiteral("Add");
-        inDialog<FrmStuInfo>([] { Forms::showModal<FrmStuInfo>(); },
+        inDialog<FrmStuInfo>([] { FrmStuInfo::open({FrmStuInfo::Mode::Add}); },
                              [&](FrmStuInfo *dialog) {
                                  dialog->TxtStuNo->setText(number);
                                  dialog->TxtStuName->setText(QStringLiteral("新生"));
@@ -288,8 +287,12 @@ class IntakeWindow : public Batches
 protected:
     FrmIntake *openIntake(const QString &file)
     {
-        FrmIntake::mFile = file;
-        Forms::show<Form1>()->intake->trigger();
+        // From the menu; with a sheet, as after a first run brought it: the main menu opens the
+        // intake on it.
+        FrmIntake::takeInAfterLogin(file);
+        Form1 *menu = Forms::show<Form1>();
+        if (file.isEmpty())
+            menu->intake->trigger();
         settle();
         FrmIntake *window = Forms::find<FrmIntake>();
         EXPECT_NE(window, nullptr);

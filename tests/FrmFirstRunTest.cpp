@@ -264,7 +264,7 @@ TEST_F(FirstRun, ASpreadsheetIsTheStartOfANewDatabaseWhoseStudentsComeInAfterThe
                              "\"确定\"。)")
                   .arg(sheet));
     EXPECT_TRUE(window->OptOpen->isChecked()) << "nothing changed on cancel";
-    EXPECT_TRUE(FrmIntake::mFile.isEmpty());
+    EXPECT_TRUE(FrmIntake::sheetAfterLogin().isEmpty());
 
     boxes.clear();
     openFile(sheet);
@@ -293,7 +293,7 @@ TEST_F(FirstRun, ASpreadsheetIsTheStartOfANewDatabaseWhoseStudentsComeInAfterThe
     EXPECT_EQ(intake->TxtFile->text(), sheet);
     EXPECT_TRUE(intake->LblSummary->text().contains(QStringLiteral("还没有房间")))
         << intake->LblSummary->text().toStdString();
-    EXPECT_TRUE(FrmIntake::mFile.isEmpty()) << "only once";
+    EXPECT_TRUE(FrmIntake::sheetAfterLogin().isEmpty()) << "only once";
     Forms::destroyAll();
     DBCtrl::CloseConn();
     DatabaseLocation::setFromCommandLine(QString());

@@ -201,13 +201,14 @@ TEST_F(Students, MoveOutWithoutAClickTakesTheFirstRow)
     EXPECT_EQ(listed(window->LstStuInfo).size(), 1);
 }
 
-TEST_F(Students, ClosingClosesTheConnectionAndExitEndsAtOnce)
+TEST_F(Students, ClosingEndsTheProgramAndExitEndsAtOnce)
 {
     open();
     ASSERT_EQ(DBCtrl::Rs.state(), Recordset::Open);
     window->close();
     settle();
-    EXPECT_EQ(DBCtrl::Rs.state(), Recordset::Closed);
+    // The data store keeps its connection until the program ends; no window lets go of it.
+    EXPECT_EQ(DBCtrl::Rs.state(), Recordset::Open);
     ASSERT_EQ(ends.size(), 1);
     EXPECT_EQ(ends[0].how, ProgramEnd::LastWindowClosed);
 

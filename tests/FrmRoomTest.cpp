@@ -337,7 +337,9 @@ TEST_F(Rooms, EditingARoomPreselectsItsOwnTypeAndSavesTheFlag)
     clickRow(window->LstRoom, row);
     QString number, caption, type, sex;
     bool numberEnabled = true, ticked = false;
+    RoomId edited;
     inDialog<FrmRoomInfo>(window->BtnRoomEdit, [&](FrmRoomInfo *editor) {
+        edited = editor->room();
         number = editor->TxtRoomNo->text();
         numberEnabled = editor->TxtRoomNo->isEnabled();
         caption = editor->windowTitle();
@@ -347,7 +349,7 @@ TEST_F(Rooms, EditingARoomPreselectsItsOwnTypeAndSavesTheFlag)
         QTest::mouseClick(editor->ChkCanUse, Qt::LeftButton);
         QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
     });
-    EXPECT_EQ(FrmRoom::mRoomNo, 205);
+    EXPECT_EQ(edited, roomNo(205));
     EXPECT_EQ(number, QStringLiteral("205"));
     EXPECT_FALSE(numberEnabled);
     EXPECT_EQ(caption, QStringLiteral("学生宿舍管理 - 修改房间信息"));

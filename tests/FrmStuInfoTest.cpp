@@ -25,6 +25,7 @@ struct EditorView
 {
     QString caption, button, number, name, phone, age, sex, stuClass, type, room;
     bool numberEnabled = true, saveEnabled = true;
+    FrmStuInfo::Mode mode = FrmStuInfo::Mode::View; // what it was opened for
 };
 
 EditorView look(FrmStuInfo *editor)
@@ -40,7 +41,8 @@ EditorView look(FrmStuInfo *editor)
             editor->CbxRoomClass->currentText(),
             editor->CbxRoom->currentText(),
             editor->TxtStuNo->isEnabled(),
-            editor->BtnStuCtrl->isEnabled()};
+            editor->BtnStuCtrl->isEnabled(),
+            editor->mode()};
 }
 
 class StudentEditor : public FormTest
@@ -96,7 +98,7 @@ TEST_F(StudentEditor, AddMovesANewStudentInWithTodaysDate)
     EXPECT_EQ(before.type, QStringLiteral("四人间"));
     EXPECT_EQ(before.room, QStringLiteral("101"));
     EXPECT_EQ(before.sex, QStringLiteral("男"));
-    EXPECT_EQ(FrmMain::mCtrl, QStringLiteral("Add"));
+    EXPECT_EQ(before.mode, FrmStuInfo::Mode::Add);
 
     EXPECT_EQ(boxes.texts(), QStringList{"学生信息添加成功!"});
     EXPECT_FALSE(Forms::isLoaded<FrmStuInfo>());
@@ -339,7 +341,7 @@ TEST_F(StudentEdit, TheDoubleClickPreselectsTypeAndRoom)
         EXPECT_EQ(seen.stuClass, c.stuClass);
         EXPECT_EQ(seen.type, c.type) << c.number.toStdString();
         EXPECT_EQ(seen.room, c.room) << c.number.toStdString();
-        EXPECT_EQ(FrmMain::mCtrl, QStringLiteral("Edit"));
+        EXPECT_EQ(seen.mode, FrmStuInfo::Mode::Edit);
         EXPECT_FALSE(Forms::isLoaded<FrmStuInfo>());
     }
     EXPECT_TRUE(boxes.boxes.isEmpty());
@@ -451,7 +453,6 @@ TEST_F(StudentEdit, AStudentDeletedElsewhereOpensNothing)
 
 TEST_F(StudentEdit, TheQueryWindowOpensAStudentForViewingOnly)
 {
-    FrmMain::mCtrl = QStringLiteral("Add"); // whatever the management window did last
     auto *query = Forms::show<FrmMain1>();
     EditorView seen;
     bool allReadOnly = true;
@@ -472,7 +473,7 @@ TEST_F(StudentEdit, TheQueryWindowOpensAStudentForViewingOnly)
     EXPECT_EQ(seen.name, QStringLiteral("张三"));
     EXPECT_EQ(seen.type, QStringLiteral("四人间"));
     EXPECT_EQ(seen.room, QStringLiteral("102"));
-    EXPECT_EQ(FrmMain::mCtrl, QStringLiteral("Add"));
+    EXPECT_EQ(seen.mode, FrmStuInfo::Mode::View);
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(db.scalar(studentRow + QStringLiteral("1")),
               QStringLiteral("1|张三|男|102|19|13800138000|计算机2301班|2024/9/1"));
@@ -481,6 +482,7 @@ TEST_F(StudentEdit, TheQueryWindowOpensAStudentForViewingOnly)
     EditorView next;
     add([&](FrmStuInfo *editor) { next = look(editor); });
     EXPECT_EQ(next.caption, QStringLiteral("Tarnwick - 添加学生信息"));
+    EXPECT_EQ(next.mode, FrmStuInfo::Mode::Add);
 }
 
 TEST_F(StudentEdit, EscClosesWithoutSaving)

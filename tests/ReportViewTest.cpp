@@ -138,7 +138,6 @@ TEST_F(Lists, ARefillKeepsTheChosenSort)
 
 TEST_F(Lists, EnterOnARowDoesWhatADoubleClickDoes)
 {
-    FrmRoom::mRoomNo = 0;
     const struct
     {
         const char *window;

@@ -117,7 +117,6 @@ protected:
     {
         ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), screen)
             << "run this test on the screen its ctest entry starts";
-        FrmRoom::mCtrl = QStringLiteral("Add");
         for (const Opening &w : programWindows) {
             QWidget *window = w.load();
             ASSERT_TRUE(Forms::isLoaded(window)) << w.name;

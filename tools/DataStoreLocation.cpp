@@ -2,6 +2,7 @@
 
 #include "OpenLocation.h"
 #include "ToolOutput.h"
+#include "data/dormitory/RoomTypes.h"
 
 #include "data/engine/Engine.h"
 #include "data/files/DatabaseLocation.h"
@@ -31,5 +32,6 @@ bool useDataStore(const QString &location, DataStoreUse use)
     }
     DatabaseLocation::setFromCommandLine(location);
     DBCtrl::setNoticeHandler([](const Outcome &outcome) { err(outcome.message()); });
-    return DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
+    // A first read, through the data store, tells whether it can be reached.
+    return bool(RoomTypes::list());
 }

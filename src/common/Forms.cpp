@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTimer>
 
 namespace Forms {
@@ -17,6 +18,18 @@ QHash<const QWidget *, FormLifecycle *> &lifecycles()
 {
     static QHash<const QWidget *, FormLifecycle *> all;
     return all;
+}
+
+QSet<const QWidget *> &backToMenu()
+{
+    static QSet<const QWidget *> windows;
+    return windows;
+}
+
+std::function<void()> &mainMenu()
+{
+    static std::function<void()> show;
+    return show;
 }
 
 void adopt(std::type_index type, QWidget *window, FormLifecycle *lifecycle)
@@ -58,6 +71,8 @@ void unload(QWidget *window)
     lifecycle->formUnload();
     window->hide();
     window->deleteLater();
+    if (detail::backToMenu().remove(window))
+        showMainMenu();
     // The handler that unloaded it may show another window: judge once it has finished.
     QTimer::singleShot(0, qApp, [] {
         if (!anyVisible())
@@ -65,11 +80,31 @@ void unload(QWidget *window)
     });
 }
 
+void setMainMenu(std::function<void()> show)
+{
+    detail::mainMenu() = std::move(show);
+}
+
+void showMainMenu()
+{
+    if (detail::mainMenu())
+        detail::mainMenu()();
+}
+
+void leadsBackToMenu(QWidget *window, bool leads)
+{
+    if (leads)
+        detail::backToMenu().insert(window);
+    else
+        detail::backToMenu().remove(window);
+}
+
 void destroyAll()
 {
     const auto windows = detail::loaded();
     detail::loaded().clear();
     detail::lifecycles().clear();
+    detail::backToMenu().clear();
     for (const QPointer<QWidget> &window : windows)
         delete window.data();
 }

@@ -22,6 +22,8 @@ public:
 
 // Keeps each window class at most once. Asking for a window loads it hidden and runs its load
 // step; showing a loaded window only raises it; unloading runs its unload step and destroys it.
+// What a window opens on (which student, add or edit) is passed to its constructor when it is
+// loaded; what it did comes back from showModal, or by change notices.
 namespace Forms {
 
 namespace detail {
@@ -49,18 +51,20 @@ template <class W> bool isLoaded()
     return find<W>() != nullptr;
 }
 
-template <class W> W *get()
+// The window of the class, loaded with the arguments when it is not loaded yet (a loaded one
+// is what it was opened on).
+template <class W, class... Opening> W *get(Opening &&...opening)
 {
     if (W *existing = find<W>())
         return existing;
-    auto *window = new W();
+    auto *window = new W(std::forward<Opening>(opening)...);
     detail::adopt(std::type_index(typeid(W)), window, window);
     return window;
 }
 
-template <class W> W *show()
+template <class W, class... Opening> W *show(Opening &&...opening)
 {
-    W *window = get<W>();
+    W *window = get<W>(std::forward<Opening>(opening)...);
     if (isLoaded(window)) {
         window->show();
         window->raise();
@@ -70,9 +74,9 @@ template <class W> W *show()
 }
 
 // Shows a dialog modally; the caller goes on once it has closed, and it is unloaded then.
-template <class W> int showModal()
+template <class W, class... Opening> int showModal(Opening &&...opening)
 {
-    W *window = get<W>();
+    W *window = get<W>(std::forward<Opening>(opening)...);
     if (!isLoaded(window))
         return 0; // its load step already closed it
     QPointer<W> guard(window);
@@ -87,6 +91,14 @@ template <class W> void unload()
     if (W *window = find<W>())
         unload(window);
 }
+
+// The main menu, to which the windows opened from it go back. The menu's window says what it
+// is once (when the window code is loaded); showing it before any did shows nothing.
+void setMainMenu(std::function<void()> show);
+void showMainMenu();
+// The window shows the main menu again once it is unloaded (after its unload step), or no
+// longer does.
+void leadsBackToMenu(QWidget *window, bool leads = true);
 
 } // namespace Forms
 

@@ -43,6 +43,10 @@ QAction *item(QMenu *m, const char *name, const QString &text)
     return a;
 }
 
+// The windows opened from here come back here through the window registry.
+[[maybe_unused]] const bool knownAsTheMainMenu =
+    (Forms::setMainMenu([] { Forms::show<Form1>(); }), true);
+
 } // namespace
 
 Form1::Form1()
@@ -103,9 +107,11 @@ Form1::Form1()
             reports->showOccupancy();
         }
     });
+    // Opened from here, closing it comes back here.
     connect(stays, &QAction::triggered, this, [this] {
-        FrmStays::mFromMenu = true;
         closeThenShow<FrmStays>();
+        if (FrmStays *opened = Forms::find<FrmStays>())
+            Forms::leadsBackToMenu(opened);
     });
     connect(return_, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
     connect(return1, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
@@ -129,17 +135,17 @@ Form1::Form1()
 void Form1::formLoad()
 {
     // A spreadsheet brought to the first-run window: its students come in after the login.
-    if (!FrmIntake::mFile.isEmpty())
+    if (!FrmIntake::sheetAfterLogin().isEmpty())
         QTimer::singleShot(0, this, [this] {
             if (Forms::isLoaded(this))
-                closeThenShow<FrmIntake>();
+                closeThenShow<FrmIntake>(FrmIntake::takeSheetAfterLogin());
         });
 }
 
-template <class Target> void Form1::closeThenShow()
+template <class Target, class... Opening> void Form1::closeThenShow(Opening &&...opening)
 {
     Forms::unload(this);
-    Forms::show<Target>();
+    Forms::show<Target>(std::forward<Opening>(opening)...);
 }
 
 template <class Target> void Form1::showThenClose()

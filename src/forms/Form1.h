@@ -31,7 +31,7 @@ private:
     void backUpInto();
     void restoreBackup();
     // Closes this window first, then shows the target.
-    template <class Target> void closeThenShow();
+    template <class Target, class... Opening> void closeThenShow(Opening &&...opening);
     // Shows the target first, then closes this window.
     template <class Target> void showThenClose();
 };

@@ -6,6 +6,8 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/dormitory/Rooms.h"
+#include "data/dormitory/Students.h"
 #include "data/store/DBCtrl.h"
 
 #include <QApplication>
@@ -19,9 +21,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using DBCtrl::Rs;
-
-FrmChangeRoom::FrmChangeRoom()
+FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
 {
     setObjectName(QStringLiteral("FrmChangeRoom"));
     setWindowTitle(QStringLiteral("Tarnwick - 调换房间"));
@@ -115,10 +115,10 @@ FrmChangeRoom::FrmChangeRoom()
 
 void FrmChangeRoom::formLoad()
 {
-    const Fallible<QList<StudentMoves::Student>> found = StudentMoves::withNumbers({mStudentNo});
+    const Fallible<QList<StudentMoves::Student>> found = StudentMoves::withNumbers({m_studentNo});
     if (!found || found->isEmpty()) {
-        if (found->isEmpty())
-            msgBox(QStringLiteral("学号为[%1]的学生已不存在!").arg(mStudentNo));
+        if (found && found->isEmpty())
+            msgBox(QStringLiteral("学号为[%1]的学生已不存在!").arg(m_studentNo));
         Forms::unload(this);
         return;
     }
@@ -139,35 +139,25 @@ void FrmChangeRoom::showEvent(QShowEvent *event)
 
 void FrmChangeRoom::UpdateRoomList()
 {
-    const QString occupants =
-        QStringLiteral("(select count(*) from 学生信息 s where s.房间标识 = r.房间标识)");
-    QString sql =
-        QStringLiteral("select r.房间编号, t.类型名称, r.使用性别, r.可否入住, t.限住人数, "
-                       "%1 as 已住人数, t.限住人数 - %1 as 空床位, r.房间标识 from 房间信息 r left "
-                       "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间编号 <> %2")
-            .arg(occupants)
-            .arg(m_student.room);
-    QList<Value> params;
-    if (ChkSuitable->isChecked()) {
-        sql += QStringLiteral(" and r.可否入住 = true and r.使用性别 = ? and t.限住人数 > ") +
-               occupants;
-        params.append(m_student.sex);
-    }
-    if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by r.房间编号"), params))
+    Rooms::Filter filter{.except = m_student.roomId, .counted = true};
+    if (ChkSuitable->isChecked())
+        filter.suitableFor = m_student.sex;
+    const Fallible<Rows<Rooms::Room>> rooms = Rooms::list(filter);
+    if (!rooms)
         return;
-    LstRooms->rows()->setRows(Rs);
+    LstRooms->rows()->setRows(rooms->snapshot());
     LstRooms->selectFirstRow();
-    LblNoRoom->setVisible(ChkSuitable->isChecked() && Rs.recordCount() == 0);
+    LblNoRoom->setVisible(ChkSuitable->isChecked() && rooms->isEmpty());
     enableOK();
 }
 
 void FrmChangeRoom::UpdateStudentList()
 {
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名, 性别, 房间编号, 班级, 房间标识 from "
-                                           "学生信息 where 房间编号 <> %1 order by 学号")
-                                .arg(m_student.room)))
+    const Fallible<Rows<Students::Student>> students =
+        Students::living({.notIn = m_student.roomId});
+    if (!students)
         return;
-    LstStudents->rows()->setRows(Rs);
+    LstStudents->rows()->setRows(students->snapshot());
     LstStudents->selectFirstRow();
     enableOK();
 }
@@ -234,5 +224,5 @@ void FrmChangeRoom::BtnOK_Click()
                    .arg(room)
                    .arg(m_student.room));
     held.release();
-    close();
+    accept();
 }

@@ -17,12 +17,10 @@ class ReportView;
 class FrmChangeRoom : public Form<QDialog>
 {
 public:
-    FrmChangeRoom();
+    // The student of the number to move.
+    explicit FrmChangeRoom(qint16 studentNo = 0);
 
     void formLoad() override;
-
-    // The student to move, set by the opener before it shows the dialog.
-    static inline qint16 mStudentNo = 0;
 
     QLabel *LblStudent;
     // Shown when no room is suitable, saying what else there is.
@@ -42,5 +40,6 @@ private:
     void BtnOK_Click();
     void enableOK();
 
+    const qint16 m_studentNo;
     StudentMoves::Student m_student;
 };

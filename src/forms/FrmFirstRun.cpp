@@ -237,7 +237,7 @@ void FrmFirstRun::BtnOK_Click()
         return;
     }
     if (OptOpen->isChecked()) {
-        FrmIntake::mFile.clear(); // another file is chosen now
+        FrmIntake::takeInAfterLogin(QString()); // another file is chosen now
         openExistingFile();
     } else {
         createDatabase(OptDemo->isChecked());
@@ -281,10 +281,10 @@ void FrmFirstRun::createDatabase(bool demo)
         return;
     }
     QString next;
-    if (!FrmIntake::mFile.isEmpty())
+    if (!FrmIntake::sheetAfterLogin().isEmpty())
         next = QStringLiteral("\r\n登录后将打开\"批量入住\",读取[%1];先在\"学生宿舍管理\"中添加房间"
                               "类型和房间,学生才有房间可住。")
-                   .arg(QDir::toNativeSeparators(FrmIntake::mFile));
+                   .arg(QDir::toNativeSeparators(FrmIntake::sheetAfterLogin()));
     msgBox((demo ? QStringLiteral("演示宿舍已建立。") : QStringLiteral("数据库已建立。")) +
            QStringLiteral("请用用户名[%1]和刚才输入的口令登录。").arg(user) + next);
     finish();
@@ -349,7 +349,7 @@ bool FrmFirstRun::offerNewDatabaseFor(const QString &file)
                        .arg(QDir::toNativeSeparators(file)),
                    QStringLiteral("首次使用")))
         return true;
-    FrmIntake::mFile = file;
+    FrmIntake::takeInAfterLogin(file);
     OptNew->setChecked(true);
     TxtPassword->setFocus();
     return true;

@@ -1,6 +1,5 @@
 #include "FrmIntake.h"
 
-#include "Form1.h"
 #include "FrmIntakeRow.h"
 #include "FrmRoom.h"
 #include "common/BusyCursor.h"
@@ -11,6 +10,7 @@
 #include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/dormitory/RoomTypes.h"
 #include "sheets/TemplateWriter.h"
 
 #include <QCheckBox>
@@ -61,7 +61,7 @@ QList<Spreadsheet::TemplateColumn> templateColumns()
 
 } // namespace
 
-FrmIntake::FrmIntake()
+FrmIntake::FrmIntake(QString file) : m_file(std::move(file))
 {
     setObjectName(QStringLiteral("FrmIntake"));
     setWindowTitle(QStringLiteral("Tarnwick - 批量入住"));
@@ -203,17 +203,12 @@ FrmIntake::FrmIntake()
 
 void FrmIntake::formLoad()
 {
+    Forms::leadsBackToMenu(this);
     fillRoomTypes();
-    const QString file = std::exchange(mFile, QString());
-    if (file.isEmpty())
+    if (m_file.isEmpty())
         showPlan();
     else
-        openSheet(file);
-}
-
-void FrmIntake::formUnload()
-{
-    Forms::show<Form1>();
+        openSheet(m_file);
 }
 
 void FrmIntake::showEvent(QShowEvent *event)
@@ -227,11 +222,9 @@ void FrmIntake::fillRoomTypes()
     const QVariant chosen = CbxRoomType->currentData();
     CbxRoomType->clear();
     CbxRoomType->addItem(QStringLiteral("任何类型"), QVariant());
-    if (DBCtrl::ExecuteSQL(
-            QStringLiteral("select 类型编号, 类型名称 from 房间类型 order by 类型编号"))) {
-        for (int r = 0; r < DBCtrl::Rs.recordCount(); ++r)
-            CbxRoomType->addItem(DBCtrl::Rs.value(r, 1).toString(),
-                                 int(DBCtrl::Rs.value(r, 0).toInt()));
+    if (const Fallible<QList<RoomTypes::RoomType>> types = RoomTypes::list()) {
+        for (const RoomTypes::RoomType &type : *types)
+            CbxRoomType->addItem(type.name, int(type.id));
     }
     CbxRoomType->setCurrentIndex(qMax(0, CbxRoomType->findData(chosen)));
 }
@@ -351,11 +344,11 @@ void FrmIntake::editRow(int row)
 {
     if (row < 0 || row >= m_sheet->rows.size())
         return;
-    FrmIntakeRow::mRow = m_sheet->rows[row];
-    FrmIntakeRow::mProblems = m_model->plan().entries.value(row).problems;
-    if (Forms::showModal<FrmIntakeRow>() != QDialog::Accepted)
+    const std::optional<Intake::RawRow> edited =
+        FrmIntakeRow::edit(m_sheet->rows[row], m_model->plan().entries.value(row).problems);
+    if (!edited)
         return;
-    m_sheet->rows[row] = FrmIntakeRow::mRow;
+    m_sheet->rows[row] = *edited;
     m_sheet->rows[row].included = true;
     showPlan();
 }

@@ -24,13 +24,16 @@ class QTreeView;
 class FrmIntake : public Form<QWidget>
 {
 public:
-    FrmIntake();
+    // The spreadsheet to read when the window loads; none, to choose one.
+    explicit FrmIntake(QString file = {});
 
     void formLoad() override;
-    void formUnload() override;
 
-    // A spreadsheet to read when the window loads (the first-run window hands one over).
-    static inline QString mFile;
+    // A spreadsheet brought to the first-run window, to take in after the login: the main menu
+    // opens this window on it once.
+    static void takeInAfterLogin(const QString &file) { s_afterLogin = file; }
+    static QString sheetAfterLogin() { return s_afterLogin; }
+    static QString takeSheetAfterLogin() { return std::exchange(s_afterLogin, QString()); }
 
     // Reads the file (one of its sheets) and previews it.
     void openSheet(const QString &path, int sheet = 0);
@@ -75,4 +78,6 @@ private:
             UpdatePreview();
         }
     }};
+    const QString m_file;
+    static inline QString s_afterLogin;
 };

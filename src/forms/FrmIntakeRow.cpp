@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FrmIntakeRow::FrmIntakeRow()
+FrmIntakeRow::FrmIntakeRow(Intake::RawRow sheetRow, QStringList problems)
+    : m_row(std::move(sheetRow)), m_problems(std::move(problems))
 {
     setObjectName(QStringLiteral("FrmIntakeRow"));
     setFixedDialogFrame(this);
@@ -47,14 +48,24 @@ FrmIntakeRow::FrmIntakeRow()
     connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
+std::optional<Intake::RawRow> FrmIntakeRow::edit(const Intake::RawRow &row,
+                                                 const QStringList &problems)
+{
+    std::optional<Intake::RawRow> edited;
+    FrmIntakeRow *dialog = Forms::get<FrmIntakeRow>(row, problems);
+    connect(dialog, &QDialog::accepted, dialog, [&edited, dialog] { edited = dialog->m_row; });
+    Forms::showModal<FrmIntakeRow>();
+    return edited;
+}
+
 void FrmIntakeRow::formLoad()
 {
-    setWindowTitle(QStringLiteral("Tarnwick - 修改第 %1 行").arg(mRow.sheetRow));
-    LblProblems->setText(mProblems.isEmpty()
+    setWindowTitle(QStringLiteral("Tarnwick - 修改第 %1 行").arg(m_row.sheetRow));
+    LblProblems->setText(m_problems.isEmpty()
                              ? QStringLiteral("这一行没有问题。")
-                             : QStringLiteral("问题: ") + mProblems.join(QStringLiteral(";")));
+                             : QStringLiteral("问题: ") + m_problems.join(QStringLiteral(";")));
     for (int f = 0; f < Intake::fieldCount; ++f)
-        TxtFields[f]->setText(mRow.values[size_t(f)]);
+        TxtFields[f]->setText(m_row.values[size_t(f)]);
 }
 
 void FrmIntakeRow::showEvent(QShowEvent *event)
@@ -67,8 +78,8 @@ void FrmIntakeRow::BtnOK_Click()
 {
     for (int f = 0; f < Intake::fieldCount; ++f) {
         // A value changed by hand is a text; one left as it was keeps what the cell held.
-        if (TxtFields[f]->text().trimmed() != mRow.values[size_t(f)])
-            mRow.setValue(Intake::Field(f), TxtFields[f]->text());
+        if (TxtFields[f]->text().trimmed() != m_row.values[size_t(f)])
+            m_row.setValue(Intake::Field(f), TxtFields[f]->text());
     }
     accept();
 }

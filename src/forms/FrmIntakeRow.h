@@ -9,17 +9,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// One row of a batch put right by hand, in place of the sheet's values: the opener hands over
-// the row and its problems, and takes the row back when the dialog closes accepted.
+// One row of a batch put right by hand, in place of the sheet's values: opened on the row and
+// its problems, it gives the row back when it closes accepted.
 class FrmIntakeRow : public Form<QDialog>
 {
 public:
-    FrmIntakeRow();
+    explicit FrmIntakeRow(Intake::RawRow row = {}, QStringList problems = {});
+    // The row as put right; none when the dialog was cancelled.
+    static std::optional<Intake::RawRow> edit(const Intake::RawRow &row,
+                                              const QStringList &problems);
 
     void formLoad() override;
-
-    static inline Intake::RawRow mRow;
-    static inline QStringList mProblems;
 
     QLabel *LblProblems;
     QList<QLineEdit *> TxtFields; // in the order of Intake::fields()
@@ -30,4 +30,7 @@ protected:
 
 private:
     void BtnOK_Click();
+
+    Intake::RawRow m_row;
+    const QStringList m_problems;
 };

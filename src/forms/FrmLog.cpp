@@ -1,6 +1,5 @@
 #include "FrmLog.h"
 
-#include "Form1.h"
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
 #include "common/PrintButtons.h"
@@ -131,17 +130,12 @@ FrmLog::FrmLog()
 
 void FrmLog::formLoad()
 {
+    Forms::leadsBackToMenu(this);
     LstLog->rememberIn(QStringLiteral("lists/FrmLog/LstLog"));
     if (!Rights::allows(Rights::Right::ReadLog))
         return;
     fillUsers();
     UpdateLogList();
-}
-
-void FrmLog::formUnload()
-{
-    DBCtrl::CloseConn();
-    Forms::show<Form1>();
 }
 
 void FrmLog::showEvent(QShowEvent *event)
@@ -152,13 +146,13 @@ void FrmLog::showEvent(QShowEvent *event)
 
 void FrmLog::fillUsers()
 {
-    QStringList names;
-    if (!AuditLog::users(&names))
+    const Fallible<QStringList> names = AuditLog::users();
+    if (!names)
         return;
     const QString chosen = CbxUser->currentText();
     CbxUser->clear();
     CbxUser->addItem(allUsers);
-    CbxUser->addItems(names);
+    CbxUser->addItems(*names);
     CbxUser->setCurrentIndex(qMax(0, CbxUser->findText(chosen)));
 }
 
@@ -179,11 +173,12 @@ AuditLog::Filter FrmLog::filter() const
 void FrmLog::UpdateLogList()
 {
     // A failed query has said why; the list keeps what it showed.
-    if (!AuditLog::list(filter()))
+    const Fallible<Recordset> entries = AuditLog::list(filter());
+    if (!entries)
         return;
-    LstLog->rows()->setRows(DBCtrl::Rs);
+    LstLog->rows()->setRows(*entries);
     LstLog->selectFirstRow();
-    LblLogCount->setText(QStringLiteral("记录数:") + QString::number(DBCtrl::Rs.recordCount()));
+    LblLogCount->setText(QStringLiteral("记录数:") + QString::number(entries->recordCount()));
 }
 
 ReportDocument FrmLog::printout() const

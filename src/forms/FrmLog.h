@@ -26,7 +26,6 @@ public:
     FrmLog();
 
     void formLoad() override;
-    void formUnload() override;
 
     // Lists the entries that the filter chosen now lets through.
     void UpdateLogList();

@@ -59,10 +59,8 @@ FrmMain::FrmMain()
     LstStuInfo->insertAction(LstStuInfo->actions().value(0), changeRoom);
     connect(changeRoom, &QAction::triggered, this, [this] { changeRoom_Click(); });
 
-    connect(BtnStuAdd, &QPushButton::clicked, this, [] {
-        mCtrl = QStringLiteral("Add");
-        Forms::showModal<FrmStuInfo>();
-    });
+    connect(BtnStuAdd, &QPushButton::clicked, this,
+            [] { FrmStuInfo::open({FrmStuInfo::Mode::Add}); });
     connect(BtnStuDel, &QPushButton::clicked, this, [this] { BtnStuDel_Click(); });
     connect(BtnRoomManager, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoom>(); });
     connect(BtnCancel, &QPushButton::clicked, this, [] { endProgram(); });
@@ -141,8 +139,7 @@ void FrmMain::changeRoom_Click()
         msgBox(QStringLiteral("没有选择记录!"));
         return;
     }
-    FrmChangeRoom::mStudentNo = studentNo.toShort();
-    Forms::showModal<FrmChangeRoom>();
+    Forms::showModal<FrmChangeRoom>(studentNo.toShort());
 }
 
 void FrmMain::studentsChanged(const DBCtrl::Change &change)
@@ -154,6 +151,5 @@ void FrmMain::studentsChanged(const DBCtrl::Change &change)
 
 void FrmMain::openSelected()
 {
-    mCtrl = QStringLiteral("Edit");
     openStudent(false);
 }

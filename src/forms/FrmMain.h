@@ -12,10 +12,6 @@ class FrmMain : public StudentListWindow
 public:
     FrmMain();
 
-    // "Add" or "Edit": the mode of the student editor about to open. Kept while the window is
-    // closed.
-    static inline QString mCtrl;
-
     QGroupBox *Frame1;
     QPushButton *BtnStuAdd, *BtnStuDel, *BtnRoomManager, *BtnCancel;
     // In the list's context menu: the chosen student into another room, or swapping rooms.

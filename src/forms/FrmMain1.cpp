@@ -1,6 +1,5 @@
 #include "FrmMain1.h"
 
-#include "Form1.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -37,7 +36,7 @@ FrmMain1::FrmMain1()
     setTabChain({OptNo, OptClass, CbxList, BtnCancel, LstStuInfo});
 
     // Back to the main menu; this window stays open.
-    connect(BtnCancel, &QPushButton::clicked, this, [] { Forms::show<Form1>(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [] { Forms::showMainMenu(); });
 
     resize(QSize(twips(10095), twips(8670)).expandedTo(sizeHint()));
 }

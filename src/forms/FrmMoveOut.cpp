@@ -1,6 +1,5 @@
 #include "FrmMoveOut.h"
 
-#include "Form1.h"
 #include "common/ListExport.h"
 #include "common/ListPrint.h"
 #include "common/MessageBox.h"
@@ -136,14 +135,10 @@ FrmMoveOut::FrmMoveOut()
 
 void FrmMoveOut::formLoad()
 {
+    // Looked at and left: back to the main menu.
+    Forms::leadsBackToMenu(this);
     UpdateClassList();
     UpdatePreview();
-}
-
-void FrmMoveOut::formUnload()
-{
-    // Looked at and left: back to the main menu.
-    Forms::show<Form1>();
 }
 
 void FrmMoveOut::showEvent(QShowEvent *event)

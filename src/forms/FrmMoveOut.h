@@ -21,7 +21,6 @@ public:
     FrmMoveOut();
 
     void formLoad() override;
-    void formUnload() override;
 
     // The students who would go, as chosen now.
     void UpdatePreview();

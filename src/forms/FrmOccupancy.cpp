@@ -1,6 +1,5 @@
 #include "FrmOccupancy.h"
 
-#include "Form1.h"
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
 #include "common/PrintButtons.h"
@@ -313,26 +312,15 @@ void FrmOccupancy::redrawChart()
 
 void FrmOccupancy::formLoad()
 {
-    UpdateReport();
-}
-
-void FrmOccupancy::formUnload()
-{
-    DBCtrl::CloseConn();
     // A report is looked at and left: the main menu comes back.
-    Forms::show<Form1>();
+    Forms::leadsBackToMenu(this);
+    UpdateReport();
 }
 
 void FrmOccupancy::UpdateReport()
 {
     OccupancyReport report;
-    const bool ok = report.compute([](const QString &sql, Recordset *rows) {
-        if (!DBCtrl::ExecuteSQL(sql))
-            return false;
-        *rows = DBCtrl::Rs;
-        return true;
-    });
-    if (!ok)
+    if (!report.compute())
         return;
     m_report = report;
     m_when = Clock::now();
@@ -348,14 +336,7 @@ void FrmOccupancy::UpdateMoves()
         (!from.isValid() || !to.isValid()))
         message = QStringLiteral("请填写统计期间的开始日期和结束日期!");
     StayMoves moves;
-    if (message.isEmpty() &&
-        !moves.compute(from, to,
-                       [](const QString &sql, const QList<Value> &params, Recordset *rows) {
-                           if (!DBCtrl::ExecuteSQL(sql, params))
-                               return false;
-                           *rows = DBCtrl::Rs;
-                           return true;
-                       }))
+    if (message.isEmpty() && !moves.compute(from, to))
         return; // the data store has said why
     LblMovesMessage->setText(message);
     LblMovesMessage->setVisible(!message.isEmpty());

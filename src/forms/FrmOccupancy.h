@@ -31,7 +31,6 @@ public:
     FrmOccupancy();
 
     void formLoad() override;
-    void formUnload() override;
 
     // Computes the figures afresh and shows them; on a failed query the window keeps what it
     // showed (the data store has said why).

@@ -15,7 +15,11 @@
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Occupancy.h"
 #include "data/dormitory/RecordOperations.h"
+#include "data/dormitory/RoomTypes.h"
+#include "data/dormitory/Rooms.h"
+#include "data/dormitory/Students.h"
 #include "data/store/DBCtrl.h"
 
 #include <QAction>
@@ -27,16 +31,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using DBCtrl::Rs;
-
-namespace {
-
-const QString roomColumns = QStringLiteral(
-    "select 房间编号,类型名称,可否入住,使用性别,限住人数,房间标识 from 房间信息,房间类型 where "
-    "房间信息.房间类型 = 房间类型.类型编号");
-
-} // namespace
 
 FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChanged(change); })
 {
@@ -119,17 +113,11 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     grid->setColumnStretch(1, 1);
 
     connect(CbxRoomClass, &QComboBox::activated, this, [this] { CbxRoomClass_Click(); });
-    connect(BtnRoomAdd, &QPushButton::clicked, this, [] {
-        mCtrl = QStringLiteral("Add");
-        Forms::showModal<FrmRoomInfo>();
-    });
+    connect(BtnRoomAdd, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoomInfo>(); });
     connect(BtnRoomEdit, &QPushButton::clicked, this, [this] { editRoom(); });
     LstRoom->onOpen = [this] { editRoom(); };
     connect(BtnRoomDel, &QPushButton::clicked, this, [this] { deleteRoom(); });
-    connect(BtnClassAdd, &QPushButton::clicked, this, [] {
-        mCtrl = QStringLiteral("Add");
-        Forms::showModal<FrmRoomClass>();
-    });
+    connect(BtnClassAdd, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoomClass>(); });
     connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
     connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
     m_find = new FindDialog(LstRoom, {0}, this); // 房间编号
@@ -157,29 +145,29 @@ void FrmRoom::UpdateRoomClass()
 {
     CbxRoomClass->clear();
     CbxRoomClass->addItem(allRoomsEntry);
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 order by 类型编号"))) {
+    const Fallible<QList<RoomTypes::RoomType>> types = RoomTypes::list();
+    if (!types) {
         CbxRoomClass->setCurrentIndex(-1);
         return;
     }
-    addEntries(CbxRoomClass, Rs, QStringLiteral("类型名称"), QStringLiteral("类型编号"));
+    for (const RoomTypes::RoomType &type : *types)
+        CbxRoomClass->addItem(type.name, int(type.id));
     CbxRoomClass->setCurrentIndex(0);
     CbxRoomClass_Click();
 }
 
 void FrmRoom::UpdateRoomList(const QString &ClassName)
 {
-    // Listed by room number, as a file keeps them: a server keeps its rows in no order.
-    const QString byNumber = QStringLiteral(" order by 房间编号");
-    const bool ok =
-        isBlank(ClassName)
-            ? DBCtrl::ExecuteSQL(roomColumns + byNumber)
-            : DBCtrl::ExecuteSQL(roomColumns + QStringLiteral(" and 类型名称=?") + byNumber,
-                                 {ClassName});
-    if (!ok)
+    // Only the rooms whose type is there.
+    Rooms::Filter filter{.ofKnownTypes = true};
+    if (!isBlank(ClassName))
+        filter.typeName = ClassName;
+    const Fallible<Rows<Rooms::Room>> rooms = Rooms::list(filter);
+    if (!rooms)
         return;
-    LstRoom->rows()->setRows(Rs);
+    LstRoom->rows()->setRows(rooms->snapshot());
     LstRoom->selectFirstRow();
-    LblLstCount->setText(QStringLiteral("宿舍信息记录数:") + QString::number(Rs.recordCount()));
+    LblLstCount->setText(QStringLiteral("宿舍信息记录数:") + QString::number(rooms->size()));
 }
 
 void FrmRoom::CbxRoomClass_Click()
@@ -188,6 +176,11 @@ void FrmRoom::CbxRoomClass_Click()
         UpdateRoomList();
     else
         UpdateRoomList(CbxRoomClass->currentText());
+}
+
+RoomId FrmRoom::selectedRoom() const
+{
+    return RoomId(LstRoom->rows()->value(LstRoom->selectedRow(), Rooms::idColumn).toInt());
 }
 
 QString FrmRoom::selectedRoomNo() const
@@ -203,9 +196,7 @@ void FrmRoom::editRoom()
         msgBox(QStringLiteral("请在右边列表中选择记录!"));
         return;
     }
-    mCtrl = QStringLiteral("Edit");
-    mRoomNo = roomNo.toShort();
-    Forms::showModal<FrmRoomInfo>();
+    Forms::showModal<FrmRoomInfo>(selectedRoom());
 }
 
 void FrmRoom::deleteRoom()
@@ -223,8 +214,7 @@ void FrmRoom::deleteRoom()
         return;
     const BusyCursor busy; // a room of many students, and a refill of every room
     DBCtrl::HeldChanges held;
-    DBCtrl::DelRoomInfo(
-        RoomId(LstRoom->rows()->value(LstRoom->selectedRow(), QStringLiteral("房间标识")).toInt()));
+    DBCtrl::DelRoomInfo(selectedRoom());
     UpdateRoomClass();
     UpdateRoomList();
     held.release(m_changes.id()); // the other windows; this one is listed afresh
@@ -239,25 +229,24 @@ std::optional<ReportDocument> FrmRoom::roster()
     }
     RecordsetModel *rooms = LstRoom->rows();
     const QString roomNo = rooms->text(row, 0);
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号,姓名,性别,班级,电话,日期 from 学生信息 "
-                                           "where 房间编号=") +
-                            QString::number(roomNo.toShort()) + QStringLiteral(" order by 学号")))
+    const Fallible<Rows<Students::Student>> living = Students::living({.room = selectedRoom()});
+    if (!living)
+        return std::nullopt;
+    const Fallible<qint64> occupants = Occupancy::of(selectedRoom());
+    if (!occupants)
         return std::nullopt;
     TextTable students;
     students.headers = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("性别"),
                         QStringLiteral("班级"), QStringLiteral("电话"), QStringLiteral("入住时间")};
     students.numberColumns = {true};
-    for (Rs.moveFirst(); !Rs.isEof(); Rs.moveNext()) {
-        QStringList cells;
-        for (int c = 0; c < Rs.fieldCount(); ++c)
-            cells.append(Rs.field(c).toString());
-        students.rows.append(cells);
-    }
+    for (const Students::Student &s : living->toList())
+        students.rows.append(
+            {QString::number(s.number), s.name, s.sex, s.className, s.phone, s.inDate});
     ReportDocument printout(QStringLiteral("房间 %1 的学生名单").arg(roomNo), Clock::now(),
                             QStringLiteral("打印时间"));
     printout.addText(QStringLiteral("房间类型:%1,使用性别:%2,限住人数:%3,住有 %4 人")
                          .arg(rooms->text(row, 1), rooms->text(row, 2), rooms->text(row, 4))
-                         .arg(students.rows.size()));
+                         .arg(*occupants));
     printout.addTable(students);
     return printout;
 }
@@ -282,17 +271,15 @@ void FrmRoom::editRoomClass()
 {
     if (!typeSelected())
         return;
-    const QString typeId = QString::number(qint16(CbxRoomClass->currentData().toInt()));
-    mCtrl = QStringLiteral("Edit");
-    FrmRoomClass *editor = Forms::get<FrmRoomClass>();
+    const qint16 typeId = qint16(CbxRoomClass->currentData().toInt());
     // The type's own stored capacity: the list may show the rooms of another type, or none.
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") +
-                            typeId)) {
-        Forms::unload<FrmRoomClass>();
+    const Fallible<std::optional<RoomTypes::RoomType>> stored = RoomTypes::withId(typeId);
+    if (!stored)
         return;
-    }
-    editor->setRoomClass(CbxRoomClass->currentText(), Rs);
-    Forms::showModal<FrmRoomClass>();
+    // A type gone meanwhile opens with no capacity chosen.
+    const RoomTypes::RoomType type{typeId, CbxRoomClass->currentText(),
+                                   *stored ? (*stored)->capacity : qint16(0)};
+    Forms::showModal<FrmRoomClass>(type);
 }
 
 void FrmRoom::deleteRoomClass()

@@ -2,6 +2,7 @@
 
 #include "common/Forms.h"
 #include "common/ReportDocument.h"
+#include "data/base/RoomId.h"
 #include "data/store/DBCtrl.h"
 
 #include <QDialog>
@@ -27,11 +28,6 @@ public:
     void UpdateRoomClass();
     // Lists the rooms of the type of that name; all rooms for an absent or blank name.
     void UpdateRoomList(const QString &ClassName = QString());
-
-    // The mode of the dialog about to open and the room it edits. Kept while the window is
-    // closed.
-    static inline QString mCtrl;
-    static inline qint16 mRoomNo = 0;
 
     QGroupBox *Frame1, *Frame2, *Frame3, *Frame4;
     QPushButton *BtnRoomAdd, *BtnRoomEdit, *BtnRoomDel, *BtnClassAdd, *BtnClassEdit, *BtnClassDel;
@@ -59,6 +55,7 @@ private:
     void deleteRoomClass();
     // The selected room number as listed; empty while the list is empty.
     QString selectedRoomNo() const;
+    RoomId selectedRoom() const;
     // Whether a type is selected in the filter; says so when not.
     bool typeSelected();
     void dataChanged(const DBCtrl::Change &change);

@@ -1,13 +1,10 @@
 #include "FrmRoomClass.h"
 
-#include "FrmRoom.h"
 #include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Text.h"
 #include "data/dormitory/RecordOperations.h"
-#include "data/engine/Recordset.h"
-#include "data/store/DBCtrl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,7 +17,7 @@
 
 #include <limits>
 
-FrmRoomClass::FrmRoomClass()
+FrmRoomClass::FrmRoomClass(std::optional<RoomTypes::RoomType> type) : m_type(std::move(type))
 {
     setObjectName(QStringLiteral("FrmRoomClass"));
     setWindowTitle(QStringLiteral("Tarnwick - 房间类型"));
@@ -79,21 +76,16 @@ FrmRoomClass::FrmRoomClass()
 
 void FrmRoomClass::formLoad()
 {
-    if (FrmRoom::mCtrl == QLatin1String("Add")) {
+    if (!m_type) {
         setWindowTitle(QStringLiteral("Tarnwick - 添加房间类型"));
         BtnCtrl->setText(addCaption);
         CbxFullValue->setCurrentIndex(0);
-    } else if (FrmRoom::mCtrl == QLatin1String("Edit")) {
-        setWindowTitle(QStringLiteral("Tarnwick - 设置房间类型"));
-        BtnCtrl->setText(editCaption);
+        return;
     }
-}
-
-void FrmRoomClass::setRoomClass(const QString &name, const Recordset &row)
-{
-    TxtClassName->setText(name);
-    CbxFullValue->setCurrentIndex(
-        CbxFullValue->findText(row.field(QStringLiteral("限住人数")).toString()));
+    setWindowTitle(QStringLiteral("Tarnwick - 设置房间类型"));
+    BtnCtrl->setText(editCaption);
+    TxtClassName->setText(m_type->name);
+    CbxFullValue->setCurrentIndex(CbxFullValue->findText(QString::number(m_type->capacity)));
 }
 
 void FrmRoomClass::showEvent(QShowEvent *event)
@@ -118,12 +110,12 @@ void FrmRoomClass::BtnCtrl_Click()
         return;
     }
     const qint16 capacity = CbxFullValue->currentText().toShort();
-    FrmRoom *rooms = Forms::find<FrmRoom>();
 
-    if (BtnCtrl->text() == addCaption) {
-        if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 where 类型名称=?"), {name}))
+    if (!m_type) {
+        const Fallible<std::optional<RoomTypes::RoomType>> same = RoomTypes::named(name);
+        if (!same)
             return;
-        if (DBCtrl::Rs.recordCount() > 0) {
+        if (*same) {
             msgBox(QStringLiteral("此类型[") + name +
                    QStringLiteral("]已存在,请更换名称重新添加!"));
             return;
@@ -138,14 +130,12 @@ void FrmRoomClass::BtnCtrl_Click()
         if (!added)
             return;
         msgBox(QStringLiteral("类型[") + name + QStringLiteral("]添加成功!"));
-        close();
-    } else if (BtnCtrl->text() == editCaption && rooms) {
-        const qint16 typeId = qint16(rooms->CbxRoomClass->currentData().toInt());
-        const QString oldName = rooms->CbxRoomClass->currentText();
-        if (!DBCtrl::EditRoomClass(typeId, name, capacity)) {
-            msgBox(QStringLiteral("类型[") + oldName + QStringLiteral("]设置失败,请重新设置!"));
-            return;
-        }
-        close();
+        accept();
+        return;
     }
+    if (!DBCtrl::EditRoomClass(m_type->id, name, capacity)) {
+        msgBox(QStringLiteral("类型[") + m_type->name + QStringLiteral("]设置失败,请重新设置!"));
+        return;
+    }
+    accept();
 }

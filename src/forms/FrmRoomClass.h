@@ -1,25 +1,23 @@
 #pragma once
 
 #include "common/Forms.h"
+#include "data/dormitory/RoomTypes.h"
 
 #include <QDialog>
 
 class QComboBox;
-class Recordset;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The dialog in which a room type is added, or the type selected in FrmRoom's filter edited.
+// The dialog in which a room type is added, or the type it was opened on edited.
 class FrmRoomClass : public Form<QDialog>
 {
 public:
-    FrmRoomClass();
+    // No type: a new one. A type's capacity that the list does not hold selects none.
+    explicit FrmRoomClass(std::optional<RoomTypes::RoomType> type = std::nullopt);
 
     void formLoad() override;
-    // Shows the type of that name with the capacity of the current row of the result set;
-    // no capacity is selected when the list has none equal to it (or there is no row).
-    void setRoomClass(const QString &name, const Recordset &row);
 
     QLabel *Label1, *Label2, *Label3;
     QLineEdit *TxtClassName;
@@ -35,4 +33,6 @@ protected:
 
 private:
     void BtnCtrl_Click();
+
+    const std::optional<RoomTypes::RoomType> m_type; // the type edited
 };

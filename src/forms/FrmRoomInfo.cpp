@@ -1,12 +1,12 @@
 #include "FrmRoomInfo.h"
 
-#include "FrmRoom.h"
-#include "common/ComboEntries.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/dormitory/RecordOperations.h"
+#include "data/dormitory/RoomTypes.h"
+#include "data/dormitory/Rooms.h"
 #include "data/store/DBCtrl.h"
 
 #include <QCheckBox>
@@ -20,9 +20,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-using DBCtrl::Rs;
-
-FrmRoomInfo::FrmRoomInfo()
+FrmRoomInfo::FrmRoomInfo(RoomId room) : m_room(room)
 {
     setObjectName(QStringLiteral("FrmRoomInfo"));
     setWindowTitle(QStringLiteral("学生宿舍管理 - 添加房间信息"));
@@ -71,65 +69,52 @@ void FrmRoomInfo::formLoad()
 {
     UpdateRoomClass();
     CbxSex->setCurrentIndex(0);
-    if (FrmRoom::mCtrl == QLatin1String("Add")) {
+    if (!m_room) {
         setWindowTitle(QStringLiteral("学生宿舍管理 - 添加房间信息"));
         BtnRoomCtrl->setText(addCaption);
         ChkCanUse->setChecked(true);
         proposeNumber();
-    } else if (FrmRoom::mCtrl == QLatin1String("Edit")) {
-        setWindowTitle(QStringLiteral("学生宿舍管理 - 修改房间信息"));
-        BtnRoomCtrl->setText(editCaption);
-        if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间编号=") +
-                                QString::number(FrmRoom::mRoomNo)))
-            return;
-        if (Rs.recordCount() == 0) {
-            // Deleted elsewhere since it was listed: there is nothing to edit.
-            msgBox(QStringLiteral("该房间已不存在!"));
-            close();
-            return;
-        }
-        m_room = RoomId(Rs.field(QStringLiteral("房间标识")).toInt());
-        TxtRoomNo->setText(Rs.field(QStringLiteral("房间编号")).toString());
-        TxtRoomNo->setEnabled(false);
-        const int type = CbxRoomClass->findData(Rs.field(QStringLiteral("房间类型")).toInt());
-        if (type >= 0)
-            CbxRoomClass->setCurrentIndex(type);
-        const int sex = CbxSex->findText(Rs.field(QStringLiteral("使用性别")).toString());
-        if (sex >= 0)
-            CbxSex->setCurrentIndex(sex);
-        ChkCanUse->setChecked(Rs.field(QStringLiteral("可否入住")).toString() ==
-                              QLatin1String("True"));
+        return;
     }
+    setWindowTitle(QStringLiteral("学生宿舍管理 - 修改房间信息"));
+    BtnRoomCtrl->setText(editCaption);
+    const Fallible<std::optional<Rooms::Room>> found = Rooms::withId(m_room);
+    if (!found)
+        return;
+    if (!*found) {
+        // Deleted elsewhere since it was listed: there is nothing to edit.
+        msgBox(QStringLiteral("该房间已不存在!"));
+        close();
+        return;
+    }
+    const Rooms::Room &room = **found;
+    TxtRoomNo->setText(QString::number(room.number));
+    TxtRoomNo->setEnabled(false);
+    const int type = CbxRoomClass->findData(int(room.type));
+    if (type >= 0)
+        CbxRoomClass->setCurrentIndex(type);
+    const int sex = CbxSex->findText(room.sex);
+    if (sex >= 0)
+        CbxSex->setCurrentIndex(sex);
+    ChkCanUse->setChecked(room.canUse);
 }
 
 void FrmRoomInfo::proposeNumber()
 {
-    if (!DBCtrl::ExecuteSQL(
-            QStringLiteral("select * from 房间信息 order by 房间编号 desc limit 1")))
+    const Fallible<std::optional<qint16>> number = Rooms::proposedNumber();
+    if (!number)
         return;
-    if (Rs.recordCount() == 0) {
-        TxtRoomNo->setText(QStringLiteral("100"));
-        return;
-    }
-    const qint64 highest = Rs.field(QStringLiteral("房间编号")).toInt();
-    if (highest < 32767) {
-        TxtRoomNo->setText(QString::number(highest + 1));
-        return;
-    }
-    // Highest plus one would not fit: offer the lowest free number from 100 up, if any.
-    const Fallible<qint64> candidate =
-        DBCtrl::LowestFreeNumber(QStringLiteral("房间信息"), QStringLiteral("房间编号"), 100);
-    if (!candidate)
-        return;
-    TxtRoomNo->setText(*candidate <= 32767 ? QString::number(*candidate) : QString());
+    TxtRoomNo->setText(*number ? QString::number(**number) : QString());
 }
 
 void FrmRoomInfo::UpdateRoomClass()
 {
     CbxRoomClass->clear();
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 order by 类型编号")))
+    const Fallible<QList<RoomTypes::RoomType>> types = RoomTypes::list();
+    if (!types)
         return;
-    addEntries(CbxRoomClass, Rs, QStringLiteral("类型名称"), QStringLiteral("类型编号"));
+    for (const RoomTypes::RoomType &type : *types)
+        CbxRoomClass->addItem(type.name, int(type.id));
     CbxRoomClass->setCurrentIndex(CbxRoomClass->count() > 0 ? 0 : -1);
 }
 
@@ -164,7 +149,7 @@ void FrmRoomInfo::BtnRoomCtrl_Click()
     using Kind = Outcome::Kind;
     // The room manager lists the rooms afresh after the success box.
     DBCtrl::HeldChanges held;
-    if (BtnRoomCtrl->text() == addCaption) {
+    if (!m_room) {
         const Outcome added = DBCtrl::AddRoomInfo(roomNo, typeId, sex, canUse);
         // A failed statement has told its box; only a taken number is told as one.
         if (added.kind == Kind::Taken)
@@ -175,7 +160,7 @@ void FrmRoomInfo::BtnRoomCtrl_Click()
         if (!added)
             return;
         msgBox(QStringLiteral("房间信息添加成功!"));
-    } else if (BtnRoomCtrl->text() == editCaption) {
+    } else {
         const Outcome edited = DBCtrl::EditRoomInfo(m_room, typeId, sex, canUse);
         if (edited.kind == Kind::Gone)
             typeGone();
@@ -184,11 +169,9 @@ void FrmRoomInfo::BtnRoomCtrl_Click()
         if (!edited)
             return;
         msgBox(QStringLiteral("房间信息设置成功!"));
-    } else {
-        return;
     }
     held.release();
-    close();
+    accept();
 }
 
 void FrmRoomInfo::typeGone()

@@ -12,11 +12,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The dialog in which one room is added or edited, as FrmRoom's mCtrl and mRoomNo say.
+// The dialog in which a room is added, or the room it was opened on edited.
 class FrmRoomInfo : public Form<QDialog>
 {
 public:
-    FrmRoomInfo();
+    // No room: a new one.
+    explicit FrmRoomInfo(RoomId room = {});
+    RoomId room() const { return m_room; }
 
     void formLoad() override;
     void UpdateRoomClass();
@@ -41,5 +43,5 @@ private:
     void typeGone();
     void proposeNumber();
 
-    RoomId m_room; // the room edited
+    const RoomId m_room; // the room edited
 };

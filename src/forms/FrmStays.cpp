@@ -1,6 +1,5 @@
 #include "FrmStays.h"
 
-#include "Form1.h"
 #include "common/BusyCursor.h"
 #include "common/FindDialog.h"
 #include "common/LabelledField.h"
@@ -23,8 +22,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-using DBCtrl::Rs;
-
 namespace {
 
 const QString title = QStringLiteral("住宿记录");
@@ -45,13 +42,16 @@ QString dateText(const QDate &date)
 
 } // namespace
 
-FrmStays::FrmStays()
+FrmStays::FrmStays() : FrmStays(Opening{}) {}
+
+FrmStays::FrmStays(Opening opening)
     : m_changes([this](const DBCtrl::Change &change) {
           using DBCtrl::Table;
           // Stays, and whether a student or room asked for is one that exists.
           if (change.tables & (Table::Stays | Table::Students | Table::Rooms))
               UpdateStayList();
-      })
+      }),
+      m_opening(std::move(opening))
 {
     setObjectName(QStringLiteral("FrmStays"));
     setWindowTitle(QStringLiteral("Tarnwick - ") + title);
@@ -164,18 +164,9 @@ void FrmStays::formLoad()
 {
     // (Before the registrar's numbers the list had twelve columns.)
     LstStays->rememberIn(QStringLiteral("lists/FrmStays/LstStays"), {12});
-    TxtStuNo->setText(std::exchange(s_startStudent, QString()));
-    TxtRoomNo->setText(std::exchange(s_startRoom, QString()));
+    TxtStuNo->setText(m_opening.studentNo);
+    TxtRoomNo->setText(m_opening.roomNo);
     UpdateStayList();
-}
-
-void FrmStays::formUnload()
-{
-    if (!std::exchange(mFromMenu, false))
-        return;
-    // Opened from the main menu, which closed itself: it comes back.
-    DBCtrl::CloseConn();
-    Forms::show<Form1>();
 }
 
 void FrmStays::showEvent(QShowEvent *event)
@@ -203,12 +194,7 @@ void FrmStays::UpdateStayList()
         LblMessage->setText(message);
         return;
     }
-    const Recordset *found = StayHistory::find(
-        filter,
-        [](const StayHistory::Query &query) {
-            return DBCtrl::ExecuteSQL(query.sql, query.params) ? &Rs : nullptr;
-        },
-        &message);
+    const Fallible<Recordset> found = StayHistory::find(filter, &message);
     if (!found)
         return; // the data store has said why; the list stays as it was
     const Value kept = LstStays->rows()->value(LstStays->selectedRow(), idField);
@@ -268,17 +254,15 @@ void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, boo
             Forms::show<FrmStays>();
             return;
         }
-        // Shown modeless, it cannot become modal: a fresh one opens, over the window asking.
-        mFromMenu = false;
+        // Shown modeless, it cannot become modal: a fresh one opens, over the window asking;
+        // closing it leads nowhere else.
+        Forms::leadsBackToMenu(open, false);
         Forms::unload(open);
     }
-    mFromMenu = false; // opened from another window, closing it leads nowhere else
-    s_startStudent = studentNo;
-    s_startRoom = roomNo;
     if (modal)
-        Forms::showModal<FrmStays>();
+        Forms::showModal<FrmStays>(Opening{studentNo, roomNo});
     else
-        Forms::show<FrmStays>();
+        Forms::show<FrmStays>(Opening{studentNo, roomNo});
 }
 
 QString FrmStays::filterText() const

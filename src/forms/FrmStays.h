@@ -23,10 +23,15 @@ class ReportView;
 class FrmStays : public Form<QDialog>
 {
 public:
+    // The filter the window starts with: one student's or one room's number, or neither.
+    struct Opening
+    {
+        QString studentNo, roomNo;
+    };
     FrmStays();
+    explicit FrmStays(Opening opening);
 
     void formLoad() override;
-    void formUnload() override;
 
     // Lists the stays that the filter fields ask for. Bad input is said above the list, which
     // is then empty; nothing is read.
@@ -41,9 +46,6 @@ public:
     enum class Of { Student, Room };
     static void addMenuItem(ReportView *list, Of of, const std::function<QString()> &selected,
                             const QString &nothingSelected, bool modal = false);
-    // Set by the main menu: closing the window then shows it again.
-    static inline bool mFromMenu = false;
-
     // What is printed: the filter and the rows as listed now.
     ReportDocument printout() const;
 
@@ -69,6 +71,5 @@ private:
     FindDialog *m_find;
     StayHistory::Filter m_filter; // of the rows listed
     DBCtrl::Subscription m_changes;
-    // The filter a window opened on one student or room starts with.
-    static inline QString s_startStudent, s_startRoom;
+    const Opening m_opening;
 };

@@ -1,6 +1,5 @@
 #include "FrmStuInfo.h"
 
-#include "FrmMain.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/MoveInCheck.h"
@@ -9,6 +8,8 @@
 #include "data/base/Clock.h"
 #include "data/base/Text.h"
 #include "data/dormitory/RecordOperations.h"
+#include "data/dormitory/RoomTypes.h"
+#include "data/dormitory/Rooms.h"
 #include "data/store/DBCtrl.h"
 
 #include <QApplication>
@@ -24,8 +25,6 @@
 #include <QVBoxLayout>
 
 #include <limits>
-
-using DBCtrl::Rs;
 
 namespace {
 
@@ -48,7 +47,9 @@ bool parseCount(const QString &text, qint16 *value)
 
 } // namespace
 
-FrmStuInfo::FrmStuInfo()
+FrmStuInfo::FrmStuInfo() : FrmStuInfo(Opening{}) {}
+
+FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
 {
     setObjectName(QStringLiteral("FrmStuInfo"));
     setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
@@ -129,26 +130,43 @@ FrmStuInfo::FrmStuInfo()
     setFixedSize(wanted.expandedTo(sizeHint()));
 }
 
+bool FrmStuInfo::open(Opening opening)
+{
+    return Forms::showModal<FrmStuInfo>(opening) == QDialog::Accepted;
+}
+
 void FrmStuInfo::formLoad()
 {
-    if (mViewOnly) {
-        setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
-        showViewOnly();
-        return;
-    }
-    if (FrmMain::mCtrl == QLatin1String("Add")) {
+    switch (m_opening.mode) {
+    case Mode::Add:
         setWindowTitle(QStringLiteral("Tarnwick - 添加学生信息"));
         BtnStuCtrl->setText(addCaption);
         BtnStuCtrl->setEnabled(false);
         UpdateRoomClass();
         UpdateRoomList(CbxRoomClass->currentText());
         CbxSex->setCurrentIndex(0);
-    } else if (FrmMain::mCtrl == QLatin1String("Edit")) {
+        return;
+    case Mode::Edit:
         setWindowTitle(QStringLiteral("Tarnwick - 修改学生信息"));
         BtnStuCtrl->setText(QStringLiteral("修改信息(&E)"));
-    } else {
+        break;
+    case Mode::View:
         setWindowTitle(QStringLiteral("Tarnwick - 学生信息"));
+        showViewOnly();
+        break;
     }
+    UpdateRoomClass();
+    UpdateRoomList(CbxRoomClass->currentText());
+    const Fallible<std::optional<Students::Student>> student =
+        Students::withNumber(m_opening.student);
+    if (!student)
+        msgBox(QStringLiteral("数据库操作失败!"));
+    // Moved out meanwhile: there is nothing to show.
+    if (!student || !*student) {
+        Forms::unload(this);
+        return;
+    }
+    setStudent(**student);
 }
 
 void FrmStuInfo::showViewOnly()
@@ -168,11 +186,6 @@ void FrmStuInfo::showViewOnly()
     m_viewOnlyNote->show();
 }
 
-void FrmStuInfo::formUnload()
-{
-    mViewOnly = false;
-}
-
 void FrmStuInfo::showEvent(QShowEvent *event)
 {
     Form<QDialog>::showEvent(event);
@@ -188,9 +201,12 @@ void FrmStuInfo::reject()
 void FrmStuInfo::UpdateRoomClass()
 {
     CbxRoomClass->clear();
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间类型 order by 类型编号")))
+    const Fallible<QList<RoomTypes::RoomType>> types = RoomTypes::list();
+    if (!types)
         return;
-    QStringList names = Rs.columnTexts(QStringLiteral("类型名称"));
+    QStringList names;
+    for (const RoomTypes::RoomType &type : *types)
+        names.append(type.name);
     if (names.isEmpty())
         names.append(noType);
     CbxRoomClass->addItems(names);
@@ -203,21 +219,17 @@ void FrmStuInfo::selectRoomClass(int index)
     UpdateRoomList(CbxRoomClass->currentText());
 }
 
-void FrmStuInfo::setStudent(const Recordset &row)
+void FrmStuInfo::setStudent(const Students::Student &student)
 {
-    TxtStuNo->setText(row.field(QStringLiteral("学号")).toString());
+    TxtStuNo->setText(QString::number(student.number));
     TxtStuNo->setEnabled(false);
-    TxtStuName->setText(row.field(QStringLiteral("姓名")).toString());
-    const Value stuClass = row.field(QStringLiteral("班级"));
-    if (!stuClass.isNull())
-        TxtStuClass->setText(stuClass.toString());
-    const Value phone = row.field(QStringLiteral("电话"));
-    if (!phone.isNull())
-        TxtPhone->setText(phone.toString());
-    TxtAge->setText(row.field(QStringLiteral("年龄")).toString());
+    TxtStuName->setText(student.name);
+    TxtStuClass->setText(student.className);
+    TxtPhone->setText(student.phone);
+    TxtAge->setText(QString::number(student.age));
     // A sex stored as something else than the two entries leaves the choice open.
-    CbxSex->setCurrentIndex(CbxSex->findText(row.field(QStringLiteral("性别")).toString()));
-    const RoomId room(row.field(QStringLiteral("房间标识")).toInt());
+    CbxSex->setCurrentIndex(CbxSex->findText(student.sex));
+    const RoomId room = student.room;
     m_shownRoom = room;
     m_shownSex = CbxSex->currentText();
 
@@ -236,16 +248,11 @@ void FrmStuInfo::UpdateRoomList(const QString &ClassName)
     if (isBlank(ClassName))
         return;
     CbxRoom->clear();
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 房间信息,房间类型 where "
-                                           "房间信息.房间类型=房间类型.类型编号 and 类型名称=? "
-                                           "order by 房间编号"),
-                            {ClassName}))
+    const Fallible<Rows<Rooms::Room>> rooms = Rooms::list({.typeName = ClassName});
+    if (!rooms)
         return;
-    const int number = Rs.fieldIndex(QStringLiteral("房间编号"));
-    const int identity = Rs.fieldIndex(QStringLiteral("房间标识"));
-    for (int row = 0; row < Rs.recordCount(); ++row)
-        CbxRoom->addItem(Rs.value(row, number).toString(),
-                         QVariant::fromValue(Rs.value(row, identity).toInt()));
+    for (const Rooms::Room &room : rooms->toList())
+        CbxRoom->addItem(QString::number(room.number), QVariant::fromValue(room.id.value()));
     if (CbxRoom->count() == 0)
         CbxRoom->addItem(noRoom);
     CbxRoom->setCurrentIndex(0);
@@ -253,7 +260,7 @@ void FrmStuInfo::UpdateRoomList(const QString &ClassName)
 
 void FrmStuInfo::enableSave()
 {
-    if (mViewOnly)
+    if (m_opening.mode == Mode::View)
         return;
     // Blanks count as text: nothing is trimmed.
     BtnStuCtrl->setEnabled(!TxtStuNo->text().isEmpty() && !TxtStuName->text().isEmpty());
@@ -274,7 +281,7 @@ bool FrmStuInfo::eventFilter(QObject *watched, QEvent *event)
 
 void FrmStuInfo::BtnStuCtrl_Click()
 {
-    if (mViewOnly)
+    if (m_opening.mode == Mode::View)
         return;
     const RoomId room(CbxRoom->currentData().toLongLong());
     if (CbxRoom->currentText() == noRoom || !room) {
@@ -298,7 +305,7 @@ void FrmStuInfo::BtnStuCtrl_Click()
         return;
     }
 
-    const bool adding = BtnStuCtrl->text() == addCaption;
+    const bool adding = m_opening.mode == Mode::Add;
     // The office's rule for the room: an edit that keeps the room asks only about the sex.
     MoveInRules::Target target{room, CbxSex->currentText(),
                                adding ? std::nullopt : std::optional(stuNo)};
@@ -347,7 +354,7 @@ void FrmStuInfo::BtnStuCtrl_Click()
             return;
     }
     held.release();
-    close();
+    accept();
 }
 
 void FrmStuInfo::roomGone(const QString &room)

@@ -2,36 +2,41 @@
 
 #include "common/Forms.h"
 #include "data/base/RoomId.h"
+#include "data/dormitory/Students.h"
 
 #include <QDialog>
 
 class QComboBox;
-class Recordset;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The dialog in which one student is moved in (add) or changed (edit), or only looked at.
-// Add or edit follows FrmMain's mCtrl at load; the save tells them apart by its caption.
+// The dialog in which one student is moved in (add) or changed (edit), or only looked at, as
+// it was opened.
 class FrmStuInfo : public Form<QDialog>
 {
 public:
-    FrmStuInfo();
+    enum class Mode { Add, Edit, View };
+    struct Opening
+    {
+        Mode mode = Mode::Add;
+        qint16 student = 0; // the student edited or looked at
+    };
+    FrmStuInfo(); // to add
+    explicit FrmStuInfo(Opening opening);
+    // Opens the dialog modally; true when it saved. A student gone meanwhile opens nothing.
+    static bool open(Opening opening);
 
     void formLoad() override;
-    void formUnload() override;
+    Mode mode() const { return m_opening.mode; }
 
     void UpdateRoomClass();
     void UpdateRoomList(const QString &ClassName);
     // Selects a room type entry as a click on it would, refilling the rooms.
     void selectRoomClass(int index);
-    // Shows the student of the current row of the result set: its fields, then its room type
-    // and room selected. The row is read whole before the room search runs queries.
-    void setStudent(const Recordset &row);
-
-    // Set by the query window before it prepares the dialog: show a student, change nothing.
-    static inline bool mViewOnly = false;
+    // Shows the student: its fields, then its room type and room selected.
+    void setStudent(const Students::Student &student);
 
     QGroupBox *Frame1;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
@@ -58,6 +63,7 @@ private:
     // Looking a student up: every field read-only but as legible as ever, and a note saying so.
     void showViewOnly();
 
+    const Opening m_opening;
     QLabel *m_viewOnlyNote;
     // The room and sex of the student shown for an edit, as stored.
     RoomId m_shownRoom;

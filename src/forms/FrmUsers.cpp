@@ -1,6 +1,5 @@
 #include "FrmUsers.h"
 
-#include "Form1.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/PrintButtons.h"
@@ -94,6 +93,7 @@ FrmUsers::FrmUsers()
 
 void FrmUsers::formLoad()
 {
+    Forms::leadsBackToMenu(this);
     if (!ConnectDataControl(adoUsers, QStringLiteral("Users"))) {
         showConnectFailed(adoUsers);
         return;
@@ -104,7 +104,6 @@ void FrmUsers::formLoad()
 void FrmUsers::formUnload()
 {
     adoUsers.close();
-    Forms::show<Form1>();
 }
 
 void FrmUsers::showEvent(QShowEvent *event)

@@ -11,7 +11,8 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Text.h"
-#include "data/dormitory/RegistrarNumbers.h"
+#include "data/dormitory/RoomTypes.h"
+#include "data/dormitory/Rooms.h"
 #include "data/store/DBCtrl.h"
 
 #include <QComboBox>
@@ -21,8 +22,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-using DBCtrl::Rs;
 
 namespace {
 constexpr int registrarColumn = 7;
@@ -115,102 +114,68 @@ void StudentListWindow::formLoad()
     UpdateListRoom();
 }
 
-void StudentListWindow::formUnload()
+void StudentListWindow::UpdateStudentList(const Students::Filter &filter)
 {
-    DBCtrl::CloseConn();
-}
-
-void StudentListWindow::UpdateStudentList(const QString &bUseRoom)
-{
-    // Listed by student number, as a file keeps them: a server keeps its rows in no order.
-    // Each with the registrar's number, where the student has one; while none has, without.
-    bool any = false;
-    if (!RegistrarNumbers::anyKept(&any))
+    const Fallible<Rows<Students::Student>> students = Students::living(filter);
+    if (!students)
         return;
-    const QString registrar = any ? QStringLiteral(", 学籍号 from 学生信息 left join 学生学籍号 on "
-                                                   "学生学籍号.学号=学生信息.学号")
-                                  : QStringLiteral(" from 学生信息");
-    bool ok;
-    if (isBlank(bUseRoom)) {
-        ok = DBCtrl::ExecuteSQL(QStringLiteral("select 学生信息.*") + registrar +
-                                QStringLiteral(" order by 学生信息.学号"));
-    } else if (bUseRoom == QLatin1String("True")) {
-        ok = DBCtrl::ExecuteSQL(QStringLiteral("select 学生信息.*") + registrar +
-                                QStringLiteral(" where 房间编号=") +
-                                QString::number(CbxList->currentText().toShort()) +
-                                QStringLiteral(" order by 学生信息.学号"));
-    } else if (bUseRoom == QLatin1String("False")) {
-        ok = DBCtrl::ExecuteSQL(
-            QStringLiteral("select 学生信息.学号,姓名,性别,年龄,班级,电话,学生信息.房间编号,日期") +
-                registrar +
-                QStringLiteral(",房间信息,房间类型 where 学生信息.房间编号=房间信息.房间编号 "
-                               "and 房间信息.房间类型=房间类型.类型编号 and 类型名称=? order by "
-                               "学生信息.学号"),
-            {CbxList->currentText()});
-    } else {
-        return;
-    }
-    if (!ok)
-        return;
-    LstStuInfo->rows()->setRows(Rs);
+    const Recordset &rows = students->snapshot();
+    LstStuInfo->rows()->setRows(rows);
     // The column shows only when a listed student has a registrar's number.
     LstStuInfo->setColumnHidden(registrarColumn,
-                                !Rs.anyValueIn(Rs.fieldIndex(QStringLiteral("学籍号"))));
+                                !rows.anyValueIn(rows.fieldIndex(Students::registrarColumn)));
     LstStuInfo->selectFirstRow();
-    LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(Rs.recordCount()));
+    LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(rows.recordCount()));
 }
 
-void StudentListWindow::fillQueryList(const QString &sql, const QString &column)
+bool StudentListWindow::fillQueryList()
 {
     CbxList->clear();
     CbxList->addItem(allRoomsEntry);
-    if (!DBCtrl::ExecuteSQL(sql)) {
+    if (OptNo->isChecked()) {
+        const Fallible<Rows<Rooms::Room>> rooms = Rooms::list();
+        if (!rooms)
+            return false;
+        for (const Rooms::Room &room : rooms->toList())
+            CbxList->addItem(QString::number(room.number), QVariant::fromValue(room.id.value()));
+    } else {
+        const Fallible<QList<RoomTypes::RoomType>> types = RoomTypes::list();
+        if (!types)
+            return false;
+        for (const RoomTypes::RoomType &type : *types)
+            CbxList->addItem(type.name, int(type.id));
+    }
+    return true;
+}
+
+void StudentListWindow::UpdateListRoom()
+{
+    showQueryList();
+}
+
+void StudentListWindow::UpdateListRoomClass()
+{
+    showQueryList();
+}
+
+void StudentListWindow::showQueryList()
+{
+    if (!fillQueryList()) {
         CbxList->setCurrentIndex(-1);
         return;
     }
-    CbxList->addItems(Rs.columnTexts(column));
     // Selecting "所有房间" lists all students, as a click on it would.
     CbxList->setCurrentIndex(0);
     CbxList_Click();
 }
 
-namespace {
-
-const QString roomsSql = QStringLiteral("select * from 房间信息 order by 房间编号");
-const QString typesSql = QStringLiteral("select * from 房间类型 order by 类型编号");
-
-QString entryColumn(bool byRoom)
-{
-    return byRoom ? QStringLiteral("房间编号") : QStringLiteral("类型名称");
-}
-
-} // namespace
-
-void StudentListWindow::UpdateListRoom()
-{
-    fillQueryList(roomsSql, entryColumn(true));
-}
-
-void StudentListWindow::UpdateListRoomClass()
-{
-    fillQueryList(typesSql, entryColumn(false));
-}
-
-QString StudentListWindow::queryListSql() const
-{
-    return OptNo->isChecked() ? roomsSql : typesSql;
-}
-
 bool StudentListWindow::refreshQueryList()
 {
     const QString chosen = CbxList->currentText();
-    CbxList->clear();
-    CbxList->addItem(allRoomsEntry);
-    if (!DBCtrl::ExecuteSQL(queryListSql())) {
+    if (!fillQueryList()) {
         CbxList->setCurrentIndex(-1);
         return false;
     }
-    CbxList->addItems(Rs.columnTexts(entryColumn(OptNo->isChecked())));
     const int at = CbxList->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (at >= 0) {
         CbxList->setCurrentIndex(at);
@@ -241,10 +206,7 @@ void StudentListWindow::studentsChanged(const DBCtrl::Change &)
 void StudentListWindow::refillKeepingSelection()
 {
     const QString kept = selectedStudentNo();
-    if (CbxList->currentIndex() < 0)
-        UpdateStudentList();
-    else
-        CbxList_Click();
+    UpdateStudentList(chosenFilter());
     selectStudent(kept);
 }
 
@@ -255,12 +217,21 @@ void StudentListWindow::selectStudent(const QString &studentNo)
         LstStuInfo->selectRow(row);
 }
 
+Students::Filter StudentListWindow::chosenFilter() const
+{
+    Students::Filter filter;
+    if (CbxList->currentIndex() < 0 || CbxList->currentText() == allRoomsEntry)
+        return filter;
+    if (OptNo->isChecked())
+        filter.room = RoomId(CbxList->currentData().toLongLong());
+    else
+        filter.typeName = CbxList->currentText();
+    return filter;
+}
+
 void StudentListWindow::CbxList_Click()
 {
-    if (CbxList->currentText() == allRoomsEntry)
-        UpdateStudentList();
-    else
-        UpdateStudentList(OptNo->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    UpdateStudentList(chosenFilter());
 }
 
 ListPrint::Heading StudentListWindow::printHeading() const
@@ -282,21 +253,6 @@ QString StudentListWindow::selectedStudentNo() const
 void StudentListWindow::openStudent(bool viewOnly)
 {
     const QString studentNo = selectedStudentNo();
-    FrmStuInfo::mViewOnly = viewOnly;
-    FrmStuInfo *editor = Forms::get<FrmStuInfo>();
-    editor->UpdateRoomClass();
-    editor->UpdateRoomList(editor->CbxRoomClass->currentText());
-
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") +
-                            QString::number(studentNo.toShort()))) {
-        msgBox(QStringLiteral("数据库操作失败!"));
-        Forms::unload<FrmStuInfo>();
-        return;
-    }
-    if (Rs.recordCount() == 0) {
-        Forms::unload<FrmStuInfo>();
-        return;
-    }
-    editor->setStudent(Rs);
-    Forms::showModal<FrmStuInfo>();
+    using Mode = FrmStuInfo::Mode;
+    FrmStuInfo::open({viewOnly ? Mode::View : Mode::Edit, studentNo.toShort()});
 }

@@ -2,6 +2,7 @@
 
 #include "common/Forms.h"
 #include "common/ListPrint.h"
+#include "data/dormitory/Students.h"
 #include "data/store/DBCtrl.h"
 
 #include <QWidget>
@@ -21,11 +22,11 @@ public:
     StudentListWindow();
 
     void formLoad() override;
-    void formUnload() override;
 
-    // Refills the list: all students for an absent or blank argument, the students of the room
-    // chosen in CbxList for "True", those of the room type chosen there for "False".
-    void UpdateStudentList(const QString &bUseRoom = QString());
+    // Refills the list with the students the filter asks for (all by default).
+    void UpdateStudentList(const Students::Filter &filter = {});
+    // The query list's entries, rooms or types as chosen, then "所有房间" selected, which
+    // lists all students.
     void UpdateListRoom();
     void UpdateListRoomClass();
 
@@ -44,8 +45,8 @@ protected:
     QString selectedStudentNo() const;
     // A double-click on the list, with a student selected: each window opens it its own way.
     virtual void openSelected() = 0;
-    // Opens the listed student in the student editor, prepared by this window; for viewing
-    // only, every field is read-only and nothing can be saved.
+    // Opens the listed student in the student editor; for viewing only, every field is
+    // read-only and nothing can be saved.
     void openStudent(bool viewOnly);
 
     // After students changed elsewhere: the list as chosen now, the selected student kept.
@@ -58,8 +59,12 @@ private:
     void CbxList_Click();
     // A printout's heading: what the list shows.
     ListPrint::Heading printHeading() const;
-    void fillQueryList(const QString &sql, const QString &column);
-    QString queryListSql() const;
+    // The query list's entries read afresh: the rooms (each carrying its identity) or the
+    // types. False when the read failed.
+    bool fillQueryList();
+    void showQueryList();
+    // The students the query list's entry asks for.
+    Students::Filter chosenFilter() const;
     // The query list's entries read afresh, the chosen one kept. False when it is gone: then
     // "所有房间" is chosen, which lists all students.
     bool refreshQueryList();

@@ -1,6 +1,5 @@
 #include "UserAdmin.h"
 
-#include "Form1.h"
 #include "common/ApplicationSetup.h"
 #include "common/MessageBox.h"
 #include "common/Twips.h"
@@ -102,5 +101,5 @@ void UserAdmin::cmdOK_Click()
 void UserAdmin::cmdCancel_Click()
 {
     Forms::unload(this);
-    Forms::show<Form1>();
+    Forms::showMainMenu();
 }

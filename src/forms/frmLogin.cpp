@@ -1,6 +1,5 @@
 #include "frmLogin.h"
 
-#include "Form1.h"
 #include "common/ApplicationSetup.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
@@ -172,7 +171,7 @@ void frmLogin::cmdOK_Click()
         Session::setRole(found->role);
         backUpOnceADay();
         Forms::unload(this);
-        Forms::show<Form1>();
+        Forms::showMainMenu();
         return;
     }
 

@@ -174,11 +174,6 @@ QString selectStatement(const Filter &filter, QList<Value> *params)
     return sql + QStringLiteral(" order by 编号 desc");
 }
 
-bool mayRead()
-{
-    return bool(Rights::check(Rights::Right::ReadLog));
-}
-
 } // namespace
 
 QString recordName(Record record)
@@ -308,13 +303,16 @@ bool write(const Entry &entry)
     return DBCtrl::ExecuteSQL(entrySql, entryValues(entry));
 }
 
-bool list(const Filter &filter)
+Fallible<Recordset> list(const Filter &filter)
 {
-    if (!mayRead())
-        return false;
+    if (const Outcome allowed = Rights::check(Rights::Right::ReadLog); !allowed)
+        return allowed;
     QList<Value> params;
     const QString sql = selectStatement(filter, &params);
-    return DBCtrl::ExecuteSQL(sql, params);
+    Recordset rows;
+    if (!DBCtrl::select(sql, params, &rows))
+        return DBCtrl::failure();
+    return rows;
 }
 
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error)
@@ -324,13 +322,13 @@ bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error)
     return db.execute(sql, params, rows, error);
 }
 
-bool users(QStringList *names)
+Fallible<QStringList> users()
 {
-    if (!mayRead() ||
-        !DBCtrl::ExecuteSQL(QStringLiteral("select distinct 用户 from 操作记录 order by 用户")))
-        return false;
-    *names = DBCtrl::Rs.columnTexts(QStringLiteral("用户"));
-    return true;
+    if (const Outcome allowed = Rights::check(Rights::Right::ReadLog); !allowed)
+        return allowed;
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select distinct 用户 from 操作记录 order by 用户")))
+        return DBCtrl::failure();
+    return DBCtrl::Rs.columnTexts(QStringLiteral("用户"));
 }
 
 void setWriting(bool on)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/base/EngineError.h"
+#include "data/base/Outcome.h"
+#include "data/engine/Recordset.h"
 #include "data/engine/Value.h"
 
 #include <QDate>
@@ -77,13 +79,13 @@ struct Filter
     QString key;
 };
 // The entries, newest first (in the order the database wrote them), with the columns 时间, 用户,
-// 操作, 对象, 记录, 原值, 新值, into Rs through the data store; refused (with its notice) for an
+// 操作, 对象, 记录, 原值, 新值, through the data store; refused (with its notice) for an
 // account that may not read it.
-bool list(const Filter &filter);
+Fallible<Recordset> list(const Filter &filter);
 // The same on an engine, for the tool.
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);
 // The names that have entries, in order, for choosing one.
-bool users(QStringList *names);
+Fallible<QStringList> users();
 
 // Whether record operations write their entries (on unless turned off); the benchmarks weigh
 // what an entry costs a move-in.

@@ -1,9 +1,12 @@
 #include "data/dormitory/IntakePlan.h"
 
 #include "data/base/Text.h"
+#include "data/dormitory/Occupancy.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/RoomAllocation.h"
+#include "data/dormitory/RoomTypes.h"
+#include "data/dormitory/Rooms.h"
 #include "data/dormitory/Stays.h"
 
 #include <QRegularExpression>
@@ -372,40 +375,34 @@ Fallible<Dormitory> readDormitory()
 {
     Dormitory dormitory;
     Dormitory *d = &dormitory;
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 "
-                                           "order by 类型编号")))
-        return DBCtrl::failure();
-    QHash<qint16, QPair<QString, int>> types;
-    for (int r = 0; r < Rs.recordCount(); ++r) {
-        const qint16 id = qint16(Rs.value(r, 0).toInt());
-        d->types.append({id, Rs.value(r, 1).toString()});
-        types.insert(id, {Rs.value(r, 1).toString(), int(Rs.value(r, 2).toInt())});
-    }
-    if (!DBCtrl::ExecuteSQL(QStringLiteral(
-            "select 房间编号, 房间类型, 可否入住, 使用性别, 房间标识 from 房间信息")))
-        return DBCtrl::failure();
-    QHash<qint64, qint16> numbers;
-    for (int r = 0; r < Rs.recordCount(); ++r) {
+    const Fallible<QList<RoomTypes::RoomType>> types = RoomTypes::list();
+    if (!types)
+        return types.outcome;
+    for (const RoomTypes::RoomType &type : *types)
+        d->types.append({type.id, type.name});
+    const Fallible<QHash<RoomId, qint64>> occupants = Occupancy::ofEveryRoom();
+    if (!occupants)
+        return occupants.outcome;
+    const Fallible<Rows<Rooms::Room>> rooms = Rooms::list();
+    if (!rooms)
+        return rooms.outcome;
+    for (int r = 0; r < rooms->size(); ++r) {
+        const Rooms::Room found = rooms->at(r);
         RoomState room;
-        room.number = qint16(Rs.value(r, 0).toInt());
-        room.id = RoomId(Rs.value(r, 4).toInt());
-        numbers.insert(room.id.value(), room.number);
-        room.type = qint16(Rs.value(r, 1).toInt());
-        room.open = Rs.value(r, 2).toBool();
-        room.sex = Rs.value(r, 3).toString();
-        room.typeName = types.value(room.type).first;
-        room.capacity = types.value(room.type).second;
+        room.number = found.number;
+        room.id = found.id;
+        room.type = found.type;
+        room.open = found.canUse;
+        room.sex = found.sex;
+        room.typeName = found.typeName; // empty, and no beds, when the type is not there
+        room.capacity = found.capacity;
+        room.occupants = int(occupants->value(found.id));
         d->rooms.insert(room.number, room);
     }
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名, 房间标识 from 学生信息")))
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名 from 学生信息")))
         return DBCtrl::failure();
-    for (int r = 0; r < Rs.recordCount(); ++r) {
+    for (int r = 0; r < Rs.recordCount(); ++r)
         d->students.insert(qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString());
-        const auto number = numbers.constFind(Rs.value(r, 2).toInt());
-        const auto room = number == numbers.cend() ? d->rooms.end() : d->rooms.find(number.value());
-        if (room != d->rooms.end())
-            ++room->occupants;
-    }
     QHash<qint16, QString> registrars;
     if (!RegistrarNumbers::all(&registrars))
         return DBCtrl::failure();

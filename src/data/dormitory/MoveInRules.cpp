@@ -2,6 +2,7 @@
 
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
+#include "data/dormitory/Occupancy.h"
 #include "data/store/OfficeSettings.h"
 
 namespace MoveInRules {
@@ -77,10 +78,11 @@ bool check(const Target &target, Found *found)
         return true;
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral(
-                "select r.可否入住, r.使用性别, t.限住人数, (select count(*) from 学生信息 "
-                "s where s.房间标识 = r.房间标识 and s.学号 <> %1), r.房间编号 from 房间信息 r "
-                "left join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = ?")
-                .arg(target.student ? int(*target.student) : 32768),
+                "select r.可否入住, r.使用性别, t.限住人数, %1, r.房间编号 from 房间信息 r left "
+                "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = ?")
+                .arg(Occupancy::countIn(
+                    QStringLiteral("r"),
+                    QString::number(target.student ? int(*target.student) : 32768))),
             {target.room}))
         return false;
     if (Rs.recordCount() == 0)

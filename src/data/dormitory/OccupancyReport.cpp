@@ -1,7 +1,9 @@
 #include "data/dormitory/OccupancyReport.h"
 
+#include "data/dormitory/Occupancy.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
+#include "data/store/DBCtrl.h"
 
 #include <QHash>
 
@@ -15,36 +17,10 @@ const QString typesSql =
     QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号");
 const QString roomsSql = QStringLiteral(
     "select 房间编号, 房间类型, 可否入住, 使用性别, 房间标识 from 房间信息 order by 房间编号");
-// Every student's room and sex, in the table's own order: one plain pass, summed here (grouped
-// in SQL by room and sex, the engine would sort the whole table first). The two sexes come as
-// numbers, so that no text is made for them; any other value as its text.
-const QString studentsSql = QStringLiteral(
-    "select 房间标识, case 性别 when '男' then 0 when '女' then 1 else 2 end, case when 性别 in "
-    "('男', '女') then null else 性别 end from 学生信息");
-
 // Read only when some students' room does not exist.
 const QString roomMissing =
     QStringLiteral("select s.学号, s.姓名, s.房间编号 from 学生信息 s where not exists "
                    "(select 1 from 房间信息 r where r.房间标识 = s.房间标识) order by s.学号");
-
-// The students of one room: how many, and how many of each sex.
-struct Occupants
-{
-    qint64 all = 0;
-    QList<QPair<QString, qint64>> bySex;
-
-    void add(const QString &sex)
-    {
-        ++all;
-        for (auto &entry : bySex) {
-            if (entry.first == sex) {
-                ++entry.second;
-                return;
-            }
-        }
-        bySex.append({sex, 1});
-    }
-};
 
 // A room's part of the figures of a line, its type's capacity given.
 void addRoom(OccupancyReport::Beds *beds, bool open, qint64 capacity, qint64 students)
@@ -146,16 +122,9 @@ bool OccupancyReport::compute(const Query &query)
     }
 
     Recordset rooms;
-    if (!query(roomsSql, &rooms) || !query(studentsSql, &rows))
+    if (!query(roomsSql, &rooms) || !query(Occupancy::everyStudentSql, &rows))
         return false;
-    QHash<qint64, Occupants> occupants;
-    occupants.reserve(rooms.recordCount());
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        const qint64 sex = rows.field(1).toInt();
-        occupants[rows.field(0).toInt()].add(sex == 0   ? men
-                                             : sex == 1 ? women
-                                                        : rows.field(2).toString());
-    }
+    const QHash<qint64, Occupancy::Occupants> occupants = Occupancy::occupantsOf(rows);
 
     QList<Issue> closed, mixed, typeMissing;
     qint64 housed = 0; // students whose room exists
@@ -164,7 +133,7 @@ bool OccupancyReport::compute(const Query &query)
         const qint64 typeId = rooms.field(1).toInt();
         const bool open = rooms.field(2).toBool();
         const QString roomSex = rooms.field(3).toString();
-        const Occupants here = occupants.value(rooms.field(4).toInt());
+        const Occupancy::Occupants here = occupants.value(rooms.field(4).toInt());
         housed += here.all;
         Issue issue;
         issue.roomNo = roomNo;
@@ -235,6 +204,12 @@ bool OccupancyReport::compute(const Query &query)
     }
     issues.append(typeMissing);
     return true;
+}
+
+bool OccupancyReport::compute()
+{
+    return compute(
+        [](const QString &sql, Recordset *rows) { return DBCtrl::select(sql, {}, rows); });
 }
 
 bool OccupancyReport::compute(Engine &db, EngineError *error)

@@ -75,6 +75,8 @@ public:
     using Query = std::function<bool(const QString &sql, Recordset *rows)>;
     bool compute(const Query &query);
     bool compute(Engine &db, EngineError *error);
+    // Through the data store (its failure told).
+    bool compute();
 
     // The figures as the report shows them.
     TextTable typeTable() const;

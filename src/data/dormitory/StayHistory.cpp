@@ -3,6 +3,7 @@
 #include "data/base/Clock.h"
 #include "data/dormitory/Stays.h"
 #include "data/engine/Recordset.h"
+#include "data/store/DBCtrl.h"
 
 #include <QStringList>
 
@@ -272,6 +273,20 @@ const Recordset *find(const Filter &filter, const Run &run, QString *message)
         return nullptr;
     *message = unknownMessage(filter, *found);
     return &none;
+}
+
+Fallible<Recordset> find(const Filter &filter, QString *message)
+{
+    Recordset rows;
+    const Recordset *found = find(
+        filter,
+        [&rows](const Query &query) {
+            return DBCtrl::select(query.sql, query.params, &rows) ? &rows : nullptr;
+        },
+        message);
+    if (!found)
+        return DBCtrl::failure();
+    return *found;
 }
 
 } // namespace StayHistory

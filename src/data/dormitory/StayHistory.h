@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/base/Outcome.h"
 #include "data/base/TextTable.h"
+#include "data/engine/Recordset.h"
 
 #include "data/engine/Value.h"
 
@@ -74,5 +76,7 @@ using Run = std::function<const Recordset *(const Query &query)>;
 // and when nothing was found, whether the student or room asked for ever existed (message:
 // what the user is then told, else empty). The stays found, or null when a query failed.
 const Recordset *find(const Filter &filter, const Run &run, QString *message);
+// The same through the data store.
+Fallible<Recordset> find(const Filter &filter, QString *message);
 
 } // namespace StayHistory

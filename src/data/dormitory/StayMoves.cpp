@@ -3,6 +3,7 @@
 #include "data/dormitory/Stays.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
+#include "data/store/DBCtrl.h"
 
 #include <QHash>
 
@@ -128,6 +129,14 @@ bool StayMoves::compute(const QDate &periodFrom, const QDate &periodTo, const Qu
               [](const Line &a, const Line &b) { return a.name < b.name; });
     types += gone;
     return true;
+}
+
+bool StayMoves::compute(const QDate &periodFrom, const QDate &periodTo)
+{
+    return compute(periodFrom, periodTo,
+                   [](const QString &sql, const QList<Value> &params, Recordset *rows) {
+                       return DBCtrl::select(sql, params, rows);
+                   });
 }
 
 bool StayMoves::compute(const QDate &periodFrom, const QDate &periodTo, Engine &db,

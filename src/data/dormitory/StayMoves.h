@@ -41,6 +41,8 @@ public:
         std::function<bool(const QString &sql, const QList<Value> &params, Recordset *rows)>;
     bool compute(const QDate &periodFrom, const QDate &periodTo, const Query &query);
     bool compute(const QDate &periodFrom, const QDate &periodTo, Engine &db, EngineError *error);
+    // Through the data store (its failure told).
+    bool compute(const QDate &periodFrom, const QDate &periodTo);
 
     TextTable monthTable() const;
     TextTable typeTable() const;

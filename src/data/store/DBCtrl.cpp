@@ -7,6 +7,7 @@
 #include "data/files/ProgramDirectory.h"
 #include "data/store/Connection.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
@@ -38,8 +39,17 @@ void notify(const Outcome &outcome)
 
 Connection &conn()
 {
-    if (!Conn)
+    if (!Conn) {
         Conn = std::make_unique<Connection>();
+        // The connection is kept for the windows that come and go, and let go when the
+        // program ends (before the engines' modules are unloaded).
+        static const bool closedAtTheEnd = [] {
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { CloseConn(); });
+            return true;
+        }();
+        (void)closedAtTheEnd;
+    }
     return *Conn;
 }
 
@@ -290,6 +300,14 @@ bool ExecuteSQL(const QString &sql, const QList<Value> &params)
     }
     if (isQuery)
         Rs = std::move(result);
+    return true;
+}
+
+bool select(const QString &sql, const QList<Value> &params, Recordset *rows)
+{
+    if (!ExecuteSQL(sql, params))
+        return false;
+    *rows = Rs;
     return true;
 }
 

@@ -46,7 +46,12 @@ bool OpenConn();
 // Runs one statement with its text values bound in order. A statement is a query when its
 // first six characters are exactly "select".
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});
+// Lets go of the database; the next statement connects afresh. The program's end does it too.
 void CloseConn();
+
+// A query run through ExecuteSQL with its rows handed over (Rs holds them too): for what reads
+// alike through an engine and through the data store. False when it failed (told).
+bool select(const QString &sql, const QList<Value> &params, Recordset *rows);
 
 // The outcome of the statement that failed last (told already by its notice), for work that
 // runs its statements through ExecuteSQL and found one failing.

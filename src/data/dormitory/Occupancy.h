@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/base/Outcome.h"
+#include "data/base/RoomId.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class Recordset;
+
+// How many students live in a room, said once: a student lives in the room that its row's
+// 房间标识 names. Every place that counts beds (the move-in rule, the change of room, the
+// intake, the report, check, the room manager) counts through here.
+namespace Occupancy {
+
+// SQL: the number of students living in the room of the statement's row `room` (a correlated
+// subquery on its 房间标识), the student of the given 学号 expression not counted.
+QString countIn(const QString &room, const QString &leavingOut = QString());
+
+// The students living in a room, through the data store.
+Fallible<qint64> of(RoomId room);
+// Those of every room that has any, by the room.
+Fallible<QHash<RoomId, qint64>> ofEveryRoom();
+
+// The students of one room: how many, and how many of each sex.
+struct Occupants
+{
+    qint64 all = 0;
+    QList<QPair<QString, qint64>> bySex;
+    void add(const QString &sex);
+};
+// One plain pass over every student, each with the identity of its room and its sex (男 and
+// 女 as numbers, so that no text is made for them; another value as its text): summed by the
+// caller with occupantsOf, not grouped in SQL, where the engine would sort the whole table.
+extern const QString everyStudentSql;
+QHash<qint64, Occupants> occupantsOf(const Recordset &everyStudent);
+
+} // namespace Occupancy

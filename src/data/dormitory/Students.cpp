@@ -1,0 +1,84 @@
+#include "data/dormitory/Students.h"
+
+#include "data/dormitory/RegistrarNumbers.h"
+#include "data/store/DBCtrl.h"
+
+namespace Students {
+
+namespace {
+
+using DBCtrl::Rs;
+
+Value column(const Recordset &rows, int row, const QString &name)
+{
+    return rows.value(row, rows.fieldIndex(name));
+}
+
+const QString columns = QStringLiteral(
+    "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识");
+
+} // namespace
+
+Student Student::read(const Recordset &rows, int row)
+{
+    Student s;
+    s.number = qint16(column(rows, row, numberColumn).toInt());
+    s.name = column(rows, row, nameColumn).toString();
+    s.sex = column(rows, row, sexColumn).toString();
+    s.age = qint16(column(rows, row, ageColumn).toInt());
+    s.phone = column(rows, row, phoneColumn).toString();
+    s.className = column(rows, row, classColumn).toString();
+    s.inDate = column(rows, row, inDateColumn).toString();
+    s.roomNo = qint16(column(rows, row, roomNoColumn).toInt());
+    s.room = RoomId(column(rows, row, roomColumn).toInt());
+    s.registrar = column(rows, row, registrarColumn).toString();
+    return s;
+}
+
+Fallible<Rows<Student>> living(const Filter &filter)
+{
+    // Each with the registrar's number, where the student has one; while none has, without.
+    bool any = false;
+    if (!RegistrarNumbers::anyKept(&any))
+        return DBCtrl::failure();
+    QString sql = QStringLiteral("select ") + columns;
+    if (any)
+        sql += QStringLiteral(", g.学籍号");
+    sql += QStringLiteral(" from 学生信息 s");
+    if (any)
+        sql += QStringLiteral(" left join 学生学籍号 g on g.学号 = s.学号");
+    QList<Value> params;
+    if (!filter.typeName.isEmpty()) {
+        sql += QStringLiteral(" join 房间信息 r on r.房间标识 = s.房间标识 join 房间类型 t on "
+                              "t.类型编号 = r.房间类型 and t.类型名称 = ?");
+        params.append(filter.typeName);
+    }
+    sql += QStringLiteral(" where 1 = 1");
+    if (filter.room) {
+        sql += QStringLiteral(" and s.房间标识 = ?");
+        params.append(filter.room);
+    }
+    if (filter.notIn) {
+        sql += QStringLiteral(" and coalesce(s.房间标识, 0) <> ?");
+        params.append(filter.notIn);
+    }
+    // Listed by student number, as a file keeps them: a server keeps its rows in no order.
+    if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by s.学号"), params))
+        return DBCtrl::failure();
+    return Rows<Student>(Rs);
+}
+
+Fallible<std::optional<Student>> withNumber(qint16 number)
+{
+    if (!DBCtrl::ExecuteSQL(
+            QStringLiteral("select ") + columns +
+                QStringLiteral(", (select g.学籍号 from 学生学籍号 g where g.学号 = "
+                               "s.学号) as 学籍号 from 学生信息 s where s.学号 = ?"),
+            {number}))
+        return DBCtrl::failure();
+    if (Rs.recordCount() == 0)
+        return std::optional<Student>();
+    return std::optional(Student::read(Rs, 0));
+}
+
+} // namespace Students

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/base/Outcome.h"
+#include "data/base/RoomId.h"
+#include "data/store/Rows.h"
+
+#include <QString>
+
+#include <optional>
+
+// The students living here, as the windows and the tool read them, through the data store, by
+// 学号.
+namespace Students {
+
+struct Student
+{
+    qint16 number = 0;
+    QString name, sex;
+    qint16 age = 0;
+    QString phone, className; // empty when Null
+    QString inDate;           // 日期, as stored
+    qint16 roomNo = 0;        // the room's number, as the lists show it
+    RoomId room;
+    QString registrar; // 学籍号, when the student has one
+
+    static Student read(const Recordset &rows, int row);
+};
+
+// The columns of a list of students, for a list that shows them.
+inline const QString numberColumn = QStringLiteral("学号");
+inline const QString nameColumn = QStringLiteral("姓名");
+inline const QString sexColumn = QStringLiteral("性别");
+inline const QString ageColumn = QStringLiteral("年龄");
+inline const QString phoneColumn = QStringLiteral("电话");
+inline const QString classColumn = QStringLiteral("班级");
+inline const QString inDateColumn = QStringLiteral("日期");
+inline const QString roomNoColumn = QStringLiteral("房间编号");
+inline const QString roomColumn = QStringLiteral("房间标识");
+// Only in a list where some student has one.
+inline const QString registrarColumn = QStringLiteral("学籍号");
+
+struct Filter
+{
+    RoomId room;      // those of this room; all when none
+    QString typeName; // those of the rooms of the types of that name
+    RoomId notIn;     // all but those of this room
+};
+Fallible<Rows<Student>> living(const Filter &filter = {});
+// The student of the number; none when there is none.
+Fallible<std::optional<Student>> withNumber(qint16 number);
+
+} // namespace Students

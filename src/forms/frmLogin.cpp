@@ -169,6 +169,7 @@ void frmLogin::cmdOK_Click()
         // What the account may do is what the database says of it now.
         Session::setUser(gUserName);
         Session::setRole(found->role);
+        Session::setRoleKeptByDatabase(true);
         backUpOnceADay();
         Forms::unload(this);
         Forms::showMainMenu();

@@ -8,6 +8,7 @@ struct Current
 {
     QString name;
     Role role = Role::None;
+    bool keptByDatabase = false;
 };
 
 Current &current()
@@ -36,6 +37,16 @@ void setRole(Role role)
 Role role()
 {
     return current().role;
+}
+
+void setRoleKeptByDatabase(bool kept)
+{
+    current().keptByDatabase = kept;
+}
+
+bool roleKeptByDatabase()
+{
+    return current().keptByDatabase;
 }
 
 QString roleName(Role role)

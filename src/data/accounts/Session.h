@@ -18,6 +18,11 @@ QString user();
 // As the database said at the login (the tool works as an administrator of the database).
 void setRole(Role role);
 Role role();
+// Whether the database keeps the role: then every operation that needs a right reads it
+// afresh there (an account removed or demoted at another desk loses the right at its next
+// operation), and role() follows what it read. Off for the tool's fixed role.
+void setRoleKeptByDatabase(bool kept);
+bool roleKeptByDatabase();
 
 // The role's name as stored and shown: 管理员, 值班员; empty for none.
 QString roleName(Role role);

@@ -58,13 +58,14 @@ Outcome outcome(Why why, const QString &name, const EngineError &error = EngineE
 // holds one; serializable, since nothing but its check keeps the last administrator.
 Outcome changing(Engine &db, const QString &name, const std::function<Outcome()> &steps)
 {
-    if (!Rights::allows(Rights::Right::ManageUsers))
-        return outcome(Why::Refused, name);
     const bool own = !db.inTransaction();
     EngineError error;
     if (own && !db.execute(db.beginWrite(Engine::Isolation::Serializable), {}, nullptr, &error))
         return outcome(Why::Failed, name, error);
-    Outcome done = steps();
+    // The role as the database has it now, inside the change's transaction.
+    Outcome done = Rights::check(db, Rights::Right::ManageUsers);
+    if (done)
+        done = steps();
     if (own && done && !db.execute(QStringLiteral("commit"), {}, nullptr, &error))
         done = outcome(Why::Failed, name, error);
     if (own && db.inTransaction())

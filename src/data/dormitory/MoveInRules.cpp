@@ -53,10 +53,11 @@ Rule rule()
 
 Outcome setRule(Rule rule)
 {
-    if (const Outcome allowed = Rights::check(Rights::Right::ChangeSettings); !allowed)
-        return allowed;
     // The change and its entry in the log together, or neither.
     return DBCtrl::inOneTransaction([&] {
+        // The role as the database has it now.
+        if (const Outcome allowed = Rights::check(Rights::Right::ChangeSettings); !allowed)
+            return allowed;
         const Rule before = MoveInRules::rule();
         if (before == rule)
             return Outcome::done();
@@ -90,7 +91,7 @@ bool check(const Target &target, Found *found)
     const bool open = Rs.field(0).toBool();
     const QString sex = Rs.field(1).toString();
     const qint64 capacity = Rs.field(2).toInt();
-    const qint64 occupants = Rs.field(3).toInt();
+    const qint64 occupants = Rs.field(3).toInt() + target.movingInBefore;
     QStringList texts;
     if (!open && (target.counted & Issue::Closed)) {
         found->issues |= Issue::Closed;
@@ -131,18 +132,25 @@ QString refusedText(const Found &found)
     return found.text + QStringLiteral(",不能入住!");
 }
 
-Outcome underRule(Rule rule, const QList<Target> &targets, const std::function<Outcome()> &move)
+QString askedText(const Found &found)
 {
-    return DBCtrl::inOneTransaction([&] {
-        if (rule == Rule::Refuse) {
-            Found found;
-            if (!check(targets, &found))
-                return DBCtrl::failure();
-            if (found.issues)
-                return Outcome::of(Outcome::Kind::Refused, refusedText(found));
-        }
-        return move();
-    });
+    return found.text + QStringLiteral("。\r\n仍要入住吗?");
+}
+
+Outcome apply(const QList<Target> &targets, Consent consent)
+{
+    if (consent == Consent::AppliedToTheWhole)
+        return Outcome::done();
+    const Rule now = rule();
+    if (now == Rule::Accept || (now == Rule::Ask && consent == Consent::Given))
+        return Outcome::done();
+    Found found;
+    if (!check(targets, &found))
+        return DBCtrl::failure();
+    if (!found.issues)
+        return Outcome::done();
+    return now == Rule::Refuse ? Outcome::of(Outcome::Kind::Refused, refusedText(found))
+                               : Outcome::of(Outcome::Kind::Warning, askedText(found));
 }
 
 } // namespace MoveInRules

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "data/schema/CarryOvers.h"
 #include "data/schema/Schema.h"
 
 #include "ToolRun.h"
@@ -153,7 +154,7 @@ TestDatabase::TestDatabase(const QStringList &seed)
             if (!db.execute(sql, {}, nullptr, failure))
                 return false;
         }
-        return Stays::openForEveryStudent(db, failure);
+        return Schema::openStaysForEveryStudent(db, failure);
     });
     EXPECT_TRUE(made) << made.text.toStdString();
     if (onServer())

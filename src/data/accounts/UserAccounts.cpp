@@ -351,23 +351,6 @@ Outcome resetPassword(Engine &db, const QString &name, const QString &password)
     });
 }
 
-bool carryOverAccounts(Engine &db, EngineError *error)
-{
-    // "Later" as the login reads them: in the table's own order.
-    const QString later =
-        QStringLiteral("exists (select 1 from \"Users\" f where f.\"Name\" = \"Users\".\"Name\" "
-                       "and f.%1 < \"Users\".%1)")
-            .arg(db.rowLocator());
-    return db.execute(QStringLiteral("insert into 重名用户 (\"Name\", \"Password\") select "
-                                     "\"Name\", \"Password\" from \"Users\" where %1 order by %2")
-                          .arg(later, db.rowLocator()),
-                      {}, nullptr, error) &&
-           db.execute(QStringLiteral("delete from \"Users\" where ") + later, {}, nullptr, error) &&
-           db.execute(QStringLiteral("insert into 用户角色 (用户名, 角色) select \"Name\", ? from "
-                                     "\"Users\""),
-                      {administrator}, nullptr, error);
-}
-
 bool findProblems(Engine &db, QStringList *problems, QStringList *warnings, EngineError *error)
 {
     int version = 0;

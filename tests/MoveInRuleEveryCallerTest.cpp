@@ -42,7 +42,7 @@ class MoveInRuleEveryCaller : public FormTest
 protected:
     MoveInRuleEveryCaller() : FormTest(fullRoomSeed()) {}
 
-    int rowOf(ReportView *list, const QString &number)
+    static int rowOf(ReportView *list, const QString &number)
     {
         const QStringList numbers = cells(list, 0);
         return int(numbers.indexOf(number));
@@ -78,6 +78,21 @@ TEST_F(MoveInRuleEveryCaller, ARefusingRuleRefusesEveryWayIntoAnUnsuitableRoom)
         sheet.close();
 
         FrmMain *window = Forms::show<FrmMain>();
+        // 调换房间… for the first student listed: the row the steps choose, then OK.
+        const auto changingRoom = [&](const std::function<int(FrmChangeRoom *)> &choose) {
+            boxes.clear();
+            clickRow(window->LstStuInfo, 0);
+            inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
+                                    [&](FrmChangeRoom *dialog) {
+                                        const int row = choose(dialog);
+                                        (dialog->OptRoom->isChecked() ? dialog->LstRooms
+                                                                      : dialog->LstStudents)
+                                            ->selectRow(row);
+                                        dialog->BtnOK->click();
+                                        dialog->BtnCancel->click();
+                                    });
+            return boxes.texts().join(QLatin1Char('\n'));
+        };
         const struct
         {
             const char *caller;
@@ -112,31 +127,17 @@ TEST_F(MoveInRuleEveryCaller, ARefusingRuleRefusesEveryWayIntoAnUnsuitableRoom)
              }},
             {"change room",
              [&] {
-                 boxes.clear();
-                 clickRow(window->LstStuInfo, 0);
-                 inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
-                                         [&](FrmChangeRoom *dialog) {
-                                             dialog->ChkSuitable->setChecked(false);
-                                             dialog->LstRooms->selectRow(
-                                                 rowOf(dialog->LstRooms, QStringLiteral("501")));
-                                             dialog->BtnOK->click();
-                                             dialog->BtnCancel->click();
-                                         });
-                 return boxes.texts().join(QLatin1Char('\n'));
+                 return changingRoom([](FrmChangeRoom *dialog) {
+                     dialog->ChkSuitable->setChecked(false);
+                     return rowOf(dialog->LstRooms, QStringLiteral("501"));
+                 });
              }},
-            {"swap",
+            {"swap", // 张三, a man of 101, with 王芳 of 201
              [&] {
-                 boxes.clear();
-                 clickRow(window->LstStuInfo, 0); // 张三, a man of 101, with 王芳 of 201
-                 inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
-                                         [&](FrmChangeRoom *dialog) {
-                                             dialog->OptSwap->setChecked(true);
-                                             dialog->LstStudents->selectRow(
-                                                 rowOf(dialog->LstStudents, QStringLiteral("3")));
-                                             dialog->BtnOK->click();
-                                             dialog->BtnCancel->click();
-                                         });
-                 return boxes.texts().join(QLatin1Char('\n'));
+                 return changingRoom([](FrmChangeRoom *dialog) {
+                     dialog->OptSwap->setChecked(true);
+                     return rowOf(dialog->LstStudents, QStringLiteral("3"));
+                 });
              }},
             {"batch",
              [&] {

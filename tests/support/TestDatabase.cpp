@@ -56,6 +56,22 @@ QStringList fileRows(const QString &path, const QString &sql, QChar separator,
     return result;
 }
 
+QStringList dumpAt(const QString &file, int version)
+{
+    QStringList dump;
+    for (const Schema::Table &table : Schema::tablesAt(version)) {
+        QStringList values;
+        for (const QString &column : table.columnNames())
+            values.append(QStringLiteral("quote(%1)").arg(quoteIdentifier(column)));
+        const QString all = values.join(QStringLiteral(", "));
+        dump.append(table.name);
+        dump += fileRows(
+            file,
+            QStringLiteral("select %1 from %2 order by %1").arg(all, quoteIdentifier(table.name)));
+    }
+    return dump;
+}
+
 bool execOnFile(const QString &path, const QString &sql)
 {
     sqlite3 *db = nullptr;
@@ -217,9 +233,13 @@ QStringList statementsBackTo(bool onServer, int version)
 {
     using Schema::Table;
     QStringList sql;
+    // A later table may be what an earlier one refers to (a room's building): on a server its
+    // references go with it.
     for (const Table &table : Schema::tables()) {
         if (table.since > version)
-            sql.append(QStringLiteral("drop table %1").arg(quoteIdentifier(table.name)));
+            sql.append(QStringLiteral("drop table %1%2")
+                           .arg(quoteIdentifier(table.name),
+                                onServer ? QStringLiteral(" cascade") : QString()));
     }
     const QList<Table> &then = Schema::tablesAt(version);
     if (!onServer) {
@@ -256,6 +276,18 @@ QStringList statementsBackTo(bool onServer, int version)
     for (const Schema::Index &index : Schema::indexes()) {
         if (index.since > version)
             sql.append(QStringLiteral("drop index if exists %1").arg(quoteIdentifier(index.name)));
+    }
+    // Those of then that a later version dropped come back.
+    for (const QString &statement : Schema::createStatements(Engine::Dialect::Postgres, version)) {
+        if (!statement.startsWith(QLatin1String("CREATE UNIQUE INDEX")) &&
+            !statement.startsWith(QLatin1String("CREATE INDEX")))
+            continue;
+        bool later = false;
+        for (const Schema::Index &index : Schema::indexes())
+            later = later || statement.contains(quoteIdentifier(index.name) + QLatin1Char(' '));
+        if (!later)
+            sql.append(QString(statement).replace(QStringLiteral("INDEX "),
+                                                  QStringLiteral("INDEX IF NOT EXISTS ")));
     }
     for (const Table &table : then) {
         const Schema::Column *key = table.primaryKey();
@@ -299,7 +331,8 @@ void TestDatabase::dropTables() const
     for (const Schema::Table &table : Schema::tables())
         names.prepend(table.name);
     for (const QString &name : std::as_const(names))
-        exec(QStringLiteral("drop table if exists ") + quoteIdentifier(name));
+        exec(QStringLiteral("drop table if exists ") + quoteIdentifier(name) +
+             (onServer() ? QStringLiteral(" cascade") : QString()));
 }
 
 RoomId roomNo(qint16 number)

@@ -73,6 +73,10 @@ QStringList fileRows(const QString &path, const QString &sql, QChar separator = 
 QStringList statementsBackTo(bool onServer, int version);
 QStringList firstVersionStatements(bool onServer);
 
+// Every value of the tables of a version in a file, each as an SQL literal (the same text: the
+// same bytes), every row in an order of its own values, each table's rows after its name.
+QStringList dumpAt(const QString &file, int version);
+
 // Runs statements on a database file straight through SQLite; false (and a test failure) when
 // one fails.
 bool execOnFile(const QString &path, const QString &sql);

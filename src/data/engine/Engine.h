@@ -36,6 +36,7 @@ struct Catalog
         QString table;
         QStringList columns;
         bool unique = false;
+        bool partial = false; // of only the rows a condition holds for
     };
     QList<Table> tables;
     QList<Index> indexes; // made by a statement, not those behind a key

@@ -1,5 +1,6 @@
 #include "data/schema/CarryOvers.h"
 
+#include "data/base/RoomNames.h"
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
@@ -74,6 +75,34 @@ bool carryOverAccounts(Engine &db, EngineError *error)
            db.execute(QStringLiteral("insert into 用户角色 (用户名, 角色) select \"Name\", ? from "
                                      "\"Users\""),
                       {QStringLiteral("管理员")}, nullptr, error);
+}
+
+bool giveBeds(Engine &db, EngineError *error)
+{
+    // One statement (SQLite's and PostgreSQL's update ... from): the new beds come after every
+    // bed taken, so that no row meets another's bed on the way.
+    return db.execute(
+        QStringLiteral(
+            "update 学生信息 set 床位 = b.床位 from (select s.学号 as 学号, coalesce((select "
+            "max(u.床位) from 学生信息 u where u.房间标识 = s.房间标识), 0) + row_number() over "
+            "(partition by s.房间标识 order by case when d.入住日期 is null then 1 else 0 end, "
+            "d.入住日期, s.学号) as 床位 from 学生信息 s left join (select o.学号 as 学号, "
+            "min(o.入住日期) as 入住日期 from 住宿记录 o where o.迁出日期 is null group by o.学号) "
+            "d on d.学号 = s.学号 where s.房间标识 is not null and s.床位 is null) b where "
+            "学生信息.学号 = b.学号"),
+        {}, nullptr, error);
+}
+
+bool carryOverBuildings(Engine &db, EngineError *error)
+{
+    return db.execute(QStringLiteral("update 房间信息 set 楼层 = ") +
+                          floorOfNumberSql(QStringLiteral("房间编号")),
+                      {}, nullptr, error) &&
+           giveBeds(db, error) &&
+           db.execute(QStringLiteral("update 住宿记录 set 床位 = (select s.床位 from 学生信息 s "
+                                     "where s.学号 = 住宿记录.学号 and s.房间标识 = "
+                                     "住宿记录.房间标识) where 迁出日期 is null"),
+                      {}, nullptr, error);
 }
 
 } // namespace Schema

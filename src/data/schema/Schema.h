@@ -29,17 +29,21 @@ inline constexpr int registrarNumberVersion = 5;
 // Rooms known by an identity of their own (房间标识), their number a unique column beside it:
 // students, stays and the log refer to a room by its identity.
 inline constexpr int roomIdentityVersion = 6;
+// Buildings (楼栋) and floors: a room may belong to a building, its number unique within it; and
+// each living student's bed (床位), unique in the room. The stays keep the building and the bed.
+inline constexpr int buildingsVersion = roomIdentityVersion + 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
     Text,         // text that must be there
     OptionalText, // text or Null
     Boolean,
-    DateText,     // the move-in date, kept as the text a move-in writes
-    PasswordHash, // text: the password's Argon2id string
-    Serial,       // a 64-bit key that the database numbers new rows with
-    OptionalDate, // a date as ISO text (yyyy-MM-dd), or Null
-    OptionalId,   // a 64-bit integer naming a row of another table by its Serial key, or Null
+    DateText,      // the move-in date, kept as the text a move-in writes
+    PasswordHash,  // text: the password's Argon2id string
+    Serial,        // a 64-bit key that the database numbers new rows with
+    OptionalDate,  // a date as ISO text (yyyy-MM-dd), or Null
+    OptionalId,    // a 64-bit integer naming a row of another table by its Serial key, or Null
+    OptionalInt16, // a signed 16-bit number, or Null
 };
 
 struct Column
@@ -63,7 +67,8 @@ struct Column
 
     bool nullable() const
     {
-        return kind == Kind::OptionalText || kind == Kind::OptionalDate || kind == Kind::OptionalId;
+        return kind == Kind::OptionalText || kind == Kind::OptionalDate ||
+               kind == Kind::OptionalId || kind == Kind::OptionalInt16;
     }
 };
 
@@ -90,6 +95,11 @@ struct Index
     int since = 1;
     QString thenColumn = QString(); // a second column, for a range on the first
     bool unique = false;            // no two rows share the value
+    // Only the rows this condition holds for (SQL that both engines read); empty for all.
+    QString where = QString();
+    // The version from which the index is no longer ours (another took its place); 0 when it
+    // stays.
+    int until = 0;
 
     QStringList columns() const;
 };

@@ -3,6 +3,7 @@
 #include "data/accounts/Rights.h"
 #include "data/accounts/Session.h"
 #include "data/base/Clock.h"
+#include "data/base/RoomNames.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/store/DBCtrl.h"
@@ -17,7 +18,12 @@ struct Field
 {
     QString label;
     QString text; // SQL that both engines read, giving the field's value as text, never Null
+    // How it is told: in the row's whole text and its edits, in edits only, or in edits that
+    // keep the row's room only.
+    enum class Told { Always, InEdits, InEditsOfTheSameRoom } told = Told::Always;
 };
+
+const QString roomLabel = QStringLiteral("房间");
 
 struct Shape
 {
@@ -26,13 +32,16 @@ struct Shape
     QList<Field> fields;
     QString lookup = key;                  // what finds the row
     QString room = QStringLiteral("null"); // the room an entry is about, by its identity
+    QString order = key;                   // the order of several rows' entries
 
     // The row as one text: what an entry says was added or deleted.
     QString text() const
     {
         QStringList parts;
-        for (const Field &field : fields)
-            parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+        for (const Field &field : fields) {
+            if (field.told == Field::Told::Always)
+                parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+        }
         return parts.join(QStringLiteral(" || '; ' || "));
     }
     // Each field's text of the row with the bound key, in order, and first the key's.
@@ -49,26 +58,48 @@ struct Shape
 
 const Shape &shapeOf(Record record)
 {
-    static const Shape student{QStringLiteral("学生信息"),
-                               QStringLiteral("学号"),
-                               {{QStringLiteral("姓名"), QStringLiteral("姓名")},
-                                {QStringLiteral("性别"), QStringLiteral("性别")},
-                                {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
-                                {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
-                                {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
-                                {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
-                                {QStringLiteral("入住时间"), QStringLiteral("日期")}}};
+    using Told = Field::Told;
+    // A student's room as the user reads it; by its number where the room is not known.
+    static const Shape student{
+        QStringLiteral("学生信息"),
+        QStringLiteral("学号"),
+        {{QStringLiteral("姓名"), QStringLiteral("姓名")},
+         {QStringLiteral("性别"), QStringLiteral("性别")},
+         {roomLabel, QStringLiteral("coalesce((select %1 from 房间信息 r where r.房间标识 = "
+                                    "学生信息.房间标识), cast(房间编号 as text))")
+                         .arg(roomNameSql(QStringLiteral("r")))},
+         {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
+         {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
+         {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
+         {QStringLiteral("入住时间"), QStringLiteral("日期")},
+         {QStringLiteral("床位"), QStringLiteral("coalesce(cast(床位 as text), '')"),
+          Told::InEditsOfTheSameRoom}}};
     static const Shape room{
         QStringLiteral("房间信息"),
-        QStringLiteral("房间编号"),
+        roomNameSql(QStringLiteral("房间信息")),
         {{QStringLiteral("房间类型"),
           QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
                          "房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as text))")},
          {QStringLiteral("使用性别"), QStringLiteral("使用性别")},
          {QStringLiteral("可否入住"),
-          QStringLiteral("case when 可否入住 then 'True' else 'False' end")}},
+          QStringLiteral("case when 可否入住 then 'True' else 'False' end")},
+         {QStringLiteral("楼栋"),
+          QStringLiteral("coalesce((select b.楼栋名称 from 楼栋 b where b.楼栋标识 = "
+                         "房间信息.楼栋标识), '%1')")
+              .arg(noBuildingText),
+          Told::InEdits},
+         {QStringLiteral("楼层"), QStringLiteral("coalesce(cast(楼层 as text), '')"),
+          Told::InEdits}},
         QStringLiteral("房间标识"),
-        QStringLiteral("房间标识")};
+        QStringLiteral("房间标识"),
+        QStringLiteral("房间信息.楼栋标识 nulls first, 房间信息.房间编号")};
+    static const Shape building{
+        QStringLiteral("楼栋"),
+        QStringLiteral("楼栋名称"),
+        {{QStringLiteral("楼栋名称"), QStringLiteral("楼栋名称")},
+         {QStringLiteral("性别"), QStringLiteral("coalesce(楼栋性别, '不限')")},
+         {QStringLiteral("备注"), QStringLiteral("coalesce(备注, '')")}},
+        QStringLiteral("楼栋标识")};
     static const Shape type{
         QStringLiteral("房间类型"),
         QStringLiteral("类型编号"),
@@ -82,6 +113,8 @@ const Shape &shapeOf(Record record)
         return room;
     case Record::Type:
         return type;
+    case Record::Building:
+        return building;
     case Record::User:
     case Record::Database:
     case Record::Settings:
@@ -118,8 +151,9 @@ QString fromRows(Record record, const QString &condition, const QString &before,
 {
     const Shape &shape = shapeOf(record);
     return QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), %3, %4, "
-                          "%5 from %6 where %7 order by %2")
-        .arg(columnsWithRoom, shape.key, before, after, shape.room, shape.table, condition);
+                          "%5 from %6 where %7 order by %8")
+        .arg(columnsWithRoom, shape.key, before, after, shape.room, shape.table, condition,
+             shape.order);
 }
 
 // One entry as it is given, through either path.
@@ -189,6 +223,8 @@ QString recordName(Record record)
         return QStringLiteral("用户");
     case Record::Settings:
         return QStringLiteral("办公室设置");
+    case Record::Building:
+        return QStringLiteral("楼栋");
     case Record::Database:
         break;
     }
@@ -198,7 +234,7 @@ QString recordName(Record record)
 std::optional<Record> recordNamed(const QString &name)
 {
     for (const Record record : {Record::Student, Record::Room, Record::Type, Record::User,
-                                Record::Database, Record::Settings}) {
+                                Record::Database, Record::Settings, Record::Building}) {
         if (recordName(record) == name)
             return record;
     }
@@ -275,8 +311,14 @@ bool afterEdit(const Edit &edit)
         return true;
     // What changed, field by field; an edit that changed nothing is no change.
     QStringList was, became;
+    bool roomKept = true;
     for (qsizetype i = 0; i < shape.fields.size(); ++i) {
-        if (edit.before->at(i + 1) == after->at(i + 1))
+        if (shape.fields.at(i).label == roomLabel)
+            roomKept = edit.before->at(i + 1) == after->at(i + 1);
+    }
+    for (qsizetype i = 0; i < shape.fields.size(); ++i) {
+        if (edit.before->at(i + 1) == after->at(i + 1) ||
+            (shape.fields.at(i).told == Field::Told::InEditsOfTheSameRoom && !roomKept))
             continue;
         const QString label = shape.fields.at(i).label + QStringLiteral(": ");
         was.append(label + edit.before->at(i + 1));

@@ -20,8 +20,8 @@ class Recordset;
 // transaction of the change itself. Passwords and their hashes never go into it.
 namespace AuditLog {
 
-enum class Record { Student, Room, Type, User, Database, Settings };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置.
+enum class Record { Student, Room, Type, User, Database, Settings, Building };
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 楼栋.
 QString recordName(Record record);
 std::optional<Record> recordNamed(const QString &name);
 
@@ -32,8 +32,9 @@ inline const QString passwordText = QStringLiteral("修改口令");
 inline const QString restoredText = QStringLiteral("恢复备份");
 
 // Inside a record operation's transaction, through the data store; each row an entry of its
-// own, named by its key (a room: by its number), a room's entry with the room's identity. The
-// rows whose column holds the value, logged as deleted: before they go.
+// own, named by its key (a room: as the user reads it, "3号楼 512"; a building: by its name), a
+// room's entry with the room's identity. The rows whose column holds the value, logged as
+// deleted: before they go.
 bool deleting(Record record, const QString &column, const Value &value);
 // The students of every room of a type, logged as deleted: before they go with the rooms.
 bool deletingStudentsOfType(qint16 typeId);
@@ -45,7 +46,9 @@ bool added(Record record, const QString &column, const Value &value);
 bool added(Record record, const QString &keys);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
 // with the fields that changed, what each was and what it became; an edit that changed nothing
-// is not logged. Both read the row, which replaces Rs like the operation's own checks.
+// is not logged. Both read the row, which replaces Rs like the operation's own checks. A
+// room's building and floor and a student's bed are told in an edit's fields only (a bed when
+// the student stays in the room: a new room comes with a bed of its own, which the stays keep).
 struct Edit
 {
     Record record;

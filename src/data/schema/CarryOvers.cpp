@@ -16,11 +16,13 @@ namespace Schema {
 bool openStaysForEveryStudent(Engine &db, EngineError *error)
 {
     Recordset students;
+    // The type by the room's number, read once for each student also where rooms of several
+    // buildings share the number (a new dormitory's).
     if (!db.execute(QStringLiteral("select s.学号, s.姓名, s.性别, s.班级, s.电话, s.房间编号, "
-                                   "t.类型名称, s.日期 from 学生信息 s left join 房间信息 r on "
-                                   "r.房间编号 = s.房间编号 left join 房间类型 t on t.类型编号 = "
-                                   "r.房间类型 where not exists (select 1 from 住宿记录 o where "
-                                   "o.学号 = s.学号 and o.迁出日期 is null)"),
+                                   "(select min(t.类型名称) from 房间信息 r join 房间类型 t on "
+                                   "t.类型编号 = r.房间类型 where r.房间编号 = s.房间编号), s.日期 "
+                                   "from 学生信息 s where not exists (select 1 from 住宿记录 o "
+                                   "where o.学号 = s.学号 and o.迁出日期 is null)"),
                     {}, &students, error))
         return false;
     // Numbered as they began: those of unknown start first, then by date and number.

@@ -2,6 +2,7 @@
 
 #include "ComboAccessibility.h"
 #include "MessageBox.h"
+#include "PicturePixels.h"
 #include "ScreenFit.h"
 #include "data/base/Text.h"
 #include "data/engine/LockWait.h"
@@ -12,7 +13,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QStandardPaths>
+#include <QPixmap>
 #include <QTranslator>
 
 extern const unsigned char firstWindowFace[];
@@ -51,23 +52,13 @@ protected:
     }
 };
 
-// The pictures of the menu entry's icon that the program installs into the hicolor theme,
-// found by their paths: asking Qt's theme lookup for them would read the themes' indexes and
-// load every image plugin at each start. Uninstalled, the compiled-in pictures.
+// The menu entry's icon, in each of its sizes, compiled in: looking the theme's files up and
+// decoding eight PNGs at each start would cost more than the login window's own drawing.
 QIcon programIcon()
 {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString file = QStandardPaths::locate(
-            QStandardPaths::GenericDataLocation,
-            QStringLiteral("icons/hicolor/%1x%1/apps/" TARNWICK_APP_ID ".png").arg(size));
-        if (!file.isEmpty())
-            icon.addFile(file, QSize(size, size));
-    }
-    if (icon.isNull()) {
-        icon.addFile(QStringLiteral(":/icon.png"), QSize(64, 64));
-        icon.addFile(QStringLiteral(":/icon-256.png"), QSize(256, 256));
-    }
+    for (int i = 0; i < Pictures::iconSizeCount; ++i)
+        icon.addPixmap(QPixmap::fromImage(imageOf(Pictures::iconSizes[i])));
     return icon;
 }
 

@@ -5,6 +5,7 @@
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
+#include "common/PicturePixels.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
@@ -22,11 +23,11 @@
 
 namespace {
 
-QLabel *picture(QWidget *parent, const char *name, const QString &file, int left)
+QLabel *picture(QWidget *parent, const char *name, const PicturePixels &pixels, int left)
 {
     auto *box = new QLabel(parent);
     box->setObjectName(QLatin1String(name));
-    box->setPixmap(QPixmap(file));
+    box->setPixmap(QPixmap::fromImage(imageOf(pixels)));
     box->setFocusPolicy(Qt::TabFocus);
     box->setGeometry(twips(left), twips(360), 75, 75);
     return box;
@@ -56,9 +57,9 @@ frmLogin::frmLogin()
     setFont(songtiFace(font().pointSizeF()));
 
     // The boxes are a little larger than the layout's 975 twips: the pictures are 75 pixels.
-    Picture1 = picture(this, "Picture1", QStringLiteral(":/building.png"), 790);
-    Picture2 = picture(this, "Picture2", QStringLiteral(":/bed.png"), 2950);
-    Picture3 = picture(this, "Picture3", QStringLiteral(":/key.png"), 5110);
+    Picture1 = picture(this, "Picture1", Pictures::building, 790);
+    Picture2 = picture(this, "Picture2", Pictures::bed, 2950);
+    Picture3 = picture(this, "Picture3", Pictures::key, 5110);
     Label1 = caption(this, "Label1", QStringLiteral("宿舍楼"), Picture1);
     Label2 = caption(this, "Label2", QStringLiteral("床位"), Picture2);
     Label3 = caption(this, "Label3", QStringLiteral("钥匙"), Picture3);

@@ -68,7 +68,7 @@ const struct
     {"server read, 1,000 students / libpq", "BM_ServerReadEveryField/1000", "ratio", 1.3},
     {"server read, 8,000 students / libpq", "BM_ServerReadEveryField/8000", "ratio", 1.3},
     {"server read, 32,767 students / libpq", "BM_ServerReadEveryField/32767", "ratio", 1.3},
-    {"tarnwick-db backup / sqlite3 .backup", "BM_ToolBackup", "ratio", 1.5},
+    {"tarnwick-db backup / sqlite3 .backup", "BM_ToolBackup", "ratio", 1.3},
     {"type deletion with its backup / bare backup + fsync + deletes", "BM_DeleteTypeWithBackup",
      "ratio", 1.2},
     {"tarnwick-db report, whole process (ms)", "BM_ToolReport", "", 25},

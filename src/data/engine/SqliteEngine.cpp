@@ -28,6 +28,15 @@ struct FinalizeStatement
 using DatabasePtr = std::unique_ptr<sqlite3, CloseDatabase>;
 using StatementPtr = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
+// The first column of a pragma's one row; 0 when it cannot be read.
+int pragmaValue(sqlite3 *db, const char *pragma)
+{
+    sqlite3_stmt *raw = nullptr;
+    sqlite3_prepare_v2(db, pragma, -1, &raw, nullptr);
+    const StatementPtr stmt(raw);
+    return stmt && sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : 0;
+}
+
 EngineError::Kind kindOf(int code)
 {
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
@@ -473,11 +482,26 @@ bool SqliteEngine::backupTo(const QString &path, EngineError *error)
         return false;
     }
     sqlite3 *to = target->m_handles->db.get();
+    sqlite3 *from = m_handles->db.get();
     // Nobody else sees the new file until it is complete: it needs no journal, and one sync
-    // at the end makes it durable.
-    sqlite3_exec(to, "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr,
-                 nullptr);
-    sqlite3_backup *backup = sqlite3_backup_init(to, "main", m_handles->db.get(), "main");
+    // at the end makes it durable. Each page passes through both caches once: small caches
+    // keep the copy from allocating (and zeroing) the whole database twice over, which cost
+    // more than the copying itself; the source gets its own cache back afterwards.
+    sqlite3_exec(to, "pragma journal_mode = off; pragma synchronous = off; pragma cache_size = 16",
+                 nullptr, nullptr, nullptr);
+    const int cachePages = pragmaValue(from, "pragma cache_size");
+    sqlite3_exec(from, "pragma cache_size = 16", nullptr, nullptr, nullptr);
+    struct RestoreCache
+    {
+        sqlite3 *db;
+        int pages;
+        ~RestoreCache()
+        {
+            const QByteArray sql = "pragma cache_size = " + QByteArray::number(pages);
+            sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        }
+    } restoreCache{from, cachePages};
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
     int rc = backup ? SQLITE_OK : sqlite3_extended_errcode(to);
     if (backup) {
         QElapsedTimer waited;

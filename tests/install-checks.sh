@@ -158,7 +158,7 @@ check_modules() {
     for module in "$root"/libexec/tarnwick/*.so; do
         [ -f "$module" ] || { fail "no module in $root/libexec/tarnwick"; continue; }
         case $(basename "$module") in
-        tarnwick-postgresql.so | tarnwick-export.so) programs=tarnwick-db ;;
+        tarnwick-postgresql.so | tarnwick-export.so | tarnwick-access.so) programs=tarnwick-db ;;
         # The intake of the program and of the tool.
         tarnwick-sheets.so) programs="tarnwick tarnwick-db" ;;
         *) programs=tarnwick ;;

@@ -102,7 +102,9 @@ const QList<Command> &commands()
                         "their\npasswords. When something cannot come along, it is listed and NEW "
                         "is not made,\nunless --allow-partial is given. --progress: how far it is, "
                         "as lines\n\"progress DONE/ALL\" on standard error."),
-         runImport},
+         runImport,
+         {},
+         true},
         {QStringLiteral("report"),
          {QStringLiteral("LOCATION")},
          {csvOption},

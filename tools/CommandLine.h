@@ -33,6 +33,7 @@ struct Command
     QString description; // lines of the usage, Chinese then English
     int (*run)(const Invocation &);
     QStringList optionalOperands = {}; // after the others, each may be left out
+    bool needsEventLoop = false;       // it runs a child process: a core application is made
 };
 
 const QList<Command> &commands();

@@ -14,6 +14,7 @@ expected_files() {
     cat <<EOF
 bin/tarnwick
 bin/tarnwick-db
+libexec/tarnwick/tarnwick-access.so
 libexec/tarnwick/tarnwick-export.so
 libexec/tarnwick/tarnwick-postgresql.so
 libexec/tarnwick/tarnwick-reports.so
@@ -308,7 +309,7 @@ check_package() {
     # Debian ships programs stripped.
     dpkg-deb --extract "$deb" "$tmp/extracted"
     for program in bin/tarnwick bin/tarnwick-db libexec/tarnwick/tarnwick-export.so \
-        libexec/tarnwick/tarnwick-postgresql.so libexec/tarnwick/tarnwick-reports.so \
+        libexec/tarnwick/tarnwick-access.so libexec/tarnwick/tarnwick-postgresql.so libexec/tarnwick/tarnwick-reports.so \
         libexec/tarnwick/tarnwick-sheets.so; do
         if readelf -S "$tmp/extracted/usr/$program" | grep -q -e '\.debug_info' -e '\.symtab'; then
             fail "usr/$program is not stripped"

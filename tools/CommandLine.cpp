@@ -19,10 +19,11 @@ const CommandOption fromOption{QStringLiteral("--from"), QStringLiteral("DATE")}
 const CommandOption toOption{QStringLiteral("--to"), QStringLiteral("DATE")};
 const CommandOption roleOption{QStringLiteral("--role"), QStringLiteral("admin|clerk")};
 
-Parsed failed(const QString &why)
+Parsed failed(const QString &why, const Command *command = nullptr)
 {
     Parsed parsed;
     parsed.error = why;
+    parsed.command = command;
     return parsed;
 }
 
@@ -221,7 +222,7 @@ const QList<Command> &commands()
          runIntake},
         {QStringLiteral("moveout"),
          {QStringLiteral("LOCATION")},
-         {{QStringLiteral("--class"), QStringLiteral("NAME")}, dryRun},
+         {{QStringLiteral("--class"), QStringLiteral("NAME"), true}, dryRun},
          QStringLiteral("让班级 NAME 的全部学生退宿(在一个事务中,文件先备份);加 --dry-run 只列出\n"
                         "这些学生。\n"
                         "Move a whole class out at once (in one transaction, a file backed up "
@@ -231,37 +232,90 @@ const QList<Command> &commands()
     return all;
 }
 
+namespace {
+
+const QString usageHeading = QStringLiteral("用法 / usage:");
+
+QString usageLine(const Command &command)
+{
+    QString line = QStringLiteral("tarnwick-db ") + command.name;
+    for (const QString &operand : command.operands)
+        line += QLatin1Char(' ') + operand;
+    for (const QString &operand : command.optionalOperands)
+        line += QStringLiteral(" [") + operand + QLatin1Char(']');
+    for (const CommandOption &option : command.options) {
+        const QString written =
+            option.name +
+            (option.valueName.isEmpty() ? QString() : QLatin1Char(' ') + option.valueName);
+        line += option.required ? QLatin1Char(' ') + written
+                                : QStringLiteral(" [") + written + QLatin1Char(']');
+    }
+    return line;
+}
+
+QString commandParagraph(const Command &command)
+{
+    QString text = QStringLiteral("  ") + usageLine(command) + QLatin1Char('\n');
+    for (const QString &description : command.description.split(QLatin1Char('\n')))
+        text += QStringLiteral("      ") + description + QLatin1Char('\n');
+    return text;
+}
+
+const QString locationsNote = QStringLiteral(
+    "LOCATION、FILE、NEW、FROM、TO 可以是数据库文件,也可以是 PostgreSQL 服务器上的数据库:\n"
+    "postgresql://主机/数据库、\"host=... dbname=...\" 或 service=名称。服务器的口令放在\n"
+    "~/.pgpass 或 pg_service.conf 中,不能写在位置里。\n"
+    "LOCATION, FILE, NEW, FROM and TO are database files or databases on a PostgreSQL\n"
+    "server: postgresql://host/db, \"host=... dbname=...\" or service=NAME; the server's\n"
+    "password comes from ~/.pgpass or pg_service.conf, never from the location.\n");
+const QString passwordsNote = QStringLiteral(
+    "口令在终端上输入两次(不回显),或用 --password-stdin 从标准输入读一行;\n"
+    "从不从命令行读取。已存在的文件不会被覆盖。\n"
+    "Passwords are typed twice on the terminal, or read as one line from standard input\n"
+    "with --password-stdin; never from the command line. Existing files are never replaced.\n");
+const QString exitStatusNote = QStringLiteral(
+    "退出状态 / exit status: 0 成功 success, 1 失败 failure, 2 用法错误 usage error.\n");
+
+bool namesALocation(const Command &command)
+{
+    for (const QString &operand : command.operands + command.optionalOperands) {
+        if (addedBeside(command.name, operand) >= 0 && operand != QLatin1String("OUT"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString usage()
 {
-    QString text = QStringLiteral("用法 / usage:\n");
-    for (const Command &command : commands()) {
-        QString line = QStringLiteral("  tarnwick-db ") + command.name;
-        for (const QString &operand : command.operands)
-            line += QLatin1Char(' ') + operand;
-        for (const QString &operand : command.optionalOperands)
-            line += QStringLiteral(" [") + operand + QLatin1Char(']');
-        for (const CommandOption &option : command.options)
-            line += QStringLiteral(" [") + option.name +
-                    (option.valueName.isEmpty() ? QString() : QLatin1Char(' ') + option.valueName) +
-                    QLatin1Char(']');
-        text += line + QLatin1Char('\n');
-        for (const QString &description : command.description.split(QLatin1Char('\n')))
-            text += QStringLiteral("      ") + description + QLatin1Char('\n');
-    }
-    text += QStringLiteral(
-        "  tarnwick-db --help | --version\n\n"
-        "FILE、NEW、FROM、TO 可以是数据库文件,也可以是 PostgreSQL 服务器上的数据库:\n"
-        "postgresql://主机/数据库、\"host=... dbname=...\" 或 service=名称。服务器的口令放在\n"
-        "~/.pgpass 或 pg_service.conf 中,不能写在位置里。\n"
-        "FILE, NEW, FROM and TO are database files or databases on a PostgreSQL server:\n"
-        "postgresql://host/db, \"host=... dbname=...\" or service=NAME; the server's password\n"
-        "comes from ~/.pgpass or pg_service.conf, never from the location.\n\n"
-        "口令在终端上输入两次(不回显),或用 --password-stdin 从标准输入读一行;\n"
-        "从不从命令行读取。已存在的文件不会被覆盖。\n"
-        "Passwords are typed twice on the terminal, or read as one line from standard input\n"
-        "with --password-stdin; never from the command line. Existing files are never replaced.\n"
-        "\n退出状态 / exit status: 0 成功 success, 1 失败 failure, 2 用法错误 usage error.\n");
+    QString text = usageHeading + QLatin1Char('\n');
+    for (const Command &command : commands())
+        text += commandParagraph(command);
+    text += QStringLiteral("  tarnwick-db --help | --version\n"
+                           "  tarnwick-db COMMAND --help\n\n") +
+            locationsNote + QLatin1Char('\n') + passwordsNote + QLatin1Char('\n') + exitStatusNote;
     return text;
+}
+
+QString usageOf(const Command &command)
+{
+    QString text = usageHeading + QLatin1Char('\n') + commandParagraph(command) + QLatin1Char('\n');
+    if (namesALocation(command))
+        text += locationsNote + QLatin1Char('\n');
+    if (findOption(command, QStringLiteral("--password-stdin")))
+        text += passwordsNote + QLatin1Char('\n');
+    return text + exitStatusNote;
+}
+
+QString usageErrorText(const QString &why, const Command *command)
+{
+    QString text = why + QLatin1Char('\n');
+    if (command)
+        text += usageHeading + QLatin1Char(' ') + usageLine(*command) + QLatin1Char('\n');
+    const QString help = command ? QStringLiteral("tarnwick-db %1 --help").arg(command->name)
+                                 : QStringLiteral("tarnwick-db --help");
+    return text + QStringLiteral("详见 / more: %1\n").arg(help);
 }
 
 Parsed parseCommandLine(const QStringList &arguments)
@@ -286,6 +340,7 @@ Parsed parseCommandLine(const QStringList &arguments)
     }
     if (!command)
         return failed(QStringLiteral("不认识的命令: %1").arg(first));
+    const auto failedOn = [command](const QString &why) { return failed(why, command); };
 
     Parsed parsed;
     parsed.command = command;
@@ -304,41 +359,46 @@ Parsed parseCommandLine(const QStringList &arguments)
         if (optionsEnded || !isOption(argument)) {
             const QStringList names = command->operands + command->optionalOperands;
             if (parsed.invocation.operands.size() == names.size())
-                return failed(QStringLiteral("多余的参数: %1").arg(argument));
+                return failedOn(QStringLiteral("多余的参数: %1").arg(argument));
             const QString &name = names.at(parsed.invocation.operands.size());
             if (argument.isEmpty())
-                return failed(QStringLiteral("%1 不能为空。").arg(name));
+                return failedOn(QStringLiteral("%1 不能为空。").arg(name));
             const int added = addedBeside(command->name, name);
             if (added >= 0 && !DatabaseLocation::isServer(argument)) {
                 const QString problem = pathProblem(argument, added);
                 if (!problem.isEmpty())
-                    return failed(problem);
+                    return failedOn(problem);
             }
             parsed.invocation.operands.append(argument);
             continue;
         }
         const CommandOption *option = findOption(*command, argument);
         if (!option)
-            return failed(QStringLiteral("%1 不接受选项 %2。").arg(command->name, argument));
+            return failedOn(QStringLiteral("%1 不接受选项 %2。").arg(command->name, argument));
         if (parsed.invocation.has(option->name))
-            return failed(QStringLiteral("选项 %1 给了两次。").arg(option->name));
+            return failedOn(QStringLiteral("选项 %1 给了两次。").arg(option->name));
         QString value;
         if (!option->valueName.isEmpty()) {
             if (i + 1 >= arguments.size())
-                return failed(
+                return failedOn(
                     QStringLiteral("%1 后面缺少 %2。").arg(option->name, option->valueName));
             value = arguments.at(++i);
             if (value.isEmpty())
-                return failed(
+                return failedOn(
                     QStringLiteral("%1 的 %2 不能为空。").arg(option->name, option->valueName));
         }
         parsed.invocation.options.insert(option->name, value);
     }
     if (parsed.invocation.operands.size() < command->operands.size())
-        return failed(
+        return failedOn(
             QStringLiteral("%1 缺少参数 %2。")
                 .arg(command->name, command->operands.mid(parsed.invocation.operands.size())
                                         .join(QLatin1Char(' '))));
+    for (const CommandOption &option : command->options) {
+        if (option.required && !parsed.invocation.has(option.name))
+            return failedOn(QStringLiteral("%1 缺少选项 %2 %3。")
+                                .arg(command->name, option.name, option.valueName));
+    }
     parsed.kind = Parsed::Kind::Run;
     return parsed;
 }

@@ -21,8 +21,9 @@ struct Invocation
 
 struct CommandOption
 {
-    QString name;      // "--user"
-    QString valueName; // "NAME"; empty for a flag
+    QString name;          // "--user"
+    QString valueName;     // "NAME"; empty for a flag
+    bool required = false; // the command cannot run without it
 };
 
 struct Command
@@ -40,11 +41,18 @@ const QList<Command> &commands();
 
 // The usage text: every command with its operands, options and what it does.
 QString usage();
+// One command's usage: its line, what it does, and the notes that concern it.
+QString usageOf(const Command &command);
+// What a command line the tool cannot take gets on standard error: what is wrong, the
+// command's usage line, and where the whole usage is (the command's --help).
+QString usageErrorText(const QString &why, const Command *command);
 
 struct Parsed
 {
     enum class Kind { Run, Help, Version, Error } kind = Kind::Error;
     Invocation invocation;
+    // With Help: the command whose usage was asked for, null for the whole usage. With Error:
+    // the command, when the line got as far as naming one.
     const Command *command = nullptr;
     QString error; // one line saying what is wrong
 };

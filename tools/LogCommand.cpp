@@ -7,6 +7,7 @@
 #include "ToolOutput.h"
 
 #include "data/accounts/AuditLog.h"
+#include "data/dormitory/StayHistory.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/files/DatabaseLocation.h"
@@ -15,36 +16,18 @@
 
 #include <iostream>
 
-namespace {
-
-// 2026-12-22, or as the windows write it, 2026/12/22.
-QDate dateOf(const QString &text)
-{
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/M/d")}) {
-        const QDate date = QDate::fromString(text, format);
-        if (date.isValid())
-            return date;
-    }
-    return QDate();
-}
-
-} // namespace
-
 int runLog(const Invocation &invocation)
 {
     const QString location = invocation.operands.at(0);
     AuditLog::Filter filter;
     filter.user = invocation.value(QStringLiteral("--user"));
-    for (const auto &[option, date] : {std::pair{QStringLiteral("--from"), &filter.from},
-                                       std::pair{QStringLiteral("--to"), &filter.to}}) {
-        if (!invocation.has(option))
-            continue;
-        *date = dateOf(invocation.value(option));
-        if (!date->isValid()) {
-            err(QStringLiteral("%1 的日期不对: %2(应为 2026-12-22 这样的日期)")
-                    .arg(option, invocation.value(option)));
-            return 2;
-        }
+    // Read and worded as the stays' dates are, in history and in the windows.
+    QString message;
+    if (!StayHistory::readPeriod(invocation.value(QStringLiteral("--from")),
+                                 invocation.value(QStringLiteral("--to")), &filter.from, &filter.to,
+                                 &message)) {
+        err(message);
+        return 2;
     }
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)

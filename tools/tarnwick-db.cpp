@@ -73,10 +73,9 @@ void takeLocaleFromEnvironment()
     }
 }
 
-int usageError(const QString &why)
+int usageError(const QString &why, const Command *command = nullptr)
 {
-    err(why);
-    std::cerr << usage().toStdString();
+    std::cerr << usageErrorText(why, command).toStdString();
     return 2;
 }
 
@@ -110,13 +109,13 @@ int main(int argc, char **argv)
     const Parsed parsed = parseCommandLine(arguments);
     switch (parsed.kind) {
     case Parsed::Kind::Help:
-        std::cout << usage().toStdString();
+        std::cout << (parsed.command ? usageOf(*parsed.command) : usage()).toStdString();
         return 0;
     case Parsed::Kind::Version:
         out(QStringLiteral("tarnwick-db " TARNWICK_VERSION));
         return 0;
     case Parsed::Kind::Error:
-        return usageError(parsed.error);
+        return usageError(parsed.error, parsed.command);
     case Parsed::Kind::Run:
         break;
     }

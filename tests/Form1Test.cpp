@@ -8,12 +8,14 @@
 #include "forms/UserAdmin.h"
 #include "forms/关于.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -214,4 +216,52 @@ TEST_F(MainMenu, BackingUpIntoAChosenFolderPutsTheBackupThere)
                        QStringLiteral("select 学号 from 学生信息 order by 1")),
               (QStringList{"1", "2", "3"}));
     EXPECT_TRUE(Backups::list(db.path()).isEmpty()) << "nothing in the usual folder";
+}
+
+// A screen reader opens a window by the menu item's action, as a click would: the action
+// returns at once, whether the window it opens is a dialog or not.
+TEST_F(MainMenu, EveryWindowOpensFromItsMenuItemsActionWithoutHoldingTheAction)
+{
+    const struct
+    {
+        const char *item;
+        const char *window;
+    } items[] = {
+        {"officeSettings", "FrmOfficeSettings"},
+        {"users", "FrmUsers"},
+        {"auditLog", "FrmLog"},
+        {"moveOut", "FrmMoveOut"},
+        {"guanyu", "关于"},
+    };
+    for (const auto &c : items) {
+        SCOPED_TRACE(c.item);
+        Form1 *menu = Forms::show<Form1>();
+        settle();
+        QAction *action = command(menu, QString::fromUtf8(c.item));
+        ASSERT_NE(action, nullptr);
+        QAccessibleInterface *item = nullptr;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(action->parent());
+        for (int i = 0; list && i < list->childCount(); ++i) {
+            if (list->child(i)->object() == action)
+                item = list->child(i);
+        }
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->actionInterface(), nullptr);
+        QStringList seen;
+        const QPointer<QObject> watcher = onNextModal([&](QWidget *modal) {
+            seen.append(modal->objectName());
+            modal->close();
+        });
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(seen.isEmpty()) << "the action waited for the window to close";
+        const QStringList open = openWindows();
+        settle();
+        EXPECT_TRUE(seen.contains(QString::fromUtf8(c.window)) ||
+                    openWindows().contains(QString::fromUtf8(c.window)) ||
+                    open.contains(QString::fromUtf8(c.window)))
+            << openWindows().join(' ').toStdString();
+        delete watcher.data();
+        Forms::destroyAll();
+        settle();
+    }
 }

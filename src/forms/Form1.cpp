@@ -118,8 +118,11 @@ Form1::Form1()
     connect(restore, &QAction::triggered, this, [this] { restoreBackup(); });
     connect(intake, &QAction::triggered, this, [this] { closeThenShow<FrmIntake>(); });
     connect(moveOut, &QAction::triggered, this, [this] { closeThenShow<FrmMoveOut>(); });
-    connect(officeSettings, &QAction::triggered, this,
-            [] { Forms::showModal<FrmOfficeSettings>(); });
+    // The dialog runs its own loop: opened once the command has returned, so that what
+    // triggered it (a screen reader's action, say) is not held until the dialog closes.
+    connect(
+        officeSettings, &QAction::triggered, this, [] { Forms::showModal<FrmOfficeSettings>(); },
+        Qt::QueuedConnection);
     connect(users, &QAction::triggered, this, [this] { closeThenShow<FrmUsers>(); });
     connect(auditLog, &QAction::triggered, this, [this] { closeThenShow<FrmLog>(); });
 

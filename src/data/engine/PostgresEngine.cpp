@@ -3,6 +3,7 @@
 #include "data/base/Text.h"
 #include "data/engine/LockWait.h"
 #include "data/engine/Recordset.h"
+#include "data/engine/ServerAdvice.h"
 
 #include <libpq-fe.h>
 
@@ -111,10 +112,12 @@ std::shared_ptr<PostgresEngine> PostgresEngine::open(const QString &location, En
     PGconn *raw = PQconnectdbParams(keywords, values, 1);
     std::shared_ptr<PostgresEngine> engine(new PostgresEngine(raw));
     if (!raw || PQstatus(raw) != CONNECTION_OK) {
-        EngineError e(1,
-                      raw ? QString::fromUtf8(PQerrorMessage(raw)).trimmed()
-                          : QStringLiteral("Out of memory."),
-                      EngineError::Kind::CantOpen);
+        // libpq says what went wrong in English: what to do comes first, in Chinese.
+        EngineError e(
+            1,
+            raw ? ServerAdvice::connectionFailure(QString::fromUtf8(PQerrorMessage(raw)).trimmed())
+                : QStringLiteral("Out of memory."),
+            EngineError::Kind::CantOpen);
         setError(error, e);
         return nullptr;
     }

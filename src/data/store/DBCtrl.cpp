@@ -7,6 +7,7 @@
 #include "data/dormitory/Stays.h"
 #include "data/engine/ConnectionString.h"
 #include "data/engine/Engine.h"
+#include "data/engine/ServerAdvice.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
@@ -259,8 +260,12 @@ QString connectFailedTextFor(const QString &location, const EngineError &error)
         return error.description;
     if (!DatabaseLocation::isServer(location))
         return connectFailedText;
-    return QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
-        .arg(DatabaseLocation::displayed(location));
+    const QString text =
+        QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
+            .arg(DatabaseLocation::displayed(location));
+    // What to do about what libpq said, in the box itself; libpq's words behind its details.
+    const QString advice = ServerAdvice::forConnection(error.description);
+    return advice.isEmpty() ? text : text + QStringLiteral("\r\n") + advice;
 }
 
 NoticeHandler setNoticeHandler(NoticeHandler handler)

@@ -118,13 +118,42 @@ check_metadata() {
         out=$(zcat "$page" | groff -k -man -Tutf8 -ww -z 2>&1) || true
         [ -z "$out" ] || fail "$(basename "$page"): $out"
     done
-    local commands
+    # Both languages' pages of the tool describe every command and every option that its
+    # usage lists; both pages of the program every item of the windows' menus.
+    local commands options lang page items item
     commands=$("$prefix/bin/tarnwick-db" --help | sed -n 's/^  tarnwick-db \([a-z][a-z-]*\).*/\1/p')
+    options=$("$prefix/bin/tarnwick-db" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
     [ -n "$commands" ] || fail "tarnwick-db --help lists no command"
-    for command in $commands; do
-        zcat "$prefix/share/man/man1/tarnwick-db.1.gz" | grep -q "^\.BI $command " ||
-            fail "tarnwick-db.1 does not describe the command $command"
+    [ -n "$options" ] || fail "tarnwick-db --help lists no option"
+    items=$(menu_items)
+    [ -n "$items" ] || fail "no menu item found in the windows' sources"
+    for lang in "" zh_CN/; do
+        # Without the break points the Chinese pages carry between characters.
+        page=$(zcat "$prefix/share/man/${lang}man1/tarnwick-db.1.gz" | sed 's/\\[:c]//g')
+        for command in $commands; do
+            grep -q "^\.BI $command " <<<"$page" ||
+                fail "${lang}tarnwick-db.1 does not describe the command $command"
+        done
+        for option in $options; do
+            grep -qF -- "${option//-/\\-}" <<<"$page" ||
+                fail "${lang}tarnwick-db.1 does not describe the option $option"
+        done
+        page=$(zcat "$prefix/share/man/${lang}man1/tarnwick.1.gz" | sed 's/\\[:c]//g')
+        while IFS= read -r item; do
+            grep -qF -- "$item" <<<"$page" ||
+                fail "${lang}tarnwick.1 does not name the menu item $item"
+        done <<<"$items"
     done
+}
+
+# Every item of the windows' menus and lists' context menus, as the sources give their
+# captions, without the access key and the dots.
+menu_items() {
+    local sources
+    sources=$(cd "$(dirname "$0")/.." && pwd)/src
+    grep -rhoE '(QAction\(|item\([a-z]+, "[A-Za-z0-9_]+", |addAction\(|addMenuAction\(|menu\(bar, "[a-z]+", )QStringLiteral\("[^"]+"\)' \
+        "$sources/forms" "$sources/common" |
+        sed -E 's/.*QStringLiteral\("([^"]+)"\).*/\1/; s/\(&[A-Z]\)//; s/(\.\.\.|…)$//' | sort -u
 }
 
 check_files() {

@@ -57,7 +57,7 @@ const struct
     double goal;
 } goals[] = {
     {"start to the login window mapped / minimal Qt program", "BM_StartToLoginWindow", "ratio",
-     1.3},
+     1.2},
     {"peak RSS at the login window / minimal Qt program", "BM_StartToLoginWindow", "rss_ratio",
      1.25},
     {"read of every field, 1,000 students / sqlite3 loop", "BM_ReadEveryField/1000", "ratio", 1.15},

@@ -15,7 +15,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -194,6 +197,48 @@ TEST_F(SpreadsheetReading, ASheetOfFiftyThousandRowsStopsAtTheLimitAtOnce)
         EXPECT_EQ(book.table.rows.size(), Spreadsheet::Limits().rows);
         EXPECT_LT(timer.elapsed(), 10000) << "no hang";
     }
+}
+
+// Peak memory of this process so far, in megabytes.
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+TEST_F(SpreadsheetReading, MillionsOfTinyCellsOrEmptyTextsStopAtTheLimitsAsTheyAreRead)
+{
+    const struct
+    {
+        const char *file;
+        QString says;
+    } cases[] = {
+        {"tiny-cells.xlsx", QStringLiteral("单元格太多(超过 1000000 个)")},
+        {"empty-strings.xlsx", QStringLiteral("文字太多(超过 1000000 条)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = make(QLatin1String(c.file));
+        EXPECT_LT(QFileInfo(file).size(), 2 * 1024 * 1024) << "a small file";
+        const double before = peakMegabytes();
+        const Spreadsheet::Book book = Spreadsheet::read(file);
+        EXPECT_FALSE(book.ok);
+        EXPECT_TRUE(book.error.contains(c.says)) << book.error.toStdString();
+        EXPECT_TRUE(book.error.contains(file));
+        // What is held is bounded by the limits, not by what the file unpacks to.
+        EXPECT_LT(peakMegabytes() - before, 160) << "memory bounded by the limits";
+    }
+}
+
+TEST_F(SpreadsheetReading, HiddenRowsAreMarked)
+{
+    const Spreadsheet::Book book = Spreadsheet::read(make(QStringLiteral("hidden-rows.xlsx")));
+    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    QList<bool> hidden;
+    for (const SheetRow &row : book.table.rows)
+        hidden.append(row.hidden);
+    EXPECT_EQ(hidden, (QList<bool>{false, false, true, false}));
 }
 
 TEST_F(SpreadsheetReading, TheTemplateIsAWorkbookOthersReadWithItsHeadersBoldAndFrozen)

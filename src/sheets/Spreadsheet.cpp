@@ -39,7 +39,8 @@ QString tooLarge(const QString &path, qint64 bytes)
         .arg(bytes / (1024 * 1024));
 }
 
-bool addRow(SheetTable *table, int number, QList<SheetCell> cells, const Limits &limits)
+bool addRow(SheetTable *table, int number, QList<SheetCell> cells, const Limits &limits,
+            bool hidden)
 {
     // A cell of nothing but spaces holds nothing.
     for (SheetCell &cell : cells) {
@@ -55,7 +56,7 @@ bool addRow(SheetTable *table, int number, QList<SheetCell> cells, const Limits 
         return false;
     }
     table->columns = qMax(table->columns, int(cells.size()));
-    table->rows.append({number, std::move(cells)});
+    table->rows.append({number, std::move(cells), hidden});
     return true;
 }
 

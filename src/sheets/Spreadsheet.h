@@ -17,10 +17,16 @@ struct Limits
 {
     qint64 fileBytes = 64 * 1024 * 1024;
     // What the parts of an .xlsx read may unpack to, together: a list of students is a few
-    // megabytes, a zip that claims more is refused before anything is unpacked.
-    qint64 unpackedBytes = 256 * 1024 * 1024;
+    // megabytes, a zip that claims more is refused before anything is unpacked, and what is
+    // unpacked is counted as it is read.
+    qint64 unpackedBytes = 64 * 1024 * 1024;
     int rows = 10100;  // rows that hold anything; reading stops after them
     int columns = 256; // cells further right are left out
+    // Cells, rows and merged ranges a sheet may hold, empty ones too, and the texts of an
+    // .xlsx's table of shared strings: reading stops with a message at either, so that a
+    // small file of millions of tiny or empty cells takes neither the memory nor the time.
+    int cells = 1000000;
+    int strings = 1000000;
 };
 
 struct Book

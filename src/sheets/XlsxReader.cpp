@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace Spreadsheet::detail {
 
@@ -18,8 +20,71 @@ namespace {
 const QString relationshipsNamespace =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
+// No workbook of a registrar's has more.
+constexpr int mostSheets = 1000;
+
 // Why a part could not be read.
-enum class PartProblem { None, Missing, Encrypted, TooLarge, Damaged };
+enum class PartProblem {
+    None,
+    Missing,
+    Encrypted,
+    TooLarge,
+    TooManyCells,
+    TooManyStrings,
+    Damaged
+};
+
+// One part of the zip as the XML reader reads it: unpacked a chunk at a time as the reader
+// asks, each chunk counted against what the whole workbook may unpack to, so that a part is
+// never held whole and reading stops at the limit.
+class PartDevice : public QIODevice
+{
+public:
+    PartDevice(zip_file_t *file, qint64 *unpacked, qint64 limit)
+        : m_file(file), m_unpacked(unpacked), m_limit(limit)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    ~PartDevice() override { zip_fclose(m_file); }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_ended && QIODevice::atEnd(); }
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable(); }
+    bool tooLarge() const { return m_tooLarge; }
+    // What the zip said when a chunk could not be unpacked; empty when none failed.
+    QString failure() const { return m_failure; }
+
+protected:
+    // The end of the part, and a part given up (damaged, or unpacking past the limit), end the
+    // reader's input alike: the reason is asked for afterwards.
+    qint64 readData(char *data, qint64 size) override
+    {
+        if (m_ended || size <= 0)
+            return 0;
+        const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(size));
+        if (got <= 0) {
+            if (got < 0)
+                m_failure = QString::fromUtf8(zip_file_strerror(m_file));
+            m_ended = true;
+            return 0;
+        }
+        *m_unpacked += got;
+        if (*m_unpacked > m_limit) {
+            m_tooLarge = true;
+            m_ended = true;
+            return 0;
+        }
+        return got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    zip_file_t *m_file;
+    qint64 *m_unpacked;
+    qint64 m_limit;
+    bool m_ended = false;
+    bool m_tooLarge = false;
+    QString m_failure;
+};
 
 // The zip, and what has been unpacked from it so far against the limit.
 class Archive
@@ -52,43 +117,61 @@ public:
     QString openError() const { return m_openError; }
     bool has(const QString &name) const { return locate(name) >= 0; }
 
-    PartProblem read(const QString &name, QByteArray *data, QString *reason)
+    // Opens a part for reading; null with the problem when it cannot be.
+    std::unique_ptr<PartDevice> open(const QString &name, PartProblem *problem, QString *reason)
     {
         const zip_int64_t index = locate(name);
-        if (index < 0)
-            return PartProblem::Missing;
+        if (index < 0) {
+            *problem = PartProblem::Missing;
+            return nullptr;
+        }
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0)
-            return damagedBy(zip_strerror(m_zip), reason);
-        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            return PartProblem::Encrypted;
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0) {
+            *problem = damagedBy(zip_strerror(m_zip), reason);
+            return nullptr;
+        }
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+            *problem = PartProblem::Encrypted;
+            return nullptr;
+        }
         // The size the zip claims is checked before anything is unpacked, and what is unpacked
         // is counted too, in case the claim is a lie.
-        if ((stat.valid & ZIP_STAT_SIZE) && qint64(stat.size) > m_limit - m_unpacked)
-            return PartProblem::TooLarge;
+        if ((stat.valid & ZIP_STAT_SIZE) && qint64(stat.size) > m_limit - m_unpacked) {
+            *problem = PartProblem::TooLarge;
+            return nullptr;
+        }
         zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file) {
             const int code = zip_error_code_zip(zip_get_error(m_zip));
             if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
-                return PartProblem::Encrypted;
-            return damagedBy(zip_strerror(m_zip), reason);
+                *problem = PartProblem::Encrypted;
+            else
+                *problem = damagedBy(zip_strerror(m_zip), reason);
+            return nullptr;
         }
-        data->clear();
-        char chunk[65536];
-        zip_int64_t got;
-        while ((got = zip_fread(file, chunk, sizeof chunk)) > 0) {
-            m_unpacked += got;
-            if (m_unpacked > m_limit) {
-                zip_fclose(file);
-                return PartProblem::TooLarge;
-            }
-            data->append(chunk, qsizetype(got));
-        }
-        const QString failed = got < 0 ? QString::fromUtf8(zip_file_strerror(file)) : QString();
-        zip_fclose(file);
-        if (got < 0) {
-            *reason = failed;
+        *problem = PartProblem::None;
+        return std::make_unique<PartDevice>(file, &m_unpacked, m_limit);
+    }
+
+    // A small part whole (the workbook's list of sheets, a list of relationships).
+    PartProblem read(const QString &name, QByteArray *data, QString *reason)
+    {
+        PartProblem problem;
+        const std::unique_ptr<PartDevice> part = open(name, &problem, reason);
+        if (!part)
+            return problem;
+        *data = part->readAll();
+        return finished(*part, reason);
+    }
+
+    // Why reading a part ended early, once its reader is done with it.
+    static PartProblem finished(const PartDevice &part, QString *reason)
+    {
+        if (part.tooLarge())
+            return PartProblem::TooLarge;
+        if (!part.failure().isEmpty()) {
+            *reason = part.failure();
             return PartProblem::Damaged;
         }
         return PartProblem::None;
@@ -142,7 +225,8 @@ QString resolve(const QString &fromPart, const QString &target)
 bool parseRelationships(const QByteArray &xml, const QString &part, Relationships *rels)
 {
     QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
+    // A workbook has a relationship for each sheet and a few more.
+    while (!reader.atEnd() && rels->byId.size() < mostSheets * 2) {
         reader.readNext();
         if (!reader.isStartElement() || reader.name() != QLatin1String("Relationship"))
             continue;
@@ -194,13 +278,13 @@ bool isDateFormatCode(const QString &code)
 }
 
 // Whether each cell style (an index into cellXfs) shows a date.
-QList<bool> parseDateStyles(const QByteArray &xml)
+QList<bool> parseDateStyles(QIODevice *part, const Limits &limits)
 {
     QHash<int, bool> customIsDate;
     QList<bool> styles;
-    QXmlStreamReader reader(xml);
+    QXmlStreamReader reader(part);
     bool inCellXfs = false;
-    while (!reader.atEnd()) {
+    while (!reader.atEnd() && styles.size() < limits.strings) {
         reader.readNext();
         if (reader.isEndElement() && reader.name() == QLatin1String("cellXfs"))
             inCellXfs = false;
@@ -243,17 +327,21 @@ QString richText(QXmlStreamReader &reader)
     return text;
 }
 
-bool parseSharedStrings(const QByteArray &xml, QStringList *strings, QString *reason)
+PartProblem parseSharedStrings(QIODevice *part, const Limits &limits, QStringList *strings,
+                               QString *reason)
 {
-    QXmlStreamReader reader(xml);
+    QXmlStreamReader reader(part);
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("si"))
+        if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
+            if (strings->size() >= limits.strings)
+                return PartProblem::TooManyStrings;
             strings->append(richText(reader));
+        }
     }
     if (reader.hasError())
         *reason = reader.errorString();
-    return !reader.hasError();
+    return reader.hasError() ? PartProblem::Damaged : PartProblem::None;
 }
 
 // "AB12" -> column 27 (from 0) and row 12; false for anything else.
@@ -360,32 +448,45 @@ void readCell(QXmlStreamReader &reader, const SheetParse &parse, int *column, QL
     (*row)[c] = cell;
 }
 
-bool parseSheet(const QByteArray &xml, SheetParse &parse, QString *reason)
+PartProblem parseSheet(QIODevice *part, SheetParse &parse, QString *reason)
 {
-    QXmlStreamReader reader(xml);
+    QXmlStreamReader reader(part);
     int lastRow = 0;
     bool full = false;
+    // Every row, cell and merged range counts, empty ones too.
+    int elements = 0;
+    const int mostElements = parse.limits->cells;
     while (!reader.atEnd() && !full) {
         reader.readNext();
         if (!reader.isStartElement())
             continue;
         if (reader.name() == QLatin1String("row")) {
-            const QStringView r = reader.attributes().value(QLatin1String("r"));
+            if (++elements > mostElements)
+                return PartProblem::TooManyCells;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QStringView r = attributes.value(QLatin1String("r"));
+            const QStringView hidden = attributes.value(QLatin1String("hidden"));
             const int number = r.isEmpty() ? lastRow + 1 : r.toInt();
             lastRow = qMax(number, lastRow + 1);
             QList<SheetCell> cells;
             int column = -1;
             while (!reader.atEnd()) {
                 reader.readNext();
-                if (reader.isStartElement() && reader.name() == QLatin1String("c"))
+                if (reader.isStartElement() && reader.name() == QLatin1String("c")) {
+                    if (++elements > mostElements)
+                        return PartProblem::TooManyCells;
                     readCell(reader, parse, &column, &cells);
-                else if (reader.isStartElement())
+                } else if (reader.isStartElement()) {
                     reader.skipCurrentElement();
-                else if (reader.isEndElement() && reader.name() == QLatin1String("row"))
+                } else if (reader.isEndElement() && reader.name() == QLatin1String("row")) {
                     break;
+                }
             }
-            full = !addRow(parse.table, lastRow, std::move(cells), *parse.limits);
+            full = !addRow(parse.table, lastRow, std::move(cells), *parse.limits,
+                           hidden == QLatin1String("1") || hidden == QLatin1String("true"));
         } else if (reader.name() == QLatin1String("mergeCell")) {
+            if (++elements > mostElements)
+                return PartProblem::TooManyCells;
             const QStringList ends =
                 reader.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
             CellRange range;
@@ -396,16 +497,19 @@ bool parseSheet(const QByteArray &xml, SheetParse &parse, QString *reason)
     }
     if (reader.hasError() && !full) {
         *reason = reader.errorString();
-        return false;
+        return PartProblem::Damaged;
     }
-    return true;
+    return PartProblem::None;
 }
 
 // A merged range shows its first cell's value over the whole range: each row that holds
 // anything gets it too (a class written once beside the rows of its students).
-void spreadMerges(SheetParse &parse)
+bool spreadMerges(SheetParse &parse)
 {
     QList<SheetRow> &rows = parse.table->rows;
+    // The rows each range is spread over count against the cells a sheet may hold, so that
+    // many ranges over many rows end in the message, not in a long wait.
+    qint64 visited = 0;
     for (const CellRange &range : std::as_const(parse.merges)) {
         const int lastColumn = qMin(range.lastColumn, parse.limits->columns - 1);
         const SheetRow *first = nullptr;
@@ -415,6 +519,8 @@ void spreadMerges(SheetParse &parse)
         for (; row != rows.end(); ++row) {
             if (row->number > range.lastRow)
                 break;
+            if (++visited > parse.limits->cells)
+                return false;
             if (!first) {
                 if (row->number != range.firstRow)
                     break; // the range's first row holds nothing
@@ -429,6 +535,7 @@ void spreadMerges(SheetParse &parse)
             }
         }
     }
+    return true;
 }
 
 QString problemText(PartProblem problem, const QString &path, const QString &reason,
@@ -439,6 +546,14 @@ QString problemText(PartProblem problem, const QString &path, const QString &rea
         return encrypted(path);
     case PartProblem::TooLarge:
         return tooLarge(path, limits.unpackedBytes);
+    case PartProblem::TooManyCells:
+        return QStringLiteral("文件[%1]的单元格太多(超过 %2 个),不像一份学生名单,没有读取。")
+            .arg(path)
+            .arg(limits.cells);
+    case PartProblem::TooManyStrings:
+        return QStringLiteral("文件[%1]中的文字太多(超过 %2 条),不像一份学生名单,没有读取。")
+            .arg(path)
+            .arg(limits.strings);
     case PartProblem::Missing:
         return damaged(path, QStringLiteral("缺少工作簿的组成部分"));
     case PartProblem::Damaged:
@@ -514,7 +629,7 @@ void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Lim
                 }
                 // A chart sheet, or a sheet whose part is missing, is no worksheet.
                 const QString part = rels.byId.value(id);
-                if (!part.isEmpty() && zip.has(part))
+                if (!part.isEmpty() && sheets.size() < mostSheets && zip.has(part))
                     sheets.append({a.value(QLatin1String("name")).toString(), part});
             }
         }
@@ -534,34 +649,46 @@ void readXlsx(const QString &path, const QByteArray &bytes, int sheet, const Lim
     QStringList strings;
     const QString sharedStrings = rels.byType.value(QStringLiteral("sharedStrings"));
     if (!sharedStrings.isEmpty()) {
-        problem = zip.read(sharedStrings, &xml, &reason);
+        const std::unique_ptr<PartDevice> part = zip.open(sharedStrings, &problem, &reason);
+        if (part) {
+            problem = parseSharedStrings(part.get(), limits, &strings, &reason);
+            if (const PartProblem ended = Archive::finished(*part, &reason);
+                ended != PartProblem::None)
+                problem = ended;
+        }
         if (problem != PartProblem::None && problem != PartProblem::Missing)
             return fail(problem);
-        if (problem == PartProblem::None && !parseSharedStrings(xml, &strings, &reason))
-            return fail(PartProblem::Damaged);
     }
     QList<bool> dateStyles;
     const QString styles = rels.byType.value(QStringLiteral("styles"));
     if (!styles.isEmpty()) {
-        problem = zip.read(styles, &xml, &reason);
+        const std::unique_ptr<PartDevice> part = zip.open(styles, &problem, &reason);
+        if (part) {
+            dateStyles = parseDateStyles(part.get(), limits);
+            problem = Archive::finished(*part, &reason);
+        }
         if (problem != PartProblem::None && problem != PartProblem::Missing)
             return fail(problem);
-        if (problem == PartProblem::None)
-            dateStyles = parseDateStyles(xml);
     }
 
     const SheetEntry &chosen = sheets.at(book->sheet);
-    problem = zip.read(chosen.part, &xml, &reason);
-    if (problem != PartProblem::None)
+    const std::unique_ptr<PartDevice> part = zip.open(chosen.part, &problem, &reason);
+    if (!part)
         return fail(problem);
     book->table.name = chosen.name;
     parse.strings = &strings;
     parse.dateStyles = &dateStyles;
     parse.limits = &limits;
     parse.table = &book->table;
-    if (!parseSheet(xml, parse, &reason))
-        return fail(PartProblem::Damaged);
-    spreadMerges(parse);
+    problem = parseSheet(part.get(), parse, &reason);
+    // A sheet that stopped at the row limit was read as far as it needed to be.
+    if (const PartProblem ended = Archive::finished(*part, &reason);
+        ended != PartProblem::None && !book->table.tooManyRows)
+        problem = ended;
+    if (problem != PartProblem::None)
+        return fail(problem);
+    if (!spreadMerges(parse))
+        return fail(PartProblem::TooManyCells);
     book->ok = true;
 }
 

@@ -206,6 +206,19 @@ def write(directory, name):
         data = xlsx_bytes([('S', xml, None)])
         if name == 'lying-bomb.xlsx':
             data = lie_about_sizes(data, 'xl/worksheets/sheet1.xml', 2000)
+    elif name == 'tiny-cells.xlsx':
+        # A few hundred kilobytes that unpack to tens of megabytes of empty cells, a hundred
+        # to a row, below a header.
+        row = ''.join('<c r="%s1"/>' % col(i) for i in range(100))
+        xml = sheet_xml([(1, ['姓名', '性别'])]).replace(
+            '</sheetData>', ''.join('<row r="%d">%s</row>' % (r, row) for r in range(2, 15002)) + '</sheetData>')
+        data = xlsx_bytes([('S', xml, None)])
+    elif name == 'empty-strings.xlsx':
+        data = xlsx_bytes([('S', sheet_xml([(1, ['姓名'])]), None)], shared=['<si/>'] * 2000000)
+    elif name == 'hidden-rows.xlsx':
+        xml = sheet_xml([(1, ['学号', '姓名', '性别']), (2, [1, '甲', '男']), (3, [2, '乙', '女']),
+                         (4, [3, '丙', '男'])]).replace('<row r="3">', '<row r="3" hidden="1">')
+        data = xlsx_bytes([('S', xml, None)])
     elif name == 'document.docx':
         data = zip_of([('[Content_Types].xml', '<Types/>'), ('word/document.xml', '<document/>')])
     elif name == 'sheet.ods':

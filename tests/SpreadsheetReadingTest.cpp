@@ -4,6 +4,7 @@
 
 #include "support/SheetFiles.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
 #include "data/files/DatabaseFile.h"
 #include "sheets/Spreadsheet.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <random>
 
 #include <sys/resource.h>
 
@@ -110,6 +113,11 @@ TEST_F(SpreadsheetReading, FilesOfOtherWritersAndEncodingsComeBackAsWritten)
           QStringLiteral("3: n:202601010001|t: 周七 |t:男|n:18|n:13812345678|t:机械2601|n:101|d:"
                          "2008-05-03"),
           QStringLiteral("4: t:202601010002|t:吴八|t:女|n:3.5")}},
+        // A rich text of Gnumeric's (an RSTRING record, which libfreexl leaves out).
+        {"rich.xls",
+         Spreadsheet::Format::Xls,
+         {QStringLiteral("名单")},
+         {QStringLiteral("1: t:学号|t:姓名|t:性别"), QStringLiteral("2: n:1|t:王小明|t:男")}},
         // Quoted separators, quotes and line ends; the row keeps the line it starts on.
         {"bom.csv",
          Spreadsheet::Format::Csv,
@@ -197,6 +205,48 @@ TEST_F(SpreadsheetReading, ASheetOfFiftyThousandRowsStopsAtTheLimitAtOnce)
         EXPECT_EQ(book.table.rows.size(), Spreadsheet::Limits().rows);
         EXPECT_LT(timer.elapsed(), 10000) << "no hang";
     }
+}
+
+// Damaged .xls files, made from good ones with a fixed seed: each ends in a sheet or in a
+// message naming the file, whatever libfreexl makes of it.
+TEST_F(SpreadsheetReading, DamagedXlsFilesGiveASheetOrAMessageNeverACrash)
+{
+    std::mt19937 random(20260901);
+    int read = 0, refused = 0;
+    for (const QString &name : {QStringLiteral("basic.xls"), QStringLiteral("rich.xls")}) {
+        QFile good(make(name));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        const QByteArray original = good.readAll();
+        for (int m = 0; m < 150; ++m) {
+            QByteArray mutant = original;
+            switch (m % 3) {
+            case 0: // a few bytes changed anywhere
+                for (int k = 1 + int(random() % 8); k > 0; --k)
+                    mutant[qsizetype(random() % mutant.size())] = char(random());
+                break;
+            case 1: { // a number of the structure made large
+                const qsizetype at = qsizetype(random() % (mutant.size() - 4));
+                const quint32 value = random() % 2 ? 0xFFFFFFF0u - random() % 16 : random();
+                memcpy(mutant.data() + at, &value, 4);
+                break;
+            }
+            default: // cut short
+                mutant.truncate(qsizetype(random() % mutant.size()));
+            }
+            const QString path = dir.filePath(QStringLiteral("mutant-%1-%2.xls").arg(m).arg(name));
+            ASSERT_TRUE(writeFileBytes(path, mutant));
+            const Spreadsheet::Book book = Spreadsheet::read(path);
+            if (book.ok) {
+                ++read;
+            } else {
+                ++refused;
+                EXPECT_TRUE(book.error.contains(path)) << book.error.toStdString();
+            }
+            QFile::remove(path);
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
 }
 
 // Peak memory of this process so far, in megabytes.

@@ -190,6 +190,24 @@ def write(directory, name):
         book.add_sheet('第二张').write(0, 0, '空')
         book.save(path)
         return
+    elif name == 'rich.xls':
+        # As Gnumeric writes a text with formats of its own inside: an RSTRING record.
+        import xlwt
+        book = xlwt.Workbook(encoding='utf-8')
+        sheet = book.add_sheet('名单')
+        for c, text in enumerate(['学号', '姓名', '性别']):
+            sheet.write(0, c, text)
+        sheet.write(1, 0, 1)
+        sheet.write(1, 1, '占位')
+        sheet.write(1, 2, '男')
+        buffer = io.BytesIO()
+        book.save(buffer)
+        stream = workbook_stream(buffer.getvalue())
+        rich = '王小明'.encode('utf-16-le')
+        stream = replace_record(stream, 0x00FD, lambda d: struct.unpack_from('<HH', d) == (1, 1),
+                                0x00D6, lambda d: d[:6] + struct.pack('<HB', 3, 1) + rich
+                                + struct.pack('<HHH', 1, 0, 0))
+        data = compound_file([('Workbook', stream + bytes(max(0, 4096 - len(stream))))])
     elif name == 'encrypted.xlsx':
         data = encrypted_package()
     elif name == 'truncated.xlsx':
@@ -291,6 +309,42 @@ def compound_file(streams):
               struct.pack('<I', 0) + struct.pack('<I', free) * 108)
     assert len(header) == sector
     return header + struct.pack('<%dI' % len(fat), *fat) + directory + body
+
+
+def workbook_stream(data):
+    """The Workbook stream of a compound file of ordinary sectors (as xlwt writes it)."""
+    shift = struct.unpack_from('<H', data, 0x1E)[0]
+    size = 1 << shift
+    sector = lambda n: data[(n + 1) * size:(n + 2) * size]
+    fat = b''.join(sector(n) for n in struct.unpack_from('<109I', data, 0x4C) if n < 0xFFFFFFFA)
+    fat = struct.unpack('<%dI' % (len(fat) // 4), fat)
+
+    def chain(first):
+        out, n = b'', first
+        while n != 0xFFFFFFFE:
+            out += sector(n)
+            n = fat[n]
+        return out
+    directory = chain(struct.unpack_from('<I', data, 0x30)[0])
+    for at in range(0, len(directory), 128):
+        length = struct.unpack_from('<H', directory, at + 0x40)[0]
+        if directory[at:at + length - 2].decode('utf-16-le') == 'Workbook':
+            start, length = struct.unpack_from('<II', directory, at + 0x74)
+            return chain(start)[:length]
+    raise SystemExit('no Workbook stream')
+
+
+def replace_record(stream, kind, wanted, new_kind, make):
+    """The stream with its first record of that kind that is wanted made anew."""
+    at = 0
+    while at + 4 <= len(stream):
+        k, n = struct.unpack_from('<HH', stream, at)
+        body = stream[at + 4:at + 4 + n]
+        if k == kind and wanted(body):
+            new = make(body)
+            return stream[:at] + struct.pack('<HH', new_kind, len(new)) + new + stream[at + 4 + n:]
+        at += 4 + n
+    raise SystemExit('no such record')
 
 
 def encrypted_package():

@@ -466,6 +466,28 @@ TEST_P(IntakeWriting, WhatChangedSinceThePreviewWritesNothing)
     EXPECT_EQ(notices.notices[0].kind, DBCtrl::Notice::StatementFailed);
 }
 
+TEST(IntakeSheet, SerialDatesOutOfTheRangeOfDaysAreRowProblems)
+{
+    TestDatabase db(standardSeed());
+    db.exec(QStringLiteral("update 房间信息 set 房间类型 = 2 where 房间编号 = 102"));
+    QTemporaryDir dir;
+    const Sheet sheet = readSheet(makeSheets(dir.path(), {QStringLiteral("bad-dates.xlsx")}));
+    ASSERT_TRUE(sheet.usable()) << sheet.problem.toStdString();
+    const Plan plan = planOf(sheet.rows);
+    ASSERT_EQ(plan.entries.size(), 6);
+    EXPECT_TRUE(plan.entries[0].problems.isEmpty());
+    EXPECT_EQ(plan.entries[0].inDate, shortDateText(QDate(2025, 8, 31)));
+    const QString range = QStringLiteral("不是日期(日期的序号应在 1 到 2958465 之间)");
+    const QStringList shown = {QStringLiteral("1e+300"), QStringLiteral("#NUM!"),
+                               QStringLiteral("2958466"), QStringLiteral("0"),
+                               QStringLiteral("-1")};
+    for (int i = 1; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plan.entries[i].problems,
+                  QStringList{QStringLiteral("入住时间[%1]").arg(shown[i - 1]) + range});
+    }
+}
+
 TEST(IntakeSheet, ASheetOfMoreStudentsThanOneBatchTakesIsRefusedAtOnce)
 {
     QTemporaryDir dir;

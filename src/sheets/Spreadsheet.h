@@ -44,7 +44,8 @@ Book read(const QString &path, int sheet = 0, const Limits &limits = Limits());
 
 // A number as a cell shows it when it has no format: integers in full, never as 1.23E+11.
 QString numberText(double number);
-// A serial date of Excel's 1900 (or 1904) system.
+// A serial date of Excel's 1900 (or 1904) system, as yyyy-MM-dd; empty for a number that is
+// no day from 1900 (or 1904) to 9999.
 QString serialDateText(double serial, bool from1904 = false);
 
 } // namespace Spreadsheet

@@ -7,6 +7,7 @@
 #include "SheetReaders.h"
 
 #include <QDataStream>
+#include <QDate>
 #include <QFile>
 
 #include <freexl.h>
@@ -77,8 +78,13 @@ SheetCell cellOf(const FreeXL_CellValue &value)
         return {text.isEmpty() ? Kind::Empty : Kind::Text, text};
     }
     case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-        return {Kind::Date, QString::fromUtf8(value.value.text_value).left(10)};
+    case FREEXL_CELL_DATETIME: {
+        // What libfreexl makes of a serial out of the dates' range is no date.
+        const QString text = QString::fromUtf8(value.value.text_value);
+        if (!QDate::fromString(text.left(10), Qt::ISODate).isValid())
+            return {Kind::Text, text};
+        return {Kind::Date, text.left(10)};
+    }
     case FREEXL_CELL_TIME:
         return {Kind::Text, QString::fromUtf8(value.value.text_value)};
     default:

@@ -408,8 +408,12 @@ SheetCell cellValue(const QString &type, const QString &value, const QString &in
     const double number = value.toDouble(&ok);
     if (!ok)
         return {value.isEmpty() ? Kind::Empty : Kind::Text, value};
-    if (style >= 0 && style < parse.dateStyles->size() && parse.dateStyles->at(style))
-        return {Kind::Date, serialDateText(number, parse.from1904)};
+    if (style >= 0 && style < parse.dateStyles->size() && parse.dateStyles->at(style)) {
+        // A number out of the dates' range stays the number it is, for the reader to judge.
+        const QString date = serialDateText(number, parse.from1904);
+        if (!date.isEmpty())
+            return {Kind::Date, date};
+    }
     return {Kind::Number, numberText(number)};
 }
 

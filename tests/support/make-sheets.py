@@ -233,6 +233,12 @@ def write(directory, name):
         data = xlsx_bytes([('S', xml, None)])
     elif name == 'empty-strings.xlsx':
         data = xlsx_bytes([('S', sheet_xml([(1, ['姓名'])]), None)], shared=['<si/>'] * 2000000)
+    elif name == 'bad-dates.xlsx':
+        # Move-in dates as serial numbers of a date style, most of them out of the range of days.
+        values = ['45900', '1e300', 'NaN', '2958466', '0', '-1']
+        rows = [(1, ['学号', '姓名', '性别', '房间号', '入住时间'])]
+        rows += [(i + 2, [40 + i, '学生%d' % i, '男', 102, ('n', v, 1)]) for i, v in enumerate(values)]
+        data = xlsx_bytes([('S', sheet_xml(rows), None)])
     elif name == 'hidden-rows.xlsx':
         xml = sheet_xml([(1, ['学号', '姓名', '性别']), (2, [1, '甲', '男']), (3, [2, '乙', '女']),
                          (4, [3, '丙', '男'])]).replace('<row r="3">', '<row r="3" hidden="1">')

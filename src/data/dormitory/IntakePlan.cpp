@@ -55,26 +55,43 @@ std::optional<qint16> shortNumber(const QString &text)
     return qint16(value);
 }
 
+// The last serial day of the spreadsheets' 1900 system: 9999-12-31.
+constexpr double lastSerial = 2958465;
+
 // A date cell, a serial number in a date column, or a date written as text: as the program
-// reads dates, or as 20080503, the form registrars' systems like.
+// reads dates, or as 20080503, the form registrars' systems like. A number that is no day from
+// 1900 to 9999 (0, -1, 1e300, NaN) is no date.
 std::optional<QDate> dateOf(const QString &text, SheetCell::Kind kind)
 {
-    if (kind == SheetCell::Kind::Date)
-        return QDate::fromString(text, Qt::ISODate);
-    if (kind == SheetCell::Kind::Number && text.size() != 8) {
-        bool ok = false;
-        const double serial = text.toDouble(&ok);
-        if (ok && serial >= 1 && serial < 2958466)
-            return QDate(1899, 12, 30).addDays(qint64(serial));
+    if (kind == SheetCell::Kind::Date) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
     }
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     const QRegularExpressionMatch m = compact.match(text);
+    if (kind == SheetCell::Kind::Number && !m.hasMatch()) {
+        bool ok = false;
+        const double serial = text.toDouble(&ok);
+        if (ok && serial >= 1 && serial < lastSerial + 1)
+            return QDate(1899, 12, 30).addDays(qint64(serial));
+        return std::nullopt;
+    }
     const QDate date =
         m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
                      : Stays::readDate(text);
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+// What is wrong with a date that is none: a number out of the serial days' range is named so.
+QString notADate(const QString &header, const QString &text, SheetCell::Kind kind)
+{
+    if (kind == SheetCell::Kind::Number)
+        return QStringLiteral("%1[%2]不是日期(日期的序号应在 1 到 %3 之间)")
+            .arg(header, text)
+            .arg(qint64(lastSerial));
+    return QStringLiteral("%1[%2]不是日期").arg(header, text);
 }
 
 int yearsBetween(const QDate &from, const QDate &to)
@@ -164,7 +181,8 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     } else if (!birth.isEmpty()) {
         const std::optional<QDate> born = dateOf(birth, row.kinds[size_t(Field::BirthDate)]);
         if (!born)
-            problems.append(QStringLiteral("出生日期[%1]不是日期").arg(birth));
+            problems.append(
+                notADate(QStringLiteral("出生日期"), birth, row.kinds[size_t(Field::BirthDate)]));
         else if (*born > options.today)
             problems.append(QStringLiteral("出生日期[%1]在今天之后").arg(birth));
         else
@@ -182,7 +200,8 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     } else if (const std::optional<QDate> date = dateOf(inDate, row.kinds[size_t(Field::InDate)])) {
         e->inDate = shortDateText(*date);
     } else {
-        problems.append(QStringLiteral("入住时间[%1]不是日期").arg(inDate));
+        problems.append(
+            notADate(QStringLiteral("入住时间"), inDate, row.kinds[size_t(Field::InDate)]));
     }
 
     static const QRegularExpression roomNumber(QStringLiteral("^(-?\\d+)\\s*[室号房]?$"));

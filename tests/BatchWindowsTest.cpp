@@ -374,6 +374,23 @@ TEST_F(IntakeWindow, ASheetIsPreviewedPutRightAndBroughtInWhole)
     EXPECT_EQ(students->LstStuInfo->selectedRow(), 4);
 }
 
+TEST_F(IntakeWindow, HiddenRowsAreMarkedAndCanBeLeftOut)
+{
+    FrmIntake *window =
+        openIntake(makeSheets(db.directory(), {QStringLiteral("hidden-rows.xlsx")}));
+    window->ChkAllocate->setChecked(true);
+    QStringList rows = listed(window->LstPreview);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("是|3(隐藏)|"))) << rows[1].toStdString();
+    EXPECT_TRUE(window->LblSummary->text().contains(QStringLiteral("其中 1 行在表中是隐藏的")));
+    ASSERT_TRUE(window->BtnLeaveOutHidden->isEnabled());
+    QTest::mouseClick(window->BtnLeaveOutHidden, Qt::LeftButton);
+    rows = listed(window->LstPreview);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("是|2|")));
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("否|3(隐藏)|"))) << rows[1].toStdString();
+    EXPECT_FALSE(window->BtnLeaveOutHidden->isEnabled());
+}
+
 TEST_F(IntakeWindow, RowsWithProblemsAreLeftOutAndTheMappingCanBeChanged)
 {
     FrmIntake *window = openIntake(csv(QStringLiteral("学号,姓名,性别,电话,房间编号\n"
@@ -436,6 +453,7 @@ TEST_F(IntakeWindow, WhatIsNoSheetIsToldAndTheTemplateCanBeSaved)
     EXPECT_EQ(window->LblHeader->text(), QStringLiteral("表头在第 1 行"));
     for (const QComboBox *box : std::as_const(window->CbxColumns)) {
         const bool inTemplate = box->objectName() != QLatin1String("CbxBirthDate") &&
+                                box->objectName() != QLatin1String("CbxIdNumber") &&
                                 box->objectName() != QLatin1String("CbxInDate");
         EXPECT_EQ(box->currentIndex() > 0, inTemplate) << box->objectName().toStdString();
     }

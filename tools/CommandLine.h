@@ -23,6 +23,8 @@ struct CommandOption
 {
     QString name;      // "--user"
     QString valueName; // "NAME"; empty for a flag
+    // Given more than once, each value is kept, a line each; otherwise the last is.
+    bool repeatable = false;
 };
 
 struct Command

@@ -239,6 +239,14 @@ def write(directory, name):
         rows = [(1, ['学号', '姓名', '性别', '房间号', '入住时间'])]
         rows += [(i + 2, [40 + i, '学生%d' % i, '男', 102, ('n', v, 1)]) for i, v in enumerate(values)]
         data = xlsx_bytes([('S', sheet_xml(rows), None)])
+    elif name == 'two-sheets.xlsx':
+        # A note on the first sheet, the students on the second under headers of their own,
+        # a note below them and a hidden row.
+        rows = [(1, ['编号', '姓名', '性别', '专业班级', '房间号']), (2, [60, '甲', '男', '软件1', 102]),
+                (3, [61, '乙', '女', '软件1', 201]), (4, [62, '丙', '男', '软件2', 999]),
+                (5, ['注:以上为 2026 级新生']), (6, [63, '丁', '男', '软件2', 102])]
+        xml = sheet_xml(rows).replace('<row r="6">', '<row r="6" hidden="1">')
+        data = xlsx_bytes([('说明', sheet_xml([(1, ['请看第二张表'])]), None), ('新生', xml, None)])
     elif name == 'hidden-rows.xlsx':
         xml = sheet_xml([(1, ['学号', '姓名', '性别']), (2, [1, '甲', '男']), (3, [2, '乙', '女']),
                          (4, [3, '丙', '男'])]).replace('<row r="3">', '<row r="3" hidden="1">')

@@ -94,6 +94,23 @@ QString notADate(const QString &header, const QString &text, SheetCell::Kind kin
     return QStringLiteral("%1[%2]不是日期").arg(header, text);
 }
 
+// The birth date in an 18-digit resident identity number, when its check digit holds.
+std::optional<QDate> birthOfIdNumber(const QString &number)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{17}[\\dX]$"));
+    const QString id = number.toUpper();
+    if (!form.match(id).hasMatch())
+        return std::nullopt;
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += (id.at(i).unicode() - '0') * weights[i];
+    if (id.at(17) != QLatin1Char("10X98765432"[sum % 11]))
+        return std::nullopt;
+    const QDate born(id.mid(6, 4).toInt(), id.mid(10, 2).toInt(), id.mid(12, 2).toInt());
+    return born.isValid() ? std::optional<QDate>(born) : std::nullopt;
+}
+
 int yearsBetween(const QDate &from, const QDate &to)
 {
     int years = to.year() - from.year();
@@ -117,6 +134,7 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     QStringList &problems = e->problems;
     e->sheetRow = row.sheetRow;
     e->included = row.included;
+    e->hidden = row.hidden;
     for (const FieldInfo &f : fields()) {
         if (row.kinds[size_t(f.field)] == SheetCell::Kind::Error)
             problems.append(
@@ -185,6 +203,18 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
                 notADate(QStringLiteral("出生日期"), birth, row.kinds[size_t(Field::BirthDate)]));
         else if (*born > options.today)
             problems.append(QStringLiteral("出生日期[%1]在今天之后").arg(birth));
+        else
+            e->age = qint16(qMin(yearsBetween(*born, options.today), 32767));
+    } else if (const QString id = plain(row.value(Field::IdNumber)); !id.isEmpty()) {
+        const std::optional<QDate> born = birthOfIdNumber(id);
+        if (isExponentForm(id))
+            problems.append(exponentProblem(QStringLiteral("身份证号"), id));
+        else if (!born)
+            problems.append(QStringLiteral("身份证号[%1]不是有效的 18 位身份证号(出生日期或校验位"
+                                           "不对),无法算出年龄")
+                                .arg(id));
+        else if (*born > options.today)
+            problems.append(QStringLiteral("身份证号[%1]的出生日期在今天之后").arg(id));
         else
             e->age = qint16(qMin(yearsBetween(*born, options.today), 32767));
     }

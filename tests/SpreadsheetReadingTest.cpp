@@ -7,6 +7,7 @@
 #include "support/ToolRun.h"
 
 #include "data/files/DatabaseFile.h"
+#include "export/TableExport.h"
 #include "sheets/Spreadsheet.h"
 #include "sheets/TemplateWriter.h"
 #include "support/SpreadsheetReader.h"
@@ -204,6 +205,34 @@ TEST_F(SpreadsheetReading, ASheetOfFiftyThousandRowsStopsAtTheLimitAtOnce)
         EXPECT_TRUE(book.table.tooManyRows);
         EXPECT_EQ(book.table.rows.size(), Spreadsheet::Limits().rows);
         EXPECT_LT(timer.elapsed(), 10000) << "no hang";
+    }
+}
+
+// What our exports write comes back in as it was: the apostrophe the .csv puts before a text
+// that would run as a formula is taken off, and only that one.
+TEST_F(SpreadsheetReading, OurOwnExportsReadBackExactly)
+{
+    TextTable table;
+    table.headers = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("备注")};
+    table.numberColumns = {true, false, false};
+    table.rows = {{QStringLiteral("-5"), QStringLiteral("=1+1"), QStringLiteral("-5")},
+                  {QStringLiteral("7"), QStringLiteral("'=x"), QStringLiteral("@sum, \"a\"")},
+                  {QStringLiteral("8"), QStringLiteral("'plain"), QStringLiteral("''+1")},
+                  {QStringLiteral("9"), QStringLiteral("a'b"), QStringLiteral("\t=tab")}};
+    for (const QString &name : {QStringLiteral("back.csv"), QStringLiteral("back.xlsx")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        ASSERT_EQ(TableExport::write(path, table, QStringLiteral("表")).outcome,
+                  TableExport::Outcome::Written);
+        const Spreadsheet::Book book = Spreadsheet::read(path);
+        ASSERT_TRUE(book.ok) << book.error.toStdString();
+        ASSERT_EQ(book.table.rows.size(), table.rows.size() + 1);
+        for (int r = 0; r < table.rows.size(); ++r) {
+            QStringList texts;
+            for (const SheetCell &cell : book.table.rows[r + 1].cells)
+                texts.append(cell.text);
+            EXPECT_EQ(texts, table.rows[r]);
+        }
     }
 }
 

@@ -171,11 +171,14 @@ TEST(TableExport, CsvIsUtf8WithAMarkQuotedAsRfc4180AndGuarded)
     // table for a script keeps every text as it is.
     TextTable rooms;
     rooms.headers = {"房间", "备注"};
-    rooms.rows = {{"-5", "-5"}, {"12", "=x"}};
+    rooms.rows = {{"-5", "-5"}, {"12", "=x"}, {"13", "'=x"}, {"14", "'x"}};
     rooms.numberColumns = {true, false};
-    EXPECT_EQ(CsvFormat::table(rooms), QByteArray("房间,备注\r\n-5,'-5\r\n12,'=x\r\n"));
+    // A text that begins with apostrophes before a formula's sign gets one more, so that the
+    // guard reads back exactly.
+    EXPECT_EQ(CsvFormat::table(rooms),
+              QByteArray("房间,备注\r\n-5,'-5\r\n12,'=x\r\n13,''=x\r\n14,'x\r\n"));
     EXPECT_EQ(CsvFormat::table(rooms, CsvFormat::Guard::None),
-              QByteArray("房间,备注\r\n-5,-5\r\n12,=x\r\n"));
+              QByteArray("房间,备注\r\n-5,-5\r\n12,=x\r\n13,'=x\r\n14,'x\r\n"));
 }
 
 TEST(TableExport, AFailureOrACancelLeavesAnEarlierFileAsItWas)

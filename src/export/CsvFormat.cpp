@@ -1,8 +1,8 @@
 #include "CsvFormat.h"
 
 #include "ColumnKind.h"
-#include "FormulaGuard.h"
 #include "Utf8.h"
+#include "data/base/FormulaGuard.h"
 
 #include <algorithm>
 
@@ -13,8 +13,7 @@ void appendField(QByteArray *out, QByteArrayView text, bool numberColumn, Guard 
     const bool quote = std::any_of(text.begin(), text.end(), [](char c) {
         return c == '"' || c == ',' || c == '\r' || c == '\n';
     });
-    const bool guarded = guard == Guard::Formulas && !text.isEmpty() &&
-                         isFormulaStart(char16_t(uchar(text.front()))) &&
+    const bool guarded = guard == Guard::Formulas && needsFormulaGuard(text) &&
                          !(numberColumn && ColumnKind::isPlainNumber(text));
     if (quote)
         out->append('"');

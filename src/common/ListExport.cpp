@@ -30,6 +30,9 @@ public:
             headers.append(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
             numberColumns.append(
                 m_model->headerData(c, Qt::Horizontal, ColumnRoles::Number).toBool());
+            percentColumns.append(
+                m_model->headerData(c, Qt::Horizontal, ColumnRoles::Percent).toBool());
+            dateColumns.append(m_model->headerData(c, Qt::Horizontal, ColumnRoles::Date).toBool());
         }
     }
     int rowCount() const override { return int(m_shown.rows.size()); }

@@ -6,6 +6,8 @@ TextTableRows::TextTableRows(const TextTable &table) : m_rows(table.rows)
 {
     headers = table.headers;
     numberColumns = table.numberColumns;
+    percentColumns = table.percentColumns;
+    dateColumns = table.dateColumns;
 }
 
 void TextTableRows::cell(int row, int column, QByteArray *out) const

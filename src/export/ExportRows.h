@@ -16,6 +16,8 @@ public:
 
     QStringList headers;
     QList<bool> numberColumns;
+    QList<bool> percentColumns; // numbers of percent: 89.6 for 89.6 %
+    QList<bool> dateColumns;    // dates as the lists show them, 2026/9/1, or as ISO dates
 
     virtual int rowCount() const = 0;
     // The cell's text as well-formed UTF-8 in place of what `out` held; an empty cell leaves
@@ -23,6 +25,8 @@ public:
     virtual void cell(int row, int column, QByteArray *out) const = 0;
 
     bool isNumberColumn(int column) const { return numberColumns.value(column, false); }
+    bool isPercentColumn(int column) const { return percentColumns.value(column, false); }
+    bool isDateColumn(int column) const { return dateColumns.value(column, false); }
     int columnCount() const { return int(headers.size()); }
 };
 

@@ -5,6 +5,7 @@
 #include "TextWidth.h"
 #include "Utf8.h"
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -148,6 +149,31 @@ QString numberFormat(int decimals)
     return QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
 }
 
+// The fraction a percentage written with its decimals stands for, as near as a double gets:
+// its digits over a power of ten, which is divided exactly rounded (89.6 / 100 would not be).
+double percentValue(QByteArrayView plainNumber, int decimals)
+{
+    QByteArray digits = plainNumber.toByteArray();
+    digits.replace('.', QByteArray());
+    double scale = 100;
+    for (int d = 0; d < decimals; ++d)
+        scale *= 10;
+    return double(digits.toLongLong()) / scale;
+}
+
+// A date as the lists show it (2026/9/1) or as ISO (2026-09-01); null for any other text.
+QDate dateOf(QByteArrayView utf8)
+{
+    if (utf8.size() < 8 || utf8.size() > 10)
+        return QDate();
+    const QString text = QString::fromLatin1(utf8.data(), utf8.size());
+    QDate date = QDate::fromString(text, QStringLiteral("yyyy/M/d"));
+    if (!date.isValid())
+        date = QDate::fromString(text, Qt::ISODate);
+    // The range a spreadsheet's dates take.
+    return date.isValid() && date.year() >= 1900 && date.year() <= 9999 ? date : QDate();
+}
+
 } // namespace
 
 QString XlsxWriter::sheetName(const QString &wanted)
@@ -220,6 +246,20 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
         worksheet = workbook_add_worksheet(workbook.get(), nullptr);
     lxw_format *bold = workbook_add_format(workbook.get());
     format_set_bold(bold);
+    // Dates shown as the lists show them; percentages kept as the fractions a spreadsheet
+    // keeps them as (0.896, which it stores as it reads, where 89.6 would be stored as
+    // 89.59999999999999), shown with as many decimals as the list shows.
+    lxw_format *dateFormat = nullptr;
+    std::array<lxw_format *, mostDecimals + 1> percentFormats{};
+    auto percentFor = [&](int decimals) {
+        lxw_format *&format = percentFormats[size_t(qMin(decimals, mostDecimals))];
+        if (!format) {
+            format = workbook_add_format(workbook.get());
+            const QString code = decimals > 0 ? numberFormat(decimals) : QStringLiteral("0");
+            format_set_num_format(format, (code + QLatin1Char('%')).toLatin1().constData());
+        }
+        return format;
+    };
     // Whole numbers in the general format, which shows them as they are; a number with
     // decimals with as many as it has, each such format made once.
     std::array<lxw_format *, mostDecimals + 1> decimalFormats{};
@@ -268,9 +308,22 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
             if (text.size() > widths.at(c))
                 widths[c] = qMax(widths.at(c), displayWidth(text));
             int decimals = 0;
-            if (rows.isNumberColumn(c) && ColumnKind::isPlainNumber(text, &decimals)) {
-                error = worksheet_write_number(worksheet, at, lxw_col_t(c),
-                                               ColumnKind::valueOf(text), formatFor(decimals));
+            const QDate date = rows.isDateColumn(c) ? dateOf(text) : QDate();
+            if (date.isValid()) {
+                if (!dateFormat) {
+                    dateFormat = workbook_add_format(workbook.get());
+                    format_set_num_format(dateFormat, "yyyy/m/d");
+                }
+                lxw_datetime day{date.year(), date.month(), date.day(), 0, 0, 0};
+                error = worksheet_write_datetime(worksheet, at, lxw_col_t(c), &day, dateFormat);
+            } else if (rows.isNumberColumn(c) && ColumnKind::isPlainNumber(text, &decimals)) {
+                if (rows.isPercentColumn(c))
+                    error =
+                        worksheet_write_number(worksheet, at, lxw_col_t(c),
+                                               percentValue(text, decimals), percentFor(decimals));
+                else
+                    error = worksheet_write_number(worksheet, at, lxw_col_t(c),
+                                                   ColumnKind::valueOf(text), formatFor(decimals));
             } else {
                 escapeText(&text);
                 error =

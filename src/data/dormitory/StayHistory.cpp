@@ -76,6 +76,11 @@ const QList<Column> &columns()
     return all;
 }
 
+bool isDate(const Column &column)
+{
+    return column.field == startField || column.field == endField;
+}
+
 QList<Column> shownColumns(const Recordset &rows)
 {
     QList<Column> shown = columns();
@@ -121,6 +126,7 @@ TextTable table(const Recordset &rows)
         for (int r = 0; r < rows.recordCount() && numbers; ++r)
             numbers = rows.typeAt(r, field) == Value::Type::Integer;
         shown.numberColumns.append(numbers);
+        shown.dateColumns.append(isDate(column));
     }
     shown.rows.reserve(rows.recordCount());
     for (int r = 0; r < rows.recordCount(); ++r)

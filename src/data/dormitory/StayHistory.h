@@ -24,6 +24,8 @@ struct Column
     QString field; // in the rows of select()
 };
 const QList<Column> &columns();
+// Whether the column holds dates (入住日期, 迁出日期).
+bool isDate(const Column &column);
 // The columns a listing shows: the registrar's numbers only where a stay of it has one.
 QList<Column> shownColumns(const Recordset &rows);
 // A cell as it is shown: dates in the Chinese short form, an unknown move-in as "不详", a

@@ -207,6 +207,7 @@ TEST_P(Connections, ACursorReadsTheRowsOfTheSnapshotOneAtATime)
     ASSERT_GT(snapshot.recordCount(), 1);
     std::unique_ptr<Cursor> cursor = engine->query(sql, {Value(qint16(1))}, &error);
     ASSERT_NE(cursor, nullptr) << error.message().toStdString();
+    EXPECT_EQ(cursor->names(), snapshot.fieldNames()) << "known before the first row";
     int row = 0;
     while (cursor->next()) {
         ASSERT_EQ(cursor->names(), snapshot.fieldNames());

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <QTemporaryDir>
 
 namespace {
@@ -90,8 +92,16 @@ TEST(TarnwickDbHistory, TheExportOfStaysHoldsTheSameRowsAsTheHistory)
         EXPECT_EQ(sheet.cells.first(), headers);
         for (int row = 0; row < 6; ++row) {
             QStringList expected = stays().at(row);
-            if (QLatin1String(suffix) == QLatin1String("csv") && expected[4].startsWith(u'='))
-                expected[4].prepend(QLatin1Char('\''));
+            if (QLatin1String(suffix) == QLatin1String("csv")) {
+                if (expected[4].startsWith(u'='))
+                    expected[4].prepend(QLatin1Char('\''));
+                // A .csv is for programs: its dates are ISO dates.
+                for (const int date : {7, 8}) {
+                    const QDate day = QDate::fromString(expected[date], QStringLiteral("yyyy/M/d"));
+                    if (day.isValid())
+                        expected[date] = day.toString(Qt::ISODate);
+                }
+            }
             EXPECT_EQ(sheet.cells.at(row + 1), expected) << row;
         }
     }

@@ -228,6 +228,7 @@ TEST(TarnwickDbReport, AServerGivesTheSameReportAndExportsAsAFile)
         const ToolRun exported = runTool(
             {QStringLiteral("export"), server.path(), QString::fromUtf8(table), fromServer});
         ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-        EXPECT_EQ(fileBytes(fromServer), fileBytes(fromFile)) << table;
+        EXPECT_EQ(QString::fromUtf8(fileBytes(fromServer)), QString::fromUtf8(fileBytes(fromFile)))
+            << table;
     }
 }

@@ -222,7 +222,7 @@ void XlsxWriter::escapeText(QByteArray *utf8)
     *utf8 = out;
 }
 
-ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const ExportRows &rows,
+ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, ExportRows &rows,
                                 const ExportProgress &progress, QString *reason)
 {
     const int count = rows.rowCount();
@@ -276,7 +276,8 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
 
     // Packing the workbook at the end takes about one and a half times as long as writing its
     // cells, and tells nothing while it runs: it counts as that many rows more.
-    const int total = count + count * 3 / 2;
+    const int total = count < 0 ? -1 : count + count * 3 / 2;
+    const bool telling = progress && count >= 0;
     QList<int> widths(columns, 0);
     lxw_error error = LXW_NO_ERROR;
     for (int c = 0; c < columns && !error; ++c) {
@@ -286,12 +287,13 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
         error = worksheet_write_string(worksheet, 0, lxw_col_t(c), text.constData(), bold);
         widths[c] = displayWidth(rows.headers.at(c)) + 1; // bold is wider
     }
-    for (int r = 0; r < count && !error; ++r) {
-        if (progress && r % progressStep == 0 && !progress(r, total))
+    int r = 0;
+    for (; !error && rows.next(); ++r) {
+        if (telling && r % progressStep == 0 && !progress(r, total))
             return ExportOutcome::Cancelled;
         const lxw_row_t at = lxw_row_t(r + 1);
         for (int c = 0; c < columns && !error; ++c) {
-            rows.cell(r, c, &text);
+            rows.cell(c, &text);
             if (text.isEmpty())
                 continue;
             // A text too long for a cell is told, naming where it is; the file is dropped.
@@ -335,18 +337,22 @@ ExportOutcome XlsxWriter::write(const QString &path, const QString &sheet, const
         *reason = failure(error, QString());
         return ExportOutcome::Failed;
     }
+    if (!rows.failure().isEmpty()) {
+        *reason = rows.failure();
+        return ExportOutcome::Failed;
+    }
     for (int c = 0; c < columns; ++c)
         worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c),
                              qBound(narrowest, widths.at(c) + 2.0, widest), nullptr);
     worksheet_freeze_panes(worksheet, 1, 0);
-    if (progress && !progress(count, total))
+    if (telling && !progress(count, total))
         return ExportOutcome::Cancelled;
     StderrCapture printed;
     errno = 0;
     error = workbook_close(workbook.release());
     const int errorNumber = errno;
     const QString said = printed.finish();
-    if (progress)
+    if (telling)
         progress(total, total);
     if (error) {
         *reason = failure(error, said, errorNumber);

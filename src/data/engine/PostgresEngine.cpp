@@ -366,10 +366,16 @@ public:
     {
         m_first.reset(PQgetResult(m_connection));
         const ExecStatusType status = m_first ? PQresultStatus(m_first.get()) : PGRES_FATAL_ERROR;
-        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK)
-            return true;
-        setError(error, errorOf(m_connection, m_first.get(), m_sql));
-        return false;
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            setError(error, errorOf(m_connection, m_first.get(), m_sql));
+            return false;
+        }
+        // The columns are known before the first row is read.
+        for (int c = 0; c < PQnfields(m_first.get()); ++c) {
+            m_names.append(QString::fromUtf8(PQfname(m_first.get(), c)));
+            m_types.push_back(PQftype(m_first.get(), c));
+        }
+        return true;
     }
     bool next() override
     {
@@ -377,22 +383,12 @@ public:
             return false;
         m_row.reset(m_first ? m_first.release() : PQgetResult(m_connection));
         const ExecStatusType status = m_row ? PQresultStatus(m_row.get()) : PGRES_FATAL_ERROR;
-        if (status == PGRES_SINGLE_TUPLE) {
-            if (m_names.isEmpty()) {
-                for (int c = 0; c < PQnfields(m_row.get()); ++c) {
-                    m_names.append(QString::fromUtf8(PQfname(m_row.get(), c)));
-                    m_types.push_back(PQftype(m_row.get(), c));
-                }
-            }
+        if (status == PGRES_SINGLE_TUPLE)
             return true;
-        }
         if (status != PGRES_TUPLES_OK) {
             m_error = errorOf(m_connection, m_row.get(), m_sql);
             if (m_error.kind == EngineError::Kind::Busy)
                 LockWait::markWaitedOut();
-        } else if (m_names.isEmpty()) {
-            for (int c = 0; c < PQnfields(m_row.get()); ++c)
-                m_names.append(QString::fromUtf8(PQfname(m_row.get(), c)));
         }
         m_row.reset();
         while (PGresult *rest = PQgetResult(m_connection))

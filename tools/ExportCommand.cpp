@@ -59,7 +59,7 @@ QList<Column> stayColumns()
     for (const StayHistory::Column &column : StayHistory::columns())
         columns.append(
             {column.header, column.field,
-             column.field == QLatin1String("学号") || column.field == QLatin1String("房间编号")
+             column.field == QStringLiteral("学号") || column.field == QStringLiteral("房间编号")
                  ? Shown::Number
                  : Shown::StayText});
     return columns;

@@ -2,6 +2,8 @@
 
 #include "export/TextWidth.h"
 
+#include <QTemporaryFile>
+
 #include <cstdio>
 
 namespace {
@@ -51,45 +53,133 @@ void reportStaleTemporaries(const QStringList &removed)
 
 void printAligned(const QString &title, const TextTable &table)
 {
-    if (!title.isEmpty())
-        out(title + QLatin1Char(':'));
-    if (table.rows.isEmpty()) {
+    QList<bool> numbers;
+    for (int c = 0; c < table.headers.size(); ++c)
+        numbers.append(table.isNumberColumn(c));
+    AlignedTable aligned(title, table.headers, numbers);
+    for (const QStringList &row : table.rows)
+        aligned.add(row);
+    aligned.print();
+}
+
+namespace {
+
+// The separators of the cells and lines kept: control characters, which no cell holds once
+// it is on one line.
+constexpr char cellEnd = '\x1F';
+constexpr qsizetype spillAt = 1 << 20;
+
+} // namespace
+
+struct AlignedTable::Spill
+{
+    QTemporaryFile file;
+};
+
+AlignedTable::AlignedTable(const QString &title, const QStringList &headers,
+                           const QList<bool> &numberColumns)
+    : m_title(title), m_headers(headers), m_numbers(numberColumns), m_used(headers.size(), false)
+{
+    for (const QString &header : headers)
+        m_widths.append(displayWidth(header));
+}
+
+AlignedTable::~AlignedTable() = default;
+
+bool AlignedTable::add(const QStringList &cells)
+{
+    for (int c = 0; c < m_headers.size(); ++c) {
+        const QString cell = onOneLine(cells.value(c));
+        if (!cell.isEmpty()) {
+            m_used[c] = true;
+            m_widths[c] = qMax(m_widths.at(c), displayWidth(cell));
+        }
+        m_rows += cell.toUtf8();
+        m_rows += cellEnd;
+    }
+    ++m_count;
+    if (m_rows.size() < spillAt)
+        return true;
+    if (!m_spill) {
+        m_spill = std::make_unique<Spill>();
+        if (!m_spill->file.open()) {
+            err(QStringLiteral("无法写入临时文件: %1").arg(m_spill->file.errorString()));
+            return false;
+        }
+    }
+    if (m_spill->file.write(m_rows) != m_rows.size()) {
+        err(QStringLiteral("无法写入临时文件: %1").arg(m_spill->file.errorString()));
+        return false;
+    }
+    m_rows.truncate(0);
+    return true;
+}
+
+bool AlignedTable::print(const QList<bool> &droppedWhenEmpty)
+{
+    if (!m_title.isEmpty())
+        out(m_title + QLatin1Char(':'));
+    if (m_count == 0) {
         out(QStringLiteral("  (无)"));
-        return;
+        return true;
     }
-    const int columns = int(table.headers.size());
-    QList<QStringList> rows;
-    rows.reserve(table.rows.size());
-    for (const QStringList &row : table.rows) {
-        QStringList cells;
-        for (int c = 0; c < columns; ++c)
-            cells.append(onOneLine(row.value(c)));
-        rows.append(cells);
-    }
-    QList<int> widths(columns, 0);
-    for (int c = 0; c < columns; ++c) {
-        widths[c] = displayWidth(table.headers.at(c));
-        for (const QStringList &row : std::as_const(rows))
-            widths[c] = qMax(widths.at(c), displayWidth(row.value(c)));
-    }
-    // Written at once: a long history is many lines.
+    QList<bool> shown;
+    for (int c = 0; c < m_headers.size(); ++c)
+        shown.append(!droppedWhenEmpty.value(c, false) || m_used.at(c));
     QByteArray text;
     auto line = [&](const QStringList &cells) {
-        QString shown = QStringLiteral(" ");
-        for (int c = 0; c < columns; ++c)
-            shown +=
-                QLatin1Char(' ') + padded(cells.value(c), widths.at(c), table.isNumberColumn(c));
-        while (shown.endsWith(QLatin1Char(' ')))
-            shown.chop(1);
-        text += shown.toUtf8() + '\n';
+        QString row = QStringLiteral(" ");
+        for (int c = 0; c < m_headers.size(); ++c) {
+            if (shown.at(c))
+                row += QLatin1Char(' ') +
+                       padded(cells.value(c), m_widths.at(c), m_numbers.value(c, false));
+        }
+        while (row.endsWith(QLatin1Char(' ')))
+            row.chop(1);
+        text += row.toUtf8() + '\n';
     };
-    line(table.headers);
+    // Written a block at a time: a long history is many lines.
+    auto flush = [&] {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        text.truncate(0);
+    };
+    line(m_headers);
     QStringList rules;
-    for (const int width : std::as_const(widths))
+    for (const int width : std::as_const(m_widths))
         rules.append(QString(width, QLatin1Char('-')));
     line(rules);
-    for (const QStringList &row : std::as_const(rows))
-        line(row);
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    auto lines = [&](const QByteArray &kept) {
+        qsizetype at = 0;
+        QStringList cells;
+        while (at < kept.size()) {
+            const qsizetype end = kept.indexOf(cellEnd, at);
+            cells.append(QString::fromUtf8(kept.constData() + at, end - at));
+            at = end + 1;
+            if (cells.size() == m_headers.size()) {
+                line(cells);
+                cells.clear();
+                if (text.size() >= (64 << 10))
+                    flush();
+            }
+        }
+    };
+    if (m_spill) {
+        m_spill->file.seek(0);
+        // Whole rows at a time: a chunk ends after the last whole row it holds.
+        QByteArray carried;
+        while (!m_spill->file.atEnd()) {
+            carried += m_spill->file.read(spillAt);
+            qsizetype cut = 0;
+            for (int cells = 0, i = 0; i < carried.size(); ++i) {
+                if (carried.at(i) == cellEnd && ++cells % m_headers.size() == 0)
+                    cut = i + 1;
+            }
+            lines(carried.left(cut));
+            carried.remove(0, cut);
+        }
+    }
+    lines(m_rows);
+    flush();
     std::fflush(stdout);
+    return !std::ferror(stdout);
 }

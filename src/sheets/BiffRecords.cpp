@@ -77,7 +77,7 @@ public:
             stream.truncate(size);
             return stream;
         }
-        return fail(why, QStringLiteral("没有工作簿"));
+        return fail(why, noWorkbook);
     }
 
 private:

@@ -9,8 +9,12 @@
 // leaves out: the rich texts (RSTRING, as Gnumeric writes them) and which rows are hidden.
 namespace Biff {
 
+// Why a compound file that holds together is no workbook (a Word document, say).
+inline const QString noWorkbook = QStringLiteral("没有工作簿");
+
 // The workbook stream of a compound file; empty, with why, when the file's structure does not
-// hold together (a sector or a chain outside the file, a loop, a size past its sectors).
+// hold together (a sector or a chain outside the file, a loop, a size past its sectors), or
+// noWorkbook.
 QByteArray workbookStream(const QByteArray &file, QString *why);
 
 struct TextCell

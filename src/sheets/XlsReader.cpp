@@ -313,7 +313,7 @@ void readXls(const QString &path, const QByteArray &bytes, int sheet, const Limi
     if (stream.isEmpty()) {
         if (holdsEncryptedPackage(bytes))
             book->error = encrypted(path);
-        else if (why == QLatin1String("没有工作簿"))
+        else if (why == Biff::noWorkbook)
             book->error = notASpreadsheet(path); // a Word document, say
         else
             book->error = damaged(path, why);

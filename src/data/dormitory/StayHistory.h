@@ -69,6 +69,12 @@ struct Query
 // without one, from the present.
 Query select(const Filter &filter, const QDate &earliest = QDate());
 
+// The query of the earliest move-in, which a time range alone needs before select(); none
+// (an empty text) when the filter needs none.
+Query earliestQuery(const Filter &filter);
+// The earliest move-in as earliestQuery() gives it.
+QDate earliestOf(const Value &value);
+
 // Runs one query and returns its rows, valid until it runs the next; null when it failed (it
 // has said why).
 using Run = std::function<const Recordset *(const Query &query)>;
@@ -76,5 +82,8 @@ using Run = std::function<const Recordset *(const Query &query)>;
 // and when nothing was found, whether the student or room asked for ever existed (message:
 // what the user is then told, else empty). The stays found, or null when a query failed.
 const Recordset *find(const Filter &filter, const Run &run, QString *message);
+// When the filter found nothing: whether the student or the room asked for never existed, in
+// the words find() uses. False when its query failed.
+bool whyNoneFound(const Filter &filter, const Run &run, QString *message);
 
 } // namespace StayHistory

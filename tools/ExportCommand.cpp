@@ -138,22 +138,22 @@ public:
             m_cursor.appendText(field, out);
             makeValidUtf8(out);
             return;
-        case Shown::Date: {
+        case Shown::Date:
             m_cursor.appendText(field, out);
             makeValidUtf8(out);
             if (m_csv)
                 isoInPlace(out);
             return;
-        }
-        case Shown::StayText: {
-            const Value value = m_cursor.value(field);
-            // A .csv takes the stored ISO date; an unknown move-in stays 不详.
-            if (m_csv && isStayDate(shown) && !value.isNull())
-                appendUtf8(out, value.toString());
-            else
-                appendUtf8(out, StayHistory::text({shown.header, shown.field}, value));
+        case Shown::StayText:
+            // A stored date goes as it is stored, ISO, which both formats take (an .xlsx as a
+            // date cell); an unknown move-in is 不详, as the window shows it.
+            if (!isStayDate(shown) || m_cursor.type(field) != Value::Type::Null) {
+                m_cursor.appendText(field, out);
+                makeValidUtf8(out);
+            } else {
+                appendUtf8(out, StayHistory::text({shown.header, shown.field}, Value()));
+            }
             return;
-        }
         }
     }
     QString failure() const override
@@ -217,6 +217,7 @@ int runExport(const Invocation &invocation)
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
+    readingOnce(*db);
     EngineError error;
     // A database from before the registrar's numbers is read as it is, without them.
     int version = 0;

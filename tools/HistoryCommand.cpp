@@ -32,6 +32,7 @@ int runHistory(const Invocation &invocation)
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
+    readingOnce(*db);
     EngineError error;
     int version = 0;
     if (!Schema::storedVersion(*db, &version, &error) || version < Schema::staysVersion) {
@@ -100,26 +101,34 @@ int runHistory(const Invocation &invocation)
     int count = 0;
     if (csv)
         CsvFormat::appendHeader(&text, headers, CsvFormat::Guard::None);
+    // Cells of the stays that are shown as stored go straight from the cursor's UTF-8.
+    QList<bool> asStored;
+    for (qsizetype c = 0; c < shown; ++c)
+        asStored.append(!StayHistory::isDate(columns[c]));
     while (rows->next()) {
         ++count;
-        QStringList cells;
         for (qsizetype c = 0; c < shown; ++c) {
-            const Value value = rows->value(fields[c]);
-            // For scripts, as report --csv: every text exactly as it is stored, dates ISO.
-            cells.append(csv && StayHistory::isDate(columns[c]) && !value.isNull()
-                             ? value.toString()
-                             : StayHistory::text(columns[c], value));
-        }
-        if (!csv) {
-            written = table.add(cells) && written;
-            continue;
-        }
-        for (qsizetype c = 0; c < shown; ++c) {
+            cell.truncate(0);
+            if (asStored[c]) {
+                rows->appendText(fields[c], &cell);
+                makeValidUtf8(&cell);
+            } else {
+                const Value value = rows->value(fields[c]);
+                // For scripts, as report --csv: every text exactly as it is stored, dates ISO.
+                appendUtf8(&cell, csv && !value.isNull() ? value.toString()
+                                                         : StayHistory::text(columns[c], value));
+            }
+            if (!csv) {
+                table.cell(cell);
+                continue;
+            }
             if (c > 0)
                 text += ',';
-            cell.truncate(0);
-            appendUtf8(&cell, cells[c]);
             CsvFormat::appendField(&text, cell, numbers[c], CsvFormat::Guard::None);
+        }
+        if (!csv) {
+            written = table.endRow() && written;
+            continue;
         }
         text += "\r\n";
         if (text.size() >= (64 << 10)) {

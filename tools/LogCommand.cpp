@@ -51,6 +51,7 @@ int runLog(const Invocation &invocation)
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
+    readingOnce(*db);
     EngineError error;
     int version = 0;
     const auto failed = [&](const EngineError &why) {

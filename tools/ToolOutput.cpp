@@ -5,14 +5,9 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
-
-QString padded(const QString &text, int width, bool right)
-{
-    const QString fill(qMax(0, width - displayWidth(text)), QLatin1Char(' '));
-    return right ? fill + text : text + fill;
-}
 
 // A text as one cell of a terminal's line: a line break or another control character shows as
 // its symbol (␊ for a line feed), so that a name with a line break stays on its row.
@@ -64,10 +59,27 @@ void printAligned(const QString &title, const TextTable &table)
 
 namespace {
 
-// The separators of the cells and lines kept: control characters, which no cell holds once
-// it is on one line.
-constexpr char cellEnd = '\x1F';
 constexpr qsizetype spillAt = 1 << 20;
+constexpr qsizetype cellHead = 6;
+
+// Whether a cell needs onOneLine: a control character, or a line or paragraph separator.
+bool breaksTheLine(QByteArrayView utf8)
+{
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const uchar c = uchar(utf8[i]);
+        if (c < 0x20 || c == 0x7F ||
+            (c == 0xE2 && i + 2 < utf8.size() && uchar(utf8[i + 1]) == 0x80 &&
+             (uchar(utf8[i + 2]) == 0xA8 || uchar(utf8[i + 2]) == 0xA9)))
+            return true;
+    }
+    return false;
+}
+
+void appendSpaces(QByteArray *out, qsizetype count)
+{
+    if (count > 0)
+        out->append(count, ' ');
+}
 
 } // namespace
 
@@ -88,15 +100,38 @@ AlignedTable::~AlignedTable() = default;
 
 bool AlignedTable::add(const QStringList &cells)
 {
-    for (int c = 0; c < m_headers.size(); ++c) {
-        const QString cell = onOneLine(cells.value(c));
-        if (!cell.isEmpty()) {
-            m_used[c] = true;
-            m_widths[c] = qMax(m_widths.at(c), displayWidth(cell));
-        }
-        m_rows += cell.toUtf8();
-        m_rows += cellEnd;
+    for (int c = 0; c < m_headers.size(); ++c)
+        cell(cells.value(c).toUtf8());
+    return endRow();
+}
+
+void AlignedTable::cell(QByteArrayView utf8)
+{
+    QByteArray shown;
+    if (breaksTheLine(utf8)) {
+        shown = onOneLine(QString::fromUtf8(utf8)).toUtf8();
+        utf8 = shown;
     }
+    const int column = m_column++;
+    if (column >= m_headers.size())
+        return;
+    const int width = displayWidth(utf8);
+    if (!utf8.isEmpty()) {
+        m_used[column] = true;
+        m_widths[column] = qMax(m_widths.at(column), width);
+    }
+    const quint32 size = quint32(utf8.size());
+    const quint16 columns = quint16(qMin(width, 0xFFFF));
+    m_rows.append(reinterpret_cast<const char *>(&size), 4);
+    m_rows.append(reinterpret_cast<const char *>(&columns), 2);
+    m_rows.append(utf8.data(), utf8.size());
+}
+
+bool AlignedTable::endRow()
+{
+    while (m_column < m_headers.size())
+        cell({});
+    m_column = 0;
     ++m_count;
     if (m_rows.size() < spillAt)
         return true;
@@ -127,55 +162,66 @@ bool AlignedTable::print(const QList<bool> &droppedWhenEmpty)
     for (int c = 0; c < m_headers.size(); ++c)
         shown.append(!droppedWhenEmpty.value(c, false) || m_used.at(c));
     QByteArray text;
-    auto line = [&](const QStringList &cells) {
-        QString row = QStringLiteral(" ");
-        for (int c = 0; c < m_headers.size(); ++c) {
-            if (shown.at(c))
-                row += QLatin1Char(' ') +
-                       padded(cells.value(c), m_widths.at(c), m_numbers.value(c, false));
+    // A line: a space, then each cell after a space, padded to its column's width (numbers on
+    // the right), without the spaces at its end.
+    int column = 0;
+    qsizetype pending = 1;
+    auto put = [&](QByteArrayView cell, int width) {
+        const int c = column++;
+        if (shown.at(c)) {
+            const qsizetype pad = m_widths.at(c) - width;
+            const bool right = m_numbers.value(c, false);
+            pending += 1 + (right ? pad : 0);
+            if (!cell.isEmpty()) {
+                appendSpaces(&text, pending);
+                text.append(cell.data(), cell.size());
+                pending = 0;
+                while (text.endsWith(' ')) {
+                    text.chop(1);
+                    ++pending;
+                }
+            }
+            if (!right)
+                pending += pad;
         }
-        while (row.endsWith(QLatin1Char(' ')))
-            row.chop(1);
-        text += row.toUtf8() + '\n';
+        if (column == m_headers.size()) {
+            text += '\n';
+            column = 0;
+            pending = 1;
+        }
     };
     // Written a block at a time: a long history is many lines.
     auto flush = [&] {
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         text.truncate(0);
     };
-    line(m_headers);
-    QStringList rules;
-    for (const int width : std::as_const(m_widths))
-        rules.append(QString(width, QLatin1Char('-')));
-    line(rules);
-    auto lines = [&](const QByteArray &kept) {
+    for (const QString &header : std::as_const(m_headers))
+        put(header.toUtf8(), displayWidth(header));
+    for (int c = 0; c < m_headers.size(); ++c)
+        put(QByteArray(m_widths.at(c), '-'), m_widths.at(c));
+    // The cells kept, as far as they are whole; what is left of the last is returned.
+    auto lines = [&](QByteArrayView kept) {
         qsizetype at = 0;
-        QStringList cells;
-        while (at < kept.size()) {
-            const qsizetype end = kept.indexOf(cellEnd, at);
-            cells.append(QString::fromUtf8(kept.constData() + at, end - at));
-            at = end + 1;
-            if (cells.size() == m_headers.size()) {
-                line(cells);
-                cells.clear();
-                if (text.size() >= (64 << 10))
-                    flush();
-            }
+        while (kept.size() - at >= cellHead) {
+            quint32 size;
+            quint16 width;
+            std::memcpy(&size, kept.data() + at, 4);
+            std::memcpy(&width, kept.data() + at + 4, 2);
+            if (kept.size() - at - cellHead < qsizetype(size))
+                break;
+            put(QByteArrayView(kept.data() + at + cellHead, qsizetype(size)), width);
+            at += cellHead + size;
+            if (text.size() >= (64 << 10))
+                flush();
         }
+        return at;
     };
     if (m_spill) {
         m_spill->file.seek(0);
-        // Whole rows at a time: a chunk ends after the last whole row it holds.
         QByteArray carried;
         while (!m_spill->file.atEnd()) {
             carried += m_spill->file.read(spillAt);
-            qsizetype cut = 0;
-            for (int cells = 0, i = 0; i < carried.size(); ++i) {
-                if (carried.at(i) == cellEnd && ++cells % m_headers.size() == 0)
-                    cut = i + 1;
-            }
-            lines(carried.left(cut));
-            carried.remove(0, cut);
+            carried.remove(0, lines(carried));
         }
     }
     lines(m_rows);

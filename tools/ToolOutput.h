@@ -30,6 +30,9 @@ public:
 
     // False when the temporary file could not be written (it has said why).
     bool add(const QStringList &cells);
+    // The same a cell at a time, in UTF-8, as a cursor gives them; endRow() after the last.
+    void cell(QByteArrayView utf8);
+    bool endRow();
     // Prints the table, leaving out the columns marked so that no row has a value in.
     bool print(const QList<bool> &droppedWhenEmpty = {});
 
@@ -40,7 +43,8 @@ private:
     QList<bool> m_numbers;
     QList<int> m_widths;
     QList<bool> m_used;
-    QByteArray m_rows;
+    QByteArray m_rows; // each cell: its bytes' count and width (4 and 2 bytes), its bytes
+    int m_column = 0;
     std::unique_ptr<Spill> m_spill;
     qint64 m_count = 0;
 };

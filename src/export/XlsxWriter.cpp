@@ -161,17 +161,33 @@ double percentValue(QByteArrayView plainNumber, int decimals)
     return double(digits.toLongLong()) / scale;
 }
 
-// A date as the lists show it (2026/9/1) or as ISO (2026-09-01); null for any other text.
+// A date as the lists show it (2026/9/1) or as ISO (2026-09-01); null for any other text. Read
+// by hand: an export has a date or two in every row.
 QDate dateOf(QByteArrayView utf8)
 {
-    if (utf8.size() < 8 || utf8.size() > 10)
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    char separator = 0;
+    for (const char c : utf8) {
+        if (c >= '0' && c <= '9') {
+            parts[part] = parts[part] * 10 + (c - '0');
+            if (++digits[part] > 4)
+                return QDate();
+        } else if ((c == '/' || c == '-') && part < 2 && (!separator || c == separator)) {
+            separator = c;
+            ++part;
+        } else {
+            return QDate();
+        }
+    }
+    const bool iso = separator == '-';
+    if (part != 2 || digits[0] != 4 || digits[1] == 0 || digits[2] == 0 ||
+        (iso && (digits[1] != 2 || digits[2] != 2)) || digits[1] > 2 || digits[2] > 2)
         return QDate();
-    const QString text = QString::fromLatin1(utf8.data(), utf8.size());
-    QDate date = QDate::fromString(text, QStringLiteral("yyyy/M/d"));
-    if (!date.isValid())
-        date = QDate::fromString(text, Qt::ISODate);
+    const QDate date(parts[0], parts[1], parts[2]);
     // The range a spreadsheet's dates take.
-    return date.isValid() && date.year() >= 1900 && date.year() <= 9999 ? date : QDate();
+    return date.isValid() && date.year() >= 1900 ? date : QDate();
 }
 
 } // namespace

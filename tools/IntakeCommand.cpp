@@ -133,8 +133,12 @@ int runIntake(const Invocation &invocation)
     out(QStringLiteral("%1:工作表[%2],表头在第 %3 行。")
             .arg(file, sheet.book.table.name)
             .arg(sheet.book.table.rows.at(sheet.mapping.headerRow).number));
+    // At once: a sheet is thousands of lines.
+    QStringList lines;
     for (const Intake::Entry &entry : plan.entries)
-        out(entryLine(entry));
+        lines.append(entryLine(entry));
+    if (!lines.isEmpty())
+        out(lines.join(QLatin1Char('\n')));
     out(QStringLiteral("共 %1 行:可以入住 %2 名,有问题 %3 行。")
             .arg(plan.entries.size())
             .arg(plan.ready())

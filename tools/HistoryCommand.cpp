@@ -15,7 +15,35 @@
 #include "export/CsvFormat.h"
 #include "export/Utf8.h"
 
+#include <QHash>
+
 #include <iostream>
+
+namespace {
+
+// The texts of the dates of stays as the window shows them, each made once, for as many as a
+// history has (at most a few thousand days), then made anew.
+class DateTexts
+{
+public:
+    QString text(const StayHistory::Column &column, const Value &value)
+    {
+        if (value.isNull())
+            return StayHistory::text(column, value);
+        const QString stored = value.toString();
+        const auto found = m_shown.constFind(stored);
+        if (found != m_shown.cend())
+            return *found;
+        if (m_shown.size() >= 8192)
+            m_shown.clear();
+        return *m_shown.insert(stored, StayHistory::text(column, value));
+    }
+
+private:
+    QHash<QString, QString> m_shown;
+};
+
+} // namespace
 
 int runHistory(const Invocation &invocation)
 {
@@ -101,6 +129,8 @@ int runHistory(const Invocation &invocation)
     int count = 0;
     if (csv)
         CsvFormat::appendHeader(&text, headers, CsvFormat::Guard::None);
+    // A history's stays share their dates: each is made the text the window shows once.
+    DateTexts shownDates;
     // Cells of the stays that are shown as stored go straight from the cursor's UTF-8.
     QList<bool> asStored;
     for (qsizetype c = 0; c < shown; ++c)
@@ -115,8 +145,10 @@ int runHistory(const Invocation &invocation)
             } else {
                 const Value value = rows->value(fields[c]);
                 // For scripts, as report --csv: every text exactly as it is stored, dates ISO.
-                appendUtf8(&cell, csv && !value.isNull() ? value.toString()
-                                                         : StayHistory::text(columns[c], value));
+                if (csv && !value.isNull())
+                    appendUtf8(&cell, value.toString());
+                else
+                    appendUtf8(&cell, shownDates.text(columns[c], value));
             }
             if (!csv) {
                 table.cell(cell);

@@ -122,9 +122,15 @@ void AlignedTable::cell(QByteArrayView utf8)
     }
     const quint32 size = quint32(utf8.size());
     const quint16 columns = quint16(qMin(width, 0xFFFF));
-    m_rows.append(reinterpret_cast<const char *>(&size), 4);
-    m_rows.append(reinterpret_cast<const char *>(&columns), 2);
-    m_rows.append(utf8.data(), utf8.size());
+    if (m_rows.capacity() < spillAt + (64 << 10))
+        m_rows.reserve(spillAt + (64 << 10));
+    const qsizetype at = m_rows.size();
+    m_rows.resize(at + cellHead + utf8.size());
+    char *to = m_rows.data() + at;
+    std::memcpy(to, &size, 4);
+    std::memcpy(to + 4, &columns, 2);
+    if (!utf8.isEmpty())
+        std::memcpy(to + cellHead, utf8.data(), size_t(utf8.size()));
 }
 
 bool AlignedTable::endRow()

@@ -49,9 +49,14 @@ QString dataDirectory()
     return dir;
 }
 
+// The tool of this build, or another build's named by TARNWICK_BENCH_TOOL (to measure a change
+// against what was before it, in the same run of the floors).
 QString tool()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tarnwick-db");
+    const QString other = qEnvironmentVariable("TARNWICK_BENCH_TOOL");
+    return other.isEmpty()
+               ? QCoreApplication::applicationDirPath() + QStringLiteral("/../tarnwick-db")
+               : other;
 }
 
 // 4,000 students living in 1,000 rooms and the stays before them: 100,000 and 25,000 stays.

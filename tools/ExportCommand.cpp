@@ -18,6 +18,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
 
 // What becomes of a column's stored values in the file.
@@ -169,9 +171,31 @@ private:
     {
         return StayHistory::isDate({column.header, column.field});
     }
-    // A date as the program writes it (2026/9/1) made ISO; any other text left as it is.
+    // A date as the program writes it (2026/9/1) made ISO; any other text left as it is. The
+    // form the program writes is read by hand: a whole register has one in every row.
     static void isoInPlace(QByteArray *text)
     {
+        int parts[3] = {0, 0, 0}, digits[3] = {0, 0, 0}, part = 0;
+        bool plain = !text->isEmpty();
+        for (const char c : std::as_const(*text)) {
+            if (c >= '0' && c <= '9' && digits[part] < 4) {
+                parts[part] = parts[part] * 10 + (c - '0');
+                ++digits[part];
+            } else if (c == '/' && part < 2) {
+                ++part;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && part == 2 && digits[0] == 4 && digits[1] && digits[1] <= 2 && digits[2] &&
+            digits[2] <= 2 && QDate::isValid(parts[0], parts[1], parts[2])) {
+            char iso[11];
+            std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", parts[0], parts[1], parts[2]);
+            text->truncate(0);
+            text->append(iso, 10);
+            return;
+        }
         const QDate date = Stays::readDate(QString::fromUtf8(*text));
         if (date.isValid())
             *text = Stays::isoText(date).toLatin1();

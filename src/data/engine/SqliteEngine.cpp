@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <charconv>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -444,8 +445,14 @@ public:
         case Value::Type::Integer:
             // Read as the number it is: a conversion to text would change what the statement
             // says of the cell's type.
-            out->append(QByteArray::number(sqlite3_column_int64(m_stmt.get(), column)));
-            return;
+            {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits,
+                                               sqlite3_column_int64(m_stmt.get(), column))
+                                     .ptr;
+                out->append(digits, end - digits);
+                return;
+            }
         case Value::Type::Text:
             break;
         }

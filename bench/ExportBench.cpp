@@ -7,6 +7,7 @@
 //          writing the same rows and columns (学籍号 included), both as whole processes.
 
 #include "BenchDatabase.h"
+#include "Floor.h"
 
 #include "common/Forms.h"
 #include "common/ListExport.h"
@@ -42,12 +43,6 @@ QString dormitory()
 {
     static const QString path = makeDormitory(QStringLiteral("export-32767.mdb"), {});
     return path;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // CPU time of this process and of the children it waited for, in milliseconds.

@@ -9,6 +9,7 @@
 //   same rows in one transaction (intake_floor).
 
 #include "BenchDatabase.h"
+#include "Floor.h"
 
 #include "data/base/Text.h"
 #include "data/dormitory/StayHistory.h"
@@ -122,12 +123,6 @@ Run runProcess(const QString &program, const QStringList &arguments,
     const double kb = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toDouble() : 0;
     return {double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6,
             kb / 1024};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Ours and the floor alternately, each first in every other round, `prepare` (untimed) before

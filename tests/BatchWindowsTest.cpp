@@ -391,6 +391,36 @@ TEST_F(IntakeWindow, HiddenRowsAreMarkedAndCanBeLeftOut)
     EXPECT_FALSE(window->BtnLeaveOutHidden->isEnabled());
 }
 
+// The columns chosen for a sheet that came in are chosen again for the next one with the same
+// headers; a sheet without students names the others.
+TEST_F(IntakeWindow, TheChosenColumnsAreTakenAgainForTheSameHeaders)
+{
+    const QString file = makeSheets(db.directory(), {QStringLiteral("two-sheets.xlsx")});
+    FrmIntake *window = openIntake(file);
+    EXPECT_TRUE(window->LblSummary->text().contains(
+        QStringLiteral("文件中还有工作表: 新生。请在\"工作表\"中选择。")))
+        << window->LblSummary->text().toStdString();
+    boxes.clear();
+    choose(window->CbxSheet, QStringLiteral("新生"));
+    settle();
+    EXPECT_TRUE(window->LblSummary->text().contains(QStringLiteral("请在\"各列对应\"中选择")));
+    choose(window->CbxColumns[int(Intake::Field::StudentNo)], QStringLiteral("A 编号"));
+    // The note under the table and the row of a missing room left out, the hidden one too.
+    QTest::mouseClick(window->BtnLeaveOut, Qt::LeftButton);
+    QTest::mouseClick(window->BtnLeaveOutHidden, Qt::LeftButton);
+    ASSERT_TRUE(window->BtnIntake->isEnabled()) << window->LblSummary->text().toStdString();
+    QTest::mouseClick(window->BtnIntake, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(boxes.texts().value(1).startsWith(QStringLiteral("已入住 2 名学生。")))
+        << boxes.texts().join(u' ').toStdString();
+
+    window->openSheet(file, 1);
+    EXPECT_EQ(window->CbxColumns[int(Intake::Field::StudentNo)]->currentText(),
+              QStringLiteral("A 编号"));
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Problems).value(0),
+              QStringLiteral("学号[60]已有学生住宿(甲)"));
+}
+
 TEST_F(IntakeWindow, RowsWithProblemsAreLeftOutAndTheMappingCanBeChanged)
 {
     FrmIntake *window = openIntake(csv(QStringLiteral("学号,姓名,性别,电话,房间编号\n"

@@ -299,7 +299,8 @@ void FrmIntake::mappingChosen()
     for (int f = 0; f < Intake::fieldCount; ++f)
         mapping.columns[size_t(f)] = CbxColumns[f]->currentData().toInt();
     Intake::remap(&m_sheet, mapping);
-    showPlan();
+    // A sheet that becomes usable only now has not had the dormitory read beside it.
+    UpdatePreview();
 }
 
 void FrmIntake::UpdatePreview()

@@ -8,9 +8,12 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <expat.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace Spreadsheet::detail {
@@ -304,64 +307,176 @@ QList<bool> parseDateStyles(QIODevice *part, const Limits &limits)
     return styles;
 }
 
-// The text of an <si> or <is>: its runs' texts, without the phonetic guides (<rPh>).
-QString richText(QXmlStreamReader &reader)
+// The big parts (the shared strings and the sheet) are read with expat, which takes a tenth of
+// the time of Qt's XML reader a byte; the small ones with Qt's. Each part is fed a chunk at a
+// time as it unpacks; a handler that has what it needs stops the parser.
+class Expat
 {
-    QString text;
-    const QString end = reader.name().toString();
-    int phonetic = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            if (reader.name() == QLatin1String("rPh"))
-                ++phonetic;
-            else if (reader.name() == QLatin1String("t") && phonetic == 0)
-                text += reader.readElementText(QXmlStreamReader::IncludeChildElements);
-        } else if (reader.isEndElement()) {
-            if (reader.name() == QLatin1String("rPh"))
-                --phonetic;
-            else if (reader.name() == end)
-                break;
+public:
+    Expat()
+    {
+        // Without namespace processing, which would build each element's name with its
+        // namespace: a prefix (x:row) is taken off the name instead.
+        m_parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, &Expat::started, &Expat::ended);
+        XML_SetCharacterDataHandler(m_parser, &Expat::characters);
+    }
+    virtual ~Expat() { XML_ParserFree(m_parser); }
+    Expat(const Expat &) = delete;
+    Expat &operator=(const Expat &) = delete;
+
+    // Reads the whole part, or until a handler stops; false, with why, for XML that is none.
+    bool parse(QIODevice *part, QString *reason)
+    {
+        char chunk[65536];
+        for (;;) {
+            const qint64 got = part->read(chunk, sizeof chunk);
+            const bool last = got <= 0;
+            if (XML_Parse(m_parser, chunk, int(qMax<qint64>(got, 0)), last) == XML_STATUS_ERROR) {
+                if (XML_GetErrorCode(m_parser) == XML_ERROR_ABORTED)
+                    return true;
+                *reason = QStringLiteral("%1 (line %2)")
+                              .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser))))
+                              .arg(XML_GetCurrentLineNumber(m_parser));
+                return false;
+            }
+            if (last)
+                return true;
         }
     }
-    return text;
-}
+
+protected:
+    virtual void start(QByteArrayView name, const char **attributes) = 0;
+    virtual void end(QByteArrayView name) = 0;
+    virtual void text(QByteArrayView) {}
+    void stop() { XML_StopParser(m_parser, XML_FALSE); }
+
+    static QByteArrayView attribute(const char **attributes, const char *name)
+    {
+        for (const char **a = attributes; *a; a += 2) {
+            if (std::strcmp(localName(a[0]).data(), name) == 0)
+                return QByteArrayView(a[1]);
+        }
+        return {};
+    }
+    static QByteArrayView localName(const char *name)
+    {
+        const char *local = std::strchr(name, ':');
+        return QByteArrayView(local ? local + 1 : name);
+    }
+
+private:
+    static void XMLCALL started(void *self, const char *name, const char **attributes)
+    {
+        static_cast<Expat *>(self)->start(localName(name), attributes);
+    }
+    static void XMLCALL ended(void *self, const char *name)
+    {
+        static_cast<Expat *>(self)->end(localName(name));
+    }
+    static void XMLCALL characters(void *self, const char *text, int length)
+    {
+        static_cast<Expat *>(self)->text(QByteArrayView(text, length));
+    }
+
+    XML_Parser m_parser;
+};
+
+// The texts of <si> and <is>: their runs' texts (<t>), without the phonetic guides (<rPh>).
+class RichText
+{
+public:
+    void start(QByteArrayView name)
+    {
+        if (name == "rPh")
+            ++m_phonetic;
+        else if (name == "t" && m_phonetic == 0)
+            m_inText = true;
+    }
+    void end(QByteArrayView name)
+    {
+        if (name == "rPh")
+            --m_phonetic;
+        else if (name == "t")
+            m_inText = false;
+    }
+    void text(QByteArrayView utf8)
+    {
+        if (m_inText)
+            m_text.append(utf8.data(), utf8.size());
+    }
+    QString take()
+    {
+        const QString text = QString::fromUtf8(m_text);
+        m_text.truncate(0);
+        m_phonetic = 0;
+        m_inText = false;
+        return text;
+    }
+
+private:
+    QByteArray m_text;
+    int m_phonetic = 0;
+    bool m_inText = false;
+};
+
+class SharedStrings : public Expat
+{
+public:
+    SharedStrings(const Limits &limits, QStringList *strings) : m_limits(limits), m_strings(strings)
+    {
+    }
+    bool tooMany = false;
+
+protected:
+    void start(QByteArrayView name, const char **) override
+    {
+        ++m_depth;
+        if (name == "si" && !m_inItem) {
+            if (m_strings->size() >= m_limits.strings) {
+                tooMany = true;
+                stop();
+                return;
+            }
+            m_inItem = true;
+            m_itemDepth = m_depth;
+        } else if (m_inItem) {
+            m_rich.start(name);
+        }
+    }
+    void end(QByteArrayView name) override
+    {
+        if (m_inItem && m_depth == m_itemDepth && name == "si") {
+            m_strings->append(m_rich.take());
+            m_inItem = false;
+        } else if (m_inItem) {
+            m_rich.end(name);
+        }
+        --m_depth;
+    }
+    void text(QByteArrayView utf8) override
+    {
+        if (m_inItem)
+            m_rich.text(utf8);
+    }
+
+private:
+    const Limits &m_limits;
+    QStringList *m_strings;
+    RichText m_rich;
+    int m_depth = 0;
+    int m_itemDepth = 0;
+    bool m_inItem = false;
+};
 
 PartProblem parseSharedStrings(QIODevice *part, const Limits &limits, QStringList *strings,
                                QString *reason)
 {
-    QXmlStreamReader reader(part);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
-            if (strings->size() >= limits.strings)
-                return PartProblem::TooManyStrings;
-            strings->append(richText(reader));
-        }
-    }
-    if (reader.hasError())
-        *reason = reader.errorString();
-    return reader.hasError() ? PartProblem::Damaged : PartProblem::None;
-}
-
-// "AB12" -> column 27 (from 0) and row 12; false for anything else.
-bool parseReference(QStringView ref, int *column, int *row)
-{
-    qsizetype i = 0;
-    qint64 c = 0;
-    while (i < ref.size() && ref.at(i).isLetter() && i < 4) {
-        c = c * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
-        ++i;
-    }
-    if (i == 0 || i == ref.size())
-        return false;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1)
-        return false;
-    *column = int(c - 1);
-    *row = r;
-    return true;
+    SharedStrings parse(limits, strings);
+    if (!parse.parse(part, reason))
+        return PartProblem::Damaged;
+    return parse.tooMany ? PartProblem::TooManyStrings : PartProblem::None;
 }
 
 struct CellRange
@@ -417,93 +532,212 @@ SheetCell cellValue(const QString &type, const QString &value, const QString &in
     return {Kind::Number, numberText(number)};
 }
 
-// One <c> element: its place and its value. The reader is at its start.
-void readCell(QXmlStreamReader &reader, const SheetParse &parse, int *column, QList<SheetCell> *row)
+// "AB12" -> column 27 (from 0) and row 12, from the attribute's bytes.
+bool parseReference(QByteArrayView ref, int *column, int *row)
 {
-    const QXmlStreamAttributes a = reader.attributes();
-    int c = *column + 1, r = 0;
-    if (a.hasAttribute(QLatin1String("r")))
-        parseReference(a.value(QLatin1String("r")), &c, &r);
-    *column = c;
-    const QString type = a.value(QLatin1String("t")).toString();
-    const int style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
-    QString value, inlineText;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            // A formula is never evaluated: its stored value, <v>, is what the cell holds.
-            if (reader.name() == QLatin1String("v"))
-                value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            else if (reader.name() == QLatin1String("is"))
-                inlineText = richText(reader);
-            else
-                reader.skipCurrentElement();
-        } else if (reader.isEndElement() && reader.name() == QLatin1String("c")) {
+    qsizetype i = 0;
+    qint64 c = 0;
+    for (; i < ref.size() && i < 4; ++i) {
+        char letter = ref[i];
+        if (letter >= 'a' && letter <= 'z')
+            letter = char(letter - 'a' + 'A');
+        if (letter < 'A' || letter > 'Z')
             break;
-        }
+        c = c * 26 + (letter - 'A' + 1);
     }
-    if (c < 0 || c >= parse.limits->columns)
-        return;
-    const SheetCell cell = cellValue(type, value, inlineText, style, parse);
-    if (cell.isEmpty())
-        return;
-    while (row->size() <= c)
-        row->append(SheetCell());
-    (*row)[c] = cell;
+    if (i == 0 || i == ref.size() || ref.size() - i > 9)
+        return false;
+    qint64 r = 0;
+    for (qsizetype k = i; k < ref.size(); ++k) {
+        if (ref[k] < '0' || ref[k] > '9')
+            return false;
+        r = r * 10 + (ref[k] - '0');
+    }
+    if (r < 1 || r > std::numeric_limits<int>::max())
+        return false;
+    *column = int(c - 1);
+    *row = int(r);
+    return true;
 }
 
-PartProblem parseSheet(QIODevice *part, SheetParse &parse, QString *reason)
+// A whole number as the cell's text, read from its bytes: most numbers of a registrar's list
+// are (numbers, phones, rooms), and the general conversion is the slow part of a cell. Null for
+// anything else: a sign, a point, an exponent, more digits than a double keeps.
+QString wholeNumberText(QByteArrayView value)
 {
-    QXmlStreamReader reader(part);
-    int lastRow = 0;
+    const bool negative = !value.isEmpty() && value[0] == '-';
+    QByteArrayView digits = negative ? value.sliced(1) : value;
+    if (digits.isEmpty() || digits.size() > 15)
+        return QString();
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return QString();
+    }
+    while (digits.size() > 1 && digits[0] == '0')
+        digits = digits.sliced(1);
+    QString text = QString::fromLatin1(digits.data(), digits.size());
+    if (negative && text != QLatin1String("0"))
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+// The rows and cells of a worksheet, the merged ranges, within the limits.
+class SheetCells : public Expat
+{
+public:
+    explicit SheetCells(SheetParse &parse) : m_parse(parse) {}
+    PartProblem problem = PartProblem::None;
     bool full = false;
-    // Every row, cell and merged range counts, empty ones too.
-    int elements = 0;
-    const int mostElements = parse.limits->cells;
-    while (!reader.atEnd() && !full) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == QLatin1String("row")) {
-            if (++elements > mostElements)
-                return PartProblem::TooManyCells;
-            const QXmlStreamAttributes attributes = reader.attributes();
-            const QStringView r = attributes.value(QLatin1String("r"));
-            const QStringView hidden = attributes.value(QLatin1String("hidden"));
-            const int number = r.isEmpty() ? lastRow + 1 : r.toInt();
-            lastRow = qMax(number, lastRow + 1);
-            QList<SheetCell> cells;
-            int column = -1;
-            while (!reader.atEnd()) {
-                reader.readNext();
-                if (reader.isStartElement() && reader.name() == QLatin1String("c")) {
-                    if (++elements > mostElements)
-                        return PartProblem::TooManyCells;
-                    readCell(reader, parse, &column, &cells);
-                } else if (reader.isStartElement()) {
-                    reader.skipCurrentElement();
-                } else if (reader.isEndElement() && reader.name() == QLatin1String("row")) {
-                    break;
-                }
-            }
-            full = !addRow(parse.table, lastRow, std::move(cells), *parse.limits,
-                           hidden == QLatin1String("1") || hidden == QLatin1String("true"));
-        } else if (reader.name() == QLatin1String("mergeCell")) {
-            if (++elements > mostElements)
-                return PartProblem::TooManyCells;
-            const QStringList ends =
-                reader.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
+
+protected:
+    void start(QByteArrayView name, const char **attributes) override
+    {
+        ++m_depth;
+        if (m_cellDepth >= 0) {
+            startInCell(name);
+            return;
+        }
+        if (m_rowDepth < 0 && name == "row") {
+            if (!counted())
+                return;
+            const QByteArrayView r = attribute(attributes, "r");
+            const QByteArrayView hidden = attribute(attributes, "hidden");
+            bool ok = false;
+            const int number = r.isEmpty() ? m_lastRow + 1 : r.toByteArray().toInt(&ok);
+            m_lastRow = qMax(number, m_lastRow + 1);
+            m_hidden = hidden == "1" || hidden == "true";
+            m_rowDepth = m_depth;
+            m_column = -1;
+            m_cells.clear();
+        } else if (m_rowDepth >= 0 && m_depth == m_rowDepth + 1 && name == "c") {
+            if (!counted())
+                return;
+            int c = m_column + 1, r = 0;
+            const QByteArrayView reference = attribute(attributes, "r");
+            if (!reference.isEmpty())
+                parseReference(reference, &c, &r);
+            m_column = c;
+            m_type = QString::fromLatin1(attribute(attributes, "t").toByteArray());
+            const QByteArrayView style = attribute(attributes, "s");
+            m_style = style.isEmpty() ? 0 : style.toByteArray().toInt();
+            m_value.truncate(0);
+            m_hasValue = false;
+            m_inlineText.clear();
+            m_cellDepth = m_depth;
+        } else if (m_rowDepth < 0 && name == "mergeCell") {
+            if (!counted())
+                return;
+            const QList<QByteArray> ends = attribute(attributes, "ref").toByteArray().split(':');
             CellRange range;
             if (ends.size() == 2 && parseReference(ends[0], &range.firstColumn, &range.firstRow) &&
                 parseReference(ends[1], &range.lastColumn, &range.lastRow))
-                parse.merges.append(range);
+                m_parse.merges.append(range);
         }
     }
-    if (reader.hasError() && !full) {
-        *reason = reader.errorString();
-        return PartProblem::Damaged;
+    void end(QByteArrayView name) override
+    {
+        if (m_cellDepth >= 0) {
+            if (m_depth == m_cellDepth) {
+                endCell();
+            } else if (m_depth == m_cellDepth + 1 && name == "v") {
+                m_inValue = false;
+            } else if (m_inInline && m_depth == m_cellDepth + 1 && name == "is") {
+                m_inlineText = m_rich.take();
+                m_inInline = false;
+            } else if (m_inInline) {
+                m_rich.end(name);
+            }
+        } else if (m_rowDepth >= 0 && m_depth == m_rowDepth) {
+            full = !addRow(m_parse.table, m_lastRow, std::move(m_cells), *m_parse.limits, m_hidden);
+            m_cells = QList<SheetCell>();
+            m_rowDepth = -1;
+            if (full)
+                stop();
+        }
+        --m_depth;
     }
-    return PartProblem::None;
+    void text(QByteArrayView utf8) override
+    {
+        if (m_inValue)
+            m_value.append(utf8.data(), utf8.size());
+        else if (m_inInline)
+            m_rich.text(utf8);
+    }
+
+private:
+    // Every row, cell and merged range counts, empty ones too.
+    bool counted()
+    {
+        if (++m_elements <= m_parse.limits->cells)
+            return true;
+        problem = PartProblem::TooManyCells;
+        stop();
+        return false;
+    }
+    // A formula is never evaluated: its stored value, <v>, is what the cell holds.
+    void startInCell(QByteArrayView name)
+    {
+        if (m_inInline) {
+            m_rich.start(name);
+        } else if (m_depth == m_cellDepth + 1 && name == "v") {
+            m_inValue = true;
+            m_hasValue = true;
+        } else if (m_depth == m_cellDepth + 1 && name == "is") {
+            m_inInline = true;
+        }
+    }
+    void endCell()
+    {
+        m_cellDepth = -1;
+        m_inValue = m_inInline = false;
+        const int c = m_column;
+        if (c < 0 || c >= m_parse.limits->columns)
+            return;
+        SheetCell cell;
+        const bool dateStyle =
+            m_style >= 0 && m_style < m_parse.dateStyles->size() && m_parse.dateStyles->at(m_style);
+        const QString whole =
+            m_hasValue && (m_type.isEmpty() || m_type == QLatin1String("n")) && !dateStyle
+                ? wholeNumberText(m_value)
+                : QString();
+        if (!whole.isNull()) {
+            cell = {SheetCell::Kind::Number, whole};
+        } else {
+            const QString value = m_hasValue ? QString::fromUtf8(m_value) : QString();
+            cell = cellValue(m_type, value, m_inlineText, m_style, m_parse);
+        }
+        if (cell.isEmpty())
+            return;
+        while (m_cells.size() <= c)
+            m_cells.append(SheetCell());
+        m_cells[c] = cell;
+    }
+
+    SheetParse &m_parse;
+    int m_depth = 0;
+    int m_rowDepth = -1;
+    int m_cellDepth = -1;
+    int m_lastRow = 0;
+    int m_column = -1;
+    int m_elements = 0;
+    bool m_hidden = false;
+    QList<SheetCell> m_cells;
+    QString m_type;
+    int m_style = 0;
+    QByteArray m_value;
+    bool m_hasValue = false;
+    bool m_inValue = false;
+    bool m_inInline = false;
+    RichText m_rich;
+    QString m_inlineText;
+};
+
+PartProblem parseSheet(QIODevice *part, SheetParse &parse, QString *reason)
+{
+    SheetCells cells(parse);
+    if (!cells.parse(part, reason) && !cells.full)
+        return PartProblem::Damaged;
+    return cells.problem;
 }
 
 // A merged range shows its first cell's value over the whole range: each row that holds

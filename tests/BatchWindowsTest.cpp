@@ -374,6 +374,14 @@ TEST_F(IntakeWindow, ASheetIsPreviewedPutRightAndBroughtInWhole)
     EXPECT_EQ(students->LstStuInfo->selectedRow(), 4);
 }
 
+// An .xls read in the window's own program (in a child process, its rich texts too).
+TEST_F(IntakeWindow, AnXlsComesInAsItsCellsSay)
+{
+    FrmIntake *window = openIntake(makeSheets(db.directory(), {QStringLiteral("rich.xls")}));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Name), QStringList{"王小明"});
+}
+
 TEST_F(IntakeWindow, HiddenRowsAreMarkedAndCanBeLeftOut)
 {
     FrmIntake *window =

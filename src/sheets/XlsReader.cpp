@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -212,7 +213,15 @@ bool readInChild(const QString &path, const QByteArray &bytes, int sheet, const 
         rlimit cpu{childSeconds, childSeconds};
         ::setrlimit(RLIMIT_CPU, &cpu);
 #if !defined(__SANITIZE_ADDRESS__)
-        rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
+        // A gigabyte more than the program already maps (a window's program maps much).
+        rlim_t mapped = 0;
+        if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            unsigned long pages = 0;
+            if (std::fscanf(statm, "%lu", &pages) == 1)
+                mapped = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+            std::fclose(statm);
+        }
+        rlimit memory{mapped + (rlim_t(1) << 30), mapped + (rlim_t(1) << 30)};
         ::setrlimit(RLIMIT_AS, &memory);
 #endif
         Book read;

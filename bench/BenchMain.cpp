@@ -32,7 +32,10 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+            // A benchmark of one repetition (which takes its own medians of rounds inside)
+            // has no aggregate: its one run is its figure.
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!single && (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median"))
                 continue;
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
@@ -86,6 +89,16 @@ const struct
     {"writing 3,000 students with their stays, file (ms)", "BM_Write3000StudentsToAFile", "", 1000},
     {"writing 3,000 students with their stays, server (ms)", "BM_ServerWrite3000Students", "",
      3000},
+    {"tarnwick-db export stays .csv, 100,000 / sqlite3 -csv", "BM_ToolStaysCsvAgainstSqlite3",
+     "ratio", 1.5},
+    {"tarnwick-db export stays .xlsx, 100,000 / libxlsxwriter constant_memory",
+     "BM_ToolStaysXlsxAgainstLibxlsxwriter", "ratio", 1.2},
+    {"tarnwick-db history --room / sqlite3 -column", "BM_ToolHistoryByRoomAgainstSqlite3", "ratio",
+     1.2},
+    {"tarnwick-db history --from --to, a month / sqlite3 -column",
+     "BM_ToolHistoryByMonthAgainstSqlite3", "ratio", 1.2},
+    {"tarnwick-db intake, 3,000 rows / expat + the same inserts", "BM_ToolIntake3000AgainstExpat",
+     "ratio", 1.5},
 };
 
 // Ratios between two benchmarks of their own.
@@ -134,6 +147,16 @@ void printSummary(const MedianReporter &reporter)
                     counters.at("chinese_ms"), counters.at("chinese_ms") / counters.at("floor_ms"),
                     counters.at("chinese_rss_mb"),
                     counters.at("chinese_rss_mb") / counters.at("floor_rss_mb"));
+    }
+    // The exports' memory, which must not grow with the rows.
+    for (const char *name :
+         {"BM_ToolStaysCsvAgainstSqlite3", "BM_ToolStaysXlsxAgainstLibxlsxwriter"}) {
+        const auto found = reporter.medians.find(name);
+        if (found != reporter.medians.end())
+            std::printf(
+                "%s: peak memory %.1f MB at 25,000 stays, %.1f MB at 100,000 (floor %.1f MB)\n",
+                name, found->second.counters.at("rss_mb_25000"),
+                found->second.counters.at("rss_mb"), found->second.counters.at("floor_rss_mb"));
     }
     for (const auto &ratio : ratios) {
         const auto measured = reporter.medians.find(ratio.measured);

@@ -210,15 +210,26 @@ const QList<Command> &commands()
          runLog},
         {QStringLiteral("intake"),
          {QStringLiteral("LOCATION"), QStringLiteral("FILE")},
-         {{QStringLiteral("--allocate"), QString()}, dryRun},
+         {{QStringLiteral("--allocate"), QString()},
+          {QStringLiteral("--sheet"), QStringLiteral("NAME|N")},
+          {QStringLiteral("--column"), QStringLiteral("FIELD=HEADER"), false, true},
+          {QStringLiteral("--skip-problems"), QString()},
+          {QStringLiteral("--skip-hidden"), QString()},
+          dryRun},
          QStringLiteral(
              "从电子表格 FILE(.xlsx、.xls 或 .csv)批量入住新生:按表头找到各列,列出每一行\n"
-             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位。任何一行有问题,\n"
-             "或加了 --dry-run,都不写入(有问题时退出状态为 1);否则在一个事务中全部入住。\n"
+             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位。--sheet 选择工作表\n"
+             "(名称,或从 1 数起的序号);--column 班级=专业班级 指定某项在哪一列(可以多次)。\n"
+             "任何一行有问题,或加了 --dry-run,都不写入(有问题时退出状态为 1);加\n"
+             "--skip-problems 则不导入有问题的行,其余的入住;--skip-hidden 不导入隐藏的行。\n"
+             "否则在一个事务中全部入住。\n"
              "Bring new students in from a spreadsheet (.xlsx, .xls or .csv): each row's "
              "problems\nand room are printed; --allocate finds beds for rows without a "
-             "room. Nothing is\nwritten with --dry-run or when any row has a problem "
-             "(exit status 1); otherwise\nevery row comes in, in one transaction."),
+             "room; --sheet\nchooses the worksheet (by name, or its number from 1); --column "
+             "FIELD=HEADER says\nwhich column holds a field (as often as needed). Nothing is "
+             "written with\n--dry-run or when any row has a problem (exit status 1), unless "
+             "--skip-problems\nleaves those rows out and brings the rest in; --skip-hidden "
+             "leaves hidden rows\nout. Every row that comes in comes in one transaction."),
          runIntake},
         {QStringLiteral("moveout"),
          {QStringLiteral("LOCATION")},
@@ -387,7 +398,11 @@ Parsed parseCommandLine(const QStringList &arguments)
                 return failedOn(
                     QStringLiteral("%1 的 %2 不能为空。").arg(option->name, option->valueName));
         }
-        parsed.invocation.options.insert(option->name, value);
+        QHash<QString, QString> &options = parsed.invocation.options;
+        if (option->repeatable && options.contains(option->name))
+            options[option->name] += QLatin1Char('\n') + value;
+        else
+            options.insert(option->name, value);
     }
     if (parsed.invocation.operands.size() < command->operands.size())
         return failedOn(

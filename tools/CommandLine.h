@@ -24,6 +24,8 @@ struct CommandOption
     QString name;          // "--user"
     QString valueName;     // "NAME"; empty for a flag
     bool required = false; // the command cannot run without it
+    // Given more than once, each value is kept, a line each; otherwise the last is.
+    bool repeatable = false;
 };
 
 struct Command

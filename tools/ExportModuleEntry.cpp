@@ -5,7 +5,7 @@
 
 namespace {
 
-using Write = TableExport::Result (*)(const QString &, const ExportRows &, const QString &,
+using Write = TableExport::Result (*)(const QString &, ExportRows &, const QString &,
                                       const ExportProgress &, TableExport::Existing);
 
 const ExportModule::Table table = {

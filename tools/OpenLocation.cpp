@@ -1,5 +1,7 @@
 #include "OpenLocation.h"
 
+#include "data/engine/Engine.h"
+
 #include "ToolOutput.h"
 
 #include "data/files/DatabaseLocation.h"
@@ -23,4 +25,10 @@ std::shared_ptr<Engine> openForWriting(const QString &location)
         err(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
                 .arg(DatabaseLocation::displayed(location), error.message()));
     return db;
+}
+
+void readingOnce(Engine &db)
+{
+    if (db.dialect() == Engine::Dialect::Sqlite)
+        db.execute(QStringLiteral("pragma cache_size = -2000"), {}, nullptr, nullptr);
 }

@@ -76,6 +76,9 @@ TextTable shownRows(const QAbstractItemView *view)
         table.headers.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         table.numberColumns.append(
             model->headerData(c, Qt::Horizontal, ColumnRoles::Number).toBool());
+        table.percentColumns.append(
+            model->headerData(c, Qt::Horizontal, ColumnRoles::Percent).toBool());
+        table.dateColumns.append(model->headerData(c, Qt::Horizontal, ColumnRoles::Date).toBool());
     }
     table.rows.reserve(shown.rows.size());
     for (const int r : shown.rows) {

@@ -16,27 +16,31 @@ TableExport::Result failed(const QString &path, const QString &reason, bool earl
     return {TableExport::Outcome::Failed, saveFailedText(path, reason, earlierFile)};
 }
 
-TableExport::Outcome writeCsv(ReplacingFile &file, const ExportRows &rows,
-                              const ExportProgress &progress, QString *reason)
+TableExport::Outcome writeCsv(ReplacingFile &file, ExportRows &rows, const ExportProgress &progress,
+                              QString *reason)
 {
     const int count = rows.rowCount();
     QByteArray buffer(CsvFormat::byteOrderMark);
     buffer.reserve(flushAt + (64 << 10));
     CsvFormat::appendHeader(&buffer, rows.headers);
     QByteArray cell;
-    for (int r = 0; r < count; ++r) {
-        if (progress && r % progressStep == 0 && !progress(r, count))
+    for (int r = 0; rows.next(); ++r) {
+        if (progress && count >= 0 && r % progressStep == 0 && !progress(r, count))
             return TableExport::Outcome::Cancelled;
-        CsvFormat::appendRow(&buffer, rows, r, &cell);
+        CsvFormat::appendRow(&buffer, rows, &cell);
         if (buffer.size() >= flushAt) {
             if (!file.write(buffer, reason))
                 return TableExport::Outcome::Failed;
             buffer.truncate(0);
         }
     }
+    if (!rows.failure().isEmpty()) {
+        *reason = rows.failure();
+        return TableExport::Outcome::Failed;
+    }
     if (!file.write(buffer, reason))
         return TableExport::Outcome::Failed;
-    if (progress)
+    if (progress && count >= 0)
         progress(count, count);
     return TableExport::Outcome::Written;
 }
@@ -57,12 +61,12 @@ TableExport::Result TableExport::write(const QString &path, const TextTable &tab
                                        const QString &sheet, const ExportProgress &progress,
                                        Existing existing)
 {
-    return write(path, TextTableRows(table), sheet, progress, existing);
+    TextTableRows rows(table);
+    return write(path, rows, sheet, progress, existing);
 }
 
-TableExport::Result TableExport::write(const QString &path, const ExportRows &rows,
-                                       const QString &sheet, const ExportProgress &progress,
-                                       Existing existing)
+TableExport::Result TableExport::write(const QString &path, ExportRows &rows, const QString &sheet,
+                                       const ExportProgress &progress, Existing existing)
 {
     const bool earlierFile = QFileInfo::exists(path);
     const std::optional<Format> format = formatOf(path);

@@ -30,7 +30,7 @@ public:
 
     // Numbers come only from the table's number columns. sheet: the name of the worksheet of
     // an .xlsx file.
-    static Result write(const QString &path, const ExportRows &rows, const QString &sheet,
+    static Result write(const QString &path, ExportRows &rows, const QString &sheet,
                         const ExportProgress &progress = {}, Existing existing = Existing::Replace);
     static Result write(const QString &path, const TextTable &table, const QString &sheet,
                         const ExportProgress &progress = {}, Existing existing = Existing::Replace);

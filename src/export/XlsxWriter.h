@@ -23,6 +23,6 @@ public:
     static void escapeText(QByteArray *utf8);
 
     // reason: why it failed, in the program's words.
-    static ExportOutcome write(const QString &path, const QString &sheet, const ExportRows &rows,
+    static ExportOutcome write(const QString &path, const QString &sheet, ExportRows &rows,
                                const ExportProgress &progress, QString *reason);
 };

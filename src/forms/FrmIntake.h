@@ -46,7 +46,7 @@ public:
     QCheckBox *ChkAllocate;
     QComboBox *CbxRoomType;
     QTreeView *LstPreview;
-    QPushButton *BtnLeaveOut, *BtnRoomManager, *BtnIntake, *BtnReturn;
+    QPushButton *BtnLeaveOut, *BtnLeaveOutHidden, *BtnRoomManager, *BtnIntake, *BtnReturn;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,6 +61,7 @@ private:
     Intake::Options options() const;
     void editRow(int row);
     void leaveOutProblems();
+    void leaveOutHidden();
     void BtnIntake_Click();
 
     QString m_path;

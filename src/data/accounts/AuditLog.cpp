@@ -311,6 +311,13 @@ bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error)
     return db.execute(sql, params, rows, error);
 }
 
+std::unique_ptr<Cursor> listing(Engine &db, const Filter &filter, EngineError *error)
+{
+    QList<Value> params;
+    const QString sql = selectStatement(filter, &params);
+    return db.query(sql, params, error);
+}
+
 bool users(QStringList *names)
 {
     if (!mayRead() ||

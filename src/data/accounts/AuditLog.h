@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class Cursor;
 class Engine;
 class Recordset;
 
@@ -79,6 +81,9 @@ struct Filter
 bool list(const Filter &filter);
 // The same on an engine, for the tool.
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);
+// The same entries read one at a time, for a listing of any length; null, with the error,
+// when the query cannot run.
+std::unique_ptr<Cursor> listing(Engine &db, const Filter &filter, EngineError *error);
 // The names that have entries, in order, for choosing one.
 bool users(QStringList *names);
 

@@ -45,6 +45,33 @@ struct Catalog
     int applicationId = 0; // SQLite's header field; 0 elsewhere
 };
 
+// A query's rows read one at a time, in memory that does not grow with them: for exports and
+// listings of any length. While it is open, its engine runs no other statement; it is done
+// when it has been read to its end or is destroyed, before its engine.
+class Cursor
+{
+public:
+    virtual ~Cursor() = default;
+
+    // Moves to the next row: false after the last, or when reading failed (failed() then).
+    virtual bool next() = 0;
+    bool failed() const { return bool(m_error); }
+    const EngineError &error() const { return m_error; }
+
+    const QStringList &names() const { return m_names; }
+    int columnCount() const { return int(m_names.size()); }
+    int columnIndex(const QString &name) const { return int(m_names.indexOf(name)); }
+    // The current row's value of a column, typed as a snapshot types it.
+    virtual Value::Type type(int column) const = 0;
+    virtual Value value(int column) const = 0;
+    // Its text form (as Value::toString) appended as UTF-8, without a QString.
+    virtual void appendText(int column, QByteArray *out) const = 0;
+
+protected:
+    QStringList m_names;
+    EngineError m_error;
+};
+
 // One open database on one engine. Statements use ? for their bound values, in order; every
 // statement runs on its own unless a transaction was begun.
 class Engine
@@ -58,6 +85,10 @@ public:
     // Runs one statement. When it yields rows and rows is given, rows becomes their snapshot.
     virtual bool execute(const QString &sql, const QList<Value> &params, Recordset *rows,
                          EngineError *error) = 0;
+    // Runs one query for its rows, read one at a time; null, with the error, when it cannot be
+    // run. The snapshot of execute() stays the way for everything else.
+    virtual std::unique_ptr<Cursor> query(const QString &sql, const QList<Value> &params,
+                                          EngineError *error) = 0;
     // Rows changed by the last statement that changed any.
     virtual qint64 changes() const = 0;
     virtual bool inTransaction() const = 0;

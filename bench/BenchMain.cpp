@@ -68,6 +68,9 @@ const struct
     {"read of every field, 32,767 students / sqlite3 loop", "BM_ReadEveryField/32767", "ratio",
      1.15},
     {"student list refill / the read alone", "BM_RefillStudentList", "ratio", 0.65},
+    // What the window test of such a name held it to; its floor is the same list without it.
+    {"student list with a name of 4,000,000 characters (ms)", "BM_OpenStudentListWithAHugeName", "",
+     3000},
     {"server read, 1,000 students / libpq", "BM_ServerReadEveryField/1000", "ratio", 1.3},
     {"server read, 8,000 students / libpq", "BM_ServerReadEveryField/8000", "ratio", 1.3},
     {"server read, 32,767 students / libpq", "BM_ServerReadEveryField/32767", "ratio", 1.3},

@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +216,42 @@ BENCHMARK(BM_ListAllOf20000Rooms)
     ->Iterations(10)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// A name of four million characters, written into the file by another program: the student
+// list still comes up at once (a cell shows only the start of such a text), beside the same
+// list without it.
+void BM_OpenStudentListWithAHugeName(benchmark::State &state)
+{
+    static const QString plain = dormitoryWith(1000);
+    static const QString huge = [] {
+        useCopyOf(plain);
+        DBCtrl::ExecuteSQL(QStringLiteral("update 学生信息 set 姓名 = printf('%.*c', 4000000, "
+                                          "'长') where 学号 = 2"));
+        DBCtrl::CloseConn();
+        const QString copy = QFileInfo(plain).absolutePath() + QStringLiteral("/huge-name.mdb");
+        QFile::remove(copy);
+        QFile::copy(programDatabase(Separator::WhenMissing), copy);
+        return copy;
+    }();
+    const auto openOn = [](const QString &database) {
+        return [database] {
+            useCopyOf(database);
+            const double ms = millisecondsOf([] {
+                FrmMain *window = showStudentList();
+                window->LstStuInfo->viewport()->repaint();
+            });
+            Forms::destroyAll();
+            DBCtrl::CloseConn();
+            return ms;
+        };
+    };
+    timeAgainstFloor(state, openOn(huge), openOn(plain));
+}
+BENCHMARK(BM_OpenStudentListWithAHugeName)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 // The student list with all 32,767 students, shown and painted.
 FrmMain *allStudents()

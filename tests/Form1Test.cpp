@@ -203,9 +203,7 @@ TEST_F(MainMenu, BackingUpIntoAChosenFolderPutsTheBackupThere)
                           [&](QFileDialog *dialog) {
                               EXPECT_EQ(dialog->windowTitle(), QStringLiteral("备份到"));
                               EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-                              dialog->setDirectory(stick);
-                              dialog->selectFile(stick);
-                              QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+                              choosePath(dialog, stick);
                           });
     const QStringList there = QDir(stick).entryList(QDir::Files);
     ASSERT_EQ(there.size(), 1);

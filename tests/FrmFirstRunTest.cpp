@@ -63,10 +63,7 @@ protected:
     {
         window->OptOpen->setChecked(true);
         ::inDialog<QFileDialog>([&] { QTest::mouseClick(window->BtnOK, Qt::LeftButton); },
-                                [&](QFileDialog *dialog) {
-                                    dialog->selectFile(file);
-                                    QMetaObject::invokeMethod(dialog, "accept"); // its OK
-                                });
+                                [&](QFileDialog *dialog) { choosePath(dialog, file); });
     }
 
     QString target;

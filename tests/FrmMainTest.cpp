@@ -10,7 +10,6 @@
 #include "forms/FrmStuInfo.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -314,13 +313,12 @@ protected:
 
 } // namespace
 
+// How fast the list comes up with such a name is measured beside the list without it, in the
+// benchmark (BM_OpenStudentListWithAHugeName).
 TEST_F(LongName, AListShowsTheStartOfAHugeTextAtOnceAndTheEditorAllOfIt)
 {
-    QElapsedTimer timer;
-    timer.start();
     open();
     window->LstStuInfo->viewport()->repaint();
-    EXPECT_LT(timer.elapsed(), 3000) << "the list comes up at once";
     const QModelIndex name = window->LstStuInfo->model()->index(1, 1);
     const QString shown = name.data(Qt::DisplayRole).toString();
     EXPECT_EQ(shown.size(), 501);
@@ -331,12 +329,10 @@ TEST_F(LongName, AListShowsTheStartOfAHugeTextAtOnceAndTheEditorAllOfIt)
         << tip.right(40).toStdString();
     EXPECT_EQ(name.data(Qt::EditRole).toString().size(), 4000001) << "an export gets all of it";
 
-    onNextModal([](QWidget *editor) {
-        auto *stuInfo = static_cast<FrmStuInfo *>(editor);
-        EXPECT_EQ(stuInfo->TxtStuName->text().size(), 4000001);
-        EXPECT_TRUE(stuInfo->TxtStuName->text().endsWith(QStringLiteral("尾")));
-        editor->close();
-    });
-    doubleClickRow(window->LstStuInfo, 1);
-    settle();
+    // The editor holds all of it; a double-click that opened no editor fails too.
+    QString edited;
+    inDialog<FrmStuInfo>([&] { doubleClickRow(window->LstStuInfo, 1); },
+                         [&](FrmStuInfo *editor) { edited = editor->TxtStuName->text(); });
+    EXPECT_EQ(edited.size(), 4000001);
+    EXPECT_TRUE(edited.endsWith(QStringLiteral("尾")));
 }

@@ -363,4 +363,8 @@ TEST_F(LongOccupancy, EveryPageHasTheTitleTheDateAndItsNumber)
         if (text.contains(QStringLiteral("需要注意")))
             issuesFrom = qMin(issuesFrom, page);
     }
+    // What needs attention (300 students in rooms that are not there) is printed, and runs on
+    // to a page after its heading, where its header must repeat.
+    EXPECT_LE(issuesFrom, pages) << "no page says what needs attention";
+    EXPECT_LT(issuesFrom, pages) << "what needs attention fits its first page: nothing repeats";
 }

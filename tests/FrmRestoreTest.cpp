@@ -156,8 +156,7 @@ TEST_F(Restore, ABackupFileFromElsewhereIsCheckedAndRestoredAfterAConfirmation)
         inDialog<QFileDialog>([&] { QTest::mouseClick(window->BtnFromFile, Qt::LeftButton); },
                               [&](QFileDialog *dialog) {
                                   EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-                                  dialog->selectFile(file);
-                                  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+                                  choosePath(dialog, file);
                               });
     };
     inRestoreWindow([&](FrmRestore *window) {

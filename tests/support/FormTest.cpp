@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTest>
@@ -49,6 +50,22 @@ QObject *onNextModal(std::function<void(QWidget *)> action)
     return timer;
 }
 
+void choosePath(QFileDialog *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr) << "a file dialog without its file name box";
+    const QFileInfo chosen(path);
+    if (chosen.isDir()) {
+        dialog->setDirectory(chosen.absoluteFilePath());
+        name->clear();
+    } else {
+        dialog->setDirectory(chosen.absolutePath());
+        name->setText(chosen.fileName());
+    }
+    // As the open or save button does.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+}
+
 QString saveAs(QWidget *dialog, const QString &path)
 {
     auto *files = qobject_cast<QFileDialog *>(dialog);
@@ -56,7 +73,6 @@ QString saveAs(QWidget *dialog, const QString &path)
     if (!files)
         return QString();
     const QString offered = files->selectedFiles().value(0);
-    files->selectFile(path);
     if (QFileInfo::exists(path))
         onNextModal([](QWidget *question) {
             auto *box = qobject_cast<QMessageBox *>(question);
@@ -64,8 +80,7 @@ QString saveAs(QWidget *dialog, const QString &path)
             if (box)
                 box->button(QMessageBox::Yes)->click();
         });
-    // As the save button does.
-    QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+    choosePath(files, path);
     return offered;
 }
 

@@ -44,6 +44,12 @@ void inDialog(const std::function<void()> &open, const std::function<void(Dialog
 class QComboBox;
 class QAbstractItemView;
 
+class QFileDialog;
+// Puts a path into a file dialog as a user does, by going to its folder and typing its name
+// into the file name box (a folder: going into it), and presses the dialog's open or save
+// button. QFileDialog::selectFile leaves alone a file name box that has the keyboard focus,
+// and whether it has it yet depends on when the window system activated the dialog.
+void choosePath(QFileDialog *dialog, const QString &path);
 // Answers a save dialog: picks the file and saves, saying yes when the dialog asks whether to
 // replace a file that is there. Returns the file name the dialog offered first.
 QString saveAs(QWidget *dialog, const QString &path);

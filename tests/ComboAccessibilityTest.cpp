@@ -135,7 +135,8 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
              return static_cast<QWidget *>(Forms::find<FrmIntake>());
          },
          {"CbxSheet", "CbxStudentNo", "CbxRegistrarNo", "CbxName", "CbxSex", "CbxAge",
-          "CbxBirthDate", "CbxPhone", "CbxClass", "CbxRoom", "CbxInDate", "CbxRoomType"}},
+          "CbxBirthDate", "CbxIdNumber", "CbxPhone", "CbxClass", "CbxRoom", "CbxInDate",
+          "CbxRoomType"}},
     };
     for (const Lists &w : windows) {
         SCOPED_TRACE(w.window);

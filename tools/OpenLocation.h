@@ -11,3 +11,6 @@ class Engine;
 std::shared_ptr<Engine> openLocation(const QString &location);
 // The same for a command that writes: an older database is upgraded first.
 std::shared_ptr<Engine> openForWriting(const QString &location);
+// Whether the tool may work on the database through this connection: not through a desk's
+// role where the server keeps the rights (it would see no row). Says why when not.
+bool ownersOnly(Engine &db, const QString &location);

@@ -156,6 +156,14 @@ bool inOneTransaction(const std::function<bool()> &steps, Engine::Isolation isol
     for (int attempt = 1;; ++attempt) {
         if (!ensureOpen() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return false;
+        // What the server logs of the transaction names whoever works now.
+        EngineError failure;
+        if (!AuditLog::nameWhoChanges(*Conn->engine(), &failure)) {
+            statementFailure = failure;
+            notify(Notice::StatementFailed, statementFailedText, failure);
+            rollback();
+            return false;
+        }
         ++transactionDepth;
         backedUp = false;
         mayRunAgain = attempt < attempts;
@@ -268,6 +276,11 @@ NoticeHandler setNoticeHandler(NoticeHandler handler)
     NoticeHandler previous = std::move(noticeHandler());
     noticeHandler() = std::move(handler);
     return previous;
+}
+
+Engine *engine()
+{
+    return Conn ? Conn->engine() : nullptr;
 }
 
 bool OpenConn()

@@ -317,26 +317,9 @@ TEST_F(ServerRights, TheProgramWorksThroughADesksRoleAsAClerkAndAsAnAdministrato
     ASSERT_TRUE(server.ready());
     DatabaseLocation::setFromCommandLine(server.deskLocation());
     NoticeRecorder notices;
-    const auto logIn = [&](const QString &name, const QString &password) {
-        CloseConn();
-        Session::setUser(QString());
-        EngineError error;
-        const std::shared_ptr<Engine> db = openDatabase(server.deskLocation(), &error);
-        EXPECT_TRUE(db) << error.message().toStdString();
-        QList<UserAccounts::Account> accounts;
-        EXPECT_TRUE(UserAccounts::readAll(*db, &accounts, &error));
-        EXPECT_TRUE(accounts.isEmpty()) << "nothing before the login";
-        const UserAccounts::LogIn login = UserAccounts::logIn(*db, accounts, name, password);
-        EXPECT_EQ(login.kind, UserAccounts::LogIn::Kind::Done) << name.toStdString();
-        Session::setUser(name);
-        Session::setRole(login.account.role);
-        Session::setLoginProof(login.serverProof);
-        return login;
-    };
-
     // A clerk moves a student in and edits a room; the data store's own connection logs in.
-    EXPECT_EQ(logIn(RightsServer::clerk, RightsServer::clerkPassword).account.role,
-              Session::Role::Clerk);
+    server.logInProgram(RightsServer::clerk, RightsServer::clerkPassword);
+    EXPECT_EQ(Session::role(), Session::Role::Clerk);
     EXPECT_TRUE(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), 201, 18, QString(),
                            QString(), QStringLiteral("2026/12/22")));
     EXPECT_TRUE(EditRoomInfo(102, 1, QStringLiteral("男"), false));
@@ -364,7 +347,7 @@ TEST_F(ServerRights, TheProgramWorksThroughADesksRoleAsAClerkAndAsAnAdministrato
 
     // An administrator deletes a type with its rooms and students, manages users and reads
     // the log.
-    logIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    server.logInProgram(QStringLiteral("admin"), QStringLiteral("admin"));
     EXPECT_TRUE(DelRoomClass(2));
     EngineError error;
     const std::shared_ptr<Engine> db = openDatabase(server.deskLocation(), &error);

@@ -3,9 +3,13 @@
 #include "ToolRun.h"
 
 #include "data/accounts/Password.h"
+#include "data/accounts/Session.h"
+#include "data/accounts/UserAccounts.h"
 #include "data/engine/Engine.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/schema/ServerCode.h"
+#include "data/store/Connection.h"
+#include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +37,32 @@ RightsServer::RightsServer(const QStringList &seed)
                  m_role, QStringLiteral("--no-password")});
     EXPECT_EQ(setup.exitCode, 0) << setup.err.toStdString() << setup.out.toStdString();
     m_ready = setup.exitCode == 0;
+}
+
+QStringList RightsServer::accountsSeed()
+{
+    static const QStringList seed{
+        QStringLiteral("update \"Users\" set \"Password\" = '%1' where \"Name\" = 'admin'")
+            .arg(hashPassword(QStringLiteral("admin"))),
+        QStringLiteral("insert into 用户角色 values ('%1', '值班员')").arg(clerk),
+        QStringLiteral("insert into \"Users\" values ('%1', '%2')")
+            .arg(clerk, hashPassword(clerkPassword))};
+    return seed;
+}
+
+void RightsServer::logInProgram(const QString &account, const QString &password) const
+{
+    DBCtrl::CloseConn();
+    Session::setUser(QString());
+    DatabaseLocation::setFromCommandLine(deskLocation());
+    EngineError error;
+    const std::shared_ptr<Engine> db = openDatabase(deskLocation(), &error);
+    ASSERT_TRUE(db) << error.message().toStdString();
+    const UserAccounts::LogIn login = UserAccounts::logIn(*db, {}, account, password);
+    ASSERT_EQ(login.kind, UserAccounts::LogIn::Kind::Done) << account.toStdString();
+    Session::setUser(account);
+    Session::setRole(login.account.role);
+    Session::setLoginProof(login.serverProof);
 }
 
 RightsServer::~RightsServer()

@@ -35,6 +35,11 @@ public:
 
     static inline const QString clerk = QStringLiteral("小王");
     static inline const QString clerkPassword = QStringLiteral("值班");
+    // What makes the accounts above, after a seed that has admin: for a file to compare with.
+    static QStringList accountsSeed();
+    // Logs the program in through a desk's connection, as its login window would: the
+    // session is the account's, and the data store's connections log in with it.
+    void logInProgram(const QString &account, const QString &password) const;
 
 private:
     std::unique_ptr<TestDatabase> m_db;

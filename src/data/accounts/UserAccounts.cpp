@@ -109,13 +109,24 @@ bool storeRole(Engine &db, const QString &name, Role role, EngineError *error)
         {name, Session::roleName(role)}, nullptr, error);
 }
 
-bool storeHash(Engine &db, Account *account, const QString &hash, EngineError *error)
+// On a server, a statement's condition that tells its log that the password it stores is the
+// one the row held, only stored as its hash now: no change of the account.
+QString samePasswordOn(const Engine &db)
+{
+    return db.dialect() == Engine::Dialect::Postgres
+               ? QStringLiteral(" and set_config('tarnwick.same_password', 'on', true) = 'on'")
+               : QString();
+}
+
+bool storeHash(Engine &db, Account *account, const QString &hash, EngineError *error,
+               bool samePassword = false)
 {
     // Optimistic: written only if the row still holds the name and password that were read.
     if (!db.execute(
-            QStringLiteral("update \"Users\" set \"Password\" = ? where %1 = ? and %2 and %3")
+            QStringLiteral("update \"Users\" set \"Password\" = ? where %1 = ? and %2 and %3%4")
                 .arg(db.rowLocator(), db.holdsValue(QStringLiteral("\"Name\"")),
-                     db.holdsValue(QStringLiteral("\"Password\""))),
+                     db.holdsValue(QStringLiteral("\"Password\"")),
+                     samePassword ? samePasswordOn(db) : QString()),
             {hash, account->row, account->name, account->password}, nullptr, error))
         return false;
     if (db.changes() == 0) {
@@ -264,7 +275,8 @@ bool setPassword(Engine &db, Account *account, const QString &password, EngineEr
 bool hashIfInClear(Engine &db, Account *account, const QString &typed, EngineError *error)
 {
     // The same password, only stored otherwise: no change of the account to log.
-    return isPasswordHash(account->password) || storeHash(db, account, hashPassword(typed), error);
+    return isPasswordHash(account->password) ||
+           storeHash(db, account, hashPassword(typed), error, true);
 }
 
 bool add(Engine &db, const QString &name, const QString &password, EngineError *error)
@@ -441,8 +453,8 @@ bool hashPasswordsInClear(Engine &db, EngineError *error)
                     {}, &rows, error))
         return false;
     for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        if (!db.execute(QStringLiteral("update \"Users\" set \"Password\" = ? where %1 = ?")
-                            .arg(db.rowLocator()),
+        if (!db.execute(QStringLiteral("update \"Users\" set \"Password\" = ? where %1 = ?%2")
+                            .arg(db.rowLocator(), samePasswordOn(db)),
                         {hashPassword(rows.field(1).toString()), rows.field(0)}, nullptr, error))
             return false;
     }

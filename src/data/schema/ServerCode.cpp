@@ -319,6 +319,8 @@ begin
             return 'wrong';
         end if;
     end if;
+    -- A new password, logged as one whatever the caller set.
+    perform set_config('tarnwick.same_password', '', true);
     update "Users" set "Password" = new_hash where ctid = target;
     delete from 登录失败 f where f.用户名 = who;
     return 'ok';
@@ -376,7 +378,7 @@ end
 begin
     if TG_OP = 'INSERT' then
         %1
-    elsif NEW."Password" is distinct from OLD."Password" then
+    elsif NEW."Password" is distinct from OLD."Password" and current_setting('tarnwick.same_password', true) is distinct from 'on' then
         %2
     end if;
     if TG_OP = 'UPDATE' and NEW."Name" is distinct from OLD."Name" then

@@ -209,6 +209,37 @@ TEST_F(ServerRules, ReferencesAndChecksAreValidatedInANewDatabaseACopyAndARestor
         << error.message().toStdString();
 }
 
+TEST_F(ServerRules, UnderARefusingRuleTwoDesksTakingTheLastBedDoNotBothGetIt)
+{
+    TestDatabase db(standardSeed() + QStringList{QStringLiteral("insert into 办公室设置 values "
+                                                                "('入住检查', '拒绝')")});
+    EngineError error;
+    const std::shared_ptr<Engine> one = DatabaseLocation::open(db.path(), &error),
+                                  other = DatabaseLocation::open(db.path(), &error);
+    ASSERT_TRUE(one && other) << error.message().toStdString();
+    // Room 101 holds two of its four: each desk moves two in, the first to commit wins.
+    for (const auto &[desk, first] : {std::pair{one.get(), 20}, std::pair{other.get(), 30}}) {
+        ASSERT_TRUE(desk->execute(QStringLiteral("begin"), {}, nullptr, &error));
+        ASSERT_TRUE(
+            desk->execute(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, "
+                                         "年龄, 日期) values (%1, '甲', '男', 101, 18, "
+                                         "'2026/9/1'), (%2, '乙', '男', 101, 18, "
+                                         "'2026/9/1')")
+                              .arg(first)
+                              .arg(first + 1),
+                          {}, nullptr, &error))
+            << error.message().toStdString();
+    }
+    EXPECT_TRUE(one->execute(QStringLiteral("commit"), {}, nullptr, &error))
+        << error.message().toStdString();
+    EXPECT_FALSE(other->execute(QStringLiteral("commit"), {}, nullptr, &error));
+    EXPECT_EQ(error.kind, EngineError::Kind::Retry) << "the program runs it again, and refuses";
+    EXPECT_TRUE(error.description.contains(QStringLiteral("房间[101]已住满(限住 4 人,已住 2 人)")))
+        << error.message().toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 房间编号 = 101")),
+              QStringLiteral("4"));
+}
+
 TEST_F(ServerRules, AnExistingServerDatabaseTakesTheServersRightsInOneTransactionAndEveryDeskWorks)
 {
     TestDatabase db(standardSeed());

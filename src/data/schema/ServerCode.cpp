@@ -546,7 +546,7 @@ declare
 begin
     for room in select c.房间编号, c.之前人数, t.限住人数 from 入住检查暂存 c
             join 房间信息 r on r.房间编号 = c.房间编号 join 房间类型 t on t.类型编号 = r.房间类型
-            where c.事务 = txid_current() order by c.房间编号 for update of r loop
+            where c.事务 = txid_current() order by c.房间编号 for no key update of r loop
         select count(*) into now_living from 学生信息 s where s.房间编号 = room.房间编号;
         if now_living > room.限住人数 and now_living > room.之前人数 then
             raise exception '房间[%]已住满(限住 % 人,已住 % 人)', room.房间编号, room.限住人数, room.之前人数

@@ -180,13 +180,28 @@ bool keptByDatabase(const Engine &db)
     return db.dialect() == Engine::Dialect::Postgres;
 }
 
-bool nameWhoChanges(Engine &db, EngineError *error)
+namespace {
+
+bool nameOn(Engine &db, bool transaction, EngineError *error)
 {
     if (!keptByDatabase(db))
         return true;
     Recordset set;
-    return db.execute(QStringLiteral("select set_config('tarnwick.user', ?, true)"),
+    return db.execute(QStringLiteral("select set_config('tarnwick.user', ?, %1)")
+                          .arg(transaction ? QStringLiteral("true") : QStringLiteral("false")),
                       {Session::user()}, &set, error);
+}
+
+} // namespace
+
+bool nameWhoChanges(Engine &db, EngineError *error)
+{
+    return nameOn(db, true, error);
+}
+
+bool nameWhoWorks(Engine &db, EngineError *error)
+{
+    return nameOn(db, db.inTransaction(), error);
 }
 
 QString recordName(Record record)

@@ -113,9 +113,11 @@ QString roleText(const QString &stored);
 
 // Whether the database writes the log itself (a server): the program then writes no entry.
 bool keptByDatabase(const Engine &db);
-// Inside a transaction on a server: the name of whoever works now, for the entries the
-// server writes (a connection that logged in to the server names its account itself).
+// On a server: the name of whoever works now, for the entries the server writes (a
+// connection that logged in to the server names its account itself). For the transaction
+// under way; or, by nameWhoWorks outside one, for the connection until it is named again.
 bool nameWhoChanges(Engine &db, EngineError *error);
+bool nameWhoWorks(Engine &db, EngineError *error);
 
 // A stored time as the desk shows it: its own time of day, in the Chinese short form
 // (2026/12/22 17:30:15). Text that is no such time is shown as it is.

@@ -39,11 +39,12 @@ struct Trigger
     bool deferred = false; // a constraint trigger, at commit
     QString function;
     QStringList arguments = {};
+    bool readsRows = true; // a statement's trigger: whether it reads the statement's rows
 
     // The transition table a statement's trigger reads.
     QString transition() const
     {
-        if (row || before)
+        if (row || before || !readsRows)
             return QString();
         return event == QLatin1String("DELETE") ? QStringLiteral("OLD TABLE AS old_rows")
                                                 : QStringLiteral("NEW TABLE AS new_rows");
@@ -464,14 +465,22 @@ end
                   settingText(QStringLiteral("setting"), QStringLiteral("null")),
                   entriesFrom(AuditLog::changedText, Record::Settings, QStringLiteral("setting"),
                               QStringLiteral("was"), QStringLiteral("became"), QString()))},
+        // A transaction that writes entries is marked, once, for their numbering at its
+        // commit.
+        {QStringLiteral("tarnwick_mark_log"), QString(), trigger, plpgsql, true, volatileCode,
+         QStringLiteral(R"(
+begin
+    insert into 操作记录待编号 values (txid_current()) on conflict do nothing;
+    return null;
+end
+)")},
         // At commit, each new entry gets the next number of the log, so that the numbers run
-        // without a gap; the first call numbers them all.
+        // without a gap: the count is held only while the transaction commits, so that desks
+        // wait for each other no longer than that.
         {QStringLiteral("tarnwick_number_log"), QString(), trigger, plpgsql, true, volatileCode,
          QStringLiteral(R"(
 begin
-    if not exists (select 1 from 操作记录 e where e.序号 is null) then
-        return null;
-    end if;
+    delete from 操作记录待编号 m where m.事务 = txid_current();
     with todo as (select e.编号, row_number() over (order by e.编号) as n from 操作记录 e where e.序号 is null),
         counted as (update 服务器状态 s set 操作记录已编号 = s.操作记录已编号 + (select count(*) from todo)
             where s.键 = 1 returning s.操作记录已编号 - (select count(*) from todo) as base)
@@ -641,7 +650,17 @@ QList<Trigger> triggers()
                     QStringLiteral("办公室设置"), event, false, true, false,
                     QStringLiteral("tarnwick_log_setting")});
     }
-    all.append({QStringLiteral("tarnwick_number"), QStringLiteral("操作记录"),
+    // Without the statement's rows: it only marks the transaction.
+    Trigger mark{QStringLiteral("tarnwick_mark"),
+                 QStringLiteral("操作记录"),
+                 QStringLiteral("INSERT"),
+                 false,
+                 false,
+                 false,
+                 QStringLiteral("tarnwick_mark_log")};
+    mark.readsRows = false;
+    all.append(mark);
+    all.append({QStringLiteral("tarnwick_number"), QStringLiteral("操作记录待编号"),
                 QStringLiteral("INSERT"), false, true, true,
                 QStringLiteral("tarnwick_number_log")});
 
@@ -779,7 +798,8 @@ QStringList dateChecks()
 
 const QStringList &tables()
 {
-    static const QStringList names{QStringLiteral("服务器状态"), QStringLiteral("入住检查暂存")};
+    static const QStringList names{QStringLiteral("服务器状态"), QStringLiteral("操作记录待编号"),
+                                   QStringLiteral("入住检查暂存")};
     return names;
 }
 
@@ -794,6 +814,7 @@ bool install(Engine &db, EngineError *error)
                        "1), 操作记录已编号 bigint NOT NULL, 口令盐 text NOT NULL)"),
         QStringLiteral("INSERT INTO 服务器状态 VALUES (1, 0, gen_random_uuid()::text) ON CONFLICT "
                        "DO NOTHING"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS 操作记录待编号 (事务 bigint PRIMARY KEY)"),
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS 入住检查暂存 (事务 bigint NOT NULL, 房间编号 "
             "smallint NOT NULL, 之前人数 bigint NOT NULL, PRIMARY KEY (事务, 房间编号))"),

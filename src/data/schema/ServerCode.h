@@ -19,8 +19,9 @@
 // - The tables' owner (the role that made the database, and the tool) works as before.
 namespace ServerCode {
 
-// The tables a server keeps beside those of the schema: the log's count, and the rooms a
-// transaction moves students into while the office refuses full rooms.
+// The tables a server keeps beside those of the schema: the log's count, the transactions
+// whose entries get their numbers at commit, and the rooms a transaction moves students into
+// while the office refuses full rooms.
 const QStringList &tables();
 
 // Installs (or puts back) the functions, triggers and row security in the current schema,

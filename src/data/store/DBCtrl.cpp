@@ -2,6 +2,7 @@
 
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
+#include "data/accounts/Session.h"
 #include "data/base/Text.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Stays.h"
@@ -147,6 +148,23 @@ QString roomsOfTypeRows(qint16 typeId)
         .arg(typeId);
 }
 
+// What a server logs of the connection's transactions names whoever works now: said once, and
+// again when another logs in.
+bool namedWhoWorks()
+{
+    if (Conn->named() == Session::user())
+        return true;
+    EngineError failure;
+    if (!AuditLog::nameWhoWorks(*Conn->engine(), &failure)) {
+        statementFailure = failure;
+        notify(Notice::StatementFailed, statementFailedText, failure);
+        return false;
+    }
+    if (Conn->inAutocommit())
+        Conn->setNamed(Session::user());
+    return true;
+}
+
 } // namespace
 
 bool inOneTransaction(const std::function<bool()> &steps, Engine::Isolation isolation)
@@ -154,16 +172,8 @@ bool inOneTransaction(const std::function<bool()> &steps, Engine::Isolation isol
     if (transactionDepth > 0)
         return steps();
     for (int attempt = 1;; ++attempt) {
-        if (!ensureOpen() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+        if (!ensureOpen() || !namedWhoWorks() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return false;
-        // What the server logs of the transaction names whoever works now.
-        EngineError failure;
-        if (!AuditLog::nameWhoChanges(*Conn->engine(), &failure)) {
-            statementFailure = failure;
-            notify(Notice::StatementFailed, statementFailedText, failure);
-            rollback();
-            return false;
-        }
         ++transactionDepth;
         backedUp = false;
         mayRunAgain = attempt < attempts;

@@ -149,6 +149,15 @@ protected:
         settle();
         return seen;
     }
+
+    // What the day kept: the students, the rooms and the types.
+    static QStringList keptRows(const TestDatabase &db)
+    {
+        return db.rows(QStringLiteral("select 学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级 from "
+                                      "学生信息 order by 学号")) +
+               db.rows(QStringLiteral("select * from 房间信息 order by 房间编号")) +
+               db.rows(QStringLiteral("select * from 房间类型 order by 类型编号"));
+    }
 };
 
 } // namespace
@@ -158,24 +167,17 @@ TEST_F(WindowsOnEachEngine, AServerDatabaseLooksAndBehavesAsAFile)
     QString why;
     if (testServer(&why).isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const QString kept =
-        QStringLiteral("select 学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级 from 学生信息 order by "
-                       "学号");
     QStringList onFile, onServer, rowsOnFile, rowsOnServer;
     {
         TestDatabase file(standardSeed());
         onFile = dayOfWork();
-        rowsOnFile = file.rows(kept) +
-                     file.rows(QStringLiteral("select * from 房间信息 order by 房间编号")) +
-                     file.rows(QStringLiteral("select * from 房间类型 order by 类型编号"));
+        rowsOnFile = keptRows(file);
     }
     TestDatabase::useEngine(TestEngine::Postgres);
     {
         TestDatabase server(standardSeed());
         onServer = dayOfWork();
-        rowsOnServer = server.rows(kept) +
-                       server.rows(QStringLiteral("select * from 房间信息 order by 房间编号")) +
-                       server.rows(QStringLiteral("select * from 房间类型 order by 类型编号"));
+        rowsOnServer = keptRows(server);
         EXPECT_TRUE(server.scalar(QStringLiteral("select \"Password\" from \"Users\""))
                         .startsWith(QStringLiteral("$argon2id$")));
     }
@@ -196,13 +198,6 @@ TEST_F(WindowsOnEachEngine, ThroughADesksRoleEachRolesDayIsAsOnAFile)
     QString why;
     if (testServer(&why).isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const QString kept =
-        QStringLiteral("select 学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级 from 学生信息 order by "
-                       "学号");
-    const auto rowsOf = [&](const TestDatabase &db) {
-        return db.rows(kept) + db.rows(QStringLiteral("select * from 房间信息 order by 房间编号")) +
-               db.rows(QStringLiteral("select * from 房间类型 order by 类型编号"));
-    };
     const struct
     {
         QString account, password;
@@ -216,14 +211,14 @@ TEST_F(WindowsOnEachEngine, ThroughADesksRoleEachRolesDayIsAsOnAFile)
             Session::setUser(r.account);
             Session::setRole(r.role);
             onFile = dayOfWork();
-            rowsOnFile = rowsOf(file);
+            rowsOnFile = keptRows(file);
         }
         {
             RightsServer server;
             ASSERT_TRUE(server.ready());
             server.logInProgram(r.account, r.password);
             onServer = dayOfWork();
-            rowsOnServer = rowsOf(server.db());
+            rowsOnServer = keptRows(server.db());
             EXPECT_EQ(openWindows(), QStringList()) << "the day ends with every window closed";
             // Its log names the account whose day it was, then admin's login and password.
             EXPECT_EQ(server.db().scalar(QStringLiteral("select string_agg(distinct 用户, ',') "

@@ -202,7 +202,7 @@ TEST_F(MainMenu, BackingUpIntoAChosenFolderPutsTheBackupThere)
                               EXPECT_EQ(dialog->windowTitle(), QStringLiteral("备份到"));
                               EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
                               dialog->setDirectory(stick);
-                              dialog->selectFile(stick);
+                              chooseFile(dialog, stick);
                               QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
                           });
     const QStringList there = QDir(stick).entryList(QDir::Files);

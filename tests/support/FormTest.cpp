@@ -49,6 +49,15 @@ QObject *onNextModal(std::function<void(QWidget *)> action)
     return timer;
 }
 
+void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    // A dialog whose file name box has the keyboard focus (as it gets it once the dialog is
+    // active, which may come before or after this) leaves what is typed there alone.
+    if (QWidget *focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->selectFile(path);
+}
+
 QString saveAs(QWidget *dialog, const QString &path)
 {
     auto *files = qobject_cast<QFileDialog *>(dialog);
@@ -56,7 +65,7 @@ QString saveAs(QWidget *dialog, const QString &path)
     if (!files)
         return QString();
     const QString offered = files->selectedFiles().value(0);
-    files->selectFile(path);
+    chooseFile(files, path);
     if (QFileInfo::exists(path))
         onNextModal([](QWidget *question) {
             auto *box = qobject_cast<QMessageBox *>(question);

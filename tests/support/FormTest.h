@@ -44,6 +44,9 @@ void inDialog(const std::function<void()> &open, const std::function<void(Dialog
 class QComboBox;
 class QAbstractItemView;
 
+class QFileDialog;
+// Chooses the file in a file dialog, as a user would type its path.
+void chooseFile(QFileDialog *dialog, const QString &path);
 // Answers a save dialog: picks the file and saves, saying yes when the dialog asks whether to
 // replace a file that is there. Returns the file name the dialog offered first.
 QString saveAs(QWidget *dialog, const QString &path);

@@ -103,9 +103,7 @@ bool setUp(Engine &db, const QString &role, const std::optional<QString> &passwo
             return false;
         setup->roleMade = true;
     }
-    if (!scalar(db, QStringLiteral("select current_database()"), {}, &value, error))
-        return false;
-    for (const QString &sql : ServerCode::grantStatements(role, value.toString())) {
+    for (const QString &sql : ServerCode::grantStatements(role)) {
         if (!db.execute(sql, {}, nullptr, error))
             return false;
     }

@@ -907,11 +907,16 @@ QStringList functionNames()
     return names;
 }
 
-QStringList grantStatements(const QString &role, const QString &database)
+QStringList grantStatements(const QString &role)
 {
     const QString r = quoteIdentifier(role);
     QStringList statements{
-        QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(quoteIdentifier(database), r),
+        // Where everyone may connect already (the server's default), the database's own
+        // grants stay as they are.
+        QStringLiteral("DO $body$ BEGIN IF NOT has_database_privilege(%1, current_database(), "
+                       "'CONNECT') THEN EXECUTE format('GRANT CONNECT ON DATABASE %I TO %s', "
+                       "current_database(), %2); END IF; END $body$")
+            .arg(literal(role), literal(r)),
         QStringLiteral("DO $body$ BEGIN EXECUTE format('GRANT USAGE ON SCHEMA %I TO %s', "
                        "current_schema(), %1); END $body$")
             .arg(literal(r)),

@@ -40,7 +40,7 @@ QStringList functionNames();
 // Grants a desk's role what the desks need, and nothing else: it may connect, read the
 // version, log in, and do through row security and our triggers what the account logged in
 // on its connection may do.
-QStringList grantStatements(const QString &role, const QString &database);
+QStringList grantStatements(const QString &role);
 
 // Whether the connection must log in to the server with an account before it may read or
 // change a row (it is not the tables' owner, and the rights are the server's).

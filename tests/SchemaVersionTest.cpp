@@ -132,6 +132,7 @@ TEST(SchemaVersion, TwoDesksStartingAtOnceUpgradeAServerOnceAndKeepEveryRow)
     TestDatabase server(seed);
     TestDatabase::useEngine(TestEngine::Sqlite);
     // What the first version left on a server: no version table, none of the later tables.
+    server.dropServerCode();
     for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
         server.exec(drop);
     server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
@@ -317,6 +318,7 @@ TEST(SchemaVersion, UpgradingToAccountsMakesEachNameOneAdministratorAndKeepsEver
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase server({users});
     TestDatabase::useEngine(TestEngine::Sqlite);
+    server.dropServerCode();
     for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
         server.exec(drop);
     server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));
@@ -370,6 +372,7 @@ TEST(SchemaVersion, TheRegistrarNumbersComeInATableOfTheirOwnOnAFileAndOnAServer
     TestDatabase::useEngine(TestEngine::Postgres);
     TestDatabase server(standardSeed());
     TestDatabase::useEngine(TestEngine::Sqlite);
+    server.dropServerCode();
     for (const QString &drop : dropLaterTables().split(u';', Qt::SkipEmptyParts))
         server.exec(drop);
     server.exec(QStringLiteral("drop table ") + quoteIdentifier(Schema::versionTable));

@@ -315,6 +315,7 @@ TEST_P(StayRecords, TheUpgradeOpensOneStayPerStudentFromTheDateStoredInAnyFormIt
         "18, '3/5/2019'), (7, '丁', '男', 999, 18, '下学期'), (8, '戊', '女', 201, 18, '')"));
     TestDatabase db(seed);
     // What the first version left: no table after it, nothing of them in the version.
+    db.dropServerCode();
     for (const Schema::Table &table : Schema::tables()) {
         if (!Schema::table(table.name, Schema::firstVersion))
             db.exec(QStringLiteral("drop table ") + quoteIdentifier(table.name));

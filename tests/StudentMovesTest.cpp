@@ -137,7 +137,9 @@ TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransa
     EXPECT_EQ(found.text, QStringLiteral("房间[501]已住满(限住 1 人,已住 1 人)"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 房间编号 = 501")),
               QStringLiteral("1"));
-    // Asked, the user said yes: the move goes on.
+    // Asked, the user said yes: the move goes on (where the office asks; a server keeps a
+    // refusing rule itself).
+    ASSERT_TRUE(setRule(Rule::Ask));
     const std::optional<DBCtrl::Result> asked = underRule(
         Rule::Ask, {target},
         [&] {

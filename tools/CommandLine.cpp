@@ -177,6 +177,20 @@ const QList<Command> &commands()
              "up\nfirst), e.g. a server's before the desks get the new program; a "
              "current one\nis left as it is."),
          runUpgrade},
+        {QStringLiteral("server-setup"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--desk-role"), QStringLiteral("NAME")},
+          passwordStdin,
+          {QStringLiteral("--no-password"), QString()}},
+         QStringLiteral(
+             "让服务器掌管数据库的权限(以数据库所有者的身份运行,可以重复运行):装好服务器的\n"
+             "触发器和函数,建立各台电脑连接用的角色(默认 tarnwick_desk,新建时要输入它的\n"
+             "口令;--no-password 则不设口令),只给它登录之后所需的权限。\n"
+             "Make the server keep the database's rights (run as its owner; running it again "
+             "is\nharmless): install the server's triggers and functions, make the role the "
+             "desks\nconnect as (tarnwick_desk unless --desk-role; a new one's password is "
+             "asked\nfor, or none with --no-password) and grant it only what a login needs."),
+         runServerSetup},
         {QStringLiteral("users"),
          {QStringLiteral("LOCATION")},
          {},

@@ -9,7 +9,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
-#include "data/accounts/LoginThrottle.h"
+#include "data/accounts/AuditLog.h"
 #include "data/accounts/Session.h"
 #include "data/base/Text.h"
 #include "data/files/Backups.h"
@@ -151,26 +151,34 @@ void frmLogin::cmdOK_Click()
         showConnectFailed(AdoUsers);
         return;
     }
-    if (mustWait())
+    using Kind = UserAccounts::LogIn::Kind;
+    const UserAccounts::LogIn login = UserAccounts::logIn(*AdoUsers.engine(), AdoUsers.accounts(),
+                                                          txtUserName->text(), txtPassword->text());
+    if (login.kind == Kind::Failed) {
+        msgBox(DBCtrl::statementFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
+               login.error.message());
         return;
-    const std::optional<UserAccounts::Account> found =
-        UserAccounts::first(AdoUsers.accounts(), txtUserName->text());
-    gUserName = found ? found->name : QString();
-    gPassword = found ? found->password : QString();
-
-    // An unknown name takes as long to refuse as a wrong password.
-    const bool passwordMatches = UserAccounts::matches(found, txtPassword->text());
-    if (found && txtUserName->text() == gUserName && passwordMatches) {
-        // A password an older file kept in the clear is stored as a hash from now on.
-        UserAccounts::Account account = *found;
-        EngineError error;
-        if (UserAccounts::hashIfInClear(*AdoUsers.engine(), &account, txtPassword->text(), &error))
-            gPassword = account.password;
-        LoginThrottle::forget(*AdoUsers.engine(), gUserName, &error);
+    }
+    // Not checked, and not counted: the password typed is not looked at.
+    if (login.kind == Kind::Wait || login.kind == Kind::ClockBehind) {
+        msgBox(login.kind == Kind::Wait
+                   ? QStringLiteral("口令连续输错的次数太多,请在%1秒后再试!").arg(login.seconds)
+                   : QStringLiteral("口令连续输错的次数太多,而本机的时钟早于上次输错的时间(%1),"
+                                    "请先把时钟调对再登录!")
+                         .arg(AuditLog::timeText(Value(login.lastFailure))),
+               MsgButtons::Ok, MsgIcon::Information, QStringLiteral("提示"));
+        txtPassword->setFocus();
+        txtPassword->selectAll();
+        return;
+    }
+    if (login.kind == Kind::Done) {
+        gUserName = login.account.name;
+        gPassword = login.account.password;
         AdoUsers.close();
         // What the account may do is what the database says of it now.
         Session::setUser(gUserName);
-        Session::setRole(found->role);
+        Session::setRole(login.account.role);
+        Session::setLoginProof(login.serverProof);
         backUpOnceADay();
         Forms::unload(this);
         Forms::show<Form1>();
@@ -178,8 +186,10 @@ void frmLogin::cmdOK_Click()
     }
 
     // Counted for every desk before the box, which may stay open a while.
-    EngineError error;
-    LoginThrottle::failed(*AdoUsers.engine(), txtUserName->text(), &error);
+    const std::optional<UserAccounts::Account> found =
+        UserAccounts::first(AdoUsers.accounts(), txtUserName->text());
+    gUserName = found ? found->name : QString();
+    gPassword = found ? found->password : QString();
     msgBox(QStringLiteral("用户名或密码不对！"), MsgButtons::Ok, MsgIcon::Information,
            QStringLiteral("提示"));
     ++m_failedAttempts;
@@ -190,25 +200,6 @@ void frmLogin::cmdOK_Click()
     }
     txtPassword->setFocus();
     txtPassword->selectAll();
-}
-
-bool frmLogin::mustWait()
-{
-    int seconds = 0;
-    EngineError error;
-    if (!LoginThrottle::secondsToWait(*AdoUsers.engine(), txtUserName->text(), &seconds, &error)) {
-        msgBox(DBCtrl::statementFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
-               error.message());
-        return true;
-    }
-    if (seconds == 0)
-        return false;
-    // Not checked, and not counted: the password typed is not looked at.
-    msgBox(QStringLiteral("口令连续输错的次数太多,请在%1秒后再试!").arg(seconds), MsgButtons::Ok,
-           MsgIcon::Information, QStringLiteral("提示"));
-    txtPassword->setFocus();
-    txtPassword->selectAll();
-    return true;
 }
 
 void frmLogin::cmdCancel_Click()

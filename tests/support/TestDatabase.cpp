@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "data/schema/Schema.h"
+#include "data/schema/ServerCode.h"
 
 #include "ToolRun.h"
 
@@ -215,8 +216,21 @@ void TestDatabase::exec(const QString &sql) const
     engineRows(path(), sql, &ok);
 }
 
+void TestDatabase::dropServerCode() const
+{
+    if (!onServer())
+        return;
+    exec(QStringLiteral("do $$ declare f record; begin for f in select p.oid::regprocedure as "
+                        "code from pg_proc p where p.pronamespace = current_schema()::regnamespace "
+                        "and p.proname like 'tarnwick!_%' escape '!' loop execute 'drop function ' "
+                        "|| f.code || ' cascade'; end loop; end $$"));
+    for (const QString &table : ServerCode::tables())
+        exec(QStringLiteral("drop table if exists ") + quoteIdentifier(table));
+}
+
 void TestDatabase::dropTables() const
 {
+    dropServerCode();
     // Those that refer to others first.
     QStringList names{Schema::versionTable};
     for (const Schema::Table &table : Schema::tables())

@@ -51,6 +51,9 @@ public:
     void refuseDeletingStudent(int studentNo) const;
     // Drops every table of ours, for a test that needs an empty database to make one in.
     void dropTables() const;
+    // On the server: drops the functions and triggers of the server's own code and its
+    // tables, as a database of a version before them had none.
+    void dropServerCode() const;
 
 private:
     QTemporaryDir m_dir;

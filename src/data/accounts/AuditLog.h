@@ -88,8 +88,41 @@ std::unique_ptr<Cursor> listing(Engine &db, const Filter &filter, EngineError *e
 bool users(QStringList *names);
 
 // Whether record operations write their entries (on unless turned off); the benchmarks weigh
-// what an entry costs a move-in.
+// what an entry costs a move-in. A server writes its own, whatever this says.
 void setWriting(bool on);
+
+// What an entry says of a row of a record's table: each field's label and its text (SQL that
+// both engines read, over the row's bare column names, giving text, never Null). The server's
+// own log writes entries from the same description.
+struct Field
+{
+    QString label;
+    QString text;
+};
+struct Shape
+{
+    QString table;
+    QString key;
+    QList<Field> fields;
+    QString orderOfDeleted; // the order in which the entries of several deleted rows come
+
+    // The row as one text: what an entry says was added or deleted.
+    QString text() const;
+};
+// For students, rooms and room types.
+const Shape &shapeOf(Record record);
+// The columns an entry is written with, in order.
+inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
+// "角色: 管理员", as an account's entries say its role.
+QString roleText(const QString &stored);
+
+// Whether the database writes the log itself (a server): the program then writes no entry.
+bool keptByDatabase(const Engine &db);
+// On a server: the name of whoever works now, for the entries the server writes (a
+// connection that logged in to the server names its account itself). For the transaction
+// under way; or, by nameWhoWorks outside one, for the connection until it is named again.
+bool nameWhoChanges(Engine &db, EngineError *error);
+bool nameWhoWorks(Engine &db, EngineError *error);
 
 // A stored time as the desk shows it: its own time of day, in the Chinese short form
 // (2026/12/22 17:30:15). Text that is no such time is shown as it is.

@@ -47,7 +47,8 @@ bool find(Engine &db, QStringList *found, EngineError *error)
         for (const Schema::Column &column : table.columns) {
             if (column.kind == Schema::Kind::Int16 || column.kind == Schema::Kind::Boolean ||
                 column.kind == Schema::Kind::PasswordHash || column.kind == Schema::Kind::Serial ||
-                column.kind == Schema::Kind::OptionalDate)
+                column.kind == Schema::Kind::OptionalDate ||
+                column.kind == Schema::Kind::OptionalNumber)
                 continue;
             const QString name = quoteIdentifier(column.name);
             Recordset rows;

@@ -26,8 +26,8 @@ struct Catalog
     {
         QString name;
         QList<Column> columns;
-        // The table's definition as the engine keeps it (SQLite), or its check constraints
-        // (PostgreSQL), for finding the checks a column must carry.
+        // The table's definition as the engine keeps it (SQLite), or the names of its check
+        // constraints (PostgreSQL), for finding the checks a column must carry.
         QString definition;
     };
     struct Index
@@ -37,11 +37,18 @@ struct Catalog
         QStringList columns;
         bool unique = false;
     };
+    // A trigger (or a rule) or a function, with what it does as the engine keeps it.
+    struct Code
+    {
+        QString name;
+        QString table; // a trigger's
+        QString definition;
+    };
     QList<Table> tables;
     QList<Index> indexes; // made by a statement, not those behind a key
-    QStringList triggers; // "name (on table)"
+    QList<Code> triggers;
     QStringList views;
-    QStringList functions; // of others, in our schema (PostgreSQL)
+    QList<Code> functions; // in our schema (PostgreSQL)
     int applicationId = 0; // SQLite's header field; 0 elsewhere
 };
 
@@ -106,6 +113,15 @@ public:
     virtual QString rowLocator() const = 0;
     // A condition true when the column holds the bound value, Null included.
     virtual QString holdsValue(const QString &quotedColumn) const = 0;
+    // What a server stores of a role's password (its SCRAM verifier, made here by the client
+    // library), for setting it without the password going to the server in the clear; empty
+    // where roles have no passwords.
+    virtual QString passwordVerifier(const QString &role, const QString &password)
+    {
+        Q_UNUSED(role);
+        Q_UNUSED(password);
+        return QString();
+    }
 };
 
 // "name" with any quote inside doubled: a safe identifier on every engine.

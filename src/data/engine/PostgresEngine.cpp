@@ -87,7 +87,7 @@ bool preparable(const QByteArray &text)
 
 bool schemaChanging(const QByteArray &text)
 {
-    return firstWordIs(text, {"create", "alter", "drop", "comment"});
+    return firstWordIs(text, {"create", "alter", "drop", "comment", "do", "grant", "revoke"});
 }
 
 // The values as the server reads them: texts, a null pointer for Null.
@@ -482,6 +482,18 @@ std::unique_ptr<Cursor> PostgresEngine::query(const QString &sql, const QList<Va
     return cursor;
 }
 
+QString PostgresEngine::passwordVerifier(const QString &role, const QString &password)
+{
+    // The server's own choice of algorithm (scram-sha-256 unless it says otherwise).
+    char *made = PQencryptPasswordConn(m_connection.get(), password.toUtf8().constData(),
+                                       role.toUtf8().constData(), nullptr);
+    if (!made)
+        return QString();
+    const QString verifier = QString::fromUtf8(made);
+    PQfreemem(made);
+    return verifier;
+}
+
 bool PostgresEngine::inTransaction() const
 {
     return PQtransactionStatus(m_connection.get()) != PQTRANS_IDLE;
@@ -544,21 +556,50 @@ bool PostgresEngine::readCatalog(Catalog *catalog, EngineError *error)
                                  rows.field(3).toString().split(QLatin1Char(',')),
                                  rows.field(2).toBool()});
     // Code the server would run on our rows: triggers (not those behind a key), rules, and
-    // functions kept in our schema.
-    if (!execute(QStringLiteral("select t.tgname || ' (' || c.relname || ')' from pg_trigger t "
-                                "join pg_class c on c.oid = t.tgrelid join pg_namespace n on "
-                                "n.oid = c.relnamespace where %1 and not t.tgisinternal union all "
-                                "select 'rule ' || r.rulename || ' (' || r.tablename || ')' from "
-                                "pg_rules r where r.schemaname = current_schema() order by 1")
+    // functions kept in our schema, each with what it does.
+    if (!execute(
+            QStringLiteral(
+                "select t.tgname, c.relname, t.tgtype::text || '|' || t.tgenabled::text || '|' "
+                "|| case when t.tgdeferrable then '1' else '0' end || case when "
+                "t.tginitdeferred then '1' else '0' end || '|' || p.proname::text || "
+                "'|' || coalesce(t.tgoldtable::text, '') || '|' || "
+                "coalesce(t.tgnewtable::text, '') || '|' || encode(t.tgargs, 'hex') || case when "
+                "t.tgqual is "
+                "null and cardinality(t.tgattr::int2[]) = 0 then '' else '|when' "
+                "end from pg_trigger t "
+                "join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid "
+                "= c.relnamespace join pg_proc p on p.oid = t.tgfoid where %1 and "
+                "not t.tgisinternal union all select 'rule ' || r.rulename, "
+                "r.tablename, r.definition from pg_rules r where r.schemaname = "
+                "current_schema() order by 2, 1")
+                .arg(inSchema),
+            {}, &rows, error))
+        return false;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        catalog->triggers.append(
+            {rows.field(0).toString(), rows.field(1).toString(), rows.field(2).toString()});
+    if (!execute(QStringLiteral("select p.proname, l.lanname || '|' || case when p.prosecdef then "
+                                "'1' else '0' end || '|' || p.prosrc from pg_proc p join "
+                                "pg_namespace n on n.oid = p.pronamespace join pg_language l on "
+                                "l.oid = p.prolang where %1 order by 1, 2")
                      .arg(inSchema),
                  {}, &rows, error))
         return false;
-    catalog->triggers = rows.columnTexts(rows.fieldNames().value(0));
-    if (!execute(QStringLiteral("select p.proname from pg_proc p join pg_namespace n on n.oid = "
-                                "p.pronamespace where %1 order by 1")
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        catalog->functions.append({rows.field(0).toString(), QString(), rows.field(1).toString()});
+    // The checks of each table, by name.
+    if (!execute(QStringLiteral("select c.relname, string_agg(k.conname, ',' order by k.conname) "
+                                "from pg_constraint k join pg_class c on c.oid = k.conrelid join "
+                                "pg_namespace n on n.oid = c.relnamespace where %1 and k.contype = "
+                                "'c' group by c.relname")
                      .arg(inSchema),
                  {}, &rows, error))
         return false;
-    catalog->functions = rows.columnTexts(rows.fieldNames().value(0));
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        for (Catalog::Table &table : catalog->tables) {
+            if (table.name == rows.field(0).toString())
+                table.definition = rows.field(1).toString();
+        }
+    }
     return true;
 }

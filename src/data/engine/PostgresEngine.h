@@ -46,6 +46,8 @@ public:
         return quotedColumn + QStringLiteral(" is not distinct from ?");
     }
 
+    QString passwordVerifier(const QString &role, const QString &password) override;
+
     // The statement with each ? outside quotes and comments made $1, $2, ...
     static QByteArray numberedParameters(const QString &sql);
 

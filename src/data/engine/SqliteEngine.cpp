@@ -519,7 +519,7 @@ bool SqliteEngine::readCatalog(Catalog *catalog, EngineError *error)
         else if (type == QLatin1String("view"))
             catalog->views.append(name);
         else if (type == QLatin1String("trigger"))
-            catalog->triggers.append(QStringLiteral("%1 (%2)").arg(name, table));
+            catalog->triggers.append({name, table, rows.field(3).toString()});
     }
     for (Catalog::Table &table : catalog->tables) {
         Recordset columns;

@@ -26,16 +26,21 @@ inline constexpr int staysVersion = 3;    // the stays: who lived in which room,
 inline constexpr int accountsVersion = 4;
 // Each student's registrar number, 学籍号.
 inline constexpr int registrarNumberVersion = 5;
+// On a server: every rule a file keeps, kept by the server too, validated; the log written by
+// the server in the transaction of each change, numbered so that a removed entry shows; the
+// accounts' logins, rights and wait after wrong passwords kept by the server.
+inline constexpr int serverRightsVersion = 6;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
     Text,         // text that must be there
     OptionalText, // text or Null
     Boolean,
-    DateText,     // the move-in date, kept as the text a move-in writes
-    PasswordHash, // text: the password's Argon2id string
-    Serial,       // a 64-bit key that the database numbers new rows with
-    OptionalDate, // a date as ISO text (yyyy-MM-dd), or Null
+    DateText,       // the move-in date, kept as the text a move-in writes
+    PasswordHash,   // text: the password's Argon2id string
+    Serial,         // a 64-bit key that the database numbers new rows with
+    OptionalDate,   // a date as ISO text (yyyy-MM-dd), or Null
+    OptionalNumber, // a 64-bit number, or Null
 };
 
 struct Column
@@ -51,7 +56,11 @@ struct Column
     int since = 1;
     QString initial = QString();
 
-    bool nullable() const { return kind == Kind::OptionalText || kind == Kind::OptionalDate; }
+    bool nullable() const
+    {
+        return kind == Kind::OptionalText || kind == Kind::OptionalDate ||
+               kind == Kind::OptionalNumber;
+    }
 };
 
 struct Table

@@ -2,6 +2,7 @@
 
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
+#include "data/accounts/Session.h"
 #include "data/base/Text.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Stays.h"
@@ -148,6 +149,23 @@ QString roomsOfTypeRows(qint16 typeId)
         .arg(typeId);
 }
 
+// What a server logs of the connection's transactions names whoever works now: said once, and
+// again when another logs in.
+bool namedWhoWorks()
+{
+    if (Conn->named() == Session::user())
+        return true;
+    EngineError failure;
+    if (!AuditLog::nameWhoWorks(*Conn->engine(), &failure)) {
+        statementFailure = failure;
+        notify(Notice::StatementFailed, statementFailedText, failure);
+        return false;
+    }
+    if (Conn->inAutocommit())
+        Conn->setNamed(Session::user());
+    return true;
+}
+
 } // namespace
 
 bool inOneTransaction(const std::function<bool()> &steps, Engine::Isolation isolation)
@@ -155,7 +173,7 @@ bool inOneTransaction(const std::function<bool()> &steps, Engine::Isolation isol
     if (transactionDepth > 0)
         return steps();
     for (int attempt = 1;; ++attempt) {
-        if (!ensureOpen() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+        if (!ensureOpen() || !namedWhoWorks() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return false;
         ++transactionDepth;
         backedUp = false;
@@ -273,6 +291,11 @@ NoticeHandler setNoticeHandler(NoticeHandler handler)
     NoticeHandler previous = std::move(noticeHandler());
     noticeHandler() = std::move(handler);
     return previous;
+}
+
+Engine *engine()
+{
+    return Conn ? Conn->engine() : nullptr;
 }
 
 bool OpenConn()

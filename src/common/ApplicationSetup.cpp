@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "PicturePixels.h"
 #include "ScreenFit.h"
+#include "WindowAccessibility.h"
 #include "data/base/Text.h"
 #include "data/engine/LockWait.h"
 #include "data/store/DBCtrl.h"
@@ -116,6 +117,7 @@ void setupApplication(QApplication &app)
     app.installEventFilter(new ActionStarts(&app));
     app.installEventFilter(keepWindowsOnScreen(&app));
     announceComboBoxesByTheirLabel();
+    announceWindowsAsWindows();
     DBCtrl::setNoticeHandler([](DBCtrl::Notice, const QString &text, const QString &details) {
         msgBox(text, MsgButtons::Ok, MsgIcon::None, QString(), details);
     });

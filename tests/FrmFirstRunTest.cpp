@@ -64,7 +64,7 @@ protected:
         window->OptOpen->setChecked(true);
         ::inDialog<QFileDialog>([&] { QTest::mouseClick(window->BtnOK, Qt::LeftButton); },
                                 [&](QFileDialog *dialog) {
-                                    dialog->selectFile(file);
+                                    chooseFile(dialog, file);
                                     QMetaObject::invokeMethod(dialog, "accept"); // its OK
                                 });
     }

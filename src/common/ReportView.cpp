@@ -3,6 +3,8 @@
 #include "ScreenFit.h"
 #include "Twips.h"
 
+#include "MenuCommand.h"
+
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -170,7 +172,7 @@ QAction *ReportView::addMenuAction(const QString &text, const char *name,
     action->setShortcutContext(Qt::WindowShortcut);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(action);
-    connect(action, &QAction::triggered, this, triggered);
+    onMenuCommand(action, this, triggered);
     return action;
 }
 

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTest>
@@ -49,6 +50,15 @@ QObject *onNextModal(std::function<void(QWidget *)> action)
     return timer;
 }
 
+void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    dialog->selectFile(path);
+    // Typed into the name box as well, as the user does: once the dialog is active and the box
+    // has the focus, selectFile leaves the box as it was.
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+}
+
 QString saveAs(QWidget *dialog, const QString &path)
 {
     auto *files = qobject_cast<QFileDialog *>(dialog);
@@ -56,7 +66,7 @@ QString saveAs(QWidget *dialog, const QString &path)
     if (!files)
         return QString();
     const QString offered = files->selectedFiles().value(0);
-    files->selectFile(path);
+    chooseFile(files, path);
     if (QFileInfo::exists(path))
         onNextModal([](QWidget *question) {
             auto *box = qobject_cast<QMessageBox *>(question);

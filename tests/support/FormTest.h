@@ -44,6 +44,10 @@ void inDialog(const std::function<void()> &open, const std::function<void(Dialog
 class QComboBox;
 class QAbstractItemView;
 
+class QFileDialog;
+// Picks a file or folder in a file dialog, as the user does by typing its path.
+void chooseFile(QFileDialog *dialog, const QString &path);
+
 // Answers a save dialog: picks the file and saves, saying yes when the dialog asks whether to
 // replace a file that is there. Returns the file name the dialog offered first.
 QString saveAs(QWidget *dialog, const QString &path);

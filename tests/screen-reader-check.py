@@ -188,17 +188,26 @@ def press(node):
     Atspi.Action.do_action(node, 0)
 
 
-def entries(combo):
-    """A drop-down list's entries as its one child, the list, gives them, and the selected."""
+def read_entries(combo):
+    """A drop-down list's entries as its one child, the list, gives them, and the selected;
+    None when it has no such child."""
     lists = children(combo)
-    if not check(len(lists) == 1 and lists[0].get_role() == Atspi.Role.LIST,
+    if len(lists) != 1 or lists[0].get_role() != Atspi.Role.LIST:
+        return None
+    rows = children(lists[0])
+    return ([r.get_name() for r in rows], [r.get_role() for r in rows],
+            [r.get_name() for r in rows if has(r, Atspi.StateType.SELECTED)])
+
+
+def entries(combo):
+    read = read_entries(combo)
+    if not check(read is not None,
                  "%r has one child, the list of its entries" % combo.get_name()):
         return [], []
-    rows = children(lists[0])
-    check(all(r.get_role() == Atspi.Role.LIST_ITEM for r in rows),
+    names, roles, selected = read
+    check(all(role == Atspi.Role.LIST_ITEM for role in roles),
           "every entry of %r is a list item" % combo.get_name())
-    return ([r.get_name() for r in rows],
-            [r.get_name() for r in rows if has(r, Atspi.StateType.SELECTED)])
+    return names, selected
 
 
 def current_entry(combo):
@@ -207,6 +216,12 @@ def current_entry(combo):
           "%r has one current entry among its entries (%s selected)" % (
               combo.get_name(), selected))
     return selected[0] if selected else None
+
+
+def shown_entry(combo):
+    """The current entry, read without checking, while waiting for it to change."""
+    read = read_entries(combo)
+    return read[2][0] if read and len(read[2]) == 1 else None
 
 
 def table_rows(table):
@@ -320,7 +335,7 @@ def run(program, database):
                 kind.grab_focus()
                 wait_for(lambda: has(kind, Atspi.StateType.FOCUSED), "类型 to have the focus")
                 subprocess.run(["xdotool", "key", "Down"], check=True)
-                wait_for(lambda: current_entry(kind) != types[0], "类型 to change")
+                wait_for(lambda: shown_entry(kind) not in (None, types[0]), "类型 to change")
             shown = current_entry(kind)
             check(shown == wanted, "类型 reads its current entry %r (%r)" % (wanted, shown))
             numbers, _ = entries(room)
@@ -355,10 +370,14 @@ def run(program, database):
         chooser.grab_focus()
         wait_for(lambda: has(chooser, Atspi.StateType.FOCUSED), "宿舍查询 to have the focus")
         subprocess.run(["xdotool", "key", "Down"], check=True)
-        wait_for(lambda: current_entry(chooser) == types[0], "宿舍查询 to read %r" % types[0])
-        wait_for(lambda: set(table_rows(rooms_list)[1]) == stored(types[0]),
+        wait_for(lambda: shown_entry(chooser) == types[0], "宿舍查询 to read %r" % types[0])
+        check(current_entry(chooser) == types[0], "宿舍查询 reads the type chosen at the keyboard")
+        wanted = stored(types[0])
+        wait_for(lambda: set(table_rows(rooms_list)[1]) == wanted,
                  "宿舍信息 to list the rooms of %r" % types[0])
-        check(True, "宿舍信息 reads the rooms of the type chosen")
+        rows = table_rows(rooms_list)[1]
+        check(len(rows) == len(wanted) and set(rows) == wanted,
+              "宿舍信息 reads the %d rooms of %r" % (len(wanted), types[0]))
 
 
 def adopt_orphans():

@@ -379,6 +379,31 @@ def run(program, database):
         check(len(rows) == len(wanted) and set(rows) == wanted,
               "宿舍信息 reads the %d rooms of %r" % (len(wanted), types[0]))
 
+        # The room editor opened on the last of them: its boxes read that room as stored.
+        chosen = len(rows) - 1
+        number = rows[chosen][0]
+        check(rooms_list.add_row_selection(chosen), "a row of 宿舍信息 is chosen through it")
+        wait_for(lambda: rooms_list.is_row_selected(chosen), "the row %s chosen" % number)
+        press(named(manager, Atspi.Role.PUSH_BUTTON, "修改宿舍信息(E)"))
+        room_editor = program.window(Atspi.Role.DIALOG, "学生宿舍管理 - 修改房间信息")
+        check_controls_named(room_editor, "the room editor")
+        kind, sex, usable, _ = rooms[int(number)]
+        number_box = named(room_editor, Atspi.Role.TEXT, "房间编号")
+        room_kind = named(room_editor, Atspi.Role.COMBO_BOX, "房间类型")
+        room_sex = named(room_editor, Atspi.Role.COMBO_BOX, "使用性别")
+        can_use = named(room_editor, Atspi.Role.CHECK_BOX, "可否入住")
+        if check(None not in (number_box, room_kind, room_sex, can_use),
+                 "the room editor's 房间编号, 房间类型, 使用性别 and 可否入住"):
+            check(number_box.get_text(0, -1) == number, "房间编号 reads %s: %r" % (number, number_box.get_text(0, -1)))
+            check(entries(room_kind)[0] == types, "房间类型 lists every room type")
+            check(current_entry(room_kind) == kind, "房间类型 reads the room's %r" % kind)
+            check(entries(room_sex)[0] == ["男", "女"], "使用性别 lists 男 and 女")
+            check(current_entry(room_sex) == sex, "使用性别 reads the room's %r" % sex)
+            check(has(can_use, Atspi.StateType.CHECKED) == usable,
+                  "可否入住 reads whether the room is open (%s)" % usable)
+        press(named(room_editor, Atspi.Role.PUSH_BUTTON, "取消操作(C)"))
+        program.gone("学生宿舍管理 - 修改房间信息")
+
 
 def adopt_orphans():
     """The buses start their services as children of their own: when a bus ends first, they

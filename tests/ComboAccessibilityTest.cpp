@@ -17,6 +17,7 @@
 #include "forms/FrmStuInfo.h"
 #include "forms/FrmUsers.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
@@ -194,4 +195,22 @@ TEST_F(ComboAccessibility, TheRoomListReadsTheRoomsOfTheTypeChosen)
             EXPECT_EQ(selectedChildren(list),
                       QList<int>{int(entries(rooms).indexOf(QStringLiteral("9002")))});
         });
+}
+
+// A screen reader moves the focus to a drop-down list by the list's own action, as to any
+// control.
+TEST_F(ComboAccessibility, ScreenReaderCanMoveTheFocusToADropDownList)
+{
+    FrmMain *main = Forms::show<FrmMain>();
+    settle();
+    main->activateWindow();
+    main->BtnStuAdd->setFocus();
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(main->CbxList)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    actions->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_EQ(QApplication::focusWidget(), main->CbxList);
+    EXPECT_FALSE(main->CbxList->view()->isVisible()) << "taking the focus opens no list";
 }

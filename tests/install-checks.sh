@@ -130,9 +130,13 @@ check_metadata() {
     for lang in "" zh_CN/; do
         # Without the break points the Chinese pages carry between characters.
         page=$(zcat "$prefix/share/man/${lang}man1/tarnwick-db.1.gz" | sed 's/\\[:c]//g')
+        # Each command under the page's heading of commands, not elsewhere.
+        local listed
+        listed=$(awk '/^\.SH / { inside = ($0 == ".SH COMMANDS" || $0 == ".SH 命令"); next } inside' \
+            <<<"$page")
         for command in $commands; do
-            grep -q "^\.BI $command " <<<"$page" ||
-                fail "${lang}tarnwick-db.1 does not describe the command $command"
+            grep -q "^\.BI $command " <<<"$listed" ||
+                fail "${lang}tarnwick-db.1 does not describe the command $command under its commands"
         done
         for option in $options; do
             grep -qF -- "${option//-/\\-}" <<<"$page" ||

@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "PicturePixels.h"
 #include "ScreenFit.h"
+#include "WindowAccessibility.h"
 #include "data/base/Text.h"
 #include "data/engine/LockWait.h"
 #include "data/store/DBCtrl.h"
@@ -14,6 +15,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QTimer>
 #include <QTranslator>
 
 extern const unsigned char firstWindowFace[];
@@ -62,6 +64,27 @@ QIcon programIcon()
     return icon;
 }
 
+// The program's icon goes to the windows once the first of them is on screen: made ready for
+// the window system in its eight sizes, it would hold the first window back by as much as its
+// own drawing takes. A window shown before takes it then, as every window takes the
+// application's icon.
+class IconOnceShown : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType()) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+            QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(programIcon()); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The login window's texts, and what is typed there, in a face of a few kilobytes made of the
 // CJK serif's glyphs at build time; every other character comes from the serif itself.
 const QString firstWindowFamily = QStringLiteral("Tarnwick 宋体");
@@ -97,9 +120,8 @@ void setupApplication(QApplication &app)
     app.setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
     // The task bar finds the menu entry, and with it the name and icon, by this name.
     app.setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));
-    // The installed icon theme's picture, as the menu shows it; the compiled-in one where the
-    // program runs uninstalled. Every window takes the application's icon.
-    app.setWindowIcon(programIcon());
+    // Every window takes the application's icon, once the first window is up.
+    app.installEventFilter(new IconOnceShown(&app));
     // Windows end the program through the window registry, once none is left on screen.
     app.setQuitOnLastWindowClosed(false);
 
@@ -116,6 +138,7 @@ void setupApplication(QApplication &app)
     app.installEventFilter(new ActionStarts(&app));
     app.installEventFilter(keepWindowsOnScreen(&app));
     announceComboBoxesByTheirLabel();
+    announceWindowsAsWindows();
     DBCtrl::setNoticeHandler([](DBCtrl::Notice, const QString &text, const QString &details) {
         msgBox(text, MsgButtons::Ok, MsgIcon::None, QString(), details);
     });

@@ -55,11 +55,23 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    // Opening the list, and what every control does (taking the focus, which a screen
+    // reader's "grab focus" asks for).
+    QStringList actionNames() const override
+    {
+        QStringList names{showMenuAction(), pressAction()};
+        for (const QString &name : QAccessibleWidget::actionNames()) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+        return names;
+    }
     void doAction(const QString &action) override
     {
         if (action == showMenuAction() || action == pressAction())
             combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 

@@ -3,6 +3,7 @@
 
 #include "ColumnRoles.h"
 #include "ListExport.h"
+#include "MenuCommand.h"
 #include "ReportsModule.h"
 
 #include <QAbstractItemView>
@@ -99,7 +100,7 @@ QAction *attach(QAbstractItemView *view, const QString &fileStem, Qt::ShortcutCo
     action->setShortcutContext(context);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addAction(action);
-    QObject::connect(action, &QAction::triggered, view, [view, fileStem] {
+    onMenuCommand(action, view, [view, fileStem] {
         if (const ReportsModule::Table *reports = ReportsModule::table())
             reports->exportList(view, fileStem);
     });

@@ -44,7 +44,7 @@ StudentListWindow::StudentListWindow()
     OptClass->setObjectName(QStringLiteral("OptClass"));
     CbxList = new QComboBox(Frame3);
     CbxList->setObjectName(QStringLiteral("CbxList"));
-    CbxList->setAccessibleName(Label1->text());
+    CbxList->setAccessibleName(Label1->text().chopped(1));
     Label1->setBuddy(CbxList);
     auto *query = new QHBoxLayout(Frame3);
     query->addWidget(Label1);

@@ -63,6 +63,11 @@ frmLogin::frmLogin()
     Label1 = caption(this, "Label1", QStringLiteral("宿舍楼"), Picture1);
     Label2 = caption(this, "Label2", QStringLiteral("床位"), Picture2);
     Label3 = caption(this, "Label3", QStringLiteral("钥匙"), Picture3);
+    // The keyboard stops at the pictures: a screen reader says what each shows, as its
+    // caption does.
+    Picture1->setAccessibleName(Label1->text());
+    Picture2->setAccessibleName(Label2->text());
+    Picture3->setAccessibleName(Label3->text());
 
     const QString labelTexts[2] = {QStringLiteral("用户名:"), QStringLiteral("口令:")};
     const int labelLefts[2] = {480, 3240};

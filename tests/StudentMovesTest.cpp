@@ -139,7 +139,9 @@ TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransa
     EXPECT_EQ(result.text, QStringLiteral("房间[501]已住满(限住 1 人,已住 1 人),不能入住!"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 房间编号 = 501")),
               QStringLiteral("1"));
-    // Asked, the user said yes: the move goes on.
+    // Asked, the user said yes: the move goes on (where the office asks; a server keeps a
+    // refusing rule itself).
+    ASSERT_TRUE(setRule(Rule::Ask));
     const Outcome asked = underRule(Rule::Ask, {target}, [&] {
         return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), roomNo(501), 0,
                                   {}, {}, QStringLiteral("2026/9/1"));

@@ -538,3 +538,18 @@ TEST(TarnwickDb, WithoutItsModulesTheToolSaysWhichOneIsMissing)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("学生.xlsx"))));
 }
+
+// A server that cannot be reached: what to do, in Chinese, then libpq's own words.
+TEST(TarnwickDb, AServerThatCannotBeReachedIsToldWhatToDoBeforeLibpqsWords)
+{
+    QTemporaryDir nowhere;
+    const ToolRun run = runTool(
+        {QStringLiteral("check"), QStringLiteral("host=%1 dbname=tarnwick").arg(nowhere.path())});
+    EXPECT_EQ(run.exitCode, 1);
+    const qsizetype advice = run.err.indexOf(QStringLiteral("连不上数据库服务器:请检查"));
+    const qsizetype libpq = run.err.indexOf(QStringLiteral("libpq: "));
+    EXPECT_GE(advice, 0) << run.err.toStdString();
+    EXPECT_GT(libpq, advice) << run.err.toStdString();
+    EXPECT_GT(run.err.indexOf(nowhere.path() + QStringLiteral("/.s.PGSQL")), libpq)
+        << run.err.toStdString();
+}

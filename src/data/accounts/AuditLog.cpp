@@ -13,83 +13,6 @@ namespace AuditLog {
 
 namespace {
 
-struct Field
-{
-    QString label;
-    QString text; // SQL that both engines read, giving the field's value as text, never Null
-};
-
-struct Shape
-{
-    QString table;
-    QString key; // what names the row in an entry
-    QList<Field> fields;
-    QString lookup = key;                  // what finds the row
-    QString room = QStringLiteral("null"); // the room an entry is about, by its identity
-
-    // The row as one text: what an entry says was added or deleted.
-    QString text() const
-    {
-        QStringList parts;
-        for (const Field &field : fields)
-            parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
-        return parts.join(QStringLiteral(" || '; ' || "));
-    }
-    // Each field's text of the row with the bound key, in order, and first the key's.
-    QString select() const
-    {
-        QStringList texts{QStringLiteral("cast(%1 as text)").arg(key)};
-        for (const Field &field : fields)
-            texts.append(field.text);
-        texts.append(room);
-        return QStringLiteral("select %1 from %2 where %3=?")
-            .arg(texts.join(QStringLiteral(", ")), table, lookup);
-    }
-};
-
-const Shape &shapeOf(Record record)
-{
-    static const Shape student{QStringLiteral("学生信息"),
-                               QStringLiteral("学号"),
-                               {{QStringLiteral("姓名"), QStringLiteral("姓名")},
-                                {QStringLiteral("性别"), QStringLiteral("性别")},
-                                {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
-                                {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
-                                {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
-                                {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
-                                {QStringLiteral("入住时间"), QStringLiteral("日期")}}};
-    static const Shape room{
-        QStringLiteral("房间信息"),
-        QStringLiteral("房间编号"),
-        {{QStringLiteral("房间类型"),
-          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
-                         "房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as text))")},
-         {QStringLiteral("使用性别"), QStringLiteral("使用性别")},
-         {QStringLiteral("可否入住"),
-          QStringLiteral("case when 可否入住 then 'True' else 'False' end")}},
-        QStringLiteral("房间标识"),
-        QStringLiteral("房间标识")};
-    static const Shape type{
-        QStringLiteral("房间类型"),
-        QStringLiteral("类型编号"),
-        {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
-         {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}}};
-    static const Shape none;
-    switch (record) {
-    case Record::Student:
-        return student;
-    case Record::Room:
-        return room;
-    case Record::Type:
-        return type;
-    case Record::User:
-    case Record::Database:
-    case Record::Settings:
-        break;
-    }
-    return none;
-}
-
 // The first row that the query left in Rs, as texts (its room last, as a value); none when it
 // found no row.
 std::optional<QStringList> firstRow(Value *room = nullptr)
@@ -105,10 +28,16 @@ std::optional<QStringList> firstRow(Value *room = nullptr)
     return texts;
 }
 
-const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
-const QString columnsWithRoom = columns + QStringLiteral(", 房间标识");
+const QString columnsWithRoom = columns + QStringLiteral(", ") + roomColumn;
 
 bool writing = true;
+
+// Whether the program writes the entries of a change now: not where the database does.
+bool programWrites()
+{
+    Engine *db = DBCtrl::engine();
+    return writing && !(db && keptByDatabase(*db));
+}
 
 // An entry for each row of the record's table that the condition picks, with what it was and
 // what it became as SQL expressions over the row (its text, or null). A condition on a bound
@@ -176,6 +105,105 @@ QString selectStatement(const Filter &filter, QList<Value> *params)
 
 } // namespace
 
+QString Shape::text() const
+{
+    QStringList parts;
+    for (const Field &field : fields)
+        parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+    return parts.join(QStringLiteral(" || '; ' || "));
+}
+
+QString Shape::select() const
+{
+    QStringList texts{QStringLiteral("cast(%1 as text)").arg(key)};
+    for (const Field &field : fields)
+        texts.append(field.text);
+    texts.append(room);
+    return QStringLiteral("select %1 from %2 where %3=?")
+        .arg(texts.join(QStringLiteral(", ")), table, lookup);
+}
+
+const Shape &shapeOf(Record record)
+{
+    static const Shape student{QStringLiteral("学生信息"),
+                               QStringLiteral("学号"),
+                               {{QStringLiteral("姓名"), QStringLiteral("姓名")},
+                                {QStringLiteral("性别"), QStringLiteral("性别")},
+                                {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+                                {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
+                                {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
+                                {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
+                                {QStringLiteral("入住时间"), QStringLiteral("日期")}},
+                               QStringLiteral("房间编号, 学号")};
+    static const Shape room{
+        QStringLiteral("房间信息"),
+        QStringLiteral("房间编号"),
+        {{QStringLiteral("房间类型"),
+          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
+                         "房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as text))")},
+         {QStringLiteral("使用性别"), QStringLiteral("使用性别")},
+         {QStringLiteral("可否入住"),
+          QStringLiteral("case when 可否入住 then 'True' else 'False' end")}},
+        QStringLiteral("房间编号"),
+        roomColumn,
+        roomColumn};
+    static const Shape type{
+        QStringLiteral("房间类型"),
+        QStringLiteral("类型编号"),
+        {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
+         {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}},
+        QStringLiteral("类型编号")};
+    static const Shape none;
+    switch (record) {
+    case Record::Student:
+        return student;
+    case Record::Room:
+        return room;
+    case Record::Type:
+        return type;
+    case Record::User:
+    case Record::Database:
+    case Record::Settings:
+        break;
+    }
+    return none;
+}
+
+QString roleText(const QString &stored)
+{
+    const QString name = Session::roleName(Session::roleNamed(stored));
+    return QStringLiteral("角色: ") + (name.isEmpty() ? QStringLiteral("(无)") : name);
+}
+
+bool keptByDatabase(const Engine &db)
+{
+    return db.dialect() == Engine::Dialect::Postgres;
+}
+
+namespace {
+
+bool nameOn(Engine &db, bool transaction, EngineError *error)
+{
+    if (!keptByDatabase(db))
+        return true;
+    Recordset set;
+    return db.execute(QStringLiteral("select set_config('tarnwick.user', ?, %1)")
+                          .arg(transaction ? QStringLiteral("true") : QStringLiteral("false")),
+                      {Session::user()}, &set, error);
+}
+
+} // namespace
+
+bool nameWhoChanges(Engine &db, EngineError *error)
+{
+    return nameOn(db, true, error);
+}
+
+bool nameWhoWorks(Engine &db, EngineError *error)
+{
+    return nameOn(db, db.inTransaction(), error);
+}
+
 QString recordName(Record record)
 {
     switch (record) {
@@ -207,7 +235,7 @@ std::optional<Record> recordNamed(const QString &name)
 
 bool deleting(Record record, const QString &column, const Value &value)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        shapeOf(record).text(), QStringLiteral("null")),
@@ -216,7 +244,7 @@ bool deleting(Record record, const QString &column, const Value &value)
 
 bool deletingStudentsOfType(qint16 typeId)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     const Shape &shape = shapeOf(Record::Student);
     return DBCtrl::ExecuteSQL(
@@ -234,7 +262,7 @@ bool added(Record record, const Value &key)
 
 bool added(Record record, const QString &column, const Value &value)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        QStringLiteral("null"), shapeOf(record).text()),
@@ -243,7 +271,7 @@ bool added(Record record, const QString &column, const Value &value)
 
 bool added(Record record, const QString &keys)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     const Shape &shape = shapeOf(record);
     return DBCtrl::ExecuteSQL(fromRows(record, QStringLiteral("%1 in (%2)").arg(shape.lookup, keys),
@@ -254,7 +282,7 @@ bool added(Record record, const QString &keys)
 bool beforeEdit(Record record, const Value &key, Edit *edit)
 {
     *edit = {record, key, std::nullopt};
-    if (!writing)
+    if (!programWrites())
         return true;
     if (!DBCtrl::ExecuteSQL(shapeOf(record).select(), {key}))
         return false;
@@ -293,12 +321,14 @@ bool afterEdit(const Edit &edit)
 
 bool write(Engine &db, const Entry &entry, EngineError *error)
 {
+    if (keptByDatabase(db))
+        return true;
     return db.execute(entrySql, entryValues(entry), nullptr, error);
 }
 
 bool write(const Entry &entry)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(entrySql, entryValues(entry));
 }
@@ -320,6 +350,13 @@ bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error)
     QList<Value> params;
     const QString sql = selectStatement(filter, &params);
     return db.execute(sql, params, rows, error);
+}
+
+std::unique_ptr<Cursor> listing(Engine &db, const Filter &filter, EngineError *error)
+{
+    QList<Value> params;
+    const QString sql = selectStatement(filter, &params);
+    return db.query(sql, params, error);
 }
 
 Fallible<QStringList> users()

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class Cursor;
 class Engine;
 class Recordset;
 
@@ -84,12 +86,55 @@ struct Filter
 Fallible<Recordset> list(const Filter &filter);
 // The same on an engine, for the tool.
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);
+// The same entries read one at a time, for a listing of any length; null, with the error,
+// when the query cannot run.
+std::unique_ptr<Cursor> listing(Engine &db, const Filter &filter, EngineError *error);
 // The names that have entries, in order, for choosing one.
 Fallible<QStringList> users();
 
 // Whether record operations write their entries (on unless turned off); the benchmarks weigh
-// what an entry costs a move-in.
+// what an entry costs a move-in. A server writes its own, whatever this says.
 void setWriting(bool on);
+
+// What an entry says of a row of a record's table: each field's label and its text (SQL that
+// both engines read, over the row's bare column names, giving text, never Null). The server's
+// own log writes entries from the same description.
+struct Field
+{
+    QString label;
+    QString text;
+};
+struct Shape
+{
+    QString table;
+    QString key; // what names the row in an entry
+    QList<Field> fields;
+    QString orderOfDeleted; // the order in which the entries of several deleted rows come
+    QString lookup = key;   // what finds the row
+    // The room an entry is about, by its identity (房间标识): SQL over the row, or null.
+    QString room = QStringLiteral("null");
+
+    // The row as one text: what an entry says was added or deleted.
+    QString text() const;
+    // Each field's text of the row with the bound key, in order, first the key's, last the
+    // room's.
+    QString select() const;
+};
+// For students, rooms and room types.
+const Shape &shapeOf(Record record);
+// The columns an entry is written with, in order; an entry of a room has its identity too.
+inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
+inline const QString roomColumn = QStringLiteral("房间标识");
+// "角色: 管理员", as an account's entries say its role.
+QString roleText(const QString &stored);
+
+// Whether the database writes the log itself (a server): the program then writes no entry.
+bool keptByDatabase(const Engine &db);
+// On a server: the name of whoever works now, for the entries the server writes (a
+// connection that logged in to the server names its account itself). For the transaction
+// under way; or, by nameWhoWorks outside one, for the connection until it is named again.
+bool nameWhoChanges(Engine &db, EngineError *error);
+bool nameWhoWorks(Engine &db, EngineError *error);
 
 // A stored time as the desk shows it: its own time of day, in the Chinese short form
 // (2026/12/22 17:30:15). Text that is no such time is shown as it is.

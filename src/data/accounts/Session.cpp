@@ -8,6 +8,7 @@ struct Current
 {
     QString name;
     Role role = Role::None;
+    QString proof;
 };
 
 Current &current()
@@ -21,6 +22,7 @@ Current &current()
 void setUser(const QString &name)
 {
     current().name = name;
+    current().proof.clear();
 }
 
 QString user()
@@ -36,6 +38,16 @@ void setRole(Role role)
 Role role()
 {
     return current().role;
+}
+
+void setLoginProof(const QString &proof)
+{
+    current().proof = proof;
+}
+
+QString loginProof()
+{
+    return current().proof;
 }
 
 QString roleName(Role role)

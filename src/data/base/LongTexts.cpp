@@ -48,7 +48,7 @@ bool find(Engine &db, QStringList *found, EngineError *error)
             if (column.kind == Schema::Kind::Int16 || column.kind == Schema::Kind::Boolean ||
                 column.kind == Schema::Kind::PasswordHash || column.kind == Schema::Kind::Serial ||
                 column.kind == Schema::Kind::OptionalDate ||
-                column.kind == Schema::Kind::OptionalId)
+                column.kind == Schema::Kind::OptionalNumber)
                 continue;
             const QString name = quoteIdentifier(column.name);
             Recordset rows;

@@ -1,10 +1,12 @@
 #include "data/store/Connection.h"
 
+#include "data/accounts/Session.h"
 #include "data/engine/ConnectionString.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/schema/Schema.h"
 #include "data/schema/SchemaUpgrade.h"
+#include "data/schema/ServerCode.h"
 
 Connection::Connection() = default;
 
@@ -63,6 +65,24 @@ std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error
             return nullptr;
         }
     }
+    // Where the server checks the accounts, each connection after the login logs in with the
+    // account's proof, as the login's own did.
+    if (!Session::loginProof().isEmpty()) {
+        bool must = false;
+        ServerCode::Login login;
+        if (!ServerCode::mustLogIn(*engine, &must, error) ||
+            (must &&
+             !ServerCode::logIn(*engine, Session::user(), Session::loginProof(), &login, error)))
+            return nullptr;
+        if (must && login.kind != ServerCode::Login::Kind::Done) {
+            *error = EngineError(27,
+                                 QStringLiteral("账户[%1]在服务器上登录不了了(口令已被修改?),请重新"
+                                                "启动 Tarnwick 再登录。")
+                                     .arg(Session::user()),
+                                 EngineError::Kind::CantOpen);
+            return nullptr;
+        }
+    }
     return engine;
 }
 
@@ -78,6 +98,7 @@ bool Connection::open()
         return fail(error);
     engine->setLockTimeout(qMin(m_timeoutSeconds, lockTimeoutSeconds));
     m_engine = std::move(engine);
+    m_named.reset();
     return true;
 }
 
@@ -89,6 +110,7 @@ Connection::State Connection::state() const
 void Connection::close()
 {
     m_engine.reset();
+    m_named.reset();
 }
 
 bool Connection::inAutocommit() const

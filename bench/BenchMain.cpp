@@ -2,7 +2,7 @@
 #include "common/ApplicationSetup.h"
 #include "common/Forms.h"
 #include "common/MessageBox.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/store/DBCtrl.h"
 

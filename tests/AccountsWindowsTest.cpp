@@ -7,8 +7,8 @@
 
 #include "common/ReportView.h"
 #include "data/accounts/AuditLog.h"
-#include "data/accounts/Password.h"
-#include "data/accounts/Session.h"
+#include "data/base/Password.h"
+#include "data/base/Session.h"
 #include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmLog.h"

@@ -1,13 +1,14 @@
 // The log of who changed what: one entry for each record a change touches, written in the
 // change's own transaction, on both engines; and what a clerk is refused.
 
+#include "data/accounts/Restore.h"
 #include "data/dormitory/RecordOperations.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
 #include "data/accounts/AuditLog.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/dormitory/MoveInRules.h"
 #include "data/files/Backups.h"
 #include "data/store/DBCtrl.h"
@@ -269,12 +270,12 @@ TEST(AuditLog, AClerkCannotRestoreABackup)
     db.exec(QStringLiteral("delete from 学生信息"));
     {
         const AsClerk clerk;
-        const Fallible<Backups::Restored> restored = Backups::restore(made->path, db.path());
+        const Fallible<Backups::Restored> restored = Restore::fromBackup(made->path, db.path());
         EXPECT_EQ(restored.outcome.text, QStringLiteral("只有管理员才能恢复备份。"));
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("0"));
     }
     // An administrator's restore says so in the restored database's log.
-    ASSERT_TRUE(Backups::restore(made->path, db.path()));
+    ASSERT_TRUE(Restore::fromBackup(made->path, db.path()));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
     EXPECT_EQ(db.rows(entries), QStringList{QStringLiteral("admin|恢复备份|数据库|%1|NULL|NULL")
                                                 .arg(QFileInfo(made->path).fileName())});

@@ -1,6 +1,7 @@
 // Backups of a database file: where they go and how they are named, what the retention rule
 // keeps, the backup of the day, and restoring one.
 
+#include "data/accounts/Restore.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 #include "support/WithoutWriteOverride.h"
@@ -181,14 +182,14 @@ TEST(Backups, ARestoreKeepsTheReplacedDatabaseEvenWhenItIsDamaged)
     // A sound database, changed since; then one that SQLite cannot read at all.
     db.exec(QStringLiteral("delete from 学生信息"));
     const QByteArray changed = fileBytes(db.path());
-    Fallible<Backups::Restored> restored = Backups::restore(backup->path, db.path());
+    Fallible<Backups::Restored> restored = Restore::fromBackup(backup->path, db.path());
     ASSERT_TRUE(bool(restored)) << restored.outcome.text.toStdString();
     EXPECT_EQ(db.rows(studentsQuery), saved);
     EXPECT_EQ(fileRows(restored->kept, studentsQuery), QStringList());
     EXPECT_EQ(fileBytes(restored->kept).size(), changed.size());
 
     ASSERT_TRUE(writeFileBytes(db.path(), "scrambled beyond reading"));
-    restored = Backups::restore(backup->path, db.path());
+    restored = Restore::fromBackup(backup->path, db.path());
     ASSERT_TRUE(bool(restored)) << restored.outcome.text.toStdString();
     EXPECT_EQ(db.rows(studentsQuery), saved);
     EXPECT_EQ(fileBytes(restored->kept), QByteArray("scrambled beyond reading"));
@@ -249,7 +250,7 @@ TEST(Backups, ARestoreKeepsTheReplacedFilesModeAndOwnerAndGoesThroughASymbolicLi
         ASSERT_EQ(::chown(QFile::encodeName(real).constData(), 4321, 4321), 0);
     }
 
-    const Fallible<Backups::Restored> restored = Backups::restore(backup->path, db.path());
+    const Fallible<Backups::Restored> restored = Restore::fromBackup(backup->path, db.path());
     ASSERT_TRUE(bool(restored)) << restored.outcome.text.toStdString();
     EXPECT_TRUE(QFileInfo(db.path()).isSymLink()) << "the link stays a link";
     EXPECT_EQ(QFileInfo(db.path()).symLinkTarget(), real);
@@ -276,7 +277,7 @@ TEST(Backups, ARestoreThatCannotWriteTheFolderSaysSoAndBlamesNoBackup)
     Fallible<Backups::Restored> restored;
     {
         WithoutWriteOverride asAUser;
-        restored = Backups::restore(backup->path, db.path());
+        restored = Restore::fromBackup(backup->path, db.path());
     }
     ::chmod(QFile::encodeName(db.directory()).constData(), 0755);
     EXPECT_FALSE(bool(restored));

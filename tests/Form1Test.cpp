@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -165,6 +167,41 @@ TEST_F(MainMenu, ClosingTheAboutWindowEndsTheProgram)
     settle();
     ASSERT_EQ(ends.size(), 1);
     EXPECT_EQ(ends[0].how, ProgramEnd::LastWindowClosed);
+}
+
+TEST_F(MainMenu, TheAboutWindowClosedByTheWindowSystemAtOnceOrLaterEndsTheProgram)
+{
+    // The window system's close request, and a window system taking the window away
+    // without one, at once after the About window appears and later.
+    const struct
+    {
+        const char *how;
+        std::function<void(QWindow *)> close;
+    } ways[] = {
+        {"close request", [](QWindow *window) { window->close(); }},
+        {"hidden", [](QWindow *window) { window->hide(); }},
+    };
+    for (const auto &way : ways) {
+        for (const int afterMs : {0, 1, 30, 300}) {
+            ends.clear();
+            Form1 *menu = Forms::show<Form1>();
+            menu->guanyu->trigger();
+            // The menu's command runs once its trigger has returned: now, and nothing else.
+            QCoreApplication::sendPostedEvents(menu, QEvent::MetaCall);
+            if (afterMs > 0)
+                QTest::qWait(afterMs);
+            关于 *about = Forms::find<关于>();
+            ASSERT_NE(about, nullptr);
+            ASSERT_NE(about->windowHandle(), nullptr);
+            way.close(about->windowHandle());
+            settle();
+            EXPECT_FALSE(Forms::anyVisible()) << way.how << " after " << afterMs << " ms";
+            ASSERT_EQ(ends.size(), 1) << way.how << " after " << afterMs << " ms";
+            EXPECT_EQ(ends[0].how, ProgramEnd::LastWindowClosed);
+            Forms::destroyAll();
+            settle();
+        }
+    }
 }
 
 TEST_F(MainMenu, ClosingTheMenuWindowEndsTheProgram)

@@ -10,7 +10,7 @@
 
 #include "common/FindDialog.h"
 #include "common/ReportView.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"

@@ -5,7 +5,7 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/StudentMoves.h"
 #include "data/engine/Engine.h"

@@ -9,9 +9,9 @@
 #include "support/ToolRun.h"
 
 #include "data/accounts/AuditLog.h"
-#include "data/accounts/Password.h"
-#include "data/accounts/Session.h"
 #include "data/accounts/UserAccounts.h"
+#include "data/base/Password.h"
+#include "data/base/Session.h"
 #include "data/dormitory/MoveInRules.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/engine/Engine.h"

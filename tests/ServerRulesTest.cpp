@@ -6,8 +6,8 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/accounts/Session.h"
 #include "data/accounts/UserAccounts.h"
+#include "data/base/Session.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"

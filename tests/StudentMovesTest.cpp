@@ -128,24 +128,24 @@ TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransa
     db.exec(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级, "
                            "日期, 房间标识) values (50, '先到', '男', 501, 0, NULL, NULL, "
                            "'2026/9/1', (select 房间标识 from 房间信息 where 房间编号 = 501))"));
-    bool moved = false;
-    const Outcome result = underRule(Rule::Refuse, {target}, [&] {
-        moved = true;
+    // The record operation checks inside its transaction.
+    const auto moveIn = [&](Consent consent) {
         return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), roomNo(501), 0,
-                                  {}, {}, QStringLiteral("2026/9/1"));
-    });
+                                  {}, {}, QStringLiteral("2026/9/1"), consent);
+    };
+    const Outcome result = moveIn(Consent::NotAsked);
     EXPECT_EQ(result.kind, Outcome::Kind::Refused);
-    EXPECT_FALSE(moved);
     EXPECT_EQ(result.text, QStringLiteral("房间[501]已住满(限住 1 人,已住 1 人),不能入住!"));
+    EXPECT_EQ(moveIn(Consent::Given).kind, Outcome::Kind::Refused) << "a refusal is not asked";
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 房间编号 = 501")),
               QStringLiteral("1"));
-    // Asked, the user said yes: the move goes on (where the office asks; a server keeps a
-    // refusing rule itself).
+    // Asked, nothing moves until the user said yes: then the move goes on.
     ASSERT_TRUE(setRule(Rule::Ask));
-    const Outcome asked = underRule(Rule::Ask, {target}, [&] {
-        return DBCtrl::AddStuInfo(51, QStringLiteral("后到"), QStringLiteral("男"), roomNo(501), 0,
-                                  {}, {}, QStringLiteral("2026/9/1"));
-    });
-    EXPECT_TRUE(asked);
+    const Outcome asked = moveIn(Consent::NotAsked);
+    EXPECT_EQ(asked.kind, Outcome::Kind::Warning);
+    EXPECT_EQ(asked.text, QStringLiteral("房间[501]已住满(限住 1 人,已住 1 人)。\r\n仍要入住吗?"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 房间编号 = 501")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(moveIn(Consent::Given));
     EXPECT_TRUE(notices.notices.isEmpty());
 }

@@ -1,7 +1,7 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/engine/Engine.h"
 #include "data/files/DatabaseFile.h"
 #include "data/store/Connection.h"

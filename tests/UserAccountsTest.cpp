@@ -5,9 +5,9 @@
 #include "support/ToolRun.h"
 
 #include "data/accounts/LoginThrottle.h"
-#include "data/accounts/Password.h"
 #include "data/accounts/UserAccounts.h"
 #include "data/base/Clock.h"
+#include "data/base/Password.h"
 #include "data/store/Connection.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "common/ReportView.h"
 #include "common/mdlCommon.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/files/DatabaseLocation.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"

@@ -5,8 +5,8 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
-#include "data/base/LongTexts.h"
 #include "data/base/PathCheck.h"
+#include "data/dormitory/DataCheck.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/SqliteEngine.h"
 #include "data/files/DatabaseFile.h"
@@ -83,8 +83,8 @@ int checkDatabase(Engine &db)
             report.problem(error.message());
         for (const QString &problem : std::as_const(pastChecks))
             report.problem(problem);
-        Schema::DataFindings data;
-        if (!Schema::findDataProblems(db, &data, &error)) {
+        DataCheck::Findings data;
+        if (!DataCheck::findProblems(db, &data, &error)) {
             report.problem(error.message());
         } else {
             for (const QString &problem : std::as_const(data.problems))
@@ -93,7 +93,7 @@ int checkDatabase(Engine &db)
                 report.note(warning);
         }
         QStringList longTexts;
-        if (!LongTexts::find(db, &longTexts, &error))
+        if (!DataCheck::longTexts(db, &longTexts, &error))
             report.problem(error.message());
         for (const QString &text : std::as_const(longTexts))
             report.note(text);

@@ -5,7 +5,7 @@
 #include "ToolOutput.h"
 #include "data/dormitory/DemoData.h"
 
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/files/DatabaseFile.h"
 
 #include <sodium.h>

@@ -179,6 +179,12 @@ int runIntake(const Invocation &invocation)
     if (written.outcome.is(Outcome::Kind::Changed))
         err(QStringLiteral(
             "数据库在检查之后有了变化(别的电脑刚刚改过),没有写入任何学生;请再运行一次。"));
+    else if (written.outcome.is(Outcome::Kind::Refused))
+        err(written.outcome.text + QStringLiteral("\n没有写入任何学生。"));
+    // The office's rule asks, and the command line cannot: nothing is written.
+    else if (written.outcome.is(Outcome::Kind::Warning))
+        err(written.outcome.text.section(QStringLiteral("。\r\n"), 0, 0) +
+            QStringLiteral("。\n办公室设置为入住前询问,命令行不能询问;没有写入任何学生。"));
     else
         err(QStringLiteral("批量入住失败,没有写入任何学生。"));
     return 1;

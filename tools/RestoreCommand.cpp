@@ -4,13 +4,13 @@
 #include "Commands.h"
 #include "ToolOutput.h"
 
-#include "data/files/Backups.h"
+#include "data/accounts/Restore.h"
 
 int runRestore(const Invocation &invocation)
 {
     const QString backup = invocation.operands.at(0);
     const QString location = invocation.operands.at(1);
-    const Fallible<Backups::Restored> done = Backups::restore(backup, location);
+    const Fallible<Backups::Restored> done = Restore::fromBackup(backup, location);
     const Backups::Restored &restored = *done;
     reportStaleTemporaries(restored.staleRemoved);
     if (!::done(done.outcome))

@@ -6,8 +6,8 @@
 #include "CommandLine.h"
 #include "ToolOutput.h"
 
-#include "data/accounts/Session.h"
 #include "data/base/PathCheck.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/files/DatabaseFile.h"
 #include "export/ReplacingFile.h"

@@ -32,8 +32,44 @@ std::function<void()> &mainMenu()
     return show;
 }
 
+// Whether a window of the program is on screen once the handler that hid one has finished,
+// judged once however many windows went.
+void judgeTheEndSoon()
+{
+    static bool pending = false;
+    if (std::exchange(pending, true))
+        return;
+    QTimer::singleShot(0, qApp, [] {
+        pending = false;
+        if (!anyVisible())
+            endProgram(ProgramEnd::LastWindowClosed);
+    });
+}
+
+// However a window of the program goes (unloaded, or closed or hidden by the window system
+// before its unload step ran), the program ends when none is left on screen.
+class WindowWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            lifecycles().contains(static_cast<QWidget *>(watched)))
+            judgeTheEndSoon();
+        return false;
+    }
+};
+
 void adopt(std::type_index type, QWidget *window, FormLifecycle *lifecycle)
 {
+    static const bool watching = [] {
+        qApp->installEventFilter(new WindowWatcher(qApp));
+        return true;
+    }();
+    (void)watching;
     loaded().insert(type, window);
     lifecycles().insert(window, lifecycle);
     lifecycle->formLoad();
@@ -50,6 +86,14 @@ bool anyVisible()
 {
     for (const QPointer<QWidget> &window : std::as_const(detail::loaded())) {
         if (window && window->isVisible())
+            return true;
+    }
+    // A box or a dialog of its own (a print preview) keeps the program too.
+    const auto windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows) {
+        if (window->isVisible() && !window->isHidden() &&
+            !(window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip ||
+              window->windowType() == Qt::SplashScreen || window->windowType() == Qt::Desktop))
             return true;
     }
     return false;
@@ -74,10 +118,7 @@ void unload(QWidget *window)
     if (detail::backToMenu().remove(window))
         showMainMenu();
     // The handler that unloaded it may show another window: judge once it has finished.
-    QTimer::singleShot(0, qApp, [] {
-        if (!anyVisible())
-            endProgram(ProgramEnd::LastWindowClosed);
-    });
+    detail::judgeTheEndSoon();
 }
 
 void setMainMenu(std::function<void()> show)

@@ -2,25 +2,17 @@
 
 #include "MessageBox.h"
 
-bool moveInMayGoOn(const QList<MoveInRules::Target> &targets, MoveInRules::Rule *rule)
+Outcome moveUnderRule(const std::function<Outcome(MoveInRules::Consent)> &move)
 {
-    *rule = MoveInRules::rule();
-    if (*rule == MoveInRules::Rule::Accept)
-        return true;
-    MoveInRules::Found found;
-    if (!MoveInRules::check(targets, &found))
-        return false;
-    if (!found.issues)
-        return true;
-    if (*rule == MoveInRules::Rule::Refuse) {
-        showMoveInRefused(found);
-        return false;
+    Outcome moved = move(MoveInRules::Consent::NotAsked);
+    if (moved.is(Outcome::Kind::Warning)) {
+        if (!confirmed(moved.text, QStringLiteral("警告 - 入住")))
+            return Outcome::of(Outcome::Kind::Cancelled);
+        moved = move(MoveInRules::Consent::Given);
     }
-    return confirmed(found.text + QStringLiteral("。\r\n仍要入住吗?"),
-                     QStringLiteral("警告 - 入住"));
-}
-
-void showMoveInRefused(const MoveInRules::Found &found)
-{
-    msgBox(MoveInRules::refusedText(found));
+    if (moved.is(Outcome::Kind::Refused) && !moved.told) {
+        msgBox(moved.text);
+        moved.told = true;
+    }
+    return moved;
 }

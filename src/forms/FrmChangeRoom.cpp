@@ -169,39 +169,24 @@ void FrmChangeRoom::enableOK()
 
 void FrmChangeRoom::BtnOK_Click()
 {
-    using MoveInRules::Target;
     const bool toRoom = OptRoom->isChecked();
     ReportView *list = toRoom ? LstRooms : LstStudents;
     if (list->selectedRow() < 0)
         return;
-    QList<Target> targets;
     qint16 other = 0;
     const int row = list->selectedRow();
     const qint16 room = list->rows()->text(row, toRoom ? 0 : 3).toShort();
     const RoomId roomId(list->rows()->value(row, QStringLiteral("房间标识")).toInt());
-    if (toRoom) {
-        targets.append({roomId, m_student.sex, m_student.number});
-    } else {
+    if (!toRoom)
         other = list->rows()->text(row, 0).toShort();
-        const QString otherSex = list->rows()->text(list->selectedRow(), 2);
-        // A swap leaves every room as full as it was: only the rooms' sex and state count.
-        const MoveInRules::Issues counted =
-            MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
-        targets.append({roomId, m_student.sex, m_student.number, counted});
-        targets.append({m_student.roomId, otherSex, other, counted});
-    }
-    MoveInRules::Rule rule;
-    if (!moveInMayGoOn(targets, &rule))
-        return;
     DBCtrl::HeldChanges held;
-    const Outcome moved = MoveInRules::underRule(rule, targets, [&] {
-        return toRoom ? StudentMoves::changeRoom(m_student.number, roomId)
-                      : StudentMoves::swapRooms(m_student.number, other);
+    // The office's rule for the rooms is the record operation's.
+    const Outcome moved = moveUnderRule([&](MoveInRules::Consent consent) {
+        return toRoom ? StudentMoves::changeRoom(m_student.number, roomId, consent)
+                      : StudentMoves::swapRooms(m_student.number, other, consent);
     });
-    if (moved.is(Outcome::Kind::Refused)) {
-        msgBox(moved.text);
+    if (moved.is(Outcome::Kind::Refused) || moved.is(Outcome::Kind::Cancelled))
         return;
-    }
     if (moved.is(Outcome::Kind::Gone)) {
         msgBox(QStringLiteral("学生或房间已不存在,没有调换!"));
         UpdateRoomList();

@@ -397,10 +397,17 @@ void FrmIntake::BtnIntake_Click()
                    QStringLiteral("批量入住")))
         return;
     DBCtrl::HeldChanges held;
-    Fallible<Intake::Plan> written;
-    {
+    Intake::Options chosen = options();
+    const auto write = [&] {
         const BusyCursor busy;
-        written = Intake::write(m_sheet->rows, options(), shown);
+        return Intake::write(m_sheet->rows, chosen, shown);
+    };
+    Fallible<Intake::Plan> written = write();
+    // The office's move-in rule asks: the user's yes writes them after all.
+    if (written.outcome.is(Outcome::Kind::Warning) &&
+        confirmed(written.outcome.text, QStringLiteral("警告 - 入住"))) {
+        chosen.consent = MoveInRules::Consent::Given;
+        written = write();
     }
     switch (written.outcome.kind) {
     case Outcome::Kind::Done: {
@@ -424,6 +431,12 @@ void FrmIntake::BtnIntake_Click()
     case Outcome::Kind::Changed:
         msgBox(QStringLiteral("数据库在预览之后有了变化(可能是别的电脑改过),没有写入任何学生。"
                               "请查看更新后的预览。"));
+        break;
+    case Outcome::Kind::Warning: // the user said no
+        break;
+    case Outcome::Kind::Refused:
+        if (!written.outcome.told)
+            msgBox(written.outcome.text);
         break;
     default:
         msgBox(QStringLiteral("批量入住失败,没有写入任何学生!"));

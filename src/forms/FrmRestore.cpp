@@ -5,6 +5,7 @@
 #include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/accounts/Restore.h"
 #include "data/base/PathCheck.h"
 #include "data/base/Text.h"
 #include "data/files/ProgramDirectory.h"
@@ -153,10 +154,7 @@ void FrmRestore::restoreFrom(const QString &backup, const QString &shown)
     Fallible<Backups::Restored> restored;
     {
         const BusyCursor busy;
-        // The file is replaced: the program lets go of it first, and opens the new one with
-        // its next statement.
-        DBCtrl::CloseConn();
-        restored = Backups::restore(backup, m_database);
+        restored = Restore::fromBackup(backup, m_database);
     }
     if (!restored) {
         msgBox(QStringLiteral("恢复备份失败,数据库没有改动!"), MsgButtons::Ok, MsgIcon::None,

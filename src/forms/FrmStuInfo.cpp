@@ -230,8 +230,6 @@ void FrmStuInfo::setStudent(const Students::Student &student)
     // A sex stored as something else than the two entries leaves the choice open.
     CbxSex->setCurrentIndex(CbxSex->findText(student.sex));
     const RoomId room = student.room;
-    m_shownRoom = room;
-    m_shownSex = CbxSex->currentText();
 
     for (int type = 0; type < CbxRoomClass->count(); ++type) {
         selectRoomClass(type);
@@ -306,29 +304,21 @@ void FrmStuInfo::BtnStuCtrl_Click()
     }
 
     const bool adding = m_opening.mode == Mode::Add;
-    // The office's rule for the room: an edit that keeps the room asks only about the sex.
-    MoveInRules::Target target{room, CbxSex->currentText(),
-                               adding ? std::nullopt : std::optional(stuNo)};
-    if (!adding && room == m_shownRoom)
-        target.counted = CbxSex->currentText() == m_shownSex
-                             ? MoveInRules::Issues()
-                             : MoveInRules::Issues(MoveInRules::Issue::OtherSex);
-    MoveInRules::Rule rule;
-    if (!moveInMayGoOn({target}, &rule))
-        return;
     using Kind = Outcome::Kind;
     // The student list refreshes after the success box, before the dialog closes.
     DBCtrl::HeldChanges held;
+    // The office's rule for the room is the record operation's; a refusal or a no ends here.
+    const auto stopped = [](const Outcome &moved) {
+        return moved.is(Kind::Cancelled) || moved.is(Kind::Refused);
+    };
     if (adding) {
         const QString inDate = shortDateText(Clock::today());
-        const Outcome added = MoveInRules::underRule(rule, {target}, [&] {
+        const Outcome added = moveUnderRule([&](MoveInRules::Consent consent) {
             return DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                      TxtPhone->text(), TxtStuClass->text(), inDate);
+                                      TxtPhone->text(), TxtStuClass->text(), inDate, consent);
         });
-        if (added.is(Kind::Refused)) {
-            msgBox(added.text);
+        if (stopped(added))
             return;
-        }
         // A failed statement has told its box; only a taken number is told as one.
         if (added.kind == Kind::Taken)
             msgBox(QStringLiteral("学号为[") + TxtStuNo->text() + QStringLiteral("]的学生已存在!"));
@@ -338,14 +328,12 @@ void FrmStuInfo::BtnStuCtrl_Click()
             return;
         msgBox(QStringLiteral("学生信息添加成功!"));
     } else {
-        const Outcome edited = MoveInRules::underRule(rule, {target}, [&] {
+        const Outcome edited = moveUnderRule([&](MoveInRules::Consent consent) {
             return DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                       TxtPhone->text(), TxtStuClass->text());
+                                       TxtPhone->text(), TxtStuClass->text(), consent);
         });
-        if (edited.is(Kind::Refused)) {
-            msgBox(edited.text);
+        if (stopped(edited))
             return;
-        }
         if (edited.kind == Kind::Gone)
             roomGone(CbxRoom->currentText());
         else if (!edited)

@@ -65,7 +65,4 @@ private:
 
     const Opening m_opening;
     QLabel *m_viewOnlyNote;
-    // The room and sex of the student shown for an edit, as stored.
-    RoomId m_shownRoom;
-    QString m_shownSex;
 };

@@ -5,7 +5,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/store/DBCtrl.h"
 
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
 #include "data/accounts/AuditLog.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/files/Backups.h"
 #include "data/files/ProgramDirectory.h"
@@ -183,6 +183,7 @@ void frmLogin::cmdOK_Click()
         Session::setUser(gUserName);
         Session::setRole(login.account.role);
         Session::setLoginProof(login.serverProof);
+        Session::setRoleKeptByDatabase(true);
         backUpOnceADay();
         Forms::unload(this);
         Forms::showMainMenu();

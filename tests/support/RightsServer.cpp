@@ -2,9 +2,9 @@
 
 #include "ToolRun.h"
 
-#include "data/accounts/Password.h"
-#include "data/accounts/Session.h"
 #include "data/accounts/UserAccounts.h"
+#include "data/base/Password.h"
+#include "data/base/Session.h"
 #include "data/engine/Engine.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/schema/ServerCode.h"

@@ -1,11 +1,12 @@
 #include "TestDatabase.h"
 
+#include "data/schema/CarryOvers.h"
 #include "data/schema/Schema.h"
 #include "data/schema/ServerCode.h"
 
 #include "ToolRun.h"
 
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Stays.h"
@@ -154,7 +155,7 @@ TestDatabase::TestDatabase(const QStringList &seed)
             if (!db.execute(sql, {}, nullptr, failure))
                 return false;
         }
-        return Stays::openForEveryStudent(db, failure);
+        return Schema::openStaysForEveryStudent(db, failure);
     });
     EXPECT_TRUE(made) << made.text.toStdString();
     if (onServer())

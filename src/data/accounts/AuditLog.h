@@ -4,6 +4,7 @@
 #include "data/base/Outcome.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/Value.h"
+#include "data/schema/LogEntries.h"
 
 #include <QDate>
 #include <QList>
@@ -21,17 +22,6 @@ class Recordset;
 // account), when (UTC, ISO 8601), which record, what it was and what it became, written in the
 // transaction of the change itself. Passwords and their hashes never go into it.
 namespace AuditLog {
-
-enum class Record { Student, Room, Type, User, Database, Settings };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置.
-QString recordName(Record record);
-std::optional<Record> recordNamed(const QString &name);
-
-inline const QString addedText = QStringLiteral("添加");
-inline const QString changedText = QStringLiteral("修改");
-inline const QString deletedText = QStringLiteral("删除");
-inline const QString passwordText = QStringLiteral("修改口令");
-inline const QString restoredText = QStringLiteral("恢复备份");
 
 // Inside a record operation's transaction, through the data store; each row an entry of its
 // own, named by its key (a room: by its number), a room's entry with the room's identity. The
@@ -96,45 +86,12 @@ Fallible<QStringList> users();
 // what an entry costs a move-in. A server writes its own, whatever this says.
 void setWriting(bool on);
 
-// What an entry says of a row of a record's table: each field's label and its text (SQL that
-// both engines read, over the row's bare column names, giving text, never Null). The server's
-// own log writes entries from the same description.
-struct Field
-{
-    QString label;
-    QString text;
-};
-struct Shape
-{
-    QString table;
-    QString key; // what names the row in an entry
-    QList<Field> fields;
-    QString orderOfDeleted; // the order in which the entries of several deleted rows come
-    QString lookup = key;   // what finds the row
-    // The room an entry is about, by its identity (房间标识): SQL over the row, or null.
-    QString room = QStringLiteral("null");
-
-    // The row as one text: what an entry says was added or deleted.
-    QString text() const;
-    // Each field's text of the row with the bound key, in order, first the key's, last the
-    // room's.
-    QString select() const;
-};
-// For students, rooms and room types.
-const Shape &shapeOf(Record record);
-// The columns an entry is written with, in order; an entry of a room has its identity too.
-inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
-inline const QString roomColumn = QStringLiteral("房间标识");
 // "角色: 管理员", as an account's entries say its role.
 QString roleText(const QString &stored);
 
-// Whether the database writes the log itself (a server): the program then writes no entry.
+// Whether the database writes the log itself (a server): the program then writes no entry
+// (the server's log names whoever works by ServerCode::nameWhoChanges).
 bool keptByDatabase(const Engine &db);
-// On a server: the name of whoever works now, for the entries the server writes (a
-// connection that logged in to the server names its account itself). For the transaction
-// under way; or, by nameWhoWorks outside one, for the connection until it is named again.
-bool nameWhoChanges(Engine &db, EngineError *error);
-bool nameWhoWorks(Engine &db, EngineError *error);
 
 // A stored time as the desk shows it: its own time of day, in the Chinese short form
 // (2026/12/22 17:30:15). Text that is no such time is shown as it is.

@@ -8,15 +8,6 @@
 
 namespace LoginThrottle {
 
-int waitAfter(int failures)
-{
-    constexpr int first = 30, longest = 15 * 60;
-    if (failures < triesBeforeWaiting)
-        return 0;
-    const int doublings = failures - triesBeforeWaiting;
-    return doublings >= 5 ? longest : qMin(longest, first << doublings);
-}
-
 namespace {
 
 // Now, as the stored times are written: by the server's clock on a server.

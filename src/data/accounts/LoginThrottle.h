@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/base/EngineError.h"
+#include "data/base/LoginWaits.h"
 
 #include <QString>
 
@@ -11,10 +12,6 @@ class Engine;
 // after each further wrong one, at most a quarter of an hour. Names nobody has count too, so
 // that the wait tells nothing about which names exist.
 namespace LoginThrottle {
-
-inline constexpr int triesBeforeWaiting = 5;
-// How long the name waits after that many wrong passwords in a row.
-int waitAfter(int failures);
 
 // The wait is counted by the database's clock on a server. A file has only the desk's: one
 // earlier than the name's last wrong password (set back, or another desk's running ahead)

@@ -1,29 +1,26 @@
 #pragma once
 
+#include "data/base/EngineError.h"
 #include "data/base/Outcome.h"
+#include "data/base/RightNames.h"
 
 #include <QString>
 
+class Engine;
+
 // What only an administrator may do; a clerk moves students in, out and between rooms, edits
 // them, adds and changes rooms, adds room types, and runs the queries, the report and the
-// exports. Checked here, where every window and the tool pass, against the role that the
-// database gave the account at its login (Session), never against anything a desk keeps.
+// exports. Checked here, where every window and the tool pass, against the role the database
+// gives the account now (read inside the operation's transaction, Session), never against
+// anything a desk keeps.
 namespace Rights {
 
-enum class Right {
-    DeleteRooms,
-    EditTypes,
-    DeleteTypes,
-    Restore,
-    ManageUsers,
-    ReadLog,
-    ChangeSettings, // what every desk of the office shares
-};
-
+// By the role last read (for what a window offers).
 bool allows(Right right);
-// Why it is refused, for a disabled control's tooltip and the refusal's box.
-QString whyNot(Right right);
-// Done when the account may; otherwise the refusal, told through the data store's notices.
+// Done when the account may, its role read afresh through the data store (inside the caller's
+// transaction); otherwise the refusal, told through the data store's notices.
 Outcome check(Right right);
+// The same on an engine, for the changes of the accounts; the refusal is not told.
+Outcome check(Engine &db, Right right);
 
 } // namespace Rights

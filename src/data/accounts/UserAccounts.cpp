@@ -2,8 +2,8 @@
 
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/LoginThrottle.h"
-#include "data/accounts/Password.h"
 #include "data/accounts/Rights.h"
+#include "data/base/Password.h"
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
@@ -75,17 +75,18 @@ Outcome lookalike(const QString &name, const QString &other)
 // holds one; serializable, since nothing but its check keeps the last administrator.
 Outcome changing(Engine &db, const QString &name, const std::function<Outcome()> &steps)
 {
-    if (!Rights::allows(Rights::Right::ManageUsers))
-        return outcome(Why::Refused, name);
     const bool own = !db.inTransaction();
     EngineError error;
     if (own && !(db.execute(db.beginWrite(Engine::Isolation::Serializable), {}, nullptr, &error) &&
-                 AuditLog::nameWhoChanges(db, &error))) {
+                 ServerCode::nameWhoChanges(db, &error))) {
         if (db.inTransaction())
             db.execute(QStringLiteral("rollback"), {}, nullptr, nullptr);
         return outcome(Why::Failed, name, error);
     }
-    Outcome done = steps();
+    // The role as the database has it now, inside the change's transaction.
+    Outcome done = Rights::check(db, Rights::Right::ManageUsers);
+    if (done)
+        done = steps();
     if (own && done && !db.execute(QStringLiteral("commit"), {}, nullptr, &error))
         done = outcome(Why::Failed, name, error);
     if (own && db.inTransaction())
@@ -292,7 +293,7 @@ bool setPassword(Engine &db, Account *account, const QString &password, EngineEr
         return storePassword(db, account, password, error);
     const QString before = account->password;
     const bool ok = db.execute(QStringLiteral("begin"), {}, nullptr, error) &&
-                    AuditLog::nameWhoChanges(db, error) &&
+                    ServerCode::nameWhoChanges(db, error) &&
                     storePassword(db, account, password, error) &&
                     db.execute(QStringLiteral("commit"), {}, nullptr, error);
     if (!ok) {
@@ -440,23 +441,6 @@ Outcome resetPassword(Engine &db, const QString &name, const QString &password)
             return outcome(Why::Failed, name, error);
         return outcome(Why::Done, name);
     });
-}
-
-bool carryOverAccounts(Engine &db, EngineError *error)
-{
-    // "Later" as the login reads them: in the table's own order.
-    const QString later =
-        QStringLiteral("exists (select 1 from \"Users\" f where f.\"Name\" = \"Users\".\"Name\" "
-                       "and f.%1 < \"Users\".%1)")
-            .arg(db.rowLocator());
-    return db.execute(QStringLiteral("insert into 重名用户 (\"Name\", \"Password\") select "
-                                     "\"Name\", \"Password\" from \"Users\" where %1 order by %2")
-                          .arg(later, db.rowLocator()),
-                      {}, nullptr, error) &&
-           db.execute(QStringLiteral("delete from \"Users\" where ") + later, {}, nullptr, error) &&
-           db.execute(QStringLiteral("insert into 用户角色 (用户名, 角色) select \"Name\", ? from "
-                                     "\"Users\""),
-                      {administrator}, nullptr, error);
 }
 
 bool hashPasswordsInClear(Engine &db, EngineError *error)

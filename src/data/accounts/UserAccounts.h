@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/accounts/Session.h"
 #include "data/base/EngineError.h"
 #include "data/base/Outcome.h"
+#include "data/base/Session.h"
 #include "data/engine/Value.h"
 
 #include <QList>
@@ -101,10 +101,6 @@ Outcome removeAccount(Engine &db, const QString &name);
 Outcome setRole(Engine &db, const QString &name, Session::Role role);
 Outcome resetPassword(Engine &db, const QString &name, const QString &password);
 
-// The upgrade to roles: a later row of a name that an earlier row has (which no login ever
-// reached) moves to 重名用户 as it was, so that each name is one account; every user becomes an
-// administrator, so that nobody loses a right.
-bool carryOverAccounts(Engine &db, EngineError *error);
 // Stores as its hash every password a file kept in the clear (before a server checks them).
 bool hashPasswordsInClear(Engine &db, EngineError *error);
 // What check says of the accounts: problems (a name without a known role, no administrator)

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "data/base/EngineError.h"
-
 #include <QString>
 #include <QStringList>
-
-class Engine;
 
 // Texts longer than a screen can show: a list shows the start of such a text in its cell and
 // a longer start in the cell's tooltip (the student editor holds all of it), so that a name of
 // millions of characters, written into the file by some other program, does not hold up the
-// list. The tool's check names every such text.
+// list. The tool's check names every such text (DataCheck::longTexts).
 namespace LongTexts {
 
 inline constexpr qsizetype inList = 500;     // a screen's width, and more
@@ -21,9 +17,5 @@ QString forList(const QString &text);
 // The text for the cell's tooltip: all of it, or of a longer one as much as a tooltip shows,
 // with how long it is.
 QString forTooltip(const QString &text);
-
-// Each text of the tables that is longer than a tooltip shows, named by its row's key, its
-// column and its length. False, with the error, when a query failed.
-bool find(Engine &db, QStringList *found, EngineError *error);
 
 } // namespace LongTexts

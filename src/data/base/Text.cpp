@@ -1,5 +1,10 @@
 #include "data/base/Text.h"
 
+#include "data/base/Clock.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <QLocale>
 
 #include <algorithm>
@@ -44,4 +49,88 @@ QString textWithLeadingMarks(const char *utf8, qsizetype size)
     if (marks == 0)
         return QString::fromUtf8(utf8, size);
     return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(utf8 + 3 * marks, size - 3 * marks);
+}
+
+namespace {
+
+int monthOf(const QString &name)
+{
+    static const QStringList months = {
+        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
+        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
+        QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    const QString lower = name.toLower();
+    for (int m = 0; m < 12; ++m) {
+        // The abbreviation, or the whole name ("sept" too).
+        if (lower.size() >= 3 &&
+            (lower == months.at(m) || (lower.startsWith(months.at(m)) && lower.size() > 3)))
+            return m + 1;
+    }
+    return 0;
+}
+
+// A year written with two digits, as an English short date writes it: this century, never
+// a year still to come.
+int fullYear(const QString &digits)
+{
+    const int year = digits.toInt();
+    if (digits.size() == 4)
+        return year;
+    const int century = 2000 + year;
+    return century <= Clock::today().year() ? century : 0;
+}
+
+} // namespace
+
+QDate readDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    // 2026/12/22, 2019-3-5, 2026.12.22, 2026年12月22日, with a time of day after it or not.
+    static const QRegularExpression yearFirst(QStringLiteral(
+        "^(\\d{4})\\s*([-/.]|年)\\s*(\\d{1,2})\\s*([-/.]|月)\\s*(\\d{1,2})(\\s*日|(?=$|[\\sT]))"));
+    // 22.12.2026, 22-12-26, 12/22/26, 22/12/2026
+    static const QRegularExpression yearLast(
+        QStringLiteral("^(\\d{1,2})\\s*([-/.])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{4}|\\d{2})(?=$|\\s)"));
+    // 30 Aug 2023, 30 August 2023, Aug 30, 2023
+    static const QRegularExpression dayName(
+        QStringLiteral("^(\\d{1,2})\\.?\\s+([A-Za-z]{3,})\\.?,?\\s+(\\d{4})(?=$|\\s)"));
+    static const QRegularExpression nameDay(
+        QStringLiteral("^([A-Za-z]{3,})\\.?\\s+(\\d{1,2}),?\\s+(\\d{4})(?=$|\\s)"));
+
+    QRegularExpressionMatch m = yearFirst.match(t);
+    if (m.hasMatch()) {
+        const QString first = m.captured(2), second = m.captured(4);
+        const bool chinese = first == QStringLiteral("年") && second == QStringLiteral("月");
+        if (!chinese && first != second)
+            return QDate();
+        if (chinese != !m.captured(6).trimmed().isEmpty())
+            return QDate(); // 日 closes the Chinese form only
+        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(5).toInt());
+    }
+    m = yearLast.match(t);
+    if (m.hasMatch()) {
+        const int a = m.captured(1).toInt(), b = m.captured(3).toInt();
+        const int year = fullYear(m.captured(4));
+        if (year == 0)
+            return QDate();
+        // Dots and dashes come after the day; a slash may follow a month (the American form)
+        // or a day, and only a number above 12, or two equal numbers, tell which.
+        if (m.captured(2) != QStringLiteral("/") || a > 12 || a == b)
+            return QDate(year, b, a);
+        if (b > 12)
+            return QDate(year, a, b);
+        return QDate();
+    }
+    m = dayName.match(t);
+    if (m.hasMatch() && monthOf(m.captured(2)) > 0)
+        return QDate(m.captured(3).toInt(), monthOf(m.captured(2)), m.captured(1).toInt());
+    m = nameDay.match(t);
+    if (m.hasMatch() && monthOf(m.captured(1)) > 0)
+        return QDate(m.captured(3).toInt(), monthOf(m.captured(1)), m.captured(2).toInt());
+    return QDate();
+}
+
+QString isoDateText(const QDate &date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
 }

@@ -27,3 +27,9 @@ inline QString textFromUtf8(const QByteArray &utf8)
 {
     return textFromUtf8(utf8.constData(), utf8.size());
 }
+
+// A date as stored or typed: 2026/12/22, 2019-3-5, 2026.12.22, 2026年12月22日, 22.12.2026,
+// 12/22/26, 30 Aug 2023, with a time of day after it or not; invalid when it is none.
+QDate readDate(const QString &text);
+// The ISO form (2026-12-22) the stays keep; empty for an invalid date.
+QString isoDateText(const QDate &date);

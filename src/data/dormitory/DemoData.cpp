@@ -3,6 +3,7 @@
 #include "data/accounts/UserAccounts.h"
 #include "data/base/Clock.h"
 #include "data/dormitory/Stays.h"
+#include "data/schema/CarryOvers.h"
 
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
@@ -142,6 +143,6 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
     }
 
     // Each student's stay, from the move-in date.
-    return Stays::openForEveryStudent(db, error) &&
+    return Schema::openStaysForEveryStudent(db, error) &&
            UserAccounts::addWithHash(db, userName, adminPasswordHash, error);
 }

@@ -526,7 +526,7 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
             if (!e.registrar.isEmpty())
                 registrars.append({*e.number, e.registrar});
         }
-        const Outcome added = DBCtrl::AddStudents(students);
+        const Outcome added = DBCtrl::AddStudents(students, options.consent);
         // A number taken or a room gone since the plan was made: the database changed.
         if (added.is(Outcome::Kind::Taken) || added.is(Outcome::Kind::Gone))
             return Outcome::of(Outcome::Kind::Changed);

@@ -3,6 +3,7 @@
 #include "data/base/Clock.h"
 #include "data/base/RoomId.h"
 #include "data/dormitory/IntakeColumns.h"
+#include "data/dormitory/MoveInRules.h"
 #include "data/store/DBCtrl.h"
 
 #include <QDate>
@@ -45,6 +46,8 @@ struct Options
     bool allocate = false;          // rooms for the rows that name none
     std::optional<qint16> roomType; // of this type only; any when none
     QDate today = Clock::today();
+    // The user's yes to the office's move-in rule's question, when it asked.
+    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked;
 };
 
 // What one row would become.

@@ -11,41 +11,6 @@ namespace {
 using DBCtrl::Rs;
 } // namespace
 
-QString storedText(Rule rule)
-{
-    switch (rule) {
-    case Rule::Ask:
-        return QStringLiteral("询问");
-    case Rule::Refuse:
-        return QStringLiteral("拒绝");
-    case Rule::Accept:
-        break;
-    }
-    return QStringLiteral("接受");
-}
-
-Rule ruleOf(const std::optional<QString> &stored)
-{
-    if (stored == storedText(Rule::Ask))
-        return Rule::Ask;
-    if (stored == storedText(Rule::Refuse))
-        return Rule::Refuse;
-    return Rule::Accept;
-}
-
-QString caption(Rule rule)
-{
-    switch (rule) {
-    case Rule::Ask:
-        return QStringLiteral("提醒并询问是否仍要入住");
-    case Rule::Refuse:
-        return QStringLiteral("不允许入住");
-    case Rule::Accept:
-        break;
-    }
-    return QStringLiteral("照常入住,不提醒");
-}
-
 Rule rule()
 {
     return ruleOf(OfficeSettings::value(settingKey));
@@ -53,10 +18,11 @@ Rule rule()
 
 Outcome setRule(Rule rule)
 {
-    if (const Outcome allowed = Rights::check(Rights::Right::ChangeSettings); !allowed)
-        return allowed;
     // The change and its entry in the log together, or neither.
     return DBCtrl::inOneTransaction([&] {
+        // The role as the database has it now.
+        if (const Outcome allowed = Rights::check(Rights::Right::ChangeSettings); !allowed)
+            return allowed;
         const Rule before = MoveInRules::rule();
         if (before == rule)
             return Outcome::done();
@@ -90,7 +56,7 @@ bool check(const Target &target, Found *found)
     const bool open = Rs.field(0).toBool();
     const QString sex = Rs.field(1).toString();
     const qint64 capacity = Rs.field(2).toInt();
-    const qint64 occupants = Rs.field(3).toInt();
+    const qint64 occupants = Rs.field(3).toInt() + target.movingInBefore;
     QStringList texts;
     if (!open && (target.counted & Issue::Closed)) {
         found->issues |= Issue::Closed;
@@ -131,18 +97,25 @@ QString refusedText(const Found &found)
     return found.text + QStringLiteral(",不能入住!");
 }
 
-Outcome underRule(Rule rule, const QList<Target> &targets, const std::function<Outcome()> &move)
+QString askedText(const Found &found)
 {
-    return DBCtrl::inOneTransaction([&] {
-        if (rule == Rule::Refuse) {
-            Found found;
-            if (!check(targets, &found))
-                return DBCtrl::failure();
-            if (found.issues)
-                return Outcome::of(Outcome::Kind::Refused, refusedText(found));
-        }
-        return move();
-    });
+    return found.text + QStringLiteral("。\r\n仍要入住吗?");
+}
+
+Outcome apply(const QList<Target> &targets, Consent consent)
+{
+    if (consent == Consent::AppliedToTheWhole)
+        return Outcome::done();
+    const Rule now = rule();
+    if (now == Rule::Accept || (now == Rule::Ask && consent == Consent::Given))
+        return Outcome::done();
+    Found found;
+    if (!check(targets, &found))
+        return DBCtrl::failure();
+    if (!found.issues)
+        return Outcome::done();
+    return now == Rule::Refuse ? Outcome::of(Outcome::Kind::Refused, refusedText(found))
+                               : Outcome::of(Outcome::Kind::Warning, askedText(found));
 }
 
 } // namespace MoveInRules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/base/EngineError.h"
+#include "data/base/MoveInRule.h"
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
 #include "data/store/DBCtrl.h"
@@ -18,15 +19,6 @@ class Engine;
 // the office chose otherwise), warn and ask, or refuse. Every desk shares the rule.
 namespace MoveInRules {
 
-enum class Rule { Accept, Ask, Refuse };
-
-inline const QString settingKey = QStringLiteral("入住检查");
-// The rule as the settings keep it, and back; an unknown value is Accept.
-QString storedText(Rule rule);
-Rule ruleOf(const std::optional<QString> &stored);
-// As the windows offer it.
-QString caption(Rule rule);
-
 // The office's rule, read through the data store.
 Rule rule();
 Outcome setRule(Rule rule);
@@ -38,13 +30,15 @@ Q_DECLARE_FLAGS(Issues, Issue)
 inline constexpr Issues allIssues = Issues(Issue::Closed) | Issue::OtherSex | Issue::Full;
 
 // A student (of a sex; the one already living there, if any, is not counted) moving into a
-// room, and which of the issues count for it.
+// room, and which of the issues count for it; others of the same batch moving in before it
+// count as living there.
 struct Target
 {
     RoomId room;
     QString sex;
     std::optional<qint16> student;
     Issues counted = allIssues;
+    int movingInBefore = 0;
 };
 
 struct Found
@@ -60,11 +54,18 @@ bool check(const QList<Target> &targets, Found *found);
 
 // The box of a move that the rule refuses: what is wrong, and that it cannot be.
 QString refusedText(const Found &found);
+// The question of a move that the rule asks about: what is wrong, and whether to go on.
+QString askedText(const Found &found);
 
-// Runs the move (record operations) in one transaction; under a refusing rule the rooms are
-// checked once more inside it, since another desk may have filled one meanwhile: then nothing
-// moves and the outcome is Refused, its text the refusal's box.
-Outcome underRule(Rule rule, const QList<Target> &targets, const std::function<Outcome()> &move);
+// Whether the user said yes to the rule's question about the move; or that the record operation
+// making it a part of a larger move (a swap) applied the rule to the whole.
+enum class Consent { NotAsked, Given, AppliedToTheWhole };
+// The office's rule applied to the moves, inside the record operation's transaction (the rule
+// and the rooms read there, so that every caller, window, batch or tool, is held to it and a
+// room another desk filled meanwhile counts): done when it lets them go on; Refused (its text
+// the refusal's box) when it forbids them; Warning (its text the question) when it asks and
+// the user has not said yes yet: the caller asks and makes the same call again with consent.
+Outcome apply(const QList<Target> &targets, Consent consent);
 
 } // namespace MoveInRules
 

@@ -71,7 +71,8 @@ Outcome typeStillThere(qint16 typeId)
 } // namespace
 
 Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
-                   qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate)
+                   qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
+                   MoveInRules::Consent consent)
 {
     // The checks and the insert in one transaction: another desk cannot take the number, nor
     // delete the room, between them.
@@ -83,6 +84,8 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
         const Fallible<qint16> roomNo = roomNumber(Room);
         if (!roomNo)
             return roomNo.outcome;
+        if (const Outcome rule = MoveInRules::apply({{Room, Sex, std::nullopt}}, consent); !rule)
+            return rule;
 
         QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 房间标识, 年龄");
         QString values =
@@ -111,7 +114,7 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
     });
 }
 
-Outcome AddStudents(const QList<NewStudent> &students)
+Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent consent)
 {
     constexpr qsizetype perStatement = 500;
     return inOneTransaction([&] {
@@ -134,6 +137,14 @@ Outcome AddStudents(const QList<NewStudent> &students)
             if (numbers.size() != rooms.size())
                 return Outcome::of(Kind::Gone);
         }
+        // Each under the office's rule, those of the batch before it in its room counted.
+        QList<MoveInRules::Target> targets;
+        QHash<qint64, int> before;
+        for (const NewStudent &s : students)
+            targets.append(
+                {s.Room, s.Sex, std::nullopt, MoveInRules::allIssues, before[s.Room.value()]++});
+        if (const Outcome rule = MoveInRules::apply(targets, consent); !rule)
+            return rule;
         for (qsizetype from = 0; from < students.size(); from += perStatement) {
             const QList<NewStudent> part = students.mid(from, perStatement);
             QStringList studentNumbers, rows;
@@ -175,12 +186,26 @@ Outcome AddStudents(const QList<NewStudent> &students)
 }
 
 Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
-                    qint16 Age, const QString &Phone, const QString &StuClass)
+                    qint16 Age, const QString &Phone, const QString &StuClass,
+                    MoveInRules::Consent consent)
 {
     return inOneTransaction([&] {
         const Fallible<qint16> roomNo = roomNumber(Room);
         if (!roomNo)
             return roomNo.outcome;
+        // The office's rule, against the student's room and sex as stored now.
+        if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别 from 学生信息 where 学号=") +
+                        n(StuNo)))
+            return failure();
+        if (Rs.recordCount() > 0) {
+            MoveInRules::Target target{Room, Sex, StuNo};
+            if (RoomId(Rs.field(0).toInt()) == Room)
+                target.counted = Rs.field(1).toString() == Sex
+                                     ? MoveInRules::Issues()
+                                     : MoveInRules::Issues(MoveInRules::Issue::OtherSex);
+            if (const Outcome rule = MoveInRules::apply({target}, consent); !rule)
+                return rule;
+        }
         AuditLog::Edit edit;
         if (!AuditLog::beforeEdit(AuditLog::Record::Student, StuNo, &edit))
             return failure();
@@ -269,10 +294,11 @@ Outcome EditRoomInfo(RoomId Room, qint16 TypeId, const QString &Sex, bool CanUse
 
 Outcome DelRoomInfo(RoomId Room)
 {
-    if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
-        return allowed;
     const Stays::Ending ending(Stays::End::RoomDeleted);
     return inOneDeletion([&] {
+        // The role as the database has it now.
+        if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
+            return allowed;
         if (const Outcome backedUp =
                 backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where 房间标识=") +
                                QString::number(Room.value()));
@@ -289,10 +315,11 @@ Outcome DelRoomInfo(RoomId Room)
 
 Outcome DelRoomsOfType(qint16 TypeId)
 {
-    if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
-        return allowed;
     const Stays::Ending ending(Stays::End::RoomDeleted);
     return inOneDeletion([&] {
+        // The role as the database has it now.
+        if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
+            return allowed;
         if (const Outcome backedUp =
                 backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(TypeId));
             !backedUp)
@@ -357,10 +384,11 @@ Outcome AddRoomClass(const QString &TypeName, qint16 FullValue)
 
 Outcome EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 {
-    if (const Outcome allowed = Rights::check(Rights::Right::EditTypes); !allowed)
-        return allowed;
     return inOneTransaction(
         [&] {
+            // The role as the database has it now.
+            if (const Outcome allowed = Rights::check(Rights::Right::EditTypes); !allowed)
+                return allowed;
             // The type's own name is no clash: only another type's name is refused.
             if (!ExecuteSQL(
                     QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>") +
@@ -384,10 +412,11 @@ Outcome EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
 
 Outcome DelRoomClass(qint16 TypeId)
 {
-    if (const Outcome allowed = Rights::check(Rights::Right::DeleteTypes); !allowed)
-        return allowed;
     const Stays::Ending ending(Stays::End::TypeDeleted);
     return inOneDeletion([&] {
+        // The role as the database has it now.
+        if (const Outcome allowed = Rights::check(Rights::Right::DeleteTypes); !allowed)
+            return allowed;
         if (const Outcome backedUp =
                 backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId));
             !backedUp)

@@ -2,6 +2,7 @@
 
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
+#include "data/dormitory/MoveInRules.h"
 #include "data/store/DBCtrl.h"
 
 #include <QList>
@@ -12,12 +13,14 @@
 // of what they change, and say what they came to: done, a number or name taken (Taken), what
 // the row would refer to gone (Gone), refused to the account (Refused, told), or a statement
 // failed (Failed, told). A room is named by its identity; a student's row keeps the room's
-// number beside it, as the lists show it.
+// number beside it, as the lists show it. A student moved into a room is held to the office's
+// move-in rule there (MoveInRules::apply: Refused, or a Warning until the call is made again
+// with the user's consent).
 namespace DBCtrl {
 
 Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
-                   qint16 Age, const QString &Phone, const QString &StuClass,
-                   const QString &InDate);
+                   qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
+                   MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
 // A batch of new students, as AddStuInfo would add each (the same checks, rows, stays and log
 // entries) but a few hundred to a statement: a term's intake on a server waits for dozens of
 // round trips, not for thousands. Taken when any number is, Gone when any room is.
@@ -29,9 +32,12 @@ struct NewStudent
     qint16 Age = 0;
     QString Phone, StuClass, InDate;
 };
-Outcome AddStudents(const QList<NewStudent> &students);
+Outcome AddStudents(const QList<NewStudent> &students,
+                    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
+// An edit that keeps the room is asked about only when it changes the sex.
 Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
-                    qint16 Age, const QString &Phone, const QString &StuClass);
+                    qint16 Age, const QString &Phone, const QString &StuClass,
+                    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
 // One student out (KeyNo by ByStuNo), or every student of a room.
 Outcome DelStuInfo(qint16 StuNo);
 Outcome DelStuInfo(RoomId Room);

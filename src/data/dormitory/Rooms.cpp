@@ -9,25 +9,20 @@ namespace {
 
 using DBCtrl::Rs;
 
-Value column(const Recordset &rows, int row, const QString &name)
-{
-    return rows.value(row, rows.fieldIndex(name));
-}
-
 } // namespace
 
 Room Room::read(const Recordset &rows, int row)
 {
     Room room;
-    room.id = RoomId(column(rows, row, idColumn).toInt());
-    room.number = qint16(column(rows, row, numberColumn).toInt());
-    room.type = qint16(column(rows, row, QStringLiteral("房间类型")).toInt());
-    room.typeName = column(rows, row, typeNameColumn).toString();
-    room.capacity = qint16(column(rows, row, capacityColumn).toInt());
-    room.canUse = column(rows, row, canUseColumn).toBool();
-    room.sex = column(rows, row, sexColumn).toString();
-    room.occupants = column(rows, row, occupantsColumn).toInt();
-    room.free = column(rows, row, freeColumn).toInt();
+    room.id = RoomId(cellOf(rows, row, idColumn).toInt());
+    room.number = qint16(cellOf(rows, row, numberColumn).toInt());
+    room.type = qint16(cellOf(rows, row, QStringLiteral("房间类型")).toInt());
+    room.typeName = cellOf(rows, row, typeNameColumn).toString();
+    room.capacity = qint16(cellOf(rows, row, capacityColumn).toInt());
+    room.canUse = cellOf(rows, row, canUseColumn).toBool();
+    room.sex = cellOf(rows, row, sexColumn).toString();
+    room.occupants = cellOf(rows, row, occupantsColumn).toInt();
+    room.free = cellOf(rows, row, freeColumn).toInt();
     return room;
 }
 

@@ -1,7 +1,7 @@
 #include "data/dormitory/Stays.h"
 
-#include "data/accounts/Session.h"
 #include "data/base/Clock.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
@@ -73,33 +73,6 @@ bool written(bool ok)
     if (ok)
         DBCtrl::noteChange({DBCtrl::Table::Stays, {}});
     return ok;
-}
-
-int monthOf(const QString &name)
-{
-    static const QStringList months = {
-        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
-        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
-        QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
-    const QString lower = name.toLower();
-    for (int m = 0; m < 12; ++m) {
-        // The abbreviation, or the whole name ("sept" too).
-        if (lower.size() >= 3 &&
-            (lower == months.at(m) || (lower.startsWith(months.at(m)) && lower.size() > 3)))
-            return m + 1;
-    }
-    return 0;
-}
-
-// A year written with two digits, as an English short date writes it: this century, never
-// a year still to come.
-int fullYear(const QString &digits)
-{
-    const int year = digits.toInt();
-    if (digits.size() == 4)
-        return year;
-    const int century = 2000 + year;
-    return century <= Clock::today().year() ? century : 0;
 }
 
 } // namespace
@@ -240,106 +213,6 @@ LeavingType::LeavingType(qint16 typeId) : m_ok(true)
 LeavingType::~LeavingType()
 {
     typeClosed = false;
-}
-
-bool openForEveryStudent(Engine &db, EngineError *error)
-{
-    Recordset students;
-    if (!db.execute(QStringLiteral("select s.学号, s.姓名, s.性别, s.班级, s.电话, s.房间编号, "
-                                   "t.类型名称, s.日期 from 学生信息 s left join 房间信息 r on "
-                                   "r.房间编号 = s.房间编号 left join 房间类型 t on t.类型编号 = "
-                                   "r.房间类型 where not exists (select 1 from 住宿记录 o where "
-                                   "o.学号 = s.学号 and o.迁出日期 is null)"),
-                    {}, &students, error))
-        return false;
-    // Numbered as they began: those of unknown start first, then by date and number.
-    struct Opened
-    {
-        QString start;
-        qint64 studentNo;
-        int row;
-    };
-    std::vector<Opened> order;
-    order.reserve(size_t(students.recordCount()));
-    for (int row = 0; row < students.recordCount(); ++row) {
-        const QDate start = readDate(students.value(row, 7).toString());
-        order.push_back(
-            {start.isValid() ? isoText(start) : QString(), students.value(row, 0).toInt(), row});
-    }
-    std::sort(order.begin(), order.end(), [](const Opened &a, const Opened &b) {
-        return a.start != b.start ? a.start < b.start : a.studentNo < b.studentNo;
-    });
-    // Many rows a statement: a server answers each statement over the network.
-    constexpr size_t perStatement = 200;
-    const QString columns = QStringLiteral("insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, "
-                                           "房间编号, 类型名称, 入住日期) values ");
-    for (size_t first = 0; first < order.size(); first += perStatement) {
-        const size_t last = std::min(order.size(), first + perStatement);
-        QStringList rows;
-        QList<Value> values;
-        for (size_t i = first; i < last; ++i) {
-            rows.append(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"));
-            for (int column = 0; column < 7; ++column)
-                values.append(students.value(order[i].row, column));
-            values.append(order[i].start.isEmpty() ? Value() : Value(order[i].start));
-        }
-        if (!db.execute(columns + rows.join(QStringLiteral(", ")), values, nullptr, error))
-            return false;
-    }
-    return true;
-}
-
-QDate readDate(const QString &text)
-{
-    const QString t = text.trimmed();
-    // 2026/12/22, 2019-3-5, 2026.12.22, 2026年12月22日, with a time of day after it or not.
-    static const QRegularExpression yearFirst(QStringLiteral(
-        "^(\\d{4})\\s*([-/.]|年)\\s*(\\d{1,2})\\s*([-/.]|月)\\s*(\\d{1,2})(\\s*日|(?=$|[\\sT]))"));
-    // 22.12.2026, 22-12-26, 12/22/26, 22/12/2026
-    static const QRegularExpression yearLast(
-        QStringLiteral("^(\\d{1,2})\\s*([-/.])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{4}|\\d{2})(?=$|\\s)"));
-    // 30 Aug 2023, 30 August 2023, Aug 30, 2023
-    static const QRegularExpression dayName(
-        QStringLiteral("^(\\d{1,2})\\.?\\s+([A-Za-z]{3,})\\.?,?\\s+(\\d{4})(?=$|\\s)"));
-    static const QRegularExpression nameDay(
-        QStringLiteral("^([A-Za-z]{3,})\\.?\\s+(\\d{1,2}),?\\s+(\\d{4})(?=$|\\s)"));
-
-    QRegularExpressionMatch m = yearFirst.match(t);
-    if (m.hasMatch()) {
-        const QString first = m.captured(2), second = m.captured(4);
-        const bool chinese = first == QStringLiteral("年") && second == QStringLiteral("月");
-        if (!chinese && first != second)
-            return QDate();
-        if (chinese != !m.captured(6).trimmed().isEmpty())
-            return QDate(); // 日 closes the Chinese form only
-        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(5).toInt());
-    }
-    m = yearLast.match(t);
-    if (m.hasMatch()) {
-        const int a = m.captured(1).toInt(), b = m.captured(3).toInt();
-        const int year = fullYear(m.captured(4));
-        if (year == 0)
-            return QDate();
-        // Dots and dashes come after the day; a slash may follow a month (the American form)
-        // or a day, and only a number above 12, or two equal numbers, tell which.
-        if (m.captured(2) != QStringLiteral("/") || a > 12 || a == b)
-            return QDate(year, b, a);
-        if (b > 12)
-            return QDate(year, a, b);
-        return QDate();
-    }
-    m = dayName.match(t);
-    if (m.hasMatch() && monthOf(m.captured(2)) > 0)
-        return QDate(m.captured(3).toInt(), monthOf(m.captured(2)), m.captured(1).toInt());
-    m = nameDay.match(t);
-    if (m.hasMatch() && monthOf(m.captured(1)) > 0)
-        return QDate(m.captured(3).toInt(), monthOf(m.captured(1)), m.captured(2).toInt());
-    return QDate();
-}
-
-QString isoText(const QDate &date)
-{
-    return date.isValid() ? date.toString(Qt::ISODate) : QString();
 }
 
 QString shownDate(const QString &iso)

@@ -4,6 +4,8 @@
 #include "data/base/RoomId.h"
 #include "data/engine/Engine.h"
 
+#include "data/base/Text.h"
+
 #include <QDate>
 #include <QString>
 
@@ -64,11 +66,6 @@ private:
     bool m_ok;
 };
 
-// For every student without an open stay, opens one from the stored move-in date, or with an
-// unknown start when that cannot be read: the upgrade's carry-over, and a new dormitory's
-// students. Straight on the engine, inside the caller's transaction.
-bool openForEveryStudent(Engine &db, EngineError *error);
-
 // Whether the record operations keep stays (on unless turned off); the benchmarks weigh it.
 void setKept(bool on);
 
@@ -76,10 +73,13 @@ void setKept(bool on);
 // (2026/12/22), the import's 2019/3/5, ISO, 2026年12月22日, an English 30 Aug 2023, a
 // day.month.year, or a day and month that cannot be taken one for the other. Invalid when it
 // cannot be read for certain: never a guess.
-QDate readDate(const QString &text);
+using ::readDate;
 // The form a stay's date is kept in (yyyy-MM-dd), and the one it is shown in (2026/12/22);
 // an unknown move-in date is shown as unknownDate.
-QString isoText(const QDate &date);
+inline QString isoText(const QDate &date)
+{
+    return isoDateText(date);
+}
 QString shownDate(const QString &iso);
 inline const QString unknownDate = QStringLiteral("不详");
 

@@ -56,10 +56,11 @@ bool readRow(qint16 number, Row *row, bool *found)
     return true;
 }
 
-Outcome moveTo(qint16 number, const Row &row, RoomId room)
+Outcome moveTo(qint16 number, const Row &row, RoomId room, MoveInRules::Consent consent)
 {
     // A blank phone or class keeps what is stored, which is what it is.
-    return DBCtrl::EditStuInfo(number, row.name, row.sex, room, row.age, row.phone, row.className);
+    return DBCtrl::EditStuInfo(number, row.name, row.sex, room, row.age, row.phone, row.className,
+                               consent);
 }
 
 } // namespace
@@ -135,7 +136,7 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
     return {std::move(outcome), outcome ? count : 0};
 }
 
-Outcome changeRoom(qint16 student, RoomId room)
+Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
 {
     return DBCtrl::inOneTransaction([&] {
         Row row;
@@ -144,11 +145,11 @@ Outcome changeRoom(qint16 student, RoomId room)
             return DBCtrl::failure();
         if (!found)
             return Outcome::of(Outcome::Kind::Gone);
-        return moveTo(student, row, room);
+        return moveTo(student, row, room, consent);
     });
 }
 
-Outcome swapRooms(qint16 one, qint16 other)
+Outcome swapRooms(qint16 one, qint16 other, MoveInRules::Consent consent)
 {
     return DBCtrl::inOneTransaction([&] {
         Row first, second;
@@ -157,9 +158,19 @@ Outcome swapRooms(qint16 one, qint16 other)
             return DBCtrl::failure();
         if (!found || !alsoFound)
             return Outcome::of(Outcome::Kind::Gone);
+        // A swap leaves every room as full as it was: only the rooms' sex and state count.
+        const MoveInRules::Issues counted =
+            MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
+        if (const Outcome rule = MoveInRules::apply(
+                {{second.room, first.sex, one, counted}, {first.room, second.sex, other, counted}},
+                consent);
+            !rule)
+            return rule;
         for (const auto &[number, row, room] :
              {std::tuple{one, first, second.room}, std::tuple{other, second, first.room}}) {
-            if (const Outcome moved = moveTo(number, row, room); !moved)
+            if (const Outcome moved =
+                    moveTo(number, row, room, MoveInRules::Consent::AppliedToTheWhole);
+                !moved)
                 return moved;
         }
         return Outcome::done();

@@ -2,6 +2,7 @@
 
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
+#include "data/dormitory/MoveInRules.h"
 
 #include <QDate>
 #include <QList>
@@ -41,10 +42,12 @@ enum class Leaving { EachOnTheirOwn, AsABatch };
 // than one goes. The value: how many were still here to go.
 Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving);
 
-// A student into another room, the other fields kept; Gone when the student or the room is
-// no longer there.
-Outcome changeRoom(qint16 student, RoomId room);
+// A student into another room, the other fields kept, under the office's move-in rule; Gone
+// when the student or the room is no longer there.
+Outcome changeRoom(qint16 student, RoomId room,
+                   MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
 // Two students swap their rooms, in one transaction.
-Outcome swapRooms(qint16 one, qint16 other);
+Outcome swapRooms(qint16 one, qint16 other,
+                  MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
 
 } // namespace StudentMoves

@@ -9,11 +9,6 @@ namespace {
 
 using DBCtrl::Rs;
 
-Value column(const Recordset &rows, int row, const QString &name)
-{
-    return rows.value(row, rows.fieldIndex(name));
-}
-
 const QString columns = QStringLiteral(
     "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识");
 
@@ -22,16 +17,16 @@ const QString columns = QStringLiteral(
 Student Student::read(const Recordset &rows, int row)
 {
     Student s;
-    s.number = qint16(column(rows, row, numberColumn).toInt());
-    s.name = column(rows, row, nameColumn).toString();
-    s.sex = column(rows, row, sexColumn).toString();
-    s.age = qint16(column(rows, row, ageColumn).toInt());
-    s.phone = column(rows, row, phoneColumn).toString();
-    s.className = column(rows, row, classColumn).toString();
-    s.inDate = column(rows, row, inDateColumn).toString();
-    s.roomNo = qint16(column(rows, row, roomNoColumn).toInt());
-    s.room = RoomId(column(rows, row, roomColumn).toInt());
-    s.registrar = column(rows, row, registrarColumn).toString();
+    s.number = qint16(cellOf(rows, row, numberColumn).toInt());
+    s.name = cellOf(rows, row, nameColumn).toString();
+    s.sex = cellOf(rows, row, sexColumn).toString();
+    s.age = qint16(cellOf(rows, row, ageColumn).toInt());
+    s.phone = cellOf(rows, row, phoneColumn).toString();
+    s.className = cellOf(rows, row, classColumn).toString();
+    s.inDate = cellOf(rows, row, inDateColumn).toString();
+    s.roomNo = qint16(cellOf(rows, row, roomNoColumn).toInt());
+    s.room = RoomId(cellOf(rows, row, roomColumn).toInt());
+    s.registrar = cellOf(rows, row, registrarColumn).toString();
     return s;
 }
 

@@ -101,6 +101,8 @@ public:
     virtual bool inTransaction() const = 0;
     // How long a statement waits for a database that another program holds.
     virtual void setLockTimeout(int seconds) = 0;
+    // The longest one user action waits for a database that another program holds.
+    static constexpr int lockTimeoutSeconds = 5;
     virtual bool readCatalog(Catalog *catalog, EngineError *error) = 0;
 
     // How strictly a transaction is kept apart from other desks' work. Keys, and on a server

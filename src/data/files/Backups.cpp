@@ -1,15 +1,13 @@
 #include "data/files/Backups.h"
 
-#include "data/accounts/AuditLog.h"
-#include "data/accounts/Rights.h"
 #include "data/base/Clock.h"
 #include "data/base/PathCheck.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/SqliteEngine.h"
 #include "data/files/DatabaseFile.h"
 #include "data/files/DatabaseLocation.h"
+#include "data/files/OpenDatabase.h"
 #include "data/schema/SchemaUpgrade.h"
-#include "data/store/Connection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,7 +87,7 @@ std::shared_ptr<SqliteEngine> openSource(const QString &database, Check check, Q
     } else {
         source = SqliteEngine::open(database, SqliteEngine::Mode::ReadWrite, &failure);
         if (source)
-            source->setLockTimeout(Connection::lockTimeoutSeconds);
+            source->setLockTimeout(Engine::lockTimeoutSeconds);
     }
     if (!source)
         *error = QStringLiteral("无法读取数据库 %1: %2").arg(database, failure.message());
@@ -235,15 +233,13 @@ Fallible<Made> makeDaily(const QString &database)
     return make(database);
 }
 
-Fallible<Restored> restore(const QString &backup, const QString &given)
+Fallible<Restored> restore(const QString &backup, const QString &given, const Stamp &stamp)
 {
     Restored restored;
     // Why nothing was restored, with what was done meanwhile.
     const auto refused = [&restored](const QString &why) {
         return Fallible<Restored>(Outcome::failed(why), restored);
     };
-    if (!Rights::allows(Rights::Right::Restore))
-        return Outcome::of(Outcome::Kind::Refused, Rights::whyNot(Rights::Right::Restore));
     if (DatabaseLocation::isServer(backup) || DatabaseLocation::isServer(given))
         return refused(serverAdvice(DatabaseLocation::isServer(given) ? given : backup));
     const Outcome source = usableFile(backup);
@@ -317,13 +313,7 @@ Fallible<Restored> restore(const QString &backup, const QString &given)
             }
         }
         // The restored database says who put it back, and from which backup.
-        if (sound && !AuditLog::write(*copy,
-                                      {AuditLog::restoredText,
-                                       AuditLog::Record::Database,
-                                       QFileInfo(backup).fileName(),
-                                       {},
-                                       {}},
-                                      &failure)) {
+        if (sound && stamp && !stamp(*copy, &failure)) {
             sound = false;
             why = failure.message();
         }
@@ -345,7 +335,7 @@ Fallible<Restored> restore(const QString &backup, const QString &given)
         EngineError failure;
         current = SqliteEngine::open(database, SqliteEngine::Mode::ReadWrite, &failure);
         if (current) {
-            current->setLockTimeout(Connection::lockTimeoutSeconds);
+            current->setLockTimeout(Engine::lockTimeoutSeconds);
             if (!current->execute(QStringLiteral("begin immediate"), {}, nullptr, &failure)) {
                 current.reset();
                 if (failure.kind == EngineError::Kind::Busy) {
@@ -368,7 +358,7 @@ Fallible<Restored> restore(const QString &backup, const QString &given)
             std::shared_ptr<SqliteEngine> reader =
                 SqliteEngine::open(database, SqliteEngine::Mode::ReadWrite, &failure);
             if (reader) {
-                reader->setLockTimeout(Connection::lockTimeoutSeconds);
+                reader->setLockTimeout(Engine::lockTimeoutSeconds);
                 kept = backUp(given, *reader, folderOf(given));
             } else {
                 kept = Outcome::failed(failure.message());

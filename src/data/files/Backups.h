@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class Engine;
+
 // Backups of a database file: consistent copies made with SQLite's online backup into the
 // folder "backups" beside it, each named by the moment it was made ("db-2026-12-22-093015.mdb"
 // for db.mdb), so that the names sort by date and time. Each is written under a temporary
@@ -61,8 +65,11 @@ struct Restored
 // copy checked as the program's open and check do (our tables, no foreign code, every page
 // sound); the database it replaces is kept as a backup itself; then the copy takes its place
 // in one step (rename). Programs that have the database open must be closed first: one that
-// keeps its connection would go on with the replaced file.
-Fallible<Restored> restore(const QString &backup, const QString &database);
+// keeps its connection would go on with the replaced file. The stamp, given the checked copy
+// before it takes the place, writes what the restored database is to say of it (the log's
+// entry); who may restore is the caller's to check (Restore::fromBackup).
+using Stamp = std::function<bool(Engine &copy, EngineError *error)>;
+Fallible<Restored> restore(const QString &backup, const QString &database, const Stamp &stamp = {});
 
 // How many students a backup holds; -1 when it cannot be read.
 int studentsIn(const QString &backup);

@@ -5,10 +5,10 @@
 #include "data/engine/SqliteEngine.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/DirectorySync.h"
+#include "data/files/OpenDatabase.h"
 #include "data/files/TemporaryFiles.h"
 #include "data/schema/Schema.h"
 #include "data/schema/ServerCode.h"
-#include "data/store/Connection.h"
 
 #include <QDir>
 #include <QFile>

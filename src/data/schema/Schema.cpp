@@ -1,8 +1,7 @@
 #include "data/schema/Schema.h"
 
-#include "data/accounts/UserAccounts.h"
-#include "data/dormitory/Stays.h"
 #include "data/engine/Recordset.h"
+#include "data/schema/CarryOvers.h"
 #include "data/schema/ServerCode.h"
 
 namespace Schema {
@@ -338,30 +337,6 @@ QList<Column> columnsKept(const Table &described, const Catalog::Table &found, b
     return columns;
 }
 
-// One finding a row of a query: the query's columns fill the text's %1, %2, ...
-bool eachRow(Engine &db, const QString &sql, const QString &text, QStringList *into,
-             EngineError *error)
-{
-    Recordset rows;
-    if (!db.execute(sql, {}, &rows, error))
-        return false;
-    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
-        // In one pass, so that a stored "%2" stays as it is.
-        QString line;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const int column = i + 1 < text.size() ? text.at(i + 1).digitValue() : -1;
-            if (text.at(i) == QLatin1Char('%') && column >= 1 && column <= rows.fieldCount()) {
-                line += rows.field(column - 1).toString();
-                ++i;
-            } else {
-                line += text.at(i);
-            }
-        }
-        into->append(line);
-    }
-    return true;
-}
-
 } // namespace
 
 QStringList Table::columnNames() const
@@ -607,32 +582,6 @@ bool serverRightsCarryOver(Engine &db, EngineError *error)
     return db.dialect() != Dialect::Postgres || ServerCode::install(db, serverRightsVersion, error);
 }
 
-// A server numbers the log's entries one after the other at each commit, and counts them:
-// a number missing among them, or after the last, is an entry removed.
-bool findLogGaps(Engine &db, QStringList *problems, EngineError *error)
-{
-    return eachRow(
-               db,
-               QStringLiteral(
-                   "with n as (select 序号 from 操作记录 where 序号 is not null union all "
-                   "select 操作记录已编号 + 1 from 服务器状态 where 键 = 1), g as (select 序号, "
-                   "lag(序号, 1, 0::bigint) over (order by 序号) as before from n) select case "
-                   "when 序号 - 1 = before + 1 then (before + 1)::text else (before + 1) || ' "
-                   "到 ' || (序号 - 1) end, 序号 - 1 - before from g where 序号 > before + 1 "
-                   "order by before"),
-               QStringLiteral("操作记录第 %1 条不见了(共 %2 条):写入之后被删除了"), problems,
-               error) &&
-           eachRow(db,
-                   QStringLiteral("select 序号, count(*) from 操作记录 where 序号 is not null "
-                                  "group by 序号 having count(*) > 1 order by 序号"),
-                   QStringLiteral("操作记录第 %1 条有 %2 条"), problems, error) &&
-           eachRow(db,
-                   QStringLiteral("select count(*) from 操作记录 where 序号 is null having "
-                                  "count(*) > 0"),
-                   QStringLiteral("操作记录中有 %1 条没有序号:是绕过服务器的触发器写入的"),
-                   problems, error);
-}
-
 } // namespace
 
 // What referred to a room by its number refers to the room that has that number now: the
@@ -679,11 +628,11 @@ const QList<Version> &versions()
         {staysVersion,
          QStringLiteral("住宿记录表(谁在哪个房间从何时住到何时,由谁登记);每位在住学生按其入住"
                         "日期开始一条住宿记录"),
-         Stays::openForEveryStudent},
+         openStaysForEveryStudent},
         {accountsVersion,
          QStringLiteral("用户角色(管理员、值班员;已有的用户都成为管理员)、每个用户名一个账户"
                         "(同名的后续行移到 重名用户 表)、操作记录表和登录失败的等待"),
-         UserAccounts::carryOverAccounts},
+         carryOverAccounts},
         {registrarNumberVersion,
          QStringLiteral("学生学籍号表(学生的学籍号,10 到 12 位),住宿记录加上学籍号一列")},
         {serverRightsVersion,
@@ -1256,87 +1205,6 @@ bool findValuesPastChecks(Engine &db, QStringList *problems, EngineError *error)
             return false;
     }
     return true;
-}
-
-bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error)
-{
-    *findings = DataFindings();
-    QStringList &problems = findings->problems;
-    int version = 1;
-    if (!storedVersion(db, &version, error))
-        return false;
-    // A student lives in the room of its identity; before rooms had one, of its number.
-    const bool identified = version >= roomIdentityVersion;
-    const QString inRoom = identified ? QStringLiteral("s.房间标识 = r.房间标识")
-                                      : QStringLiteral("s.房间编号 = r.房间编号");
-    const QString numbered =
-        QStringLiteral("exists (select 1 from 房间信息 r where r.房间编号 = s.房间编号)");
-    return eachRow(
-               db,
-               QStringLiteral("select 学号, 房间编号 from 学生信息 s where not exists (select 1 "
-                              "from 房间信息 r where %1)%2 order by 学号")
-                   .arg(inRoom, identified ? QStringLiteral(" and not (s.房间标识 is null and ") +
-                                                 numbered + QLatin1Char(')')
-                                           : QString()),
-               QStringLiteral("学生 (学号 %1) 的房间 %2 在 房间信息 中不存在"), &problems, error) &&
-           (!identified ||
-            eachRow(db,
-                    QStringLiteral("select 学号, 房间编号 from 学生信息 s where s.房间标识 is null "
-                                   "and %1 order by 学号")
-                        .arg(numbered),
-                    QStringLiteral("学生 (学号 %1) 住在房间 %2,却没有记下这个房间的房间标识(是别的"
-                                   "程序写入的?)"),
-                    &problems, error)) &&
-           (!identified ||
-            eachRow(db,
-                    QStringLiteral("select s.学号, s.房间编号, r.房间编号 from 学生信息 s join "
-                                   "房间信息 r on r.房间标识 = s.房间标识 where s.房间编号 <> "
-                                   "r.房间编号 order by s.学号"),
-                    QStringLiteral("学生 (学号 %1) 的房间编号 %2 与其房间的编号 %3 不一致"),
-                    &problems, error)) &&
-           eachRow(db,
-                   QStringLiteral("select 房间编号, 房间类型 from 房间信息 where 房间类型 not in "
-                                  "(select 类型编号 from 房间类型) order by 房间编号"),
-                   QStringLiteral("房间 (房间编号 %1) 的房间类型 %2 在 房间类型 中不存在"),
-                   &problems, error) &&
-           eachRow(db,
-                   QStringLiteral("select r.房间编号, count(*), t.限住人数 from 房间信息 r join "
-                                  "房间类型 t on r.房间类型 = t.类型编号 join 学生信息 s on %1 "
-                                  "group by r.房间编号, t.限住人数 having count(*) > t.限住人数 "
-                                  "order by r.房间编号")
-                       .arg(inRoom),
-                   QStringLiteral("房间 (房间编号 %1) 住有 %2 名学生,超过限住人数 %3"), &problems,
-                   error) &&
-           eachRow(db,
-                   QStringLiteral("select r.房间编号, r.使用性别, count(*) from 房间信息 r join "
-                                  "学生信息 s on %1 where s.性别 <> r.使用性别 group by "
-                                  "r.房间编号, r.使用性别 order by r.房间编号")
-                       .arg(inRoom),
-                   QStringLiteral("房间 (房间编号 %1) 的使用性别为%2,住有 %3 名性别不是%2的学生"),
-                   &problems, error) &&
-           eachRow(db,
-                   QStringLiteral("select 类型编号, 类型名称 from 房间类型 where 类型名称 in "
-                                  "(select 类型名称 from 房间类型 group by 类型名称 having "
-                                  "count(*) > 1) order by 类型名称, 类型编号"),
-                   QStringLiteral("房间类型 (类型编号 %1) 的类型名称 %2 与别的类型重复"), &problems,
-                   error) &&
-           (version < registrarNumberVersion ||
-            eachRow(db,
-                    QStringLiteral("select 学号, 学籍号 from 学生学籍号 where 学号 not in (select "
-                                   "学号 from 学生信息) order by 学号"),
-                    QStringLiteral("学籍号 %2 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
-                    error)) &&
-           (version < serverRightsVersion || db.dialect() != Dialect::Postgres ||
-            findLogGaps(db, &problems, error)) &&
-           eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
-                   QStringLiteral("Users 表中没有用户,没有人能登录。"), &problems, error) &&
-           eachRow(db,
-                   QStringLiteral("select count(*) from \"Users\" where \"Password\" not like "
-                                  "'$argon2id$%' having count(*) > 0"),
-                   QStringLiteral("Users: %1 行的口令以明文保存(登录一次后自动改为散列,或用 "
-                                  "passwd 重设)"),
-                   &findings->warnings, error) &&
-           UserAccounts::findProblems(db, &problems, &findings->warnings, error);
 }
 
 } // namespace Schema

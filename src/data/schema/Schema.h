@@ -176,12 +176,4 @@ bool validate(Engine &db, Findings *findings, EngineError *error);
 // word, so that opening reads no rows; check reads every row through this.
 bool findValuesPastChecks(Engine &db, QStringList *problems, EngineError *error);
 
-struct DataFindings
-{
-    QStringList problems; // rows that do not fit together, each named with its key
-    QStringList warnings; // worth knowing, nothing wrong
-};
-// What a check says about the rows of a database of ours.
-bool findDataProblems(Engine &db, DataFindings *findings, EngineError *error);
-
 } // namespace Schema

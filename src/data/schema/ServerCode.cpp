@@ -1,13 +1,13 @@
 #include "data/schema/ServerCode.h"
 
-#include "data/accounts/AuditLog.h"
-#include "data/accounts/LoginThrottle.h"
-#include "data/accounts/Password.h"
-#include "data/accounts/Rights.h"
-#include "data/accounts/Session.h"
-#include "data/dormitory/MoveInRules.h"
-#include "data/dormitory/Occupancy.h"
+#include "data/base/LoginWaits.h"
+#include "data/base/MoveInRule.h"
+#include "data/base/Password.h"
+#include "data/base/RightNames.h"
+#include "data/base/Session.h"
 #include "data/engine/Recordset.h"
+#include "data/schema/LogEntries.h"
+#include "data/schema/Occupants.h"
 #include "data/schema/Schema.h"
 
 namespace ServerCode {
@@ -1037,6 +1037,30 @@ $body$)"));
             return false;
     }
     return true;
+}
+
+namespace {
+
+bool nameOn(Engine &db, bool transaction, EngineError *error)
+{
+    if (db.dialect() != Engine::Dialect::Postgres)
+        return true;
+    Recordset set;
+    return db.execute(QStringLiteral("select set_config('tarnwick.user', ?, %1)")
+                          .arg(transaction ? QStringLiteral("true") : QStringLiteral("false")),
+                      {Session::user()}, &set, error);
+}
+
+} // namespace
+
+bool nameWhoChanges(Engine &db, EngineError *error)
+{
+    return nameOn(db, true, error);
+}
+
+bool nameWhoWorks(Engine &db, EngineError *error)
+{
+    return nameOn(db, db.inTransaction(), error);
 }
 
 bool dropDateChecks(Engine &db, EngineError *error)

@@ -42,6 +42,12 @@ QString functionDefinition(const QString &name, int version);
 QStringList triggerNames(int version);
 QStringList functionNames(int version);
 
+// On a server: the name of whoever works now, for the entries the server writes (a
+// connection that logged in to the server names its account itself). For the transaction
+// under way; or, by nameWhoWorks outside one, for the connection until it is named again.
+bool nameWhoChanges(Engine &db, EngineError *error);
+bool nameWhoWorks(Engine &db, EngineError *error);
+
 // Grants a desk's role what the desks need, and nothing else: it may connect, read the
 // version, log in, and do through row security and our triggers what the account logged in
 // on its connection may do.

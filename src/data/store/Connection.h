@@ -1,8 +1,10 @@
 #pragma once
 
 #include "data/base/EngineError.h"
+#include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/Value.h"
+#include "data/files/OpenDatabase.h"
 
 #include <QList>
 #include <QString>
@@ -20,8 +22,7 @@ class Connection
 public:
     enum State { Closed = 0, Open = 1 };
 
-    // The longest one user action waits for a database that another program holds.
-    static constexpr int lockTimeoutSeconds = 5;
+    static constexpr int lockTimeoutSeconds = Engine::lockTimeoutSeconds;
 
     Connection();
     ~Connection();
@@ -51,7 +52,7 @@ public:
     // The open engine, for the data store's transactions; null while closed.
     Engine *engine() const { return m_engine.get(); }
     // The name a server was given for whoever works on this connection, since it opened (see
-    // AuditLog::nameWhoWorks); null before.
+    // ServerCode::nameWhoWorks); null before.
     const std::optional<QString> &named() const { return m_named; }
     void setNamed(const QString &name) { m_named = name; }
 
@@ -64,11 +65,3 @@ private:
     EngineError m_error;
     std::optional<QString> m_named;
 };
-
-// What a database is opened for. Writing upgrades a database of an older version first; a
-// database of a newer version than this program knows is refused either way, so that it is
-// never written.
-enum class OpenFor { Reading, Writing };
-// Opens the database at a location and makes sure it is one of ours.
-std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error,
-                                     OpenFor purpose = OpenFor::Reading);

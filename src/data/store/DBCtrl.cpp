@@ -1,13 +1,13 @@
 #include "data/store/DBCtrl.h"
 
-#include "data/accounts/AuditLog.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/engine/ConnectionString.h"
 #include "data/engine/Engine.h"
 #include "data/engine/ServerAdvice.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
+#include "data/schema/ServerCode.h"
 #include "data/store/Connection.h"
 
 #include <QCoreApplication>
@@ -135,7 +135,7 @@ bool namedWhoWorks()
     if (Conn->named() == Session::user())
         return true;
     EngineError error;
-    if (!AuditLog::nameWhoWorks(*Conn->engine(), &error)) {
+    if (!ServerCode::nameWhoWorks(*Conn->engine(), &error)) {
         lastFailure = tell(Outcome::failed(statementFailedText, error));
         return false;
     }

@@ -3,6 +3,13 @@
 #include "data/engine/Recordset.h"
 
 #include <QList>
+#include <QString>
+
+// The value of a row's column, named, in a snapshot: how a Row reads its fields.
+inline Value cellOf(const Recordset &rows, int row, const QString &column)
+{
+    return rows.value(row, rows.fieldIndex(column));
+}
 
 // Rows read through the data store, each typed as Row reads it (Row::read(snapshot, row)),
 // and the snapshot itself for a list that shows them all: a list of tens of thousands of rows

@@ -18,6 +18,11 @@ QString user();
 // As the database said at the login (the tool works as an administrator of the database).
 void setRole(Role role);
 Role role();
+// Whether the database keeps the role: then every operation that needs a right reads it
+// afresh there (an account removed or demoted at another desk loses the right at its next
+// operation), and role() follows what it read. Off for the tool's fixed role.
+void setRoleKeptByDatabase(bool kept);
+bool roleKeptByDatabase();
 
 // Where the server checks the accounts' passwords: the proof of the logged-in account's password
 // that this desk's further connections log in with (held in memory only, like the password

@@ -1,4 +1,4 @@
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 
 namespace Session {
 
@@ -9,6 +9,7 @@ struct Current
     QString name;
     Role role = Role::None;
     QString proof;
+    bool keptByDatabase = false;
 };
 
 Current &current()
@@ -48,6 +49,16 @@ void setLoginProof(const QString &proof)
 QString loginProof()
 {
     return current().proof;
+}
+
+void setRoleKeptByDatabase(bool kept)
+{
+    current().keptByDatabase = kept;
+}
+
+bool roleKeptByDatabase()
+{
+    return current().keptByDatabase;
 }
 
 QString roleName(Role role)

@@ -1,10 +1,10 @@
 // The entry of the module tarnwick-reports: the occupancy report window with its printing,
 // and the lists' spreadsheet exports.
 
-#include "ListExport.h"
-#include "ReportDocumentPrinting.h"
-#include "ReportsModule.h"
-#include "forms/FrmOccupancy.h"
+#include "FrmOccupancy.h"
+#include "common/ListExport.h"
+#include "common/ReportDocumentPrinting.h"
+#include "common/ReportsModule.h"
 
 namespace {
 

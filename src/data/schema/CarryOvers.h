@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/base/EngineError.h"
+
+class Engine;
+
+// What an upgrade brings along into the tables of a new version, straight on the engine inside
+// the upgrade's transaction.
+namespace Schema {
+
+// For every student without an open stay, opens one from the stored move-in date, or with an
+// unknown start when that cannot be read: the upgrade to stays, and a new dormitory's students.
+bool openStaysForEveryStudent(Engine &db, EngineError *error);
+
+// The upgrade to roles: a later row of a name that an earlier row has (which no login ever
+// reached) moves to 重名用户 as it was, so that each name is one account; every user becomes an
+// administrator (管理员), so that nobody loses a right.
+bool carryOverAccounts(Engine &db, EngineError *error);
+
+} // namespace Schema

@@ -8,6 +8,12 @@ namespace Intake {
 
 namespace {
 
+// What cannot be used as given, and why, for the user.
+Outcome invalid(const QString &why)
+{
+    return Outcome::of(Outcome::Kind::Invalid, why);
+}
+
 // A header as it is compared: full-width forms as their plain ones, without blanks, marks of
 // a required column ("*"), a colon at the end or a remark in brackets.
 QString headerKey(const QString &header)
@@ -153,9 +159,6 @@ QStringList columnTitles(const SheetTable &table, const Mapping &mapping)
 
 Outcome checkMapping(const Mapping &mapping, const QString &choose)
 {
-    const auto invalid = [](const QString &why) {
-        return Outcome::of(Outcome::Kind::Invalid, why);
-    };
     if (mapping.headerRow < 0)
         return invalid(QStringLiteral("在表的前 %1 行中找不到表头。表头一行应写明各列是什么,至少"
                                       "要有\"姓名\"和\"性别\",以及\"学号\"或\"学籍号\";可以"
@@ -213,9 +216,6 @@ QString choicesText(const SheetTable &table, const Mapping &found, const Mapping
 
 Outcome applyChoices(const SheetTable &table, const QString &choices, Mapping *mapping)
 {
-    const auto invalid = [](const QString &why) {
-        return Outcome::of(Outcome::Kind::Invalid, why);
-    };
     Mapping applied = *mapping;
     const QStringList lines =
         choices.split(QRegularExpression(QStringLiteral("[\\n,，、]")), Qt::SkipEmptyParts);

@@ -213,49 +213,77 @@ end
 const QString sameProof = QStringLiteral("sha256(convert_to(%1, 'UTF8')) = "
                                          "sha256(convert_to(coalesce(%2, ''), 'UTF8'))");
 
-// The office's rule, when it refuses, as the server kept it while students lived in a room by
-// its number: as it was installed then, so that such a database is still found to be ours.
-QList<Function> ruleFunctionsByNumber()
+// The office's rule, when it refuses: no student moves into a room closed to moving in or
+// used for the other sex, nor one left fuller than its beds at commit. Until rooms had an
+// identity a student lived in the room of its number; from then on in the room of its
+// identity, counted as Occupancy counts (its number kept alike by tarnwick_room_of_student).
+// A version's code is as that version installed it, so that such a database is still ours.
+QList<Function> ruleFunctions(int version)
 {
     const QString plpgsql = QStringLiteral("plpgsql"), volatileCode = QStringLiteral("VOLATILE");
     const QString trigger = QStringLiteral("trigger");
-    return {
+    const bool byIdentity = version >= Schema::roomIdentityVersion;
+    const auto counted = [&](const QString &row) {
+        return byIdentity ? Occupancy::countIn(row)
+                          : QStringLiteral("(select count(*) from 学生信息 s where s.房间编号 = "
+                                           "%1.房间编号)")
+                                .arg(row);
+    };
+    const auto words = [&](QString body) {
+        return body.replace(QStringLiteral("{rule}"), ruleNow)
+            .replace(QStringLiteral("{room}"),
+                     byIdentity ? QStringLiteral("房间标识") : QStringLiteral("房间编号"))
+            .replace(QStringLiteral("{numberOfBad}"),
+                     byIdentity ? QStringLiteral("r.房间编号") : QStringLiteral("n.房间编号"))
+            .replace(QStringLiteral("{livingIn}"), counted(QStringLiteral("n")))
+            .replace(QStringLiteral("{inARoom}"),
+                     byIdentity ? QStringLiteral("where n.房间标识 is not null ") : QString())
+            .replace(QStringLiteral("{livingInNew}"), counted(QStringLiteral("NEW")))
+            .replace(QStringLiteral("{roomsMovedInto}"),
+                     byIdentity ? QStringLiteral("r.房间编号, c.房间标识")
+                                : QStringLiteral("c.房间编号"))
+            .replace(QStringLiteral("{byNumber}"),
+                     byIdentity ? QStringLiteral("r.房间编号") : QStringLiteral("c.房间编号"))
+            .replace(QStringLiteral("{countNow}"),
+                     byIdentity ? QStringLiteral("now_living := ") +
+                                      Occupancy::countIn(QStringLiteral("room")) + QLatin1Char(';')
+                                : QStringLiteral("select count(*) into now_living from 学生信息 s "
+                                                 "where s.房间编号 = room.房间编号;"));
+    };
+    QList<Function> all = {
         {QStringLiteral("tarnwick_rule_new_students"), QString(), trigger, plpgsql, true,
-         volatileCode,
-         QStringLiteral(R"(
+         volatileCode, words(QStringLiteral(R"(
 declare
     bad record;
 begin
-    if not (%1) then
+    if not ({rule}) then
         return null;
     end if;
-    select n.房间编号, r.可否入住, r.使用性别 into bad from new_rows n join 房间信息 r on r.房间编号 = n.房间编号
+    select {numberOfBad}, r.可否入住, r.使用性别 into bad from new_rows n join 房间信息 r on r.{room} = n.{room}
         where not r.可否入住 or r.使用性别 is distinct from n.性别 order by n.学号 limit 1;
     if found and not bad.可否入住 then
         raise exception '房间[%]不能入住', bad.房间编号 using errcode = 'check_violation';
     elsif found then
         raise exception '房间[%]供%生使用', bad.房间编号, bad.使用性别 using errcode = 'check_violation';
     end if;
-    insert into 入住检查暂存 (事务, 房间编号, 之前人数)
-        select txid_current(), n.房间编号, (select count(*) from 学生信息 s where s.房间编号 = n.房间编号) - count(*)
-        from new_rows n group by n.房间编号
+    insert into 入住检查暂存 (事务, {room}, 之前人数)
+        select txid_current(), n.{room}, {livingIn} - count(*)
+        from new_rows n {inARoom}group by n.{room}
         on conflict do nothing;
     return null;
 end
-)")
-             .arg(ruleNow)},
+)"))},
         {QStringLiteral("tarnwick_rule_moved_student"), QString(), trigger, plpgsql, true,
-         volatileCode,
-         QStringLiteral(R"(
+         volatileCode, words(QStringLiteral(R"(
 declare
     room_open boolean;
     room_sex text;
-    moved boolean := NEW.房间编号 is distinct from OLD.房间编号;
+    moved boolean := NEW.{room} is distinct from OLD.{room};
 begin
-    if not moved and NEW.性别 is not distinct from OLD.性别 or not (%1) then
+    if not moved and NEW.性别 is not distinct from OLD.性别 or not ({rule}) then
         return null;
     end if;
-    select r.可否入住, r.使用性别 into room_open, room_sex from 房间信息 r where r.房间编号 = NEW.房间编号;
+    select r.可否入住, r.使用性别 into room_open, room_sex from 房间信息 r where r.{room} = NEW.{room};
     if not found then
         return null;
     end if;
@@ -266,27 +294,26 @@ begin
         raise exception '房间[%]供%生使用', NEW.房间编号, room_sex using errcode = 'check_violation';
     end if;
     if moved then
-        insert into 入住检查暂存 (事务, 房间编号, 之前人数)
-            values (txid_current(), NEW.房间编号, (select count(*) from 学生信息 s where s.房间编号 = NEW.房间编号) - 1)
+        insert into 入住检查暂存 (事务, {room}, 之前人数)
+            values (txid_current(), NEW.{room}, {livingInNew} - 1)
             on conflict do nothing;
     end if;
     return null;
 end
-)")
-             .arg(ruleNow)},
+)"))},
         // At commit: the rooms moved into, locked, so that a desk moving into the same room
         // meanwhile waits and then counts this one's students too. A room that was fuller
         // before keeps what it had (a swap), none gets fuller than its beds.
         {QStringLiteral("tarnwick_rule_full_rooms"), QString(), trigger, plpgsql, true,
-         volatileCode, QStringLiteral(R"(
+         volatileCode, words(QStringLiteral(R"(
 declare
     room record;
     now_living bigint;
 begin
-    for room in select c.房间编号, c.之前人数, t.限住人数 from 入住检查暂存 c
-            join 房间信息 r on r.房间编号 = c.房间编号 join 房间类型 t on t.类型编号 = r.房间类型
-            where c.事务 = txid_current() order by c.房间编号 for no key update of r loop
-        select count(*) into now_living from 学生信息 s where s.房间编号 = room.房间编号;
+    for room in select {roomsMovedInto}, c.之前人数, t.限住人数 from 入住检查暂存 c
+            join 房间信息 r on r.{room} = c.{room} join 房间类型 t on t.类型编号 = r.房间类型
+            where c.事务 = txid_current() order by {byNumber} for no key update of r loop
+        {countNow}
         if now_living > room.限住人数 and now_living > room.之前人数 then
             raise exception '房间[%]已住满(限住 % 人,已住 % 人)', room.房间编号, room.限住人数, room.之前人数
                 using errcode = 'serialization_failure';
@@ -295,102 +322,14 @@ begin
     delete from 入住检查暂存 c where c.事务 = txid_current();
     return null;
 end
-)")},
+)"))},
     };
-}
-
-// The office's rule, when it refuses: no student moves into a room closed to moving in or
-// used for the other sex, nor one left fuller than its beds at commit. A student lives in the
-// room of its identity, counted as everywhere else.
-QList<Function> ruleFunctions()
-{
-    const QString plpgsql = QStringLiteral("plpgsql"), volatileCode = QStringLiteral("VOLATILE");
-    const QString trigger = QStringLiteral("trigger");
-    return {
-        {QStringLiteral("tarnwick_rule_new_students"), QString(), trigger, plpgsql, true,
-         volatileCode,
-         QStringLiteral(R"(
-declare
-    bad record;
-begin
-    if not (%1) then
-        return null;
-    end if;
-    select r.房间编号, r.可否入住, r.使用性别 into bad from new_rows n join 房间信息 r on r.房间标识 = n.房间标识
-        where not r.可否入住 or r.使用性别 is distinct from n.性别 order by n.学号 limit 1;
-    if found and not bad.可否入住 then
-        raise exception '房间[%]不能入住', bad.房间编号 using errcode = 'check_violation';
-    elsif found then
-        raise exception '房间[%]供%生使用', bad.房间编号, bad.使用性别 using errcode = 'check_violation';
-    end if;
-    insert into 入住检查暂存 (事务, 房间标识, 之前人数)
-        select txid_current(), n.房间标识, %2 - count(*)
-        from new_rows n where n.房间标识 is not null group by n.房间标识
-        on conflict do nothing;
-    return null;
-end
-)")
-             .arg(ruleNow, Occupancy::countIn(QStringLiteral("n")))},
-        {QStringLiteral("tarnwick_rule_moved_student"), QString(), trigger, plpgsql, true,
-         volatileCode,
-         QStringLiteral(R"(
-declare
-    room_number smallint;
-    room_open boolean;
-    room_sex text;
-    moved boolean := NEW.房间标识 is distinct from OLD.房间标识;
-begin
-    if not moved and NEW.性别 is not distinct from OLD.性别 or not (%1) then
-        return null;
-    end if;
-    select r.房间编号, r.可否入住, r.使用性别 into room_number, room_open, room_sex from 房间信息 r where r.房间标识 = NEW.房间标识;
-    if not found then
-        return null;
-    end if;
-    if moved and not room_open then
-        raise exception '房间[%]不能入住', room_number using errcode = 'check_violation';
-    end if;
-    if room_sex is distinct from NEW.性别 then
-        raise exception '房间[%]供%生使用', room_number, room_sex using errcode = 'check_violation';
-    end if;
-    if moved then
-        insert into 入住检查暂存 (事务, 房间标识, 之前人数)
-            values (txid_current(), NEW.房间标识, %2 - 1)
-            on conflict do nothing;
-    end if;
-    return null;
-end
-)")
-             .arg(ruleNow, Occupancy::countIn(QStringLiteral("NEW")))},
-        // At commit: the rooms moved into, locked, so that a desk moving into the same room
-        // meanwhile waits and then counts this one's students too. A room that was fuller
-        // before keeps what it had (a swap), none gets fuller than its beds.
-        {QStringLiteral("tarnwick_rule_full_rooms"), QString(), trigger, plpgsql, true,
-         volatileCode,
-         QStringLiteral(R"(
-declare
-    room record;
-    now_living bigint;
-begin
-    for room in select r.房间编号, c.房间标识, c.之前人数, t.限住人数 from 入住检查暂存 c
-            join 房间信息 r on r.房间标识 = c.房间标识 join 房间类型 t on t.类型编号 = r.房间类型
-            where c.事务 = txid_current() order by r.房间编号 for no key update of r loop
-        now_living := %1;
-        if now_living > room.限住人数 and now_living > room.之前人数 then
-            raise exception '房间[%]已住满(限住 % 人,已住 % 人)', room.房间编号, room.限住人数, room.之前人数
-                using errcode = 'serialization_failure';
-        end if;
-    end loop;
-    delete from 入住检查暂存 c where c.事务 = txid_current();
-    return null;
-end
-)")
-             .arg(Occupancy::countIn(QStringLiteral("room")))},
-        // A student's room is one room by its number and by its identity, whoever writes the
-        // row: one given by its number alone (another program, psql) gets the identity of the
-        // room that has the number, one given another identity that room's number.
-        {QStringLiteral("tarnwick_room_of_student"), QString(), trigger, plpgsql, true,
-         volatileCode, QStringLiteral(R"(
+    // A student's room is one room by its number and by its identity, whoever writes the row:
+    // one given by its number alone (another program, psql) gets the identity of the room that
+    // has the number, one given another identity that room's number.
+    if (byIdentity)
+        all.append({QStringLiteral("tarnwick_room_of_student"), QString(), trigger, plpgsql, true,
+                    volatileCode, QStringLiteral(R"(
 begin
     if TG_OP = 'INSERT' and NEW.房间标识 is null
             or TG_OP = 'UPDATE' and NEW.房间编号 is distinct from OLD.房间编号 and NEW.房间标识 is not distinct from OLD.房间标识 then
@@ -400,8 +339,8 @@ begin
     end if;
     return NEW;
 end
-)")},
-    };
+)")});
+    return all;
 }
 
 QList<Function> functions(int version)
@@ -702,7 +641,7 @@ begin
 end
 )")},
     };
-    all += version >= Schema::roomIdentityVersion ? ruleFunctions() : ruleFunctionsByNumber();
+    all += ruleFunctions(version);
     return all;
 }
 

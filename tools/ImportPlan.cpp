@@ -2,7 +2,7 @@
 
 #include "JetValue.h"
 
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/schema/Schema.h"

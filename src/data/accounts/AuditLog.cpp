@@ -1,9 +1,8 @@
 #include "data/accounts/AuditLog.h"
 
 #include "data/accounts/Rights.h"
-#include "data/accounts/Session.h"
 #include "data/base/Clock.h"
-#include "data/base/RoomNames.h"
+#include "data/base/Session.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/store/DBCtrl.h"
@@ -13,115 +12,6 @@
 namespace AuditLog {
 
 namespace {
-
-struct Field
-{
-    QString label;
-    QString text; // SQL that both engines read, giving the field's value as text, never Null
-    // How it is told: in the row's whole text and its edits, in edits only, or in edits that
-    // keep the row's room only.
-    enum class Told { Always, InEdits, InEditsOfTheSameRoom } told = Told::Always;
-};
-
-const QString roomLabel = QStringLiteral("房间");
-
-struct Shape
-{
-    QString table;
-    QString key; // what names the row in an entry
-    QList<Field> fields;
-    QString lookup = key;                  // what finds the row
-    QString room = QStringLiteral("null"); // the room an entry is about, by its identity
-    QString order = key;                   // the order of several rows' entries
-
-    // The row as one text: what an entry says was added or deleted.
-    QString text() const
-    {
-        QStringList parts;
-        for (const Field &field : fields) {
-            if (field.told == Field::Told::Always)
-                parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
-        }
-        return parts.join(QStringLiteral(" || '; ' || "));
-    }
-    // Each field's text of the row with the bound key, in order, and first the key's.
-    QString select() const
-    {
-        QStringList texts{QStringLiteral("cast(%1 as text)").arg(key)};
-        for (const Field &field : fields)
-            texts.append(field.text);
-        texts.append(room);
-        return QStringLiteral("select %1 from %2 where %3=?")
-            .arg(texts.join(QStringLiteral(", ")), table, lookup);
-    }
-};
-
-const Shape &shapeOf(Record record)
-{
-    using Told = Field::Told;
-    // A student's room as the user reads it; by its number where the room is not known.
-    static const Shape student{
-        QStringLiteral("学生信息"),
-        QStringLiteral("学号"),
-        {{QStringLiteral("姓名"), QStringLiteral("姓名")},
-         {QStringLiteral("性别"), QStringLiteral("性别")},
-         {roomLabel, QStringLiteral("coalesce((select %1 from 房间信息 r where r.房间标识 = "
-                                    "学生信息.房间标识), cast(房间编号 as text))")
-                         .arg(roomNameSql(QStringLiteral("r")))},
-         {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
-         {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
-         {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
-         {QStringLiteral("入住时间"), QStringLiteral("日期")},
-         {QStringLiteral("床位"), QStringLiteral("coalesce(cast(床位 as text), '')"),
-          Told::InEditsOfTheSameRoom}}};
-    static const Shape room{
-        QStringLiteral("房间信息"),
-        roomNameSql(QStringLiteral("房间信息")),
-        {{QStringLiteral("房间类型"),
-          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
-                         "房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as text))")},
-         {QStringLiteral("使用性别"), QStringLiteral("使用性别")},
-         {QStringLiteral("可否入住"),
-          QStringLiteral("case when 可否入住 then 'True' else 'False' end")},
-         {QStringLiteral("楼栋"),
-          QStringLiteral("coalesce((select b.楼栋名称 from 楼栋 b where b.楼栋标识 = "
-                         "房间信息.楼栋标识), '%1')")
-              .arg(noBuildingText),
-          Told::InEdits},
-         {QStringLiteral("楼层"), QStringLiteral("coalesce(cast(楼层 as text), '')"),
-          Told::InEdits}},
-        QStringLiteral("房间标识"),
-        QStringLiteral("房间标识"),
-        QStringLiteral("房间信息.楼栋标识 nulls first, 房间信息.房间编号")};
-    static const Shape building{
-        QStringLiteral("楼栋"),
-        QStringLiteral("楼栋名称"),
-        {{QStringLiteral("楼栋名称"), QStringLiteral("楼栋名称")},
-         {QStringLiteral("性别"), QStringLiteral("coalesce(楼栋性别, '不限')")},
-         {QStringLiteral("备注"), QStringLiteral("coalesce(备注, '')")}},
-        QStringLiteral("楼栋标识")};
-    static const Shape type{
-        QStringLiteral("房间类型"),
-        QStringLiteral("类型编号"),
-        {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
-         {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}}};
-    static const Shape none;
-    switch (record) {
-    case Record::Student:
-        return student;
-    case Record::Room:
-        return room;
-    case Record::Type:
-        return type;
-    case Record::Building:
-        return building;
-    case Record::User:
-    case Record::Database:
-    case Record::Settings:
-        break;
-    }
-    return none;
-}
 
 // The first row that the query left in Rs, as texts (its room last, as a value); none when it
 // found no row.
@@ -138,10 +28,16 @@ std::optional<QStringList> firstRow(Value *room = nullptr)
     return texts;
 }
 
-const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
-const QString columnsWithRoom = columns + QStringLiteral(", 房间标识");
+const QString columnsWithRoom = columns + QStringLiteral(", ") + roomColumn;
 
 bool writing = true;
+
+// Whether the program writes the entries of a change now: not where the database does.
+bool programWrites()
+{
+    Engine *db = DBCtrl::engine();
+    return writing && !(db && keptByDatabase(*db));
+}
 
 // An entry for each row of the record's table that the condition picks, with what it was and
 // what it became as SQL expressions over the row (its text, or null). A condition on a bound
@@ -151,9 +47,8 @@ QString fromRows(Record record, const QString &condition, const QString &before,
 {
     const Shape &shape = shapeOf(record);
     return QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), %3, %4, "
-                          "%5 from %6 where %7 order by %8")
-        .arg(columnsWithRoom, shape.key, before, after, shape.room, shape.table, condition,
-             shape.order);
+                          "%5 from %6 where %7 order by %2")
+        .arg(columnsWithRoom, shape.key, before, after, shape.room, shape.table, condition);
 }
 
 // One entry as it is given, through either path.
@@ -210,40 +105,20 @@ QString selectStatement(const Filter &filter, QList<Value> *params)
 
 } // namespace
 
-QString recordName(Record record)
+QString roleText(const QString &stored)
 {
-    switch (record) {
-    case Record::Student:
-        return QStringLiteral("学生");
-    case Record::Room:
-        return QStringLiteral("房间");
-    case Record::Type:
-        return QStringLiteral("房间类型");
-    case Record::User:
-        return QStringLiteral("用户");
-    case Record::Settings:
-        return QStringLiteral("办公室设置");
-    case Record::Building:
-        return QStringLiteral("楼栋");
-    case Record::Database:
-        break;
-    }
-    return QStringLiteral("数据库");
+    const QString name = Session::roleName(Session::roleNamed(stored));
+    return QStringLiteral("角色: ") + (name.isEmpty() ? QStringLiteral("(无)") : name);
 }
 
-std::optional<Record> recordNamed(const QString &name)
+bool keptByDatabase(const Engine &db)
 {
-    for (const Record record : {Record::Student, Record::Room, Record::Type, Record::User,
-                                Record::Database, Record::Settings, Record::Building}) {
-        if (recordName(record) == name)
-            return record;
-    }
-    return std::nullopt;
+    return db.dialect() == Engine::Dialect::Postgres;
 }
 
 bool deleting(Record record, const QString &column, const Value &value)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        shapeOf(record).text(), QStringLiteral("null")),
@@ -252,7 +127,7 @@ bool deleting(Record record, const QString &column, const Value &value)
 
 bool deletingStudentsOfType(qint16 typeId)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     const Shape &shape = shapeOf(Record::Student);
     return DBCtrl::ExecuteSQL(
@@ -270,7 +145,7 @@ bool added(Record record, const Value &key)
 
 bool added(Record record, const QString &column, const Value &value)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        QStringLiteral("null"), shapeOf(record).text()),
@@ -279,7 +154,7 @@ bool added(Record record, const QString &column, const Value &value)
 
 bool added(Record record, const QString &keys)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     const Shape &shape = shapeOf(record);
     return DBCtrl::ExecuteSQL(fromRows(record, QStringLiteral("%1 in (%2)").arg(shape.lookup, keys),
@@ -290,7 +165,7 @@ bool added(Record record, const QString &keys)
 bool beforeEdit(Record record, const Value &key, Edit *edit)
 {
     *edit = {record, key, std::nullopt};
-    if (!writing)
+    if (!programWrites())
         return true;
     if (!DBCtrl::ExecuteSQL(shapeOf(record).select(), {key}))
         return false;
@@ -335,12 +210,14 @@ bool afterEdit(const Edit &edit)
 
 bool write(Engine &db, const Entry &entry, EngineError *error)
 {
+    if (keptByDatabase(db))
+        return true;
     return db.execute(entrySql, entryValues(entry), nullptr, error);
 }
 
 bool write(const Entry &entry)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(entrySql, entryValues(entry));
 }
@@ -362,6 +239,13 @@ bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error)
     QList<Value> params;
     const QString sql = selectStatement(filter, &params);
     return db.execute(sql, params, rows, error);
+}
+
+std::unique_ptr<Cursor> listing(Engine &db, const Filter &filter, EngineError *error)
+{
+    QList<Value> params;
+    const QString sql = selectStatement(filter, &params);
+    return db.query(sql, params, error);
 }
 
 Fallible<QStringList> users()

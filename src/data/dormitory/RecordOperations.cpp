@@ -368,10 +368,11 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
                 consent);
             !rule)
             return rule;
-        // Each into the other's bed: the first leaves its bed for a moment, so that the second
-        // can take it (the database holds a bed to one student at every step); the log sees
-        // each move whole.
-        if (first.bed &&
+        // Each into the other's bed: on a file the first leaves its bed for a moment, so that
+        // the second can take it (the file holds a bed to one student at every step; the log
+        // the program writes sees each move whole); a server holds it at commit.
+        Engine *engine = DBCtrl::engine();
+        if (first.bed && engine && engine->dialect() == Engine::Dialect::Sqlite &&
             !ExecuteSQL(QStringLiteral("update 学生信息 set 床位 = null where 学号=") + n(One)))
             return failure();
         for (const auto &[row, into] : {std::pair{&second, &first}, std::pair{&first, &second}}) {

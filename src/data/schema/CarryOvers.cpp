@@ -4,6 +4,8 @@
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
+#include "data/schema/Schema.h"
+#include "data/schema/ServerCode.h"
 
 #include <QDate>
 #include <QStringList>
@@ -97,14 +99,20 @@ bool giveBeds(Engine &db, EngineError *error)
 
 bool carryOverBuildings(Engine &db, EngineError *error)
 {
-    return db.execute(QStringLiteral("update 房间信息 set 楼层 = ") +
+    // On a server the floors and beds are written under the code of the version before (whose
+    // log tells none of them), a stay's dates as they were written; then the server takes the
+    // code that keeps the buildings and beds.
+    const bool server = db.dialect() == Engine::Dialect::Postgres;
+    return (!server || ServerCode::dropDateChecks(db, error)) &&
+           db.execute(QStringLiteral("update 房间信息 set 楼层 = ") +
                           floorOfNumberSql(QStringLiteral("房间编号")),
                       {}, nullptr, error) &&
            giveBeds(db, error) &&
            db.execute(QStringLiteral("update 住宿记录 set 床位 = (select s.床位 from 学生信息 s "
                                      "where s.学号 = 住宿记录.学号 and s.房间标识 = "
                                      "住宿记录.房间标识) where 迁出日期 is null"),
-                      {}, nullptr, error);
+                      {}, nullptr, error) &&
+           (!server || ServerCode::install(db, buildingsVersion, error));
 }
 
 } // namespace Schema

@@ -26,9 +26,13 @@ inline constexpr int staysVersion = 3;    // the stays: who lived in which room,
 inline constexpr int accountsVersion = 4;
 // Each student's registrar number, 学籍号.
 inline constexpr int registrarNumberVersion = 5;
+// On a server: every rule a file keeps, kept by the server too, validated; the log written by
+// the server in the transaction of each change, numbered so that a removed entry shows; the
+// accounts' logins, rights and wait after wrong passwords kept by the server.
+inline constexpr int serverRightsVersion = 6;
 // Rooms known by an identity of their own (房间标识), their number a unique column beside it:
 // students, stays and the log refer to a room by its identity.
-inline constexpr int roomIdentityVersion = 6;
+inline constexpr int roomIdentityVersion = 7;
 // Buildings (楼栋) and floors: a room may belong to a building, its number unique within it; and
 // each living student's bed (床位), unique in the room. The stays keep the building and the bed.
 inline constexpr int buildingsVersion = roomIdentityVersion + 1;
@@ -38,12 +42,13 @@ enum class Kind {
     Text,         // text that must be there
     OptionalText, // text or Null
     Boolean,
-    DateText,      // the move-in date, kept as the text a move-in writes
-    PasswordHash,  // text: the password's Argon2id string
-    Serial,        // a 64-bit key that the database numbers new rows with
-    OptionalDate,  // a date as ISO text (yyyy-MM-dd), or Null
-    OptionalId,    // a 64-bit integer naming a row of another table by its Serial key, or Null
-    OptionalInt16, // a signed 16-bit number, or Null
+    DateText,       // the move-in date, kept as the text a move-in writes
+    PasswordHash,   // text: the password's Argon2id string
+    Serial,         // a 64-bit key that the database numbers new rows with
+    OptionalDate,   // a date as ISO text (yyyy-MM-dd), or Null
+    OptionalNumber, // a 64-bit integer, or Null: a row of another table by its Serial key, an
+                    // entry's place in the log
+    OptionalInt16,  // a signed 16-bit number, or Null
 };
 
 struct Column
@@ -68,7 +73,7 @@ struct Column
     bool nullable() const
     {
         return kind == Kind::OptionalText || kind == Kind::OptionalDate ||
-               kind == Kind::OptionalId || kind == Kind::OptionalInt16;
+               kind == Kind::OptionalNumber || kind == Kind::OptionalInt16;
     }
 };
 
@@ -100,6 +105,10 @@ struct Index
     // The version from which the index is no longer ours (another took its place); 0 when it
     // stays.
     int until = 0;
+    // On a server, a unique constraint checked as each transaction commits, so that rows may
+    // trade their values within one (two students their beds) and the office's rule speaks
+    // first; a file keeps it as a unique index.
+    bool atCommit = false;
 
     QStringList columns() const;
 };

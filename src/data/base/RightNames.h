@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// What only an administrator may do, and why a clerk may not, in the words that the program's
+// checks (Rights) and a server's own code both say.
+namespace Rights {
+
+enum class Right {
+    DeleteRooms,
+    EditTypes,
+    DeleteTypes,
+    Restore,
+    ManageUsers,
+    ReadLog,
+    ChangeSettings, // what every desk of the office shares
+    DeleteBuildings,
+};
+
+// Why it is refused, for a disabled control's tooltip and the refusal's box.
+QString whyNot(Right right);
+
+} // namespace Rights

@@ -5,6 +5,8 @@
 #include "data/dormitory/Occupancy.h"
 #include "data/store/DBCtrl.h"
 
+#include <QRegularExpression>
+
 namespace Rooms {
 
 namespace {
@@ -150,10 +152,17 @@ Fallible<Room> named(const QString &typed)
     const auto invalid = [](const QString &text) {
         return Outcome::of(Outcome::Kind::Invalid, text);
     };
-    if (!read)
+    if (!read) {
+        // A number past the 16 bits of a room's number is told as such.
+        static const QRegularExpression number(QStringLiteral("(-?\\d+)\\s*[室号房]?$"));
+        const QRegularExpressionMatch m = number.match(typed.trimmed());
+        if (m.hasMatch())
+            return invalid(
+                QStringLiteral("房间编号[%1]不在 -32768 到 32767 之间!").arg(m.captured(1)));
         return invalid(QStringLiteral("[%1]不是房间,应写成房间编号或“楼栋 房间编号”(例如“3号楼 "
                                       "512”)!")
                            .arg(typed.trimmed()));
+    }
     Filter filter;
     if (!read->building.isEmpty()) {
         const auto building =

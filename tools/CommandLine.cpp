@@ -229,17 +229,23 @@ const QList<Command> &commands()
           {QStringLiteral("--column"), QStringLiteral("FIELD=HEADER"), false, true},
           {QStringLiteral("--skip-problems"), QString()},
           {QStringLiteral("--skip-hidden"), QString()},
+          {QStringLiteral("--building"), QStringLiteral("NAME"), false, true},
           dryRun},
          QStringLiteral(
              "从电子表格 FILE(.xlsx、.xls 或 .csv)批量入住新生:按表头找到各列,列出每一行\n"
-             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位。--sheet 选择工作表\n"
+             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位(逐栋按楼层从低到高,\n"
+             "一个班尽量住在同一层)。--building 只入住这个楼栋的房间(可以多次;未分楼栋\n"
+             "的房间写“未分楼栋”)。--sheet 选择工作表\n"
              "(名称,或从 1 数起的序号);--column 班级=专业班级 指定某项在哪一列(可以多次)。\n"
              "任何一行有问题,或加了 --dry-run,都不写入(有问题时退出状态为 1);加\n"
              "--skip-problems 则不导入有问题的行,其余的入住;--skip-hidden 不导入隐藏的行。\n"
              "否则在一个事务中全部入住。\n"
              "Bring new students in from a spreadsheet (.xlsx, .xls or .csv): each row's "
              "problems\nand room are printed; --allocate finds beds for rows without a "
-             "room; --sheet\nchooses the worksheet (by name, or its number from 1); --column "
+             "room (building by\nbuilding, floors from the lowest, a class on one floor "
+             "where the beds allow);\n--building NAME brings them into that building's rooms "
+             "only (as often as\nneeded; 未分楼栋 for the rooms of none); --sheet\nchooses the "
+             "worksheet (by name, or its number from 1); --column "
              "FIELD=HEADER says\nwhich column holds a field (as often as needed). Nothing is "
              "written with\n--dry-run or when any row has a problem (exit status 1), unless "
              "--skip-problems\nleaves those rows out and brings the rest in; --skip-hidden "

@@ -10,6 +10,7 @@
 
 #include "data/base/Session.h"
 #include "data/dormitory/Buildings.h"
+#include "data/dormitory/OccupancyReport.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Students.h"
@@ -281,4 +282,36 @@ TEST(BuildingsOnAServer, ADesksRoleAsAClerkIsRefusedDeletingABuildingAndTheServe
                      "小王|修改|楼栋|新楼|备注: |备注: 北区",
                      "小王|修改|房间|学苑楼 301|楼栋: 未分楼栋|楼栋: 学苑楼",
                      "小王|修改|学生|1|床位: 1|床位: 2"}));
+}
+
+// The report: each building's totals (the rooms of none as 未分楼栋), its free beds by type and
+// sex, and the whole; a room fuller than its type named by its building and number.
+TEST_P(BuildingRegister, TheReportGivesEachBuildingItsTotalsAndFreeBedsByTypeAndSex)
+{
+    TestDatabase db(buildingsSeed());
+    ASSERT_TRUE(AddStuInfo(40, QStringLiteral("加床"), QStringLiteral("男"),
+                           roomNamed(QStringLiteral("301")), 18, QString(), QString(),
+                           QStringLiteral("2026/9/1")));
+    OccupancyReport report;
+    ASSERT_TRUE(report.compute());
+    ASSERT_TRUE(report.hasBuildings());
+    EXPECT_EQ(report.buildingTable().rows,
+              (QList<QStringList>{{"1号楼", "3", "3", "14", "0", "2", "12", "14.3"},
+                                  {"2号楼", "1", "1", "4", "0", "1", "3", "25.0"},
+                                  {"学苑楼", "1", "1", "4", "0", "0", "4", "0.0"},
+                                  {"未分楼栋", "1", "1", "1", "0", "2", "0", "200.0"},
+                                  {"合计", "6", "6", "23", "0", "5", "19", "21.7"}}));
+    const TextTable bySex = report.buildingTypeSexTable();
+    EXPECT_EQ(bySex.headers, (QStringList{"楼栋", "类型名称", "限住人数", "性别", "房间数",
+                                          "床位数", "已住人数", "空床位数"}));
+    EXPECT_EQ(bySex.rows.mid(0, 4),
+              (QList<QStringList>{{"1号楼", "四人间", "4", "男", "2", "8", "2", "6"},
+                                  {"1号楼", "四人间", "4", "女", "0", "0", "0", "0"},
+                                  {"1号楼", "六人间", "6", "男", "1", "6", "0", "6"},
+                                  {"1号楼", "六人间", "6", "女", "0", "0", "0", "0"}}));
+    EXPECT_EQ(bySex.rows.last(), (QStringList{"合计", "", "", "", "6", "23", "5", "19"}));
+    const TextTable issues = report.issueTable();
+    EXPECT_EQ(issues.headers.at(1), QStringLiteral("房间"));
+    ASSERT_EQ(issues.rows.size(), 1);
+    EXPECT_EQ(issues.rows.first().mid(0, 2), (QStringList{"超员的房间", "301"}));
 }

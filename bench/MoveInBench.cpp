@@ -104,8 +104,8 @@ QStringList rowsWritten(Engine &db)
          {QStringLiteral("select * from 学生信息 order by 学号"),
           QStringLiteral(
               "select 学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, 类型名称, 入住日期, "
-              "迁出日期, 结束方式, 入住登记人, 迁出登记人, 学籍号 from 住宿记录 order by "
-              "学号"),
+              "迁出日期, 结束方式, 入住登记人, 迁出登记人, 学籍号, 楼栋名称, 床位 from 住宿记录 "
+              "order by 学号"),
           QStringLiteral("select 用户, 操作, 对象, 记录, 原值, 新值, 数据库角色, 房间标识 from "
                          "操作记录 order by cast(记录 as integer)")}) {
         Recordset rows;
@@ -176,16 +176,19 @@ double bareMoveIns(const QString &path, const std::map<qint64, Room> &rooms, int
         sqlite3_stmt *commit = prepared(db, "commit");
         sqlite3_stmt *addStudent =
             prepared(db, "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 年龄, 电话, "
-                         "班级, 日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        sqlite3_stmt *openStay =
-            prepared(db, "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, "
-                         "类型名称, 入住日期, 入住登记人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                         "班级, 日期, 床位) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        sqlite3_stmt *openStay = prepared(
+            db, "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, "
+                "类型名称, 入住日期, 入住登记人, 床位) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?)");
         sqlite3_stmt *logEntry = prepared(
             db, "insert into 操作记录 (时间, 用户, 操作, 对象, 记录, 原值, 新值) values (?, "
                 "?, '添加', '学生', ?, null, ?)");
+        std::map<qint64, int> beds; // each room's beds given, from 1 up as the rooms start empty
         for (int i = 1; i <= count; ++i) {
             const NewStudent s = student(i);
             const Room &room = rooms.at(s.room.value());
+            const int bed = ++beds[s.room.value()];
             step(begin);
             sqlite3_bind_int(addStudent, 1, s.number);
             bindText(addStudent, 2, nameUtf8);
@@ -196,6 +199,7 @@ double bareMoveIns(const QString &path, const std::map<qint64, Room> &rooms, int
             bindText(addStudent, 7, phoneUtf8);
             bindText(addStudent, 8, classUtf8);
             bindText(addStudent, 9, dateUtf8);
+            sqlite3_bind_int(addStudent, 10, bed);
             step(addStudent);
             sqlite3_bind_int(openStay, 1, s.number);
             bindText(openStay, 2, nameUtf8);
@@ -207,6 +211,7 @@ double bareMoveIns(const QString &path, const std::map<qint64, Room> &rooms, int
             bindText(openStay, 8, room.typeName);
             bindText(openStay, 9, startUtf8);
             bindText(openStay, 10, user);
+            sqlite3_bind_int(openStay, 11, bed);
             step(openStay);
             bindText(logEntry, 1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8());
             bindText(logEntry, 2, user);
@@ -304,10 +309,10 @@ void command(PGconn *connection, const char *sql, int count = 0,
 // rights and keep the row security.
 const char *const serverMoveIn =
     "with s as (insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 年龄, 电话, 班级, "
-    "日期) "
-    "values ($1, $2, $3, $4, $5, $6, $7, $8, $9)) insert into 住宿记录 (学号, 姓名, 性别, 班级, "
-    "电话, 房间编号, 房间标识, 类型名称, 入住日期, 入住登记人) values ($1, $2, $3, $8, $7, $4, $5, "
-    "$10, $11, $12)";
+    "日期, 床位) "
+    "values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $13)) insert into 住宿记录 (学号, 姓名, 性别, "
+    "班级, 电话, 房间编号, 房间标识, 类型名称, 入住日期, 入住登记人, 床位) values ($1, $2, $3, $8, "
+    "$7, $4, $5, $10, $11, $12, $13)";
 
 double oneRoundTripMoveIns(const QString &location, const std::map<qint64, Room> &rooms, int count)
 {
@@ -320,23 +325,27 @@ double oneRoundTripMoveIns(const QString &location, const std::map<qint64, Room>
                      classUtf8 = className.toUtf8(), dateUtf8 = inDate.toUtf8(),
                      startUtf8 = stayStart.toUtf8(), ageText = QByteArray::number(age);
     const double ms = millisecondsOf([&] {
-        PGresult *prepared = PQprepare(connection, "move_in", serverMoveIn, 12, nullptr);
+        PGresult *prepared = PQprepare(connection, "move_in", serverMoveIn, 13, nullptr);
         if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
             fail("preparing the move-in", PQerrorMessage(connection));
         PQclear(prepared);
+        std::map<qint64, int> beds;
         for (int i = 1; i <= count; ++i) {
             const NewStudent s = student(i);
             const Room &room = rooms.at(s.room.value());
+            const QByteArray bed = QByteArray::number(++beds[s.room.value()]);
             const QByteArray number = QByteArray::number(s.number),
                              roomNo = QByteArray::number(room.number),
                              roomId = QByteArray::number(s.room.value());
-            const char *values[] = {
-                number.constData(),        nameUtf8.constData(),  sexUtf8.constData(),
-                roomNo.constData(),        roomId.constData(),    ageText.constData(),
-                phoneUtf8.constData(),     classUtf8.constData(), dateUtf8.constData(),
-                room.typeName.constData(), startUtf8.constData(), user.constData()};
+            const char *values[] = {number.constData(),    nameUtf8.constData(),
+                                    sexUtf8.constData(),   roomNo.constData(),
+                                    roomId.constData(),    ageText.constData(),
+                                    phoneUtf8.constData(), classUtf8.constData(),
+                                    dateUtf8.constData(),  room.typeName.constData(),
+                                    startUtf8.constData(), user.constData(),
+                                    bed.constData()};
             PGresult *result =
-                PQexecPrepared(connection, "move_in", 12, values, nullptr, nullptr, 0);
+                PQexecPrepared(connection, "move_in", 13, values, nullptr, nullptr, 0);
             if (PQresultStatus(result) != PGRES_COMMAND_OK)
                 fail("a move-in in one round trip", PQerrorMessage(connection));
             PQclear(result);

@@ -5,6 +5,7 @@
 #include "support/ToolRun.h"
 
 #include "data/base/Session.h"
+#include "data/dormitory/MoveInRules.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseFile.h"
 #include "data/files/DatabaseLocation.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -78,6 +80,74 @@ TEST_P(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
                             QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2026/1/1")));
     EXPECT_EQ(everything(db), before);
     EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+// A move-in on its own (on a server, one statement where the room takes the student) comes to
+// what the same move-in inside a larger transaction comes to (the whole way, statement by
+// statement), under each of the office's rules: the same outcome, rows, beds, stays and entries.
+TEST_P(RecordOperations, AMoveInOnItsOwnWritesWhatOneInsideATransactionWrites)
+{
+    using MoveInRules::Consent, MoveInRules::Rule;
+    const struct
+    {
+        std::optional<Rule> rule; // set first
+        qint16 no, room;
+        QString sex, phone;
+        Consent consent;
+        std::optional<qint16> bed;
+    } moveIns[] = {
+        {std::nullopt, 10, 102, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 11, 102, QStringLiteral("男"), QStringLiteral("138"), Consent::NotAsked, 3},
+        {std::nullopt, 12, 201, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 13, 301, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        // Full, no bed free: the one after the highest.
+        {std::nullopt, 14, 301, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 10, 102, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 15, 102, QStringLiteral("男"), QString(), Consent::NotAsked, 3},
+        {std::nullopt, 15, 102, QStringLiteral("男"), QString(), Consent::NotAsked, 9},
+        {std::nullopt, 15, 999, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {Rule::Ask, 16, 201, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 16, 201, QStringLiteral("男"), QString(), Consent::Given, std::nullopt},
+        {std::nullopt, 17, 102, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {Rule::Refuse, 18, 301, QStringLiteral("男"), QString(), Consent::Given, std::nullopt},
+        {std::nullopt, 18, 301, QStringLiteral("男"), QString(), Consent::AppliedToTheWhole, 3},
+        {std::nullopt, 19, 101, QStringLiteral("女"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 20, 102, QStringLiteral("男"), QString(), Consent::Given, std::nullopt},
+    };
+    const auto written = [&](bool inATransaction) {
+        TestDatabase db(standardSeed());
+        NoticeRecorder notices;
+        QStringList seen;
+        for (const auto &m : moveIns) {
+            if (m.rule)
+                EXPECT_TRUE(MoveInRules::setRule(*m.rule));
+            const auto moveIn = [&] {
+                return AddStuInfo(m.no, QStringLiteral("新生"), m.sex, roomNo(m.room), 19, m.phone,
+                                  QStringLiteral("一班"), QStringLiteral("2026/9/1"), m.consent,
+                                  m.bed);
+            };
+            const Outcome outcome =
+                inATransaction ? inOneTransaction([&] { return moveIn(); }) : moveIn();
+            seen.append(
+                QStringLiteral("%1 %2 %3").arg(m.no).arg(int(outcome.kind)).arg(outcome.text));
+        }
+        return seen + db.rows(QStringLiteral("select * from 学生信息 order by 学号")) +
+               db.rows(QStringLiteral("select 学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, "
+                                      "类型名称, 入住日期, 迁出日期, 入住登记人, 学籍号, 楼栋名称, "
+                                      "床位 from 住宿记录 order by 学号")) +
+               db.rows(QStringLiteral("select 用户, 操作, 对象, 记录, 原值, 新值 from 操作记录 "
+                                      "order by 编号")) +
+               notices.texts();
+    };
+    const QStringList alone = written(false);
+    EXPECT_EQ(alone, written(true));
+    // What the cases are for: some in, the rest refused, warned or told apart.
+    EXPECT_TRUE(alone.contains(QStringLiteral("14 %1 ").arg(int(Outcome::Kind::Done))));
+    EXPECT_TRUE(alone.contains(QStringLiteral("16 %1 ").arg(int(Outcome::Kind::Done))));
+    EXPECT_EQ(
+        alone.filter(QRegularExpression(QStringLiteral("^\\d+ %1 ").arg(int(Outcome::Kind::Done))))
+            .size(),
+        8);
 }
 
 // Each operation tells a taken key, a row it would refer to that is gone (deleted a moment ago

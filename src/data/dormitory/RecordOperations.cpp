@@ -6,6 +6,7 @@
 #include "data/base/Text.h"
 #include "data/dormitory/Beds.h"
 #include "data/dormitory/Buildings.h"
+#include "data/dormitory/Occupancy.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Stays.h"
 
@@ -130,14 +131,74 @@ Outcome bedsFitType(RoomId room, const QString &roomName, qint16 capacityNow, qi
 
 } // namespace
 
+namespace {
+
+// A text as stored: none when blank.
+Value unlessBlank(const QString &text)
+{
+    return isBlank(text) ? Value() : Value(text);
+}
+
+const QString addStudentSql =
+    QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄, 电话, "
+                   "班级, 日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// On a server, a move-in that the room takes without a word (open, for the student's sex, not
+// full, or one the office's rule lets the student into; the bed chosen free or a bed free) in one
+// round trip: the checks, the student's row in
+// the lowest free bed and the stay in one statement, whose triggers write the entry and keep
+// the office's rule, the rights and the room's lock at commit as for every insert. False when
+// it did not move the student in, nothing changed: the whole way then says why (the number
+// taken, the room gone or full, the bed taken, the office's rule).
+bool movedInAtOnce(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
+                   qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
+                   MoveInRules::Consent consent, std::optional<qint16> Bed)
+{
+    if (!Beds::given() || !Stays::keeping())
+        return false;
+    static const QString insert =
+        QStringLiteral(
+            "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄, 电话, 班级, "
+            "日期) select cast(? as smallint), cast(? as text), cast(? as text), r.房间编号, "
+            "r.房间标识, b.床位, cast(? as smallint), cast(? as text), cast(? as text), cast(? as "
+            "text) from 房间信息 r join 房间类型 t on t.类型编号 = r.房间类型 cross join lateral "
+            "(select min(n) as 床位 from generate_series(1, t.限住人数) n where (cast(? as "
+            "integer) is null or n = cast(? as integer)) and not exists (select 1 from 学生信息 o "
+            "where o.房间标识 = r.房间标识 and o.床位 = n)) b where r.房间标识 = ? and b.床位 is "
+            "not null and not exists (select 1 from 学生信息 x where x.学号 = ?) and ((r.可否入住 "
+            "and r.使用性别 = ? and %1 < t.限住人数) or cast(? as boolean) or coalesce((select "
+            "值 from 办公室设置 where 设置项 = ?), '') not in (?, ?)) returning *")
+            .arg(Occupancy::countIn(QStringLiteral("r")));
+    // Where the room would not take the student without a word, the office's rule may take
+    // the student all the same (as MoveInRules::apply): the rules that do, as stored.
+    using MoveInRules::Consent, MoveInRules::Rule, MoveInRules::storedText;
+    const bool whole = consent == Consent::AppliedToTheWhole;
+    const QString refuse = storedText(Rule::Refuse);
+    const QString ask = consent == Consent::Given ? refuse : storedText(Rule::Ask);
+    static const QString sql = Stays::movedInWith(insert);
+    const Value bed = Bed ? Value(*Bed) : Value();
+    Recordset added;
+    return DBCtrl::inOneStatement(sql,
+                                  QList<Value>{StuNo, StuName, Sex, Age, unlessBlank(Phone),
+                                               unlessBlank(StuClass), InDate, bed, bed, Room, StuNo,
+                                               Sex, whole, MoveInRules::settingKey, ask, refuse} +
+                                      Stays::movedInValues(InDate),
+                                  {Tables(Table::Students) | Table::Stays, std::nullopt}, &added) &&
+           added.recordCount() == 1;
+}
+
+} // namespace
+
 Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                    qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
                    MoveInRules::Consent consent, std::optional<qint16> Bed)
 {
+    if (movedInAtOnce(StuNo, StuName, Sex, Room, Age, Phone, StuClass, InDate, consent, Bed))
+        return Outcome::done();
     // The checks and the insert in one transaction: another desk cannot take the number, nor
     // delete the room, between them.
     return inOneTransaction([&] {
-        if (!ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") + n(StuNo)))
+        if (!ExecuteSQL(QStringLiteral("select 1 from 学生信息 where 学号=?"), {StuNo}))
             return failure();
         if (Rs.recordCount() != 0)
             return Outcome::of(Kind::Taken);
@@ -147,30 +208,11 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
             return given.outcome;
         if (const Outcome rule = MoveInRules::apply({{Room, Sex, std::nullopt}}, consent); !rule)
             return rule;
-
-        QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄");
-        QString values = n(StuNo) + QStringLiteral(", ?, ?, ") + n(given->first().roomNo) +
-                         QStringLiteral(", ?, ?, ") + n(Age);
-        QList<Value> params{StuName, Sex, Room, bedValue(given->first())};
-        if (!isBlank(Phone)) {
-            columns += QStringLiteral(", 电话");
-            values += QStringLiteral(", ?");
-            params.append(Phone);
-        }
-        if (!isBlank(StuClass)) {
-            columns += QStringLiteral(", 班级");
-            values += QStringLiteral(", ?");
-            params.append(StuClass);
-        }
-        columns += QStringLiteral(", 日期");
-        values += QStringLiteral(", ?");
-        params.append(InDate);
         return outcomeOf(
-            changed(
-                ExecuteSQL(
-                    QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
-                    params),
-                Table::Students) &&
+            changed(ExecuteSQL(addStudentSql, {StuNo, StuName, Sex, given->first().roomNo, Room,
+                                               bedValue(given->first()), Age, unlessBlank(Phone),
+                                               unlessBlank(StuClass), InDate}),
+                    Table::Students) &&
             Stays::movedIn(StuNo, InDate) && AuditLog::added(AuditLog::Record::Student, StuNo));
     });
 }

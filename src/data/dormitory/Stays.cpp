@@ -56,17 +56,17 @@ QString buildingOfRoom(const QString &row)
 
 // A stay opened from the student's row as it is now, with the start and its recorder bound
 // first. The room's type by its name: the room may be gone when the stay is read.
-QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"))
+QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"),
+                         const QString &students = QStringLiteral("学生信息"))
 {
     return QStringLiteral(
                "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, 类型名称, "
                "入住日期, 入住登记人, 学籍号, 楼栋名称, 床位) select s.学号, s.姓名, s.性别, "
                "s.班级, s.电话, s.房间编号, s.房间标识, (select t.类型名称 from 房间信息 r join "
                "房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = s.房间标识), %1, ?, "
-               "(select g.学籍号 from 学生学籍号 g where g.学号 = s.学号), %2, s.床位 from "
-               "学生信息 "
+               "(select g.学籍号 from 学生学籍号 g where g.学号 = s.学号), %2, s.床位 from %3 "
                "s where ")
-               .arg(start, buildingOfRoom(QStringLiteral("s"))) +
+               .arg(start, buildingOfRoom(QStringLiteral("s")), students) +
            where;
 }
 
@@ -125,17 +125,38 @@ namespace {
 
 // Opens the stays of the new students the condition picks, from the move-in date given (today
 // when it cannot be read).
+// A stay's start and its recorder, as bound first.
+QList<Value> opening(const QString &inDate)
+{
+    const QDate given = readDate(inDate);
+    return {given.isValid() ? isoText(given) : today(), recorder()};
+}
+
 bool openFrom(const QString &inDate, const QString &condition, const QList<Value> &bound)
 {
     if (!kept)
         return true;
-    const QDate given = readDate(inDate);
-    return written(DBCtrl::ExecuteSQL(
-        openFromStudents(condition),
-        QList<Value>{given.isValid() ? isoText(given) : today(), recorder()} + bound));
+    return written(DBCtrl::ExecuteSQL(openFromStudents(condition), opening(inDate) + bound));
 }
 
 } // namespace
+
+bool keeping()
+{
+    return kept;
+}
+
+QString movedInWith(const QString &insertReturning)
+{
+    return QStringLiteral("with added as (%1) ").arg(insertReturning) +
+           openFromStudents(QStringLiteral("true"), QStringLiteral("?"), QStringLiteral("added")) +
+           QStringLiteral(" returning 学号");
+}
+
+QList<Value> movedInValues(const QString &inDate)
+{
+    return opening(inDate);
+}
 
 bool movedIn(qint16 studentNo, const QString &inDate)
 {

@@ -175,6 +175,24 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     }
 }
 
+bool inOneStatement(const QString &sql, const QList<Value> &params, const Change &changes,
+                    Recordset *rows)
+{
+    if (transactionDepth > 0 || !Conn || Conn->state() != Connection::Open ||
+        Conn->engine()->dialect() != Engine::Dialect::Postgres || !Conn->inAutocommit() ||
+        Conn->named() != Session::user())
+        return false;
+    if (!Conn->execute(sql, params, rows)) {
+        // The ordinary way connects afresh to a server that went away, and tells why.
+        if (Conn->lastError().kind == EngineError::Kind::ConnectionLost)
+            Conn->close();
+        Conn->clearError();
+        return false;
+    }
+    tellChange(changes);
+    return true;
+}
+
 bool inTransaction()
 {
     return transactionDepth > 0;

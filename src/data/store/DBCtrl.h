@@ -126,6 +126,13 @@ private:
 // other desk did; steps must therefore start from what they read.
 Outcome inOneTransaction(const std::function<Outcome()> &steps,
                          Engine::Isolation isolation = Engine::Isolation::Constraints);
+// On a server, where every statement is a round trip and a transaction's begin and commit two
+// more: work done by one statement, which is its own transaction, run outside any other, its
+// rows in *rows and what it changed told once it ran. False where it cannot be (a file, a
+// transaction under way) or when it failed: nothing is changed then and nothing told, and the
+// caller does the work the ordinary way, which says what stands in its way.
+bool inOneStatement(const QString &sql, const QList<Value> &params, const Change &changes,
+                    Recordset *rows);
 // Inside a transaction, before a change that deletes or replaces more than one row (counted
 // by the query): a backup of the database file as it is now, made once a transaction. A
 // failure, told, when it cannot be made; a server keeps its own backups.

@@ -34,8 +34,8 @@ bool deletingStudentsOfType(qint16 typeId);
 // after the insert. The same for the rows whose column holds the value.
 bool added(Record record, const Value &key);
 bool added(Record record, const QString &column, const Value &value);
-// The rows with these keys, joined by commas, each logged as added.
-bool added(Record record, const QString &keys);
+// The rows with these keys, each logged as added.
+bool added(Record record, const QList<Value> &keys);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
 // with the fields that changed, what each was and what it became; an edit that changed nothing
 // is not logged. Both read the row, which replaces Rs like the operation's own checks.

@@ -238,41 +238,40 @@ Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent cons
             return rule;
         for (qsizetype from = 0; from < students.size(); from += perStatement) {
             const QList<NewStudent> part = students.mid(from, perStatement);
-            QStringList studentNumbers, rows;
-            QList<Value> params;
+            QList<Value> numbers, params;
             for (qsizetype i = 0; i < part.size(); ++i) {
                 const NewStudent &s = part.at(i);
                 const Beds::Given &place = given->at(from + i);
-                studentNumbers.append(n(s.StuNo));
-                rows.append(QStringLiteral("(%1, ?, ?, %2, %3, ?, %4, ?, ?, ?)")
-                                .arg(n(s.StuNo), n(place.roomNo), QString::number(s.Room.value()),
-                                     n(s.Age)));
-                params << s.StuName << s.Sex << bedValue(place)
-                       << (isBlank(s.Phone) ? Value() : Value(s.Phone))
-                       << (isBlank(s.StuClass) ? Value() : Value(s.StuClass)) << s.InDate;
+                numbers.append(s.StuNo);
+                params << s.StuNo << s.StuName << s.Sex << place.roomNo << s.Room << bedValue(place)
+                       << s.Age << unlessBlank(s.Phone) << unlessBlank(s.StuClass) << s.InDate;
             }
-            const QString inNumbers = studentNumbers.join(QLatin1Char(','));
             if (!ExecuteSQL(QStringLiteral("select count(*) from 学生信息 where 学号 in (%1)")
-                                .arg(inNumbers)))
+                                .arg(placesFor(numbers.size())),
+                            numbers))
                 return failure();
             if (Rs.field(0).toInt() != 0)
                 return Outcome::of(Kind::Taken);
-            if (!changed(ExecuteSQL(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, "
-                                                   "房间编号, 房间标识, 床位, 年龄, 电话, 班级, "
-                                                   "日期) values ") +
-                                        rows.join(QStringLiteral(", ")),
-                                    params),
-                         Table::Students))
+            // Every full part the same text, prepared once.
+            if (!changed(
+                    ExecuteSQL(
+                        QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, "
+                                       "房间编号, 房间标识, 床位, 年龄, 电话, 班级, "
+                                       "日期) values ") +
+                            QStringLiteral("(%1)").arg(placesFor(10)) +
+                            QStringLiteral(", (%1)").arg(placesFor(10)).repeated(part.size() - 1),
+                        params),
+                    Table::Students))
                 return failure();
             // Each day's move-ins open their stays together.
-            QMap<QString, QStringList> byDay;
+            QMap<QString, QList<Value>> byDay;
             for (const NewStudent &s : part)
-                byDay[s.InDate].append(n(s.StuNo));
+                byDay[s.InDate].append(s.StuNo);
             for (auto day = byDay.cbegin(); day != byDay.cend(); ++day) {
-                if (!Stays::movedIn(day.value().join(QLatin1Char(',')), day.key()))
+                if (!Stays::movedIn(day.value(), day.key()))
                     return failure();
             }
-            if (!AuditLog::added(AuditLog::Record::Student, inNumbers))
+            if (!AuditLog::added(AuditLog::Record::Student, numbers))
                 return failure();
         }
         return Outcome::done();

@@ -163,10 +163,12 @@ bool movedIn(qint16 studentNo, const QString &inDate)
     return openFrom(inDate, QStringLiteral("s.学号 = ?"), {Value(studentNo)});
 }
 
-bool movedIn(const QString &studentNumbers, const QString &inDate)
+bool movedIn(const QList<Value> &studentNumbers, const QString &inDate)
 {
-    return openFrom(inDate, QStringLiteral("s.学号 in (%1) order by s.学号").arg(studentNumbers),
-                    {});
+    return openFrom(inDate,
+                    QStringLiteral("s.学号 in (%1) order by s.学号")
+                        .arg(DBCtrl::placesFor(studentNumbers.size())),
+                    studentNumbers);
 }
 
 bool edited(qint16 studentNo)

@@ -48,6 +48,12 @@ Engine *engine();
 // Runs one statement with its text values bound in order. A statement is a query when its
 // first six characters are exactly "select".
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});
+// "?, ?, ?": the places of that many bound values, for a list that a statement binds (a list of
+// each length keeps one text, prepared once).
+inline QString placesFor(qsizetype count)
+{
+    return count <= 0 ? QString() : QStringLiteral("?") + QStringLiteral(", ?").repeated(count - 1);
+}
 // Lets go of the database; the next statement connects afresh. The program's end does it too.
 void CloseConn();
 

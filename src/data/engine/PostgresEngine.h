@@ -8,6 +8,7 @@
 #include <memory>
 
 struct pg_conn;
+struct pg_result;
 
 // A Tarnwick database on a PostgreSQL server, for an office with several desks. The only
 // place that calls libpq. Statements keep their ? for bound values; they are sent as $1, $2,
@@ -26,6 +27,8 @@ public:
                  EngineError *error) override;
     std::unique_ptr<Cursor> query(const QString &sql, const QList<Value> &params,
                                   EngineError *error) override;
+    bool executeAll(const QList<Queued> &statements, Recordset *rows, int *failed,
+                    EngineError *error) override;
     qint64 changes() const override { return m_changes; }
     bool inTransaction() const override;
     void setLockTimeout(int seconds) override;
@@ -69,6 +72,8 @@ private:
     bool run(const Statement &statement, const QList<Value> &params, Recordset *rows,
              EngineError *error, const QString &sql);
     bool applyLockTimeout(EngineError *error);
+    // A result's rows as a snapshot; a change's count of rows kept for changes().
+    void took(const pg_result *result, Recordset *rows);
     void forgetPrepared();
 
     std::unique_ptr<pg_conn, Finish> m_connection;

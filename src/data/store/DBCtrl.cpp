@@ -27,6 +27,26 @@ namespace {
 
 std::unique_ptr<Connection> Conn;
 int transactionDepth = 0;
+// A server's transaction sends its changes with what comes next (a query, the commit) in one
+// round trip, begin included: a change's success is known only then, and the transaction is
+// told of a failure at that statement, before anything is committed. A file runs each at once.
+QList<Engine::Queued> waiting;
+
+bool holdsChanges()
+{
+    return Conn && Conn->engine() && Conn->engine()->dialect() == Engine::Dialect::Postgres;
+}
+
+// A change that can wait for the next statement: one that returns no rows to a query.
+bool canWait(const QString &sql)
+{
+    for (const QLatin1String word :
+         {QLatin1String("insert "), QLatin1String("update "), QLatin1String("delete ")}) {
+        if (QStringView(sql).startsWith(word))
+            return true;
+    }
+    return false;
+}
 
 NoticeHandler &noticeHandler()
 {
@@ -122,6 +142,8 @@ bool ensureOpen()
 
 void rollback()
 {
+    // What was never sent never took effect; a begin among it never began.
+    waiting.clear();
     if (Conn && Conn->state() == Connection::Open && !Conn->inAutocommit()) {
         Conn->execute(QStringLiteral("rollback"));
         Conn->clearError();
@@ -151,7 +173,11 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     if (transactionDepth > 0)
         return steps();
     for (int attempt = 1;; ++attempt) {
-        if (!ensureOpen() || !namedWhoWorks() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+        if (!ensureOpen() || !namedWhoWorks())
+            return failure();
+        if (holdsChanges())
+            waiting.append({Conn->engine()->beginWrite(isolation), {}});
+        else if (!ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return failure();
         ++transactionDepth;
         backedUp = false;
@@ -328,8 +354,19 @@ bool ExecuteSQL(const QString &sql, const QList<Value> &params)
     if (!ensureOpen())
         return false;
     const bool isQuery = QStringView(sql).left(6) == QLatin1String("select");
+    if (transactionDepth > 0 && holdsChanges() && !isQuery && canWait(sql)) {
+        waiting.append({sql, params});
+        return true;
+    }
     Recordset result;
-    if (!Conn->execute(sql, params, isQuery ? &result : nullptr)) {
+    bool ran = true;
+    if (waiting.isEmpty()) {
+        ran = Conn->execute(sql, params, isQuery ? &result : nullptr);
+    } else {
+        waiting.append({sql, params});
+        ran = Conn->executeAll(std::exchange(waiting, {}), isQuery ? &result : nullptr);
+    }
+    if (!ran) {
         const EngineError error = Conn->lastError();
         Conn->clearError();
         if (mayRunAgain &&
@@ -359,6 +396,7 @@ bool select(const QString &sql, const QList<Value> &params, Recordset *rows)
 
 void CloseConn()
 {
+    waiting.clear();
     if (Conn && Conn->state() == Connection::Open)
         Conn->close();
     if (Rs.state() == Recordset::Open)

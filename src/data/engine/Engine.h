@@ -109,6 +109,9 @@ public:
     // fails, its index in *failed; those after it do not run.
     virtual bool executeAll(const QList<Queued> &statements, Recordset *rows, int *failed,
                             EngineError *error);
+    // The exchanges with a server so far, each one round trip (none on a file): what the
+    // benchmarks count of a record operation.
+    virtual qint64 exchanges() const { return 0; }
     // Rows changed by the last statement that changed any.
     virtual qint64 changes() const = 0;
     virtual bool inTransaction() const = 0;

@@ -263,6 +263,7 @@ bool PostgresEngine::prepare(Statement *statement, int params, EngineError *erro
         PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR)
         return true;
     const QByteArray name = "tw" + QByteArray::number(++m_preparedCount);
+    ++m_exchanges;
     ResultPtr result(PQprepare(m_connection.get(), name.constData(), statement->text.constData(),
                                params, nullptr));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
@@ -291,6 +292,7 @@ bool PostgresEngine::run(const Statement &statement, const QList<Value> &params,
     std::vector<QByteArray> texts;
     std::vector<const char *> values;
     parameterTexts(params, &texts, &values);
+    ++m_exchanges;
     // One statement a call: the extended protocol refuses a second one in the text.
     ResultPtr result(statement.prepared.isEmpty()
                          ? PQexecParams(connection, statement.text.constData(), int(params.size()),
@@ -392,6 +394,7 @@ bool PostgresEngine::executeAll(const QList<Queued> &statements, Recordset *rows
         setError(error, lost);
         return false;
     }
+    ++m_exchanges;
     // One result a statement (each followed by a null), then the sync's. After one fails, the
     // rest are aborted unrun.
     int failedAt = -1;

@@ -30,6 +30,7 @@ public:
     bool executeAll(const QList<Queued> &statements, Recordset *rows, int *failed,
                     EngineError *error) override;
     qint64 changes() const override { return m_changes; }
+    qint64 exchanges() const override { return m_exchanges; }
     bool inTransaction() const override;
     void setLockTimeout(int seconds) override;
     bool readCatalog(Catalog *catalog, EngineError *error) override;
@@ -80,6 +81,7 @@ private:
     QHash<QString, Statement> m_statements;
     int m_preparedCount = 0;
     qint64 m_changes = 0;
+    qint64 m_exchanges = 0;
     int m_lockTimeoutMs = 5000;
     int m_lockTimeoutSet = -1; // what the server session has now
 };

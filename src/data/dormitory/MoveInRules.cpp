@@ -46,11 +46,11 @@ bool check(const Target &target, Found *found)
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral("select r.可否入住, r.使用性别, t.限住人数, %1, %2 from 房间信息 r left "
                            "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = ?")
-                .arg(Occupancy::countIn(
-                         QStringLiteral("r"),
-                         QString::number(target.student ? int(*target.student) : 32768)),
+                .arg(Occupancy::countIn(QStringLiteral("r"),
+                                        target.student ? QStringLiteral("?") : QString()),
                      roomNameSql(QStringLiteral("r"))),
-            {target.room}))
+            target.student ? QList<Value>{*target.student, target.room}
+                           : QList<Value>{target.room}))
         return false;
     if (Rs.recordCount() == 0)
         return true; // a room gone: the record operation says so

@@ -20,16 +20,6 @@ namespace {
 
 using Kind = Outcome::Kind;
 
-QString n(qint16 number)
-{
-    return QString::number(number);
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 // A transaction that deletes students, kept apart from other desks as the stays need it.
 Outcome inOneDeletion(const std::function<Outcome()> &steps)
 {
@@ -38,13 +28,11 @@ Outcome inOneDeletion(const std::function<Outcome()> &steps)
 
 // Rows that deleting the rooms of a type takes, the rooms and their students, each counted
 // up to two: all a cascade needs to know is whether it deletes more than one row.
-QString roomsOfTypeRows(qint16 typeId)
-{
-    return QStringLiteral("(select count(*) from (select 1 from 房间信息 where 房间类型=%1 limit "
-                          "2) r) + (select count(*) from (select 1 from 学生信息 where 房间标识 in "
-                          "(select 房间标识 from 房间信息 where 房间类型=%1) limit 2) s)")
-        .arg(typeId);
-}
+// The type's id is bound twice.
+const QString roomsOfTypeRows =
+    QStringLiteral("(select count(*) from (select 1 from 房间信息 where 房间类型=? limit 2) r) + "
+                   "(select count(*) from (select 1 from 学生信息 where 房间标识 in (select "
+                   "房间标识 from 房间信息 where 房间类型=?) limit 2) s)");
 
 // A statement's success, noted as a change of the tables.
 bool changed(bool ok, Tables tables, std::optional<qint16> edited = std::nullopt)
@@ -73,7 +61,7 @@ Fallible<qint16> roomNumber(RoomId room)
 
 Outcome typeStillThere(qint16 typeId)
 {
-    if (!ExecuteSQL(QStringLiteral("select 类型编号 from 房间类型 where 类型编号=") + n(typeId)))
+    if (!ExecuteSQL(QStringLiteral("select 类型编号 from 房间类型 where 类型编号=?"), {typeId}))
         return failure();
     return Rs.recordCount() == 0 ? Outcome::of(Kind::Gone) : Outcome::done();
 }
@@ -112,7 +100,7 @@ Outcome buildingTakes(BuildingId building, const QStringList &sexes)
 // room does now is refused while a bed past its capacity is taken.
 Outcome bedsFitType(RoomId room, const QString &roomName, qint16 capacityNow, qint16 typeId)
 {
-    if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") + n(typeId)))
+    if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=?"), {typeId}))
         return failure();
     const qint64 capacity = Rs.recordCount() > 0 ? Rs.field(0).toInt() : 0;
     if (capacity >= capacityNow)
@@ -298,8 +286,8 @@ struct StudentEdit
 Outcome editStudent(const StudentEdit &e)
 {
     // The student's room, sex and bed as stored now.
-    if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别, 床位 from 学生信息 where 学号=") +
-                    n(e.StuNo)))
+    if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别, 床位 from 学生信息 where 学号=?"),
+                    {e.StuNo}))
         return failure();
     const bool here = Rs.recordCount() > 0;
     const bool sameRoom = here && RoomId(Rs.field(0).toInt()) == e.Room;
@@ -331,9 +319,8 @@ Outcome editStudent(const StudentEdit &e)
         edit = *e.logged;
     else if (!AuditLog::beforeEdit(AuditLog::Record::Student, e.StuNo, &edit))
         return failure();
-    QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(roomNo) +
-                          QStringLiteral(", 房间标识=?, 年龄=") + n(e.Age);
-    QList<Value> params{e.StuName, e.Sex, e.Room};
+    QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=?, 房间标识=?, 年龄=?");
+    QList<Value> params{e.StuName, e.Sex, roomNo, e.Room, e.Age};
     if (Beds::given() && !bedless) {
         assignments += QStringLiteral(", 床位=?");
         params.append(bedValue(given->first()));
@@ -348,8 +335,8 @@ Outcome editStudent(const StudentEdit &e)
         params.append(e.StuClass);
     }
     return outcomeOf(changed(ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
-                                            QStringLiteral(" where 学号=") + n(e.StuNo),
-                                        params),
+                                            QStringLiteral(" where 学号=?"),
+                                        params << e.StuNo),
                              Table::Students, e.StuNo) &&
                      Stays::edited(e.StuNo) && AuditLog::afterEdit(edit));
 }
@@ -380,10 +367,9 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
         Row rows[2];
         for (int i = 0; i < 2; ++i) {
             const qint16 number = i == 0 ? One : Other;
-            if (!ExecuteSQL(
-                    QStringLiteral("select 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 from "
-                                   "学生信息 where 学号=") +
-                    n(number)))
+            if (!ExecuteSQL(QStringLiteral("select 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 "
+                                           "from 学生信息 where 学号=?"),
+                            {number}))
                 return failure();
             if (Rs.recordCount() == 0)
                 return Outcome::of(Kind::Gone);
@@ -414,7 +400,7 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
         // the program writes sees each move whole); a server holds it at commit.
         Engine *engine = DBCtrl::engine();
         if (first.bed && engine && engine->dialect() == Engine::Dialect::Sqlite &&
-            !ExecuteSQL(QStringLiteral("update 学生信息 set 床位 = null where 学号=") + n(One)))
+            !ExecuteSQL(QStringLiteral("update 学生信息 set 床位 = null where 学号=?"), {One}))
             return failure();
         for (const auto &[row, into] : {std::pair{&second, &first}, std::pair{&first, &second}}) {
             // A blank phone or class keeps what is stored, which is what it is.
@@ -436,7 +422,7 @@ Outcome DelStuInfo(qint16 StuNo)
             Stays::leaving(StuNo) &&
             AuditLog::deleting(AuditLog::Record::Student, QStringLiteral("学号"), StuNo) &&
             RegistrarNumbers::forget(StuNo) &&
-            changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 学号=") + n(StuNo)),
+            changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 学号=?"), {StuNo}),
                     Table::Students));
     });
 }
@@ -468,9 +454,9 @@ Outcome AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
             inBuilding.append(Place.building);
         const QString ofBuilding = Place.building ? QStringLiteral(" and 楼栋标识=?")
                                                   : QStringLiteral(" and 楼栋标识 is null");
-        if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=") +
-                            n(RoomNo) + ofBuilding,
-                        inBuilding))
+        if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=?") +
+                            ofBuilding,
+                        QList<Value>{RoomNo} + inBuilding))
             return failure();
         if (Rs.recordCount() != 0)
             return Outcome::of(Kind::Taken);
@@ -480,14 +466,12 @@ Outcome AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
             return building;
         if (!changed(
                 ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
-                                          "使用性别, 楼栋标识, 楼层) values (%1, %2, %3, ?, "
-                                          "?, ?)")
-                               .arg(n(RoomNo), n(TypeId), flag(CanUse)),
-                           {Sex, Place.building, floorValue(Place.floor)}),
+                                          "使用性别, 楼栋标识, 楼层) values (?, ?, ?, ?, ?, ?)"),
+                           {RoomNo, TypeId, CanUse, Sex, Place.building, floorValue(Place.floor)}),
                 Table::Rooms) ||
-            !ExecuteSQL(QStringLiteral("select 房间标识 from 房间信息 where 房间编号=") +
-                            n(RoomNo) + ofBuilding,
-                        inBuilding))
+            !ExecuteSQL(QStringLiteral("select 房间标识 from 房间信息 where 房间编号=?") +
+                            ofBuilding,
+                        QList<Value>{RoomNo} + inBuilding))
             return failure();
         return outcomeOf(AuditLog::added(AuditLog::Record::Room, QStringLiteral("房间标识"),
                                          RoomId(Rs.field(0).toInt())));
@@ -531,9 +515,8 @@ Outcome editRoom(RoomId Room, qint16 TypeId, const QString &Sex, bool CanUse,
         AuditLog::Edit edit;
         if (!AuditLog::beforeEdit(AuditLog::Record::Room, Room, &edit))
             return failure();
-        QString assignments =
-            QStringLiteral("房间类型=%1, 使用性别=?, 可否入住=%2").arg(n(TypeId), flag(CanUse));
-        QList<Value> params{Sex};
+        QString assignments = QStringLiteral("房间类型=?, 使用性别=?, 可否入住=?");
+        QList<Value> params{TypeId, Sex, CanUse};
         if (Place) {
             assignments += QStringLiteral(", 楼栋标识=?, 楼层=?");
             params << Place->building << floorValue(Place->floor);
@@ -565,21 +548,23 @@ Outcome PutRoomsInBuilding(const QList<RoomId> &Rooms, BuildingId Building)
     return inOneTransaction([&] {
         if (Rooms.isEmpty())
             return Outcome::done();
-        QStringList ids;
+        QList<Value> ids;
         for (const RoomId room : Rooms)
-            ids.append(QString::number(room.value()));
-        const QString in = QStringLiteral("(%1)").arg(ids.join(QLatin1Char(',')));
+            ids.append(room);
+        const QString in = QStringLiteral("(%1)").arg(placesFor(ids.size()));
         if (!ExecuteSQL(QStringLiteral("select 房间标识, 房间编号, 使用性别, %1 from 房间信息 r "
                                        "where 房间标识 in %2 order by 房间编号")
-                            .arg(roomNameSql(QStringLiteral("r")), in)))
+                            .arg(roomNameSql(QStringLiteral("r")), in),
+                        ids))
             return failure();
         const Recordset moving = Rs;
-        QStringList sexes, numbers;
+        QStringList sexes;
+        QList<Value> numbers;
         QHash<qint64, QString> byNumber;
         QStringList twice;
         for (int r = 0; r < moving.recordCount(); ++r) {
             sexes.append(moving.value(r, 2).toString());
-            numbers.append(moving.value(r, 1).toString());
+            numbers.append(qint16(moving.value(r, 1).toInt()));
             const QString name = moving.value(r, 3).toString();
             const auto seen = byNumber.constFind(moving.value(r, 1).toInt());
             if (seen != byNumber.cend())
@@ -596,11 +581,11 @@ Outcome PutRoomsInBuilding(const QList<RoomId> &Rooms, BuildingId Building)
         if (Building)
             inBuilding.append(Building);
         // The numbers another room of the building has, or two of these rooms.
-        if (!ExecuteSQL(QStringLiteral("select %1 from 房间信息 r where %2 and 房间标识 not in %3 "
-                                       "and 房间编号 in (%4) order by 房间编号")
-                            .arg(roomNameSql(QStringLiteral("r")), where, in,
-                                 numbers.join(QLatin1Char(','))),
-                        inBuilding))
+        if (!ExecuteSQL(
+                QStringLiteral("select %1 from 房间信息 r where %2 and 房间标识 not in %3 "
+                               "and 房间编号 in (%4) order by 房间编号")
+                    .arg(roomNameSql(QStringLiteral("r")), where, in, placesFor(numbers.size())),
+                inBuilding + ids + numbers))
             return failure();
         QStringList taken = Rs.columnTexts(Rs.fieldNames().value(0));
         if (!twice.isEmpty() || !taken.isEmpty())
@@ -619,9 +604,9 @@ Outcome PutRoomsInBuilding(const QList<RoomId> &Rooms, BuildingId Building)
         }
         if (!changed(
                 ExecuteSQL(QStringLiteral("update 房间信息 set 楼栋标识=? where 房间标识 in ") + in,
-                           {Building}),
+                           QList<Value>{Building} + ids),
                 Tables(Table::Rooms) | Table::Buildings) ||
-            !Stays::roomsRenamed(QStringLiteral("in ") + in, {}))
+            !Stays::roomsRenamed(QStringLiteral("in ") + in, ids))
             return failure();
         for (const AuditLog::Edit &edit : std::as_const(edits)) {
             if (!AuditLog::afterEdit(edit))
@@ -638,9 +623,8 @@ Outcome DelRoomInfo(RoomId Room)
         // The role as the database has it now.
         if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
             return allowed;
-        if (const Outcome backedUp =
-                backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where 房间标识=") +
-                               QString::number(Room.value()));
+        if (const Outcome backedUp = backedUpBefore(
+                QStringLiteral("select 1 + count(*) from 学生信息 where 房间标识=?"), {Room});
             !backedUp)
             return backedUp;
         if (const Outcome students = DelStuInfo(Room); !students)
@@ -660,12 +644,12 @@ Outcome DelRoomsOfType(qint16 TypeId)
         if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
             return allowed;
         if (const Outcome backedUp =
-                backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(TypeId));
+                backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows, {TypeId, TypeId});
             !backedUp)
             return backedUp;
         const Stays::LeavingType leaving(TypeId);
         if (!leaving.ok() ||
-            !ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(TypeId)))
+            !ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=?"), {TypeId}))
             return failure();
         // The students of the rooms listed in Rs, in one statement: inside the transaction it
         // deletes what a deletion room by room would, and a type of a thousand rooms takes
@@ -673,13 +657,13 @@ Outcome DelRoomsOfType(qint16 TypeId)
         if (Rs.recordCount() > 0 &&
             !(AuditLog::deletingStudentsOfType(TypeId) && RegistrarNumbers::forgetType(TypeId) &&
               changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间标识 in (select "
-                                                "房间标识 from 房间信息 where 房间类型=") +
-                                 n(TypeId) + QLatin1Char(')')),
+                                                "房间标识 from 房间信息 where 房间类型=?)"),
+                                 {TypeId}),
                       Table::Students)))
             return failure();
         return outcomeOf(
             AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间类型"), TypeId) &&
-            changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(TypeId)),
+            changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=?"), {TypeId}),
                     Table::Rooms));
     });
 }
@@ -711,10 +695,9 @@ Outcome AddRoomClass(const QString &TypeName, qint16 FullValue)
                 id = *lowest;
             }
             return outcomeOf(changed(ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, "
-                                                               "类型名称, 限住人数) values (%1, ?, "
-                                                               "%2)")
-                                                    .arg(QString::number(id), n(FullValue)),
-                                                {TypeName}),
+                                                               "类型名称, 限住人数) values (?, ?, "
+                                                               "?)"),
+                                                {qint16(id), TypeName, FullValue}),
                                      Table::Types) &&
                              AuditLog::added(AuditLog::Record::Type, qint16(id)));
         },
@@ -730,15 +713,14 @@ Outcome EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
                 return allowed;
             // The type's own name is no clash: only another type's name is refused.
             if (!ExecuteSQL(
-                    QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>") +
-                        n(TypeId),
-                    {TypeName}))
+                    QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>?"),
+                    {TypeName, TypeId}))
                 return failure();
             if (Rs.recordCount() > 0)
                 return Outcome::of(Kind::Taken);
             // Fewer beds than before: none of them may be taken.
-            if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") +
-                            n(TypeId)))
+            if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=?"),
+                            {TypeId}))
                 return failure();
             if (Rs.recordCount() > 0 && FullValue < Rs.field(0).toInt()) {
                 const Fallible<QStringList> past = Beds::roomsWithBedsPast(TypeId, FullValue);
@@ -756,9 +738,8 @@ Outcome EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
             if (!AuditLog::beforeEdit(AuditLog::Record::Type, TypeId, &edit))
                 return failure();
             return outcomeOf(changed(ExecuteSQL(QStringLiteral("update 房间类型 set 类型名称=?, "
-                                                               "限住人数=%1 where 类型编号=%2")
-                                                    .arg(n(FullValue), n(TypeId)),
-                                                {TypeName}),
+                                                               "限住人数=? where 类型编号=?"),
+                                                {TypeName, FullValue, TypeId}),
                                      Table::Types) &&
                              AuditLog::afterEdit(edit));
         },
@@ -773,14 +754,14 @@ Outcome DelRoomClass(qint16 TypeId)
         if (const Outcome allowed = Rights::check(Rights::Right::DeleteTypes); !allowed)
             return allowed;
         if (const Outcome backedUp =
-                backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId));
+                backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows, {TypeId, TypeId});
             !backedUp)
             return backedUp;
         if (const Outcome rooms = DelRoomsOfType(TypeId); !rooms)
             return rooms;
         return outcomeOf(
             AuditLog::deleting(AuditLog::Record::Type, QStringLiteral("类型编号"), TypeId) &&
-            changed(ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId)),
+            changed(ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=?"), {TypeId}),
                     Table::Types));
     });
 }

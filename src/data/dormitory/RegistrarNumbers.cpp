@@ -53,7 +53,7 @@ bool keepNew(const QList<QPair<qint16, QString>> &numbers)
 
 bool forget(qint16 stuNo)
 {
-    return DBCtrl::ExecuteSQL(QStringLiteral("delete from 学生学籍号 where 学号=%1").arg(stuNo));
+    return DBCtrl::ExecuteSQL(QStringLiteral("delete from 学生学籍号 where 学号=?"), {stuNo});
 }
 
 bool forgetRoom(RoomId room)
@@ -70,8 +70,8 @@ bool forgetType(qint16 typeId)
         QStringLiteral(
             "delete from 学生学籍号 where exists (select 1 from 学生信息 s join 房间信息 "
             "r on r.房间标识 = s.房间标识 where s.学号 = 学生学籍号.学号 and "
-            "r.房间类型=%1)")
-            .arg(typeId));
+            "r.房间类型=?)"),
+        {typeId});
 }
 
 bool anyKept(bool *any)

@@ -226,7 +226,7 @@ bool inTransaction()
 
 // Made inside the transaction, which already holds the write lock, so that nothing can change
 // between the backup and the deletion. It reads through a connection of its own.
-Outcome backedUpBefore(const QString &countRows)
+Outcome backedUpBefore(const QString &countRows, const QList<Value> &params)
 {
     Engine *engine = Conn->engine();
     if (!backupsBeforeDeleting || backedUp || !engine ||
@@ -234,7 +234,7 @@ Outcome backedUpBefore(const QString &countRows)
         return Outcome::done();
     // Counted past ExecuteSQL, which would replace Rs.
     Recordset count;
-    if (engine->execute(countRows, {}, &count, nullptr) && count.field(0).toInt() <= 1)
+    if (engine->execute(countRows, params, &count, nullptr) && count.field(0).toInt() <= 1)
         return Outcome::done();
     const QString database = ConnectionString::dataSource(Conn->connectionString());
     const Fallible<Backups::Made> made = Backups::make(database, Backups::Check::AsOpened);

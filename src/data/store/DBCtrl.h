@@ -142,7 +142,7 @@ bool inOneStatement(const QString &sql, const QList<Value> &params, const Change
 // Inside a transaction, before a change that deletes or replaces more than one row (counted
 // by the query): a backup of the database file as it is now, made once a transaction. A
 // failure, told, when it cannot be made; a server keeps its own backups.
-Outcome backedUpBefore(const QString &countRows);
+Outcome backedUpBefore(const QString &countRows, const QList<Value> &params = {});
 
 // Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
 void setBackupsBeforeDeleting(bool on);

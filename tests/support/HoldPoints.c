@@ -67,18 +67,24 @@ int sqlite3_step(void *stmt)
     return real(stmt);
 }
 
+/* libpq comes with the PostgreSQL module, loaded on its own, out of the global scope. */
+static void *libpqCall(const char *name)
+{
+    void *real = dlsym(RTLD_NEXT, name);
+    if (!real) {
+        void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        real = libpq ? dlsym(libpq, name) : 0;
+    }
+    return real;
+}
+
 typedef void *(*ExecParams)(void *, const char *, int, const void *, const char *const *,
                             const int *, const int *, int);
 void *PQexecParams(void *connection, const char *command, int count, const void *types,
                    const char *const *values, const int *lengths, const int *formats, int format)
 {
     holdAtStatement(command);
-    ExecParams real = (ExecParams)dlsym(RTLD_NEXT, "PQexecParams");
-    // libpq comes with the PostgreSQL module, loaded on its own, out of the global scope.
-    if (!real) {
-        void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
-        real = libpq ? (ExecParams)dlsym(libpq, "PQexecParams") : 0;
-    }
+    ExecParams real = (ExecParams)libpqCall("PQexecParams");
     return real(connection, command, count, types, values, lengths, formats, format);
 }
 
@@ -90,11 +96,7 @@ int PQsendQueryParams(void *connection, const char *command, int count, const vo
                       const char *const *values, const int *lengths, const int *formats, int format)
 {
     holdAtStatement(command);
-    SendParams real = (SendParams)dlsym(RTLD_NEXT, "PQsendQueryParams");
-    if (!real) {
-        void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
-        real = libpq ? (SendParams)dlsym(libpq, "PQsendQueryParams") : 0;
-    }
+    SendParams real = (SendParams)libpqCall("PQsendQueryParams");
     return real(connection, command, count, types, values, lengths, formats, format);
 }
 

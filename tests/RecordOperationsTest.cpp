@@ -6,6 +6,7 @@
 
 #include "data/base/Session.h"
 #include "data/dormitory/MoveInRules.h"
+#include "data/engine/Engine.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseFile.h"
 #include "data/files/DatabaseLocation.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 using namespace DBCtrl;
 
@@ -148,6 +150,56 @@ TEST_P(RecordOperations, AMoveInOnItsOwnWritesWhatOneInsideATransactionWrites)
         alone.filter(QRegularExpression(QStringLiteral("^\\d+ %1 ").arg(int(Outcome::Kind::Done))))
             .size(),
         8);
+}
+
+// On a server each exchange waits for the network: a move-in the room takes and a move-out are
+// one round trip each, and an edit that keeps the room reads the student and the beds before
+// its writes go with the commit. Counted at each one's third run, its statements prepared.
+TEST_P(RecordOperations, OnAServerAMoveInAndAMoveOutAreOneRoundTripEach)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a file has no round trips";
+    TestDatabase db(standardSeed());
+    NoticeRecorder notices;
+    ASSERT_TRUE(AddRoomClass(QStringLiteral("预备"), 2)); // connected, who works named
+    const RoomId room = roomNo(102);
+    const auto exchangesOf = [](const std::function<Outcome()> &operation) {
+        const qint64 before = DBCtrl::engine()->exchanges();
+        EXPECT_TRUE(operation());
+        return DBCtrl::engine()->exchanges() - before;
+    };
+    const struct
+    {
+        const char *operation;
+        std::function<Outcome(qint16 no)> run;
+        qint64 roundTrips;
+    } cases[] = {
+        {"a move-in",
+         [&](qint16 no) {
+             return AddStuInfo(no, QStringLiteral("新生"), QStringLiteral("男"), room, 19, {},
+                               QStringLiteral("一班"), QStringLiteral("2026/9/1"));
+         },
+         1},
+        {"an edit in the room",
+         [&](qint16 no) {
+             return EditStuInfo(no, QStringLiteral("新生"), QStringLiteral("男"), room, 20,
+                                QStringLiteral("139"), QStringLiteral("二班"));
+         },
+         3},
+        {"a move-out", [&](qint16 no) { return DelStuInfo(no); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operation);
+        qint64 third = 0;
+        for (qint16 no = 10; no < 13; ++no)
+            third = exchangesOf([&] { return c.run(no); });
+        EXPECT_EQ(third, c.roundTrips);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 >= 10")), "0");
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 住宿记录 where 学号 >= 10 and "
+                                       "迁出日期 is not null")),
+              "3");
+    EXPECT_TRUE(notices.notices.isEmpty());
 }
 
 // Each operation tells a taken key, a row it would refer to that is gone (deleted a moment ago

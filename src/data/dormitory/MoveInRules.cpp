@@ -6,6 +6,8 @@
 #include "data/dormitory/Occupancy.h"
 #include "data/store/OfficeSettings.h"
 
+#include <algorithm>
+
 namespace MoveInRules {
 
 namespace {
@@ -105,7 +107,12 @@ QString askedText(const Found &found)
 
 Outcome apply(const QList<Target> &targets, Consent consent)
 {
-    if (consent == Consent::AppliedToTheWhole)
+    // Nothing counted (an edit that keeps the room and the sex): no rule can stand in the way,
+    // and the rule is not read.
+    const bool counted = std::any_of(targets.cbegin(), targets.cend(), [](const Target &target) {
+        return target.counted.toInt() != 0;
+    });
+    if (consent == Consent::AppliedToTheWhole || !counted)
         return Outcome::done();
     const Rule now = rule();
     if (now == Rule::Accept || (now == Rule::Ask && consent == Consent::Given))

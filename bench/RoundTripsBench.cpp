@@ -4,6 +4,7 @@
 
 #include "BenchDatabase.h"
 
+#include "data/base/Session.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
@@ -48,7 +49,11 @@ void BM_ServerRoundTripsOfEachRecordOperation(benchmark::State &state)
     DBCtrl::CloseConn();
     DatabaseLocation::setFromCommandLine(
         copyOntoServer(QStringLiteral("bench_round_trips"), dormitory));
-    // Connected, and who works named, as after the first change of a session.
+    // An administrator's desk, whose rights are read from the database inside each operation
+    // as after a login; connected, and who works named, as after the first change of a session.
+    ExecuteSQL(QStringLiteral("insert into 用户角色 (用户名, 角色) values (?, '管理员')"),
+               {Session::user()});
+    Session::setRoleKeptByDatabase(true);
     if (!AddRoomClass(QStringLiteral("预备"), 4))
         return state.SkipWithError("no change could be made");
     const QList<RoomId> emptiest =
@@ -112,6 +117,7 @@ void BM_ServerRoundTripsOfEachRecordOperation(benchmark::State &state)
          [&](int run) {
              return EditRoomClass(qint16(4 + run), QStringLiteral("新类型%1").arg(run), 5);
          }},
+        {"type_deleted", [&](int run) { return DelRoomClass(qint16(4 + run)); }},
     };
     for (auto _ : state) {
         for (const auto &op : operations) {
@@ -127,6 +133,7 @@ void BM_ServerRoundTripsOfEachRecordOperation(benchmark::State &state)
             state.counters[op.name] = double(last);
         }
     }
+    Session::setRoleKeptByDatabase(false);
     DBCtrl::CloseConn();
     DatabaseLocation::setFromCommandLine(QString());
 }

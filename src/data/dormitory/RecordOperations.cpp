@@ -365,22 +365,27 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
             AuditLog::Edit logged;
         };
         Row rows[2];
+        // Both rows in one read.
+        if (!ExecuteSQL(QStringLiteral("select 学号, 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 "
+                                       "from 学生信息 where 学号 in (?, ?)"),
+                        {One, Other}))
+            return failure();
+        const Recordset found = Rs;
         for (int i = 0; i < 2; ++i) {
             const qint16 number = i == 0 ? One : Other;
-            if (!ExecuteSQL(QStringLiteral("select 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 "
-                                           "from 学生信息 where 学号=?"),
-                            {number}))
-                return failure();
-            if (Rs.recordCount() == 0)
+            int r = 0;
+            while (r < found.recordCount() && found.value(r, 0).toInt() != number)
+                ++r;
+            if (r == found.recordCount())
                 return Outcome::of(Kind::Gone);
-            const Value bed = Rs.field(6);
+            const Value bed = found.value(r, 7);
             rows[i] = {number,
-                       Rs.field(0).toString(),
-                       Rs.field(1).toString(),
-                       Rs.field(3).toString(),
-                       Rs.field(4).toString(),
-                       qint16(Rs.field(2).toInt()),
-                       RoomId(Rs.field(5).toInt()),
+                       found.value(r, 1).toString(),
+                       found.value(r, 2).toString(),
+                       found.value(r, 4).toString(),
+                       found.value(r, 5).toString(),
+                       qint16(found.value(r, 3).toInt()),
+                       RoomId(found.value(r, 6).toInt()),
                        bed.isNull() ? std::nullopt : std::optional(qint16(bed.toInt())),
                        {}};
             if (!AuditLog::beforeEdit(AuditLog::Record::Student, number, &rows[i].logged))

@@ -1,10 +1,16 @@
 // tarnwick-db buildings, building-add and building-del: the register as the window keeps it,
-// bad input told with nothing written, a building with rooms kept.
+// bad input told with nothing written, a building with rooms kept; tarnwick-db cards: the door
+// cards as a PDF.
 
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -67,4 +73,51 @@ TEST(TarnwickDbBuildings, BadInputAndABuildingWithRoomsAreToldAndNothingIsWritte
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
     EXPECT_EQ(db.rows(registered), before);
+}
+
+TEST(TarnwickDbCards, TheDoorCardsOfEveryRoomOrOfTheBuildingsGivenAsAPdf)
+{
+    TestDatabase db(buildingsSeed());
+    QTemporaryDir out;
+    const QString all = out.filePath(QStringLiteral("门牌.pdf"));
+    const ToolRun every = runTool({QStringLiteral("cards"), db.path(), all});
+    ASSERT_EQ(every.exitCode, 0) << every.err.toStdString();
+    EXPECT_EQ(every.out.trimmed(), QStringLiteral("已把 6 个房间的门牌写入 %1。").arg(all));
+    EXPECT_TRUE(every.err.isEmpty()) << every.err.toStdString();
+    EXPECT_EQ(QFileInfo(all).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+              QFile::Permissions())
+        << "students' names for the owner's eyes only";
+    EXPECT_TRUE(outputOf(QStringLiteral("pdfinfo"), {all})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+
+    const QString two = out.filePath(QStringLiteral("两栋.pdf"));
+    const ToolRun some = runTool({QStringLiteral("cards"), db.path(), two,
+                                  QStringLiteral("--building"), QStringLiteral("2号楼"),
+                                  QStringLiteral("--building"), QStringLiteral("未分楼栋")});
+    ASSERT_EQ(some.exitCode, 0) << some.err.toStdString();
+    const QString text = outputOf(QStringLiteral("pdftotext"), {two, QStringLiteral("-")});
+    for (const char *expected : {"2号楼 101室", "王芳", "学号 3", "301室", "赵六", "空"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains(QStringLiteral("1号楼")));
+
+    // Bad input: told, nothing written.
+    const struct
+    {
+        QStringList arguments;
+        int exitCode;
+        QString said;
+    } cases[] = {
+        {{"cards", db.path(), all}, 1, QStringLiteral("文件已存在,不会覆盖: %1").arg(all)},
+        {{"cards", db.path(), out.filePath("x.png")},
+         2,
+         QStringLiteral("OUT 应以 .pdf 结尾: %1").arg(out.filePath("x.png"))},
+        {{"cards", db.path(), out.filePath("y.pdf"), "--building", "9号楼"}, 1, "没有楼栋[9号楼]!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.trimmed().endsWith(c.said)) << run.err.toStdString();
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 2);
 }

@@ -283,6 +283,16 @@ const QList<Command> &commands()
          QStringLiteral("删除楼栋 NAME;还有房间的楼栋不能删除。\n"
                         "Delete the building NAME; one that still has rooms is refused."),
          runBuildingDel},
+        {QStringLiteral("cards"),
+         {QStringLiteral("LOCATION"), QStringLiteral("OUT")},
+         {buildingOption},
+         QStringLiteral(
+             "把每个房间(或 --building 所给楼栋的房间,可以多次)的门牌写成 PDF 文件 OUT:\n"
+             "每张 A4 纸六张门牌,写明楼栋、房间、房间类型和每个床位的学生,空床位为“空”。\n"
+             "Write the door cards of every room (or of the buildings given with "
+             "--building)\nto the PDF file OUT, six to an A4 page: building, room, "
+             "type, and each bed's\nstudent, a free bed 空."),
+         runCards},
     };
     return all;
 }

@@ -25,3 +25,4 @@ int runMoveout(const Invocation &invocation);
 int runBuildings(const Invocation &invocation);
 int runBuildingAdd(const Invocation &invocation);
 int runBuildingDel(const Invocation &invocation);
+int runCards(const Invocation &invocation);

@@ -505,7 +505,7 @@ Plan makePlan(const QList<RawRow> &rows, const Dormitory &dormitory, const Optio
 Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Plan &shown)
 {
     Plan plan;
-    Outcome outcome = DBCtrl::inOneTransaction([&] {
+    Outcome outcome = MoveInRules::inOneMove([&] {
         const Fallible<Dormitory> dormitory = readDormitory();
         if (!dormitory)
             return dormitory.outcome;

@@ -11,6 +11,11 @@ namespace {
 using DBCtrl::Rs;
 } // namespace
 
+Outcome inOneMove(const std::function<Outcome()> &steps)
+{
+    return DBCtrl::inOneTransaction(steps, movingIn);
+}
+
 Rule rule()
 {
     return ruleOf(OfficeSettings::value(settingKey));

@@ -75,8 +75,8 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
                    MoveInRules::Consent consent)
 {
     // The checks and the insert in one transaction: another desk cannot take the number, nor
-    // delete the room, between them.
-    return inOneTransaction([&] {
+    // delete the room, nor fill it, between them.
+    return MoveInRules::inOneMove([&] {
         if (!ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") + n(StuNo)))
             return failure();
         if (Rs.recordCount() != 0)
@@ -117,7 +117,7 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
 Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent consent)
 {
     constexpr qsizetype perStatement = 500;
-    return inOneTransaction([&] {
+    return MoveInRules::inOneMove([&] {
         // Each room's number, from its identity.
         QSet<qint64> rooms;
         for (const NewStudent &s : students)
@@ -189,7 +189,7 @@ Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Ro
                     qint16 Age, const QString &Phone, const QString &StuClass,
                     MoveInRules::Consent consent)
 {
-    return inOneTransaction([&] {
+    return MoveInRules::inOneMove([&] {
         const Fallible<qint16> roomNo = roomNumber(Room);
         if (!roomNo)
             return roomNo.outcome;

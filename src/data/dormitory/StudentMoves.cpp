@@ -138,7 +138,7 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
 
 Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
 {
-    return DBCtrl::inOneTransaction([&] {
+    return MoveInRules::inOneMove([&] {
         Row row;
         bool found = false;
         if (!readRow(student, &row, &found))
@@ -151,7 +151,9 @@ Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
 
 Outcome swapRooms(qint16 one, qint16 other, MoveInRules::Consent consent)
 {
-    return DBCtrl::inOneTransaction([&] {
+    // Where each lives is read inside: a swap of either at another desk meanwhile makes this
+    // one run again from where they live then.
+    return MoveInRules::inOneMove([&] {
         Row first, second;
         bool found = false, alsoFound = false;
         if (!readRow(one, &first, &found) || !readRow(other, &second, &alsoFound))

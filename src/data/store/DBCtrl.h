@@ -122,7 +122,8 @@ private:
 // front, so a database held by another program makes the steps wait or fail before anything is
 // changed. When another desk's work got in the way (a serialization failure, a key it took, a
 // reference it broke), the steps run again from the start, their checks then seeing what the
-// other desk did; steps must therefore start from what they read.
+// other desk did; steps must therefore start from what they read. A nested call that needs a
+// stricter isolation than the transaction was begun with makes the whole run again with it.
 Outcome inOneTransaction(const std::function<Outcome()> &steps,
                          Engine::Isolation isolation = Engine::Isolation::Constraints);
 // Inside a transaction, before a change that deletes or replaces more than one row (counted

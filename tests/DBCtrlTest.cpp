@@ -189,37 +189,3 @@ TEST(DBCtrl, TheProgramsDirectoryMayHoldAnyCharacter)
     }
     setProgramDirectory(QString());
 }
-
-// Work that must be kept serializable, done inside a transaction begun without: on a server the
-// whole runs again, serializable, and what came before it takes effect once; a file's every
-// transaction is serializable already.
-TEST_P(DataStore, ATransactionIsAsStrictAsTheStrictestPartInsideIt)
-{
-    TestDatabase db(standardSeed());
-    NoticeRecorder notices;
-    int runs = 0;
-    QString isolation;
-    const Outcome outcome = inOneTransaction([&] {
-        ++runs;
-        if (!ExecuteSQL(QStringLiteral("update 学生信息 set 年龄 = 年龄 + 1 where 学号 = 1")))
-            return failure();
-        return inOneTransaction(
-            [&] {
-                if (onServer()) {
-                    if (!ExecuteSQL(
-                            QStringLiteral("select current_setting('transaction_isolation')")))
-                        return failure();
-                    isolation = Rs.field(0).toString();
-                }
-                return Outcome::done();
-            },
-            Engine::Isolation::Serializable);
-    });
-    EXPECT_TRUE(outcome) << outcome.message().toStdString();
-    EXPECT_EQ(runs, onServer() ? 2 : 1);
-    if (onServer())
-        EXPECT_EQ(isolation, QStringLiteral("serializable"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select 年龄 from 学生信息 where 学号 = 1")),
-              QStringLiteral("20"));
-    EXPECT_TRUE(notices.notices.isEmpty());
-}

@@ -19,14 +19,6 @@ class Engine;
 // the office chose otherwise), warn and ask, or refuse. Every desk shares the rule.
 namespace MoveInRules {
 
-// How a transaction that moves students into rooms (a move-in, an intake, an edit, a change of
-// room, a swap) is kept apart from other desks' work: what it checked (free beds, the rule,
-// where the student lives) still holds when it commits, or it runs again and checks afresh.
-// A file has one writer at a time, which comes to the same.
-inline constexpr Engine::Isolation movingIn = Engine::Isolation::Serializable;
-// The steps of such a move as one transaction of the data store, kept apart so.
-Outcome inOneMove(const std::function<Outcome()> &steps);
-
 // The office's rule, read through the data store.
 Rule rule();
 Outcome setRule(Rule rule);

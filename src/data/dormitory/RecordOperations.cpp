@@ -75,8 +75,8 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
                    MoveInRules::Consent consent)
 {
     // The checks and the insert in one transaction: another desk cannot take the number, nor
-    // delete the room, nor fill it, between them.
-    return MoveInRules::inOneMove([&] {
+    // delete the room, between them.
+    return inOneTransaction([&] {
         if (!ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") + n(StuNo)))
             return failure();
         if (Rs.recordCount() != 0)
@@ -117,7 +117,7 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
 Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent consent)
 {
     constexpr qsizetype perStatement = 500;
-    return MoveInRules::inOneMove([&] {
+    return inOneTransaction([&] {
         // Each room's number, from its identity.
         QSet<qint64> rooms;
         for (const NewStudent &s : students)
@@ -189,13 +189,14 @@ Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Ro
                     qint16 Age, const QString &Phone, const QString &StuClass,
                     MoveInRules::Consent consent)
 {
-    return MoveInRules::inOneMove([&] {
+    return inOneTransaction([&] {
         const Fallible<qint16> roomNo = roomNumber(Room);
         if (!roomNo)
             return roomNo.outcome;
-        // The office's rule, against the student's room and sex as stored now.
+        // The office's rule, against the student's room and sex as stored now: the row held,
+        // so that another desk moving the student meanwhile waits for this edit.
         if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别 from 学生信息 where 学号=") +
-                        n(StuNo)))
+                        n(StuNo) + rowHold()))
             return failure();
         if (Rs.recordCount() > 0) {
             MoveInRules::Target target{Room, Sex, StuNo};

@@ -41,12 +41,14 @@ struct Row
     RoomId room;
 };
 
+// Held until the transaction ends: another desk moving the student meanwhile waits, and then
+// this one reads where it moved the student.
 bool readRow(qint16 number, Row *row, bool *found)
 {
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral(
                 "select 姓名, 性别, 年龄, 电话, 班级, 房间标识 from 学生信息 where 学号=") +
-            QString::number(number)))
+            QString::number(number) + DBCtrl::rowHold()))
         return false;
     *found = Rs.recordCount() > 0;
     if (*found)
@@ -138,7 +140,7 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
 
 Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
 {
-    return MoveInRules::inOneMove([&] {
+    return DBCtrl::inOneTransaction([&] {
         Row row;
         bool found = false;
         if (!readRow(student, &row, &found))
@@ -151,12 +153,16 @@ Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
 
 Outcome swapRooms(qint16 one, qint16 other, MoveInRules::Consent consent)
 {
-    // Where each lives is read inside: a swap of either at another desk meanwhile makes this
-    // one run again from where they live then.
-    return MoveInRules::inOneMove([&] {
+    return DBCtrl::inOneTransaction([&] {
+        // Both rows held in the order of their numbers, so that two desks swapping the same two
+        // students never wait for each other.
         Row first, second;
         bool found = false, alsoFound = false;
-        if (!readRow(one, &first, &found) || !readRow(other, &second, &alsoFound))
+        if (!DBCtrl::ExecuteSQL(
+                QStringLiteral("select 学号 from 学生信息 where 学号 in (%1) order by 学号")
+                    .arg(numberList({one, other})) +
+                DBCtrl::rowHold()) ||
+            !readRow(one, &first, &found) || !readRow(other, &second, &alsoFound))
             return DBCtrl::failure();
         if (!found || !alsoFound)
             return Outcome::of(Outcome::Kind::Gone);

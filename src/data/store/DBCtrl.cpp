@@ -62,10 +62,6 @@ Connection &conn()
 constexpr int attempts = 10;
 // Set while a transaction runs that may still be run again.
 bool mayRunAgain = false;
-// How the transaction under way was begun; set when a part of it asked for more, so that the
-// whole runs again as strictly as that part needs.
-Engine::Isolation isolationNow = Engine::Isolation::Constraints;
-bool stricterWanted = false;
 // Set when a statement of it lost such a race.
 bool lostRace = false;
 
@@ -152,42 +148,27 @@ bool namedWhoWorks()
 
 Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolation isolation)
 {
-    if (transactionDepth > 0) {
-        // A part that needs more than the transaction was begun with (where the engine tells
-        // them apart): nothing of the whole is kept, and the whole runs again so.
-        const Engine *db = Conn->engine();
-        if (isolation > isolationNow && db->beginWrite(isolation) != db->beginWrite(isolationNow)) {
-            stricterWanted = true;
-            return lastFailure = Outcome::failed(statementFailedText);
-        }
+    if (transactionDepth > 0)
         return steps();
-    }
     for (int attempt = 1;; ++attempt) {
         if (!ensureOpen() || !namedWhoWorks() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return failure();
         ++transactionDepth;
-        isolationNow = isolation;
-        stricterWanted = false;
         backedUp = false;
         mayRunAgain = attempt < attempts;
         lostRace = false;
         uncommitted = Change();
         Outcome outcome = steps();
-        if (outcome && !stricterWanted && !ExecuteSQL(QStringLiteral("commit")))
+        if (outcome && !ExecuteSQL(QStringLiteral("commit")))
             outcome = failure();
         --transactionDepth;
         mayRunAgain = false;
         const Change done = std::exchange(uncommitted, Change());
-        if (outcome && !stricterWanted) {
+        if (outcome) {
             tellChange(done);
             return outcome;
         }
         rollback();
-        if (std::exchange(stricterWanted, false)) {
-            isolation = Engine::Isolation::Serializable;
-            --attempt;
-            continue;
-        }
         if (!lostRace)
             return outcome;
         QThread::msleep(QRandomGenerator::global()->bounded(2u, 10u * unsigned(attempt)));
@@ -310,6 +291,12 @@ Outcome tell(Outcome outcome)
 Engine *engine()
 {
     return Conn ? Conn->engine() : nullptr;
+}
+
+QString rowHold()
+{
+    const Engine *db = engine();
+    return db ? db->rowHold() : QString();
 }
 
 bool OpenConn()

@@ -45,6 +45,9 @@ Outcome tell(Outcome outcome);
 bool OpenConn();
 // The data store's open engine; null while the connection is closed.
 Engine *engine();
+// What ends a query so that the rows it reads are held for the rest of the transaction
+// (Engine::rowHold): empty on a file, whose write transaction holds it all.
+QString rowHold();
 // Runs one statement with its text values bound in order. A statement is a query when its
 // first six characters are exactly "select".
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});
@@ -122,8 +125,7 @@ private:
 // front, so a database held by another program makes the steps wait or fail before anything is
 // changed. When another desk's work got in the way (a serialization failure, a key it took, a
 // reference it broke), the steps run again from the start, their checks then seeing what the
-// other desk did; steps must therefore start from what they read. A nested call that needs a
-// stricter isolation than the transaction was begun with makes the whole run again with it.
+// other desk did; steps must therefore start from what they read.
 Outcome inOneTransaction(const std::function<Outcome()> &steps,
                          Engine::Isolation isolation = Engine::Isolation::Constraints);
 // Inside a transaction, before a change that deletes or replaces more than one row (counted

@@ -197,10 +197,7 @@ TEST(DBCtrl, TheProgramsDirectoryMayHoldAnyCharacter)
 TEST(DBCtrl, AFullDiskIsToldInItsOwnWordsAndWritesNothing)
 {
     TestDatabase db(standardSeed());
-    const QString everything = QStringLiteral(
-        "select (select count(*) from 学生信息) || ' ' || (select count(*) from 住宿记录) || ' ' "
-        "|| (select count(*) from 操作记录)");
-    const QString before = db.scalar(everything);
+    const QString before = db.studentsStaysAndLog();
     const QString full =
         QStringLiteral("磁盘已满,没有保存这次的修改!\r\n请腾出数据库文件所在磁盘的空间后再试。");
     NoticeRecorder notices;
@@ -216,7 +213,7 @@ TEST(DBCtrl, AFullDiskIsToldInItsOwnWordsAndWritesNothing)
         EXPECT_EQ(notices.notices[0].details, QStringLiteral("database or disk is full"));
         EXPECT_EQ(notices.notices[0].outcome.error.kind, EngineError::Kind::DiskFull);
     }
-    EXPECT_EQ(db.scalar(everything), before);
+    EXPECT_EQ(db.studentsStaysAndLog(), before);
     notices.clear();
     EXPECT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 18, {}, {},
                            QStringLiteral("2026/9/1")))

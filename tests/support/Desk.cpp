@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -63,14 +64,25 @@ int runDesk(const QStringList &arguments)
         return 1;
     std::printf("ready\n");
     std::fflush(stdout);
-    while (!QFile::exists(arguments.at(1)))
-        QThread::usleep(200);
+    // A desk whose test ended without letting it go (a test that failed, or was stopped) ends
+    // too, rather than waiting for ever.
+    const pid_t test = getppid();
+    const auto waitFor = [&](const QString &file) {
+        while (!QFile::exists(file)) {
+            if (getppid() != test)
+                return false;
+            QThread::usleep(200);
+        }
+        return true;
+    };
+    if (!waitFor(arguments.at(1)))
+        return 3;
     for (const QString &operation : arguments.mid(2)) {
         const QStringList w = operation.split(QLatin1Char(':'));
         const QString &what = w.at(0);
         if (what == QLatin1String("round") && w.size() == 2) {
-            while (!QFile::exists(arguments.at(1) + QLatin1Char('-') + w.at(1)))
-                QThread::usleep(200);
+            if (!waitFor(arguments.at(1) + QLatin1Char('-') + w.at(1)))
+                return 3;
             continue;
         }
         // Each operation is an action of its own, as a click is.

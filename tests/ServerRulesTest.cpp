@@ -137,7 +137,8 @@ TEST_F(ServerRules, TheStaysDatesKeepTheFilesFormAndCheckReadsThoseWrittenBefore
 TEST_F(ServerRules, ReferencesAndChecksAreValidatedInANewDatabaseACopyAndARestoredDump)
 {
     TestDatabase made(standardSeed());
-    EXPECT_EQ(made.scalar(references), QStringLiteral("3"));
+    EXPECT_EQ(made.scalar(references),
+              QString::number(Schema::referenceStatements(Engine::Dialect::Postgres).size()));
     EXPECT_EQ(made.scalar(notValidated), QStringLiteral("0"));
 
     // A file copied onto the server, and one whose room is of no type (a student lives in a

@@ -36,6 +36,7 @@ struct Catalog
         QString table;
         QStringList columns;
         bool unique = false;
+        bool partial = false; // of only the rows a condition holds for
     };
     // A trigger (or a rule) or a function, with what it does as the engine keeps it.
     struct Code

@@ -78,6 +78,7 @@ enum class Table : quint8 {
     Users = 0x8,
     Settings = 0x10,
     Stays = 0x20,
+    Buildings = 0x40,
 };
 Q_DECLARE_FLAGS(Tables, Table)
 

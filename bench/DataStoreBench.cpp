@@ -8,6 +8,7 @@
 
 #include "common/MessageBox.h"
 #include "data/accounts/AuditLog.h"
+#include "data/dormitory/Beds.h"
 #include "data/dormitory/Stays.h"
 #include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"
@@ -198,10 +199,42 @@ void BM_MoveInWithStayBesideOneWithout(benchmark::State &state)
         state.SetIterationTime(took[0] / 1000.0);
     }
     Stays::setKept(true);
-    state.counters["without_ms"] = without / round;
+    state.counters["floor_ms"] = without / round;
     state.counters["ratio"] = with / without;
 }
 BENCHMARK(BM_MoveInWithStayBesideOneWithout)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The same for the bed a move-in gives (the lowest free in the room), beside move-ins that
+// give none, as before rooms had beds.
+void BM_MoveInWithBedBesideOneWithout(benchmark::State &state)
+{
+    double with = 0, without = 0;
+    int round = 0;
+    for (auto _ : state) {
+        double took[2] = {0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool beds = (turn + round) % 2 == 0;
+            useCopyOf(roomsOnlyPath());
+            DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
+            Beds::setGiven(beds);
+            QElapsedTimer timer;
+            timer.start();
+            moveIn(state, 200);
+            took[beds ? 0 : 1] = double(timer.nsecsElapsed()) / 1e6;
+        }
+        ++round;
+        with += took[0];
+        without += took[1];
+        state.SetIterationTime(took[0] / 1000.0);
+    }
+    Beds::setGiven(true);
+    state.counters["floor_ms"] = without / round;
+    state.counters["ratio"] = with / without;
+}
+BENCHMARK(BM_MoveInWithBedBesideOneWithout)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

@@ -1,6 +1,7 @@
 // tarnwick-db buildings, building-add and building-del: the register as the window keeps it,
 // bad input told with nothing written, a building with rooms kept; tarnwick-db cards: the door
-// cards as a PDF; the exports of students and rooms by building.
+// cards as a PDF; the exports of students and rooms by building; an intake into several
+// buildings.
 
 #include "support/SpreadsheetReader.h"
 #include "support/TestDatabase.h"
@@ -155,4 +156,23 @@ TEST(TarnwickDbExport, StudentsAndRoomsOfBuildingsAreNamedByBuildingAndNumber)
     EXPECT_EQ(studentSheet.cells.at(3).mid(0, 5), (QStringList{"3", "王芳", "2号楼", "101", "1"}));
     EXPECT_EQ(studentSheet.cells.at(4).mid(0, 5),
               (QStringList{"4", "赵六", "未分楼栋", "301", "1"}));
+}
+
+TEST(TarnwickDbIntake, TheBuildingsGivenMayBeSeveral)
+{
+    TestDatabase db(buildingsSeed());
+    const QString file = QDir(db.directory()).filePath(QStringLiteral("新生.csv"));
+    ASSERT_TRUE(writeFileBytes(file, QStringLiteral("学籍号,姓名,性别,班级,房间号\r\n"
+                                                    "202601010001,甲,男,一班,\r\n"
+                                                    "202601010002,乙,女,二班,\r\n")
+                                         .toUtf8()));
+    const ToolRun both = runTool({QStringLiteral("intake"), db.path(), file,
+                                  QStringLiteral("--allocate"), QStringLiteral("--building"),
+                                  QStringLiteral("学苑楼"), QStringLiteral("--building"),
+                                  QStringLiteral("2号楼"), QStringLiteral("--dry-run")});
+    EXPECT_EQ(both.exitCode, 0) << both.err.toStdString() << both.out.toStdString();
+    EXPECT_TRUE(both.out.contains(QStringLiteral("甲  男  → 房间 学苑楼 101(分配)")))
+        << both.out.toStdString();
+    EXPECT_TRUE(both.out.contains(QStringLiteral("乙  女  → 房间 2号楼 101(分配)")))
+        << both.out.toStdString();
 }

@@ -1,5 +1,7 @@
 #include "data/dormitory/Beds.h"
 
+#include "data/dormitory/Occupancy.h"
+
 #include "data/base/RoomNames.h"
 #include "data/store/DBCtrl.h"
 
@@ -157,6 +159,10 @@ Fallible<QList<Given>> give(const QList<Wanted> &wanted)
             ids.append(w.room);
         }
     }
+    // The rooms held first: another desk giving a bed in them meanwhile waits, then reads the
+    // beds this one gave.
+    if (!Occupancy::holdRooms(ids))
+        return DBCtrl::failure();
     QHash<RoomId, RoomState> rooms;
     // The rooms with their beds taken, read a part at a time with their identities bound: a
     // part of each size keeps one text, prepared once.

@@ -8,7 +8,48 @@ namespace Occupancy {
 namespace {
 const QString men = QStringLiteral("男");
 const QString women = QStringLiteral("女");
+// Held by a query that reads nothing but the rooms' identities; nothing to hold where the
+// transaction holds the whole database.
+QString holding(const QString &where)
+{
+    return QStringLiteral("select 房间标识 from 房间信息 %1 order by 房间标识").arg(where) +
+           DBCtrl::rowHold();
+}
+
+bool hold(const QString &where, const QList<Value> &params = {})
+{
+    return DBCtrl::rowHold().isEmpty() || DBCtrl::holdRows(holding(where), params);
+}
+
+QString inRooms(qsizetype count)
+{
+    return QStringLiteral("where 房间标识 in (%1)").arg(DBCtrl::placesFor(count));
+}
+
+QList<Value> identities(const QList<RoomId> &rooms)
+{
+    QList<Value> values;
+    for (const RoomId room : rooms)
+        values.append(room);
+    return values;
+}
+
 } // namespace
+
+bool holdRooms(const QList<RoomId> &rooms)
+{
+    return rooms.isEmpty() || hold(inRooms(rooms.size()), identities(rooms));
+}
+
+Engine::Queued holdingRooms(const QList<RoomId> &rooms)
+{
+    return {holding(inRooms(rooms.size())), identities(rooms)};
+}
+
+bool holdEveryRoom()
+{
+    return hold(QString());
+}
 
 Fallible<qint64> of(RoomId room)
 {

@@ -133,9 +133,9 @@ const QString addStudentSql =
 
 // On a server, a move-in that the room takes without a word (open, for the student's sex, not
 // full, or one the office's rule lets the student into; the bed chosen free or a bed free) in one
-// round trip: the checks, the student's row in
-// the lowest free bed and the stay in one statement, whose triggers write the entry and keep
-// the office's rule, the rights and the room's lock at commit as for every insert. False when
+// round trip: the room held, then the checks, the student's row in the lowest free bed and the
+// stay in one statement, whose triggers write the entry and keep the office's rule and the
+// rights as for every insert, begin and commit around them. False when
 // it did not move the student in, nothing changed: the whole way then says why (the number
 // taken, the room gone or full, the bed taken, the office's rule).
 bool movedInAtOnce(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
@@ -166,12 +166,16 @@ bool movedInAtOnce(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
     static const QString sql = Stays::movedInWith(insert);
     const Value bed = Bed ? Value(*Bed) : Value();
     Recordset added;
-    return DBCtrl::inOneStatement(sql,
-                                  QList<Value>{StuNo, StuName, Sex, Age, unlessBlank(Phone),
-                                               unlessBlank(StuClass), InDate, bed, bed, Room, StuNo,
-                                               Sex, whole, MoveInRules::settingKey, ask, refuse} +
-                                      Stays::movedInValues(InDate),
-                                  {Tables(Table::Students) | Table::Stays, std::nullopt}, &added) &&
+    // The room held first, as every move-in holds it, the checks then reading what another
+    // desk moving into it meanwhile wrote.
+    return DBCtrl::inOneExchange(
+               {Occupancy::holdingRooms({Room}),
+                {sql, QList<Value>{StuNo, StuName, Sex, Age, unlessBlank(Phone),
+                                   unlessBlank(StuClass), InDate, bed, bed, Room, StuNo, Sex, whole,
+                                   MoveInRules::settingKey, ask, refuse} +
+                          Stays::movedInValues(InDate)}},
+               Engine::Isolation::Constraints,
+               {Tables(Table::Students) | Table::Stays, std::nullopt}, &added) &&
            added.recordCount() == 1;
 }
 
@@ -285,8 +289,10 @@ struct StudentEdit
 
 Outcome editStudent(const StudentEdit &e)
 {
-    // The student's room, sex and bed as stored now.
-    if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别, 床位 from 学生信息 where 学号=?"),
+    // The student's room, sex and bed as stored now: the row held, so that another desk moving
+    // the student meanwhile waits for this edit.
+    if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别, 床位 from 学生信息 where 学号=?") +
+                        rowHold(),
                     {e.StuNo}))
         return failure();
     const bool here = Rs.recordCount() > 0;
@@ -365,9 +371,11 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
             AuditLog::Edit logged;
         };
         Row rows[2];
-        // Both rows in one read.
+        // Both rows in one read, held in the order of their numbers, so that two desks swapping
+        // the same two students never wait for each other.
         if (!ExecuteSQL(QStringLiteral("select 学号, 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 "
-                                       "from 学生信息 where 学号 in (?, ?)"),
+                                       "from 学生信息 where 学号 in (?, ?) order by 学号") +
+                            rowHold(),
                         {One, Other}))
             return failure();
         const Recordset found = Rs;

@@ -1,14 +1,19 @@
 #include "data/engine/Engine.h"
 
+#include "data/engine/Recordset.h"
+
 bool Engine::executeAll(const QList<Queued> &statements, Recordset *rows, int *failed,
                         EngineError *error)
 {
     for (int i = 0; i < statements.size(); ++i) {
-        const bool last = i + 1 == statements.size();
-        if (!execute(statements.at(i).sql, statements.at(i).params, last ? rows : nullptr, error)) {
+        Recordset yielded;
+        if (!execute(statements.at(i).sql, statements.at(i).params, rows ? &yielded : nullptr,
+                     error)) {
             *failed = i;
             return false;
         }
+        if (rows && yielded.fieldCount() > 0)
+            *rows = std::move(yielded);
     }
     return true;
 }

@@ -105,7 +105,7 @@ public:
     };
     // Runs the statements in order as one exchange: a server is sent them all at once and
     // answers them in one round trip (libpq's pipeline mode); a file runs them one by one. The
-    // last one's rows go to rows when it yields any and rows is given. Stops at the first that
+    // rows of the last one that yields any go to rows when given. Stops at the first that
     // fails, its index in *failed; those after it do not run.
     virtual bool executeAll(const QList<Queued> &statements, Recordset *rows, int *failed,
                             EngineError *error);
@@ -129,6 +129,10 @@ public:
     virtual QString beginWrite(Isolation isolation) const = 0;
     // A column every table has that names one row, for writing a changed row back.
     virtual QString rowLocator() const = 0;
+    // What ends a query of one table so that the rows it reads are held until the transaction
+    // ends: another transaction holding or changing them waits, one only referring to them
+    // does not. Empty where a write transaction holds the whole database anyway.
+    virtual QString rowHold() const = 0;
     // A condition true when the column holds the bound value, Null included.
     virtual QString holdsValue(const QString &quotedColumn) const = 0;
     // What a server stores of a role's password (its SCRAM verifier, made here by the client

@@ -46,6 +46,11 @@ EngineError::Kind kindOf(const QByteArray &state, bool connectionBad)
         return EngineError::Kind::Retry;
     if (state == "55P03" || state == "57014")
         return EngineError::Kind::Busy;
+    if (state == "53100")
+        return EngineError::Kind::DiskFull;
+    // A server that only reads (a standby, or one set so).
+    if (state == "25006")
+        return EngineError::Kind::ReadOnly;
     return EngineError::Kind::Failed;
 }
 
@@ -368,24 +373,42 @@ bool PostgresEngine::executeAll(const QList<Queued> &statements, Recordset *rows
     if (!PQenterPipelineMode(connection))
         return Engine::executeAll(statements, rows, failed, error);
     // Each statement sent as it would be on its own: by the name the server prepared it under,
-    // or its text.
+    // or its text, prepared among the others the second time it comes.
     std::vector<std::vector<QByteArray>> texts(size_t(statements.size()));
     std::vector<std::vector<const char *>> values(size_t(statements.size()));
     std::vector<QByteArray> sent(size_t(statements.size()));
     std::vector<bool> prepared(size_t(statements.size()), false);
+    std::vector<bool> preparing(size_t(statements.size()), false);
     bool sending = true;
     for (qsizetype i = 0; i < statements.size() && sending; ++i) {
         const Queued &q = statements.at(i);
         parameterTexts(q.params, &texts[size_t(i)], &values[size_t(i)]);
-        const auto found = m_statements.constFind(q.sql);
-        prepared[size_t(i)] = found != m_statements.cend() && !found->prepared.isEmpty();
-        sent[size_t(i)] = prepared[size_t(i)] ? found->prepared : numberedParameters(q.sql);
+        auto found = m_statements.find(q.sql);
+        if (found == m_statements.end()) {
+            if (m_statements.size() > 512)
+                m_statements.removeIf(
+                    [](const auto &entry) { return entry.value().prepared.isEmpty(); });
+            found = m_statements.insert(q.sql, Statement{numberedParameters(q.sql), {}, 0});
+        }
+        Statement &statement = found.value();
+        ++statement.uses;
+        if (statement.prepared.isEmpty() && statement.uses >= 2 && m_preparedCount < 200 &&
+            preparable(statement.text)) {
+            statement.prepared = "tw" + QByteArray::number(++m_preparedCount);
+            preparing[size_t(i)] = true;
+            sending = PQsendPrepare(connection, statement.prepared.constData(),
+                                    statement.text.constData(), int(q.params.size()), nullptr);
+        }
+        prepared[size_t(i)] = !statement.prepared.isEmpty();
+        sent[size_t(i)] = prepared[size_t(i)] ? statement.prepared : statement.text;
         sending =
-            prepared[size_t(i)]
-                ? PQsendQueryPrepared(connection, sent[size_t(i)].constData(), int(q.params.size()),
-                                      values[size_t(i)].data(), nullptr, nullptr, 0)
-                : PQsendQueryParams(connection, sent[size_t(i)].constData(), int(q.params.size()),
-                                    nullptr, values[size_t(i)].data(), nullptr, nullptr, 0);
+            sending &&
+            (prepared[size_t(i)]
+                 ? PQsendQueryPrepared(connection, sent[size_t(i)].constData(),
+                                       int(q.params.size()), values[size_t(i)].data(), nullptr,
+                                       nullptr, 0)
+                 : PQsendQueryParams(connection, sent[size_t(i)].constData(), int(q.params.size()),
+                                     nullptr, values[size_t(i)].data(), nullptr, nullptr, 0));
     }
     if (!sending || !PQpipelineSync(connection)) {
         // Only a connection gone fails to send: the data store connects afresh.
@@ -400,10 +423,19 @@ bool PostgresEngine::executeAll(const QList<Queued> &statements, Recordset *rows
     int failedAt = -1;
     EngineError failure;
     for (qsizetype i = 0; i < statements.size(); ++i) {
+        if (preparing[size_t(i)]) {
+            ResultPtr made(PQgetResult(connection));
+            if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK)
+                m_statements[statements.at(i).sql].prepared.clear();
+            if (made) {
+                while (PGresult *end = PQgetResult(connection))
+                    PQclear(end);
+            }
+        }
         ResultPtr result(PQgetResult(connection));
         const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-            took(result.get(), i + 1 == statements.size() ? rows : nullptr);
+            took(result.get(), rows);
         } else if (failedAt < 0) {
             failedAt = int(i);
             failure = errorOf(connection, result.get(), statements.at(i).sql);

@@ -158,7 +158,8 @@ bool namedWhoWorks()
         return true;
     EngineError error;
     if (!ServerCode::nameWhoWorks(*Conn->engine(), &error)) {
-        lastFailure = tell(Outcome::failed(statementFailedText, error));
+        lastFailure = tell(Outcome::failed(
+            statementFailedTextFor(programDatabase(Separator::WhenMissing), error), error));
         return false;
     }
     if (Conn->inAutocommit())
@@ -201,22 +202,41 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     }
 }
 
-bool inOneStatement(const QString &sql, const QList<Value> &params, const Change &changes,
-                    Recordset *rows)
+bool inOneExchange(const QList<Engine::Queued> &statements, Engine::Isolation isolation,
+                   const Change &changes, Recordset *rows)
 {
     if (transactionDepth > 0 || !Conn || Conn->state() != Connection::Open ||
         Conn->engine()->dialect() != Engine::Dialect::Postgres || !Conn->inAutocommit() ||
         Conn->named() != Session::user())
         return false;
-    if (!Conn->execute(sql, params, rows)) {
-        // The ordinary way connects afresh to a server that went away, and tells why.
-        if (Conn->lastError().kind == EngineError::Kind::ConnectionLost)
-            Conn->close();
+    const QList<Engine::Queued> all =
+        QList<Engine::Queued>{{Conn->engine()->beginWrite(isolation), {}}} + statements +
+        QList<Engine::Queued>{{QStringLiteral("commit"), {}}};
+    if (!Conn->executeAll(all, rows)) {
+        const EngineError error = Conn->lastError();
         Conn->clearError();
+        // The ordinary way connects afresh to a server that went away, and tells why.
+        if (error.kind == EngineError::Kind::ConnectionLost) {
+            Conn->close();
+            return false;
+        }
+        if (!Conn->inAutocommit()) {
+            Conn->execute(QStringLiteral("rollback"));
+            Conn->clearError();
+        }
         return false;
     }
     tellChange(changes);
     return true;
+}
+
+bool holdRows(const QString &sql, const QList<Value> &params)
+{
+    if (transactionDepth > 0 && holdsChanges() && ensureOpen()) {
+        waiting.append({sql, params});
+        return true;
+    }
+    return ExecuteSQL(sql, params);
 }
 
 bool inTransaction()
@@ -318,6 +338,33 @@ QString connectFailedTextFor(const QString &location, const EngineError &error)
     return advice.isEmpty() ? text : text + QStringLiteral("\r\n") + advice;
 }
 
+QString statementFailedTextFor(const QString &location, const EngineError &error)
+{
+    const bool server = DatabaseLocation::isServer(location);
+    switch (error.kind) {
+    case EngineError::Kind::DiskFull:
+        return server ? QStringLiteral("数据库服务器的磁盘已满,没有保存这次的修改!\r\n请告诉"
+                                       "服务器的管理员腾出磁盘空间。")
+                      : QStringLiteral("磁盘已满,没有保存这次的修改!\r\n请腾出数据库文件所在"
+                                       "磁盘的空间后再试。");
+    case EngineError::Kind::Busy:
+        return server ? QStringLiteral("数据库正被另一个办公桌或程序占用,请稍后再试!")
+                      : QStringLiteral("数据库文件正被另一个程序使用,请稍后再试!");
+    case EngineError::Kind::Retry:
+        return QStringLiteral("另一个办公桌刚刚修改了同样的信息,这次的修改没有保存,请重试!");
+    case EngineError::Kind::ReadOnly:
+        return server ? QStringLiteral("数据库服务器现在只允许读取,不能保存修改!")
+                      : QStringLiteral("数据库文件是只读的,不能保存修改!\r\n请检查数据库文件和"
+                                       "它所在的文件夹是否可以写入。");
+    case EngineError::Kind::ConnectionLost:
+        return server ? QStringLiteral("与数据库服务器[%1]的连接断开了,请重试!")
+                            .arg(DatabaseLocation::displayed(location))
+                      : QStringLiteral("数据库文件刚被换成了另一个(比如恢复了备份),请重试!");
+    default:
+        return statementFailedText;
+    }
+}
+
 NoticeHandler setNoticeHandler(NoticeHandler handler)
 {
     NoticeHandler previous = std::move(noticeHandler());
@@ -335,6 +382,12 @@ Outcome tell(Outcome outcome)
 Engine *engine()
 {
     return Conn ? Conn->engine() : nullptr;
+}
+
+QString rowHold()
+{
+    const Engine *db = engine();
+    return db ? db->rowHold() : QString();
 }
 
 bool OpenConn()
@@ -369,16 +422,17 @@ bool ExecuteSQL(const QString &sql, const QList<Value> &params)
     if (!ran) {
         const EngineError error = Conn->lastError();
         Conn->clearError();
+        const QString text = statementFailedTextFor(programDatabase(Separator::WhenMissing), error);
         if (mayRunAgain &&
             (error.kind == EngineError::Kind::Retry || error.kind == EngineError::Kind::Conflict)) {
             lostRace = true;
-            lastFailure = Outcome::failed(statementFailedText, error);
+            lastFailure = Outcome::failed(text, error);
             return false;
         }
         // The server went away: the next statement connects afresh.
         if (error.kind == EngineError::Kind::ConnectionLost)
             Conn->close();
-        lastFailure = tell(Outcome::failed(statementFailedText, error));
+        lastFailure = tell(Outcome::failed(text, error));
         return false;
     }
     if (isQuery)

@@ -29,6 +29,11 @@ inline const QString statementFailedText = QStringLiteral("查询数据库失败
 // The connection box for the database at a location: the text above for a file, and for a
 // server, one that names it; for a database of a version this program cannot work with, why.
 QString connectFailedTextFor(const QString &location, const EngineError &error = EngineError());
+// The statement box for a failure at a location: the text above when the engine refused the
+// statement itself; what happened in the program's words when it was not the statement's
+// fault: the disk full, the database held by another program, another desk's change first, a
+// database that may only be read, the server gone or the file replaced.
+QString statementFailedTextFor(const QString &location, const EngineError &error);
 
 // The cascades back a database file up before they delete more than one row; a backup
 // that cannot be made stops the deletion with this notice, naming the backup folder.
@@ -45,6 +50,12 @@ Outcome tell(Outcome outcome);
 bool OpenConn();
 // The data store's open engine; null while the connection is closed.
 Engine *engine();
+// What ends a query so that the rows it reads are held for the rest of the transaction
+// (Engine::rowHold): empty on a file, whose write transaction holds it all.
+QString rowHold();
+// A query that only holds rows (its text ends in rowHold()), its rows unread: on a server it
+// goes with the next exchange, before what comes after it in the transaction.
+bool holdRows(const QString &sql, const QList<Value> &params = {});
 // Runs one statement with its text values bound in order. A statement is a query when its
 // first six characters are exactly "select".
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});
@@ -132,13 +143,14 @@ private:
 // other desk did; steps must therefore start from what they read.
 Outcome inOneTransaction(const std::function<Outcome()> &steps,
                          Engine::Isolation isolation = Engine::Isolation::Constraints);
-// On a server, where every statement is a round trip and a transaction's begin and commit two
-// more: work done by one statement, which is its own transaction, run outside any other, its
-// rows in *rows and what it changed told once it ran. False where it cannot be (a file, a
+// On a server, where every statement is a round trip: work done by a few statements whose
+// results decide nothing until they are all done, sent as one transaction with its begin and
+// commit in one exchange, outside any other; the rows of the last that yields any in *rows,
+// and what it changed told once it is committed. False where it cannot be (a file, a
 // transaction under way) or when it failed: nothing is changed then and nothing told, and the
 // caller does the work the ordinary way, which says what stands in its way.
-bool inOneStatement(const QString &sql, const QList<Value> &params, const Change &changes,
-                    Recordset *rows);
+bool inOneExchange(const QList<Engine::Queued> &statements, Engine::Isolation isolation,
+                   const Change &changes, Recordset *rows);
 // Inside a transaction, before a change that deletes or replaces more than one row (counted
 // by the query): a backup of the database file as it is now, made once a transaction. A
 // failure, told, when it cannot be made; a server keeps its own backups.

@@ -6,6 +6,7 @@
 #include "support/FormTest.h"
 
 #include "forms/Form1.h"
+#include "forms/FrmBuildings.h"
 #include "forms/FrmIntake.h"
 #include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
@@ -117,6 +118,9 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomClass>()); },
          {"CbxFullValue"}},
         {"FrmUsers", [&](TestDatabase &) { return opened(Forms::show<FrmUsers>()); }, {"CbxRole"}},
+        {"FrmBuildings",
+         [&](TestDatabase &) { return opened(Forms::show<FrmBuildings>()); },
+         {"CbxSex"}},
         {"FrmLog",
          [&](TestDatabase &) { return opened(Forms::show<FrmLog>()); },
          {"CbxUser", "CbxRecord"}},

@@ -50,7 +50,7 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         QStringList items;
     } menus[] = {
         // The batches come above the menu's own 退回界面.
-        {menu->studentroom, {"学生幸福之家", "批量入住…", "批量退宿…", "退回界面"}},
+        {menu->studentroom, {"学生幸福之家", "批量入住…", "批量退宿…", "楼栋管理…", "退回界面"}},
         // What was added comes between the menu's own items, before the one that leaves.
         {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "住宿记录", "退出"}},
         {menu->datasave,
@@ -305,6 +305,7 @@ TEST_F(MainMenu, EveryMenuItemsActionReturnsBeforeItsCommandRuns)
         {"student", "FrmMain"},
         {"intake", "FrmIntake"},
         {"moveOut", "FrmMoveOut"},
+        {"buildings", "FrmBuildings"},
         {"return", "Form1"},
         {"cleaneroutput", "FrmMain1"},
         {"occupancy", "FrmOccupancy"},

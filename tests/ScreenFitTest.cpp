@@ -7,6 +7,7 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "forms/Form1.h"
+#include "forms/FrmBuildings.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmOccupancy.h"
@@ -106,6 +107,7 @@ const Opening programWindows[] = {
     {"FrmRoomClass", [] { return Forms::get<FrmRoomClass>(); }, Place::CentredOverOpener},
     {"FrmOccupancy", [] { return Forms::get<FrmOccupancy>(); }, Place::CentredOnScreen},
     {"FrmStays", [] { return Forms::get<FrmStays>(); }, Place::CentredOnScreen},
+    {"FrmBuildings", [] { return Forms::get<FrmBuildings>(); }, Place::CentredOnScreen},
 };
 
 class Screens : public FormTest

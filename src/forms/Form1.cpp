@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "FrmBuildings.h"
 #include "FrmIntake.h"
 #include "FrmLog.h"
 #include "FrmMain.h"
@@ -70,7 +71,9 @@ Form1::Form1()
     intake->setObjectName(QStringLiteral("intake"));
     moveOut = new QAction(QStringLiteral("批量退宿…"), studentroom);
     moveOut->setObjectName(QStringLiteral("moveOut"));
-    studentroom->insertActions(return_, {intake, moveOut});
+    buildings = new QAction(QStringLiteral("楼栋管理…"), studentroom);
+    buildings->setObjectName(QStringLiteral("buildings"));
+    studentroom->insertActions(return_, {intake, moveOut, buildings});
     // Each menu's own items in their order; what was added goes before the item that leaves.
     chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
     cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
@@ -127,6 +130,7 @@ Form1::Form1()
     onMenuCommand(restore, this, [this] { restoreBackup(); });
     onMenuCommand(intake, this, [this] { closeThenShow<FrmIntake>(); });
     onMenuCommand(moveOut, this, [this] { closeThenShow<FrmMoveOut>(); });
+    onMenuCommand(buildings, this, [this] { closeThenShow<FrmBuildings>(); });
     onMenuCommand(officeSettings, this, [] { Forms::showModal<FrmOfficeSettings>(); });
     onMenuCommand(users, this, [this] { closeThenShow<FrmUsers>(); });
     onMenuCommand(auditLog, this, [this] { closeThenShow<FrmLog>(); });

@@ -15,7 +15,10 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/base/RoomNames.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Beds.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/Occupancy.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
@@ -28,10 +31,37 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString allBuildingsEntry = QStringLiteral("所有楼栋");
+const QString allFloorsEntry = QStringLiteral("所有楼层");
+// The building filter's entries carry a building's identity; these two the others.
+constexpr int allBuildingsData = -1;
+constexpr int noBuildingData = 0;
+
+const QString bedColumn = QStringLiteral("床位");
+const QString bedStudentNoColumn = QStringLiteral("学号");
+const QString bedNameColumn = QStringLiteral("姓名");
+const QString bedClassColumn = QStringLiteral("班级");
+
+void addText(RecordsetBuilder &rows, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    rows.addText(utf8.constData(), utf8.size());
+}
+
+QString floorText(qint16 floor)
+{
+    return QStringLiteral("%1层").arg(floor);
+}
+
+} // namespace
 
 FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChanged(change); })
 {
@@ -63,6 +93,21 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     CbxRoomClass->setObjectName(QStringLiteral("CbxRoomClass"));
     CbxRoomClass->setAccessibleName(Frame3->title());
     Frame3->layout()->addWidget(CbxRoomClass);
+    // The building and floor filters, each under its label.
+    auto filter = [&](const char *labelName, const QString &text, const char *name) {
+        auto *label = new QLabel(text, Frame3);
+        label->setObjectName(QLatin1String(labelName));
+        auto *list = new QComboBox(Frame3);
+        list->setObjectName(QLatin1String(name));
+        list->setAccessibleName(text.chopped(1));
+        label->setBuddy(list);
+        Frame3->layout()->addWidget(label);
+        Frame3->layout()->addWidget(list);
+        return std::pair{label, list};
+    };
+    std::tie(LblBuilding, CbxBuilding) =
+        filter("LblBuilding", QStringLiteral("楼栋:"), "CbxBuilding");
+    std::tie(LblFloor, CbxFloor) = filter("LblFloor", QStringLiteral("楼层:"), "CbxFloor");
     Frame4 = frame("Frame4", QStringLiteral("类型管理"));
     BtnClassAdd = button(Frame4, "BtnClassAdd", QStringLiteral("添加宿舍类型(&C)"));
     BtnClassEdit = button(Frame4, "BtnClassEdit", QStringLiteral("设置当前类型(&S)"));
@@ -76,21 +121,30 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
 
     Frame1 = frame("Frame1", QStringLiteral("宿舍信息"));
     const Qt::Alignment centre = Qt::AlignHCenter;
-    auto *model =
-        new RecordsetModel({{QStringLiteral("房间编号"), QStringLiteral("房间编号"), Qt::AlignLeft},
-                            {QStringLiteral("房间类型"), QStringLiteral("类型名称"), centre},
-                            {QStringLiteral("使用性别"), QStringLiteral("使用性别"), centre},
-                            {QStringLiteral("是否可用"), QStringLiteral("可否入住"), centre},
-                            {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre}});
-    LstRoom = new ReportView(model, {900, 900, 900, 900, 900}, Frame1);
+    auto *model = new RecordsetModel(
+        {{QStringLiteral("房间编号"), QStringLiteral("房间编号"), Qt::AlignLeft},
+         {QStringLiteral("房间类型"), QStringLiteral("类型名称"), centre},
+         {QStringLiteral("使用性别"), QStringLiteral("使用性别"), centre},
+         {QStringLiteral("是否可用"), QStringLiteral("可否入住"), centre},
+         {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre},
+         {Rooms::buildingColumn, Rooms::buildingColumn, centre,
+          [](const Value &name) { return name.isNull() ? noBuildingText : name.toString(); }},
+         {Rooms::floorColumn, Rooms::floorColumn, centre}});
+    LstRoom = new ReportView(model, {900, 900, 900, 900, 900, 900, 600}, Frame1);
     LstRoom->setObjectName(QStringLiteral("LstRoom"));
     LstRoom->setAccessibleName(Frame1->title());
     ListExport::attach(LstRoom, QStringLiteral("房间名单"));
     ListPrint::attach(LstRoom, [this]() -> ListPrint::Heading {
         const QString entry = CbxRoomClass->currentText();
-        return {QStringLiteral("房间名单"), CbxRoomClass->currentIndex() <= 0
-                                                ? QStringLiteral("所有房间")
-                                                : QStringLiteral("房间类型“%1”的房间").arg(entry)};
+        QString about = CbxRoomClass->currentIndex() <= 0
+                            ? QStringLiteral("所有房间")
+                            : QStringLiteral("房间类型“%1”的房间").arg(entry);
+        // The building and floor chosen, where one is.
+        if (CbxBuilding->currentIndex() > 0)
+            about += QStringLiteral(",") + CbxBuilding->currentText();
+        if (CbxFloor->currentIndex() > 0)
+            about += QStringLiteral(",") + CbxFloor->currentText();
+        return {QStringLiteral("房间名单"), about};
     });
     auto *rosterAction = new QAction(QStringLiteral("打印本房间的学生名单(&L)..."), LstRoom);
     rosterAction->setObjectName(QStringLiteral("printRoster"));
@@ -106,15 +160,41 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     Frame1->layout()->addWidget(LblLstCount);
     LstRoom->setMinimumWidth(twips(4500) + 4);
 
+    // Who is in which bed of the selected room, and which are free.
+    FrameBeds = frame("FrameBeds", QStringLiteral("床位"));
+    auto *beds = new RecordsetModel({{bedColumn, bedColumn, Qt::AlignLeft},
+                                     {bedStudentNoColumn, bedStudentNoColumn, centre},
+                                     {bedNameColumn, bedNameColumn, Qt::AlignLeft},
+                                     {bedClassColumn, bedClassColumn, Qt::AlignLeft}},
+                                    this);
+    LstBeds = new ReportView(beds, {700, 700, 800, 1200}, FrameBeds);
+    LstBeds->setObjectName(QStringLiteral("LstBeds"));
+    LstBeds->setAccessibleName(FrameBeds->title());
+    LstBeds->setMinimumWidth(twips(3400) + 4);
+    LblBeds = new QLabel(FrameBeds);
+    LblBeds->setObjectName(QStringLiteral("LblBeds"));
+    LblBeds->setWordWrap(true);
+    FrameBeds->layout()->addWidget(LstBeds);
+    FrameBeds->layout()->addWidget(LblBeds);
+
     auto *grid = new QGridLayout(this);
     grid->addWidget(Frame2, 0, 0);
     grid->addWidget(Frame3, 1, 0);
     grid->addWidget(Frame4, 2, 0);
     grid->addWidget(Frame1, 0, 1, 3, 1);
+    grid->addWidget(FrameBeds, 0, 2, 3, 1);
     grid->setColumnStretch(1, 1);
 
     connect(CbxRoomClass, &QComboBox::activated, this, [this] { CbxRoomClass_Click(); });
-    connect(BtnRoomAdd, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoomInfo>(); });
+    connect(CbxBuilding, &QComboBox::activated, this, [this] { CbxBuilding_Click(); });
+    connect(CbxFloor, &QComboBox::activated, this, [this] { CbxRoomClass_Click(); });
+    connect(LstRoom->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { UpdateBeds(); });
+    // A new room goes into the building the list shows, where it shows one.
+    connect(BtnRoomAdd, &QPushButton::clicked, this, [this] {
+        const QList<BuildingId> shown = buildingsChosen();
+        Forms::showModal<FrmRoomInfo>(RoomId(), shown.size() == 1 ? shown.first() : BuildingId());
+    });
     connect(BtnRoomEdit, &QPushButton::clicked, this, [this] { editRoom(); });
     LstRoom->onOpen = [this] { editRoom(); };
     connect(BtnRoomDel, &QPushButton::clicked, this, [this] { deleteRoom(); });
@@ -131,7 +211,9 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
 
 void FrmRoom::formLoad()
 {
-    LstRoom->rememberIn(QStringLiteral("lists/FrmRoom/LstRoom"));
+    LstRoom->rememberIn(QStringLiteral("lists/FrmRoom/LstRoom"), {5});
+    LstBeds->rememberIn(QStringLiteral("lists/FrmRoom/LstBeds"));
+    UpdateBuildings();
     UpdateRoomClass();
     UpdateRoomList();
 }
@@ -163,11 +245,15 @@ void FrmRoom::UpdateRoomList(const QString &ClassName)
     Rooms::Filter filter{.ofKnownTypes = true};
     if (!isBlank(ClassName))
         filter.typeName = ClassName;
+    filter.buildings = buildingsChosen();
+    if (CbxFloor->currentIndex() > 0)
+        filter.floor = qint16(CbxFloor->currentData().toInt());
     const Fallible<Rows<Rooms::Room>> rooms = Rooms::list(filter);
     if (!rooms)
         return;
     LstRoom->rows()->setRows(rooms->snapshot());
     LstRoom->selectFirstRow();
+    UpdateBeds();
     LblLstCount->setText(QStringLiteral("宿舍信息记录数:") + QString::number(rooms->size()));
 }
 
@@ -177,6 +263,95 @@ void FrmRoom::CbxRoomClass_Click()
         UpdateRoomList();
     else
         UpdateRoomList(CbxRoomClass->currentText());
+}
+
+void FrmRoom::UpdateBuildings()
+{
+    const QVariant chosen = CbxBuilding->currentData();
+    CbxBuilding->clear();
+    CbxBuilding->addItem(allBuildingsEntry, allBuildingsData);
+    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
+    const bool any = buildings && !buildings->isEmpty();
+    if (buildings) {
+        for (const Buildings::Building &b : *buildings)
+            CbxBuilding->addItem(b.name, int(b.id.value()));
+    }
+    // An office without buildings sees its rooms as before: no building or floor column.
+    if (any)
+        CbxBuilding->addItem(noBuildingText, noBuildingData);
+    for (int c : {5, 6})
+        LstRoom->setColumnHidden(c, !any);
+    CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findData(chosen)));
+    UpdateFloors();
+}
+
+void FrmRoom::UpdateFloors()
+{
+    const QVariant chosen = CbxFloor->currentData();
+    CbxFloor->clear();
+    CbxFloor->addItem(allFloorsEntry, QVariant());
+    if (const Fallible<QList<qint16>> floors = Rooms::floors(buildingsChosen())) {
+        for (const qint16 floor : *floors)
+            CbxFloor->addItem(floorText(floor), int(floor));
+    }
+    CbxFloor->setCurrentIndex(chosen.isValid() ? qMax(0, CbxFloor->findData(chosen)) : 0);
+}
+
+QList<BuildingId> FrmRoom::buildingsChosen() const
+{
+    const int data =
+        CbxBuilding->currentIndex() < 0 ? allBuildingsData : CbxBuilding->currentData().toInt();
+    if (data == allBuildingsData)
+        return {};
+    return {BuildingId(data)}; // none's entry: BuildingId()
+}
+
+void FrmRoom::CbxBuilding_Click()
+{
+    UpdateFloors();
+    CbxRoomClass_Click();
+}
+
+void FrmRoom::UpdateBeds()
+{
+    RecordsetBuilder rows({bedColumn, bedStudentNoColumn, bedNameColumn, bedClassColumn});
+    const RoomId room = selectedRoom();
+    QString about;
+    if (room) {
+        const Fallible<std::optional<Beds::RoomBeds>> beds = Beds::of(room);
+        if (beds && *beds) {
+            const auto add = [&](const QString &bed, const std::optional<Beds::Occupant> &who) {
+                addText(rows, bed);
+                if (who)
+                    rows.addInteger(who->number);
+                else
+                    rows.addNull();
+                addText(rows, who ? who->name : QStringLiteral("空"));
+                addText(rows, who ? who->className : QString());
+                rows.endRow();
+            };
+            for (const Beds::Bed &bed : (*beds)->beds)
+                add(Beds::bedText(bed.number), bed.occupant);
+            for (const Beds::Occupant &who : (*beds)->withoutBed)
+                add(QStringLiteral("(无床位)"), who);
+            about = QStringLiteral("%1:空床位 %2 张")
+                        .arg((*beds)->room.name())
+                        .arg((*beds)->free().size());
+        }
+    }
+    LstBeds->rows()->setRows(rows.finish());
+    LstBeds->selectFirstRow();
+    LblBeds->setText(about);
+}
+
+QString FrmRoom::selectedRoomName() const
+{
+    const int row = LstRoom->selectedRow();
+    if (row < 0)
+        return QString();
+    const Value building = LstRoom->rows()->value(row, Rooms::buildingColumn);
+    return roomName(building.isNull() ? QString() : building.toString(),
+                    qint16(LstRoom->rows()->value(row, Rooms::numberColumn).toInt()));
 }
 
 RoomId FrmRoom::selectedRoom() const
@@ -202,7 +377,7 @@ void FrmRoom::editRoom()
 
 void FrmRoom::deleteRoom()
 {
-    const QString n = selectedRoomNo();
+    const QString n = selectedRoomName();
     if (n.isEmpty()) {
         msgBox(QStringLiteral("请在右边列表中选择记录!"));
         return;
@@ -229,7 +404,7 @@ std::optional<ReportDocument> FrmRoom::roster()
         return std::nullopt;
     }
     RecordsetModel *rooms = LstRoom->rows();
-    const QString roomNo = rooms->text(row, 0);
+    const QString roomNo = selectedRoomName();
     const Fallible<Rows<Students::Student>> living = Students::living({.room = selectedRoom()});
     if (!living)
         return std::nullopt;
@@ -306,8 +481,15 @@ void FrmRoom::dataChanged(const DBCtrl::Change &change)
 {
     // As after a save in its own dialogs: a type's change rebuilds the filter, which lists all
     // rooms; a room's lists all rooms, the filter kept.
+    if (change.tables & DBCtrl::Table::Buildings)
+        UpdateBuildings();
     if (change.tables & DBCtrl::Table::Types)
         UpdateRoomClass();
-    else if (change.tables & DBCtrl::Table::Rooms)
+    else if (change.tables & DBCtrl::Table::Rooms) {
+        UpdateFloors(); // a room on a new floor
         UpdateRoomList();
+    } else if (change.tables & DBCtrl::Table::Buildings)
+        UpdateRoomList();
+    else if (change.tables & DBCtrl::Table::Students)
+        UpdateBeds();
 }

@@ -107,7 +107,7 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         {"FrmMain1", [&](TestDatabase &) { return opened(Forms::show<FrmMain1>()); }, {"CbxList"}},
         {"FrmStuInfo",
          [&](TestDatabase &) { return opened(Forms::get<FrmStuInfo>()); },
-         {"CbxRoomClass", "CbxRoom", "CbxSex"}},
+         {"CbxRoomClass", "CbxRoom", "CbxSex", "CbxBuilding", "CbxBed"}},
         {"FrmRoom",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoom>()); },
          {"CbxRoomClass", "CbxBuilding", "CbxFloor"}},

@@ -17,6 +17,9 @@ const CommandOption studentOption{QStringLiteral("--student"), QStringLiteral("N
 const CommandOption roomOption{QStringLiteral("--room"), QStringLiteral("N")};
 const CommandOption fromOption{QStringLiteral("--from"), QStringLiteral("DATE")};
 const CommandOption toOption{QStringLiteral("--to"), QStringLiteral("DATE")};
+// The rooms of a building, by its name; 未分楼栋 for those of none. Given as often as needed.
+const CommandOption buildingOption{QStringLiteral("--building"), QStringLiteral("NAME"), false,
+                                   true};
 const CommandOption roleOption{QStringLiteral("--role"), QStringLiteral("admin|clerk")};
 
 Parsed failed(const QString &why, const Command *command = nullptr)
@@ -129,13 +132,14 @@ const QList<Command> &commands()
          runExport},
         {QStringLiteral("history"),
          {QStringLiteral("LOCATION")},
-         {studentOption, roomOption, fromOption, toOption, csvOption},
-         QStringLiteral("住宿记录:谁在哪个房间从何时住到何时,由谁登记;可按学号、房间和住宿时间\n"
-                        "(在 --from 与 --to 之间的某个时候住过)筛选;对齐的表格,或加 --csv 输出 "
-                        "CSV。\n"
-                        "Print the stays: who lived in which room from when to when, and who "
-                        "recorded it;\nof one student, one room, or those who lived there at some "
-                        "time between --from\nand --to; as aligned columns, or as CSV with --csv."),
+         {studentOption, roomOption, buildingOption, fromOption, toOption, csvOption},
+         QStringLiteral("住宿记录:谁在哪个房间(哪个床位)从何时住到何时,由谁登记;可按学号、房间、\n"
+                        "楼栋(可以多次)和住宿时间(在 --from 与 --to 之间的某个时候住过)筛选;\n"
+                        "对齐的表格,或加 --csv 输出 CSV。\n"
+                        "Print the stays: who lived in which room (and bed) from when to when, and "
+                        "who\nrecorded it; of one student, one room, the buildings given, or those "
+                        "who lived\nthere at some time between --from and --to; as aligned "
+                        "columns, or as CSV\nwith --csv."),
          runHistory},
         {QStringLiteral("copy"),
          {QStringLiteral("FROM"), QStringLiteral("TO")},
@@ -229,7 +233,7 @@ const QList<Command> &commands()
           {QStringLiteral("--column"), QStringLiteral("FIELD=HEADER"), false, true},
           {QStringLiteral("--skip-problems"), QString()},
           {QStringLiteral("--skip-hidden"), QString()},
-          {QStringLiteral("--building"), QStringLiteral("NAME"), false, true},
+          buildingOption,
           dryRun},
          QStringLiteral(
              "从电子表格 FILE(.xlsx、.xls 或 .csv)批量入住新生:按表头找到各列,列出每一行\n"
@@ -280,6 +284,8 @@ QString usageLine(const Command &command)
             (option.valueName.isEmpty() ? QString() : QLatin1Char(' ') + option.valueName);
         line += option.required ? QLatin1Char(' ') + written
                                 : QStringLiteral(" [") + written + QLatin1Char(']');
+        if (option.repeatable)
+            line += QStringLiteral("..."); // given as often as needed
     }
     return line;
 }
@@ -405,7 +411,7 @@ Parsed parseCommandLine(const QStringList &arguments)
         const CommandOption *option = findOption(*command, argument);
         if (!option)
             return failedOn(QStringLiteral("%1 不接受选项 %2。").arg(command->name, argument));
-        if (parsed.invocation.has(option->name))
+        if (!option->repeatable && parsed.invocation.has(option->name))
             return failedOn(QStringLiteral("选项 %1 给了两次。").arg(option->name));
         QString value;
         if (!option->valueName.isEmpty()) {

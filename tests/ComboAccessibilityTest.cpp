@@ -103,8 +103,12 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         return static_cast<QWidget *>(window);
     };
     const Lists windows[] = {
-        {"FrmMain", [&](TestDatabase &) { return opened(Forms::show<FrmMain>()); }, {"CbxList"}},
-        {"FrmMain1", [&](TestDatabase &) { return opened(Forms::show<FrmMain1>()); }, {"CbxList"}},
+        {"FrmMain",
+         [&](TestDatabase &) { return opened(Forms::show<FrmMain>()); },
+         {"CbxList", "CbxBuilding"}},
+        {"FrmMain1",
+         [&](TestDatabase &) { return opened(Forms::show<FrmMain1>()); },
+         {"CbxList", "CbxBuilding"}},
         {"FrmStuInfo",
          [&](TestDatabase &) { return opened(Forms::get<FrmStuInfo>()); },
          {"CbxRoomClass", "CbxRoom", "CbxSex", "CbxBuilding", "CbxBed"}},

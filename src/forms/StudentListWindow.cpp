@@ -10,7 +10,10 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/RoomNames.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Beds.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
 #include "data/store/DBCtrl.h"
@@ -25,6 +28,11 @@
 
 namespace {
 constexpr int registrarColumn = 7;
+// Shown where a listed student has one.
+constexpr int buildingColumn = 8;
+constexpr int bedColumn = 9;
+const QString allBuildingsEntry = QStringLiteral("所有楼栋");
+constexpr int allBuildingsData = -1;
 } // namespace
 
 StudentListWindow::StudentListWindow()
@@ -45,11 +53,20 @@ StudentListWindow::StudentListWindow()
     CbxList->setObjectName(QStringLiteral("CbxList"));
     CbxList->setAccessibleName(Label1->text().chopped(1));
     Label1->setBuddy(CbxList);
+    LblBuilding = new QLabel(QStringLiteral("楼栋:"), Frame3);
+    LblBuilding->setObjectName(QStringLiteral("LblBuilding"));
+    CbxBuilding = new QComboBox(Frame3);
+    CbxBuilding->setObjectName(QStringLiteral("CbxBuilding"));
+    CbxBuilding->setAccessibleName(QStringLiteral("楼栋"));
+    LblBuilding->setBuddy(CbxBuilding);
     auto *query = new QHBoxLayout(Frame3);
     query->addWidget(Label1);
     query->addWidget(OptNo);
     query->addWidget(OptClass);
     query->addWidget(CbxList);
+    query->addSpacing(twips(240));
+    query->addWidget(LblBuilding);
+    query->addWidget(CbxBuilding);
 
     Frame2 = new QGroupBox(QStringLiteral("学生信息"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -62,8 +79,14 @@ StudentListWindow::StudentListWindow()
          {QStringLiteral("班级"), QStringLiteral("班级"), centre},
          {QStringLiteral("电话"), QStringLiteral("电话"), centre},
          {QStringLiteral("入住时间"), QStringLiteral("日期"), centre, nullptr, true},
-         {QStringLiteral("学籍号"), QStringLiteral("学籍号"), centre}});
-    LstStuInfo = new ReportView(model, {1000, 1440, 1440, 1000, 1440, 1440, 1440, 1800}, Frame2);
+         {QStringLiteral("学籍号"), QStringLiteral("学籍号"), centre},
+         {Students::buildingColumn, Students::buildingColumn, centre,
+          [](const Value &name) { return name.isNull() ? noBuildingText : name.toString(); }},
+         {Students::bedColumn, Students::bedColumn, centre, [](const Value &bed) {
+              return bed.isNull() ? QString() : Beds::bedText(qint16(bed.toInt()));
+          }}});
+    LstStuInfo =
+        new ReportView(model, {1000, 1440, 1440, 1000, 1440, 1440, 1440, 1800, 1200, 800}, Frame2);
     LstStuInfo->setObjectName(QStringLiteral("LstStuInfo"));
     LstStuInfo->setAccessibleName(Frame2->title());
     LstStuInfo->setMinimumSize(twips(9615), twips(5415));
@@ -87,6 +110,8 @@ StudentListWindow::StudentListWindow()
             UpdateListRoomClass();
     });
     connect(CbxList, &QComboBox::activated, this, [this] { CbxList_Click(); });
+    // A building chosen: its rooms to choose from, and its students.
+    connect(CbxBuilding, &QComboBox::activated, this, [this] { showQueryList(); });
     LstStuInfo->onOpen = [this] {
         if (LstStuInfo->selectedRow() < 0) {
             msgBox(QStringLiteral("列表中没有记录!"));
@@ -94,8 +119,8 @@ StudentListWindow::StudentListWindow()
         }
         openSelected();
     };
-    // 学号, 姓名, 房间, 班级, 电话, 学籍号
-    m_find = new FindDialog(LstStuInfo, {0, 1, 2, 4, 5, registrarColumn}, this);
+    // 学号, 姓名, 房间, 班级, 电话, 学籍号, 楼栋
+    m_find = new FindDialog(LstStuInfo, {0, 1, 2, 4, 5, registrarColumn, buildingColumn}, this);
 }
 
 void StudentListWindow::showEvent(QShowEvent *event)
@@ -109,7 +134,8 @@ void StudentListWindow::formLoad()
     // Each window's list keeps its own widths and sort.
     // (Before the registrar's numbers the list had seven columns.)
     LstStuInfo->rememberIn(QStringLiteral("lists/") + objectName() + QStringLiteral("/LstStuInfo"),
-                           {registrarColumn});
+                           {registrarColumn, buildingColumn});
+    fillBuildings();
     UpdateStudentList();
     UpdateListRoom();
 }
@@ -124,6 +150,9 @@ void StudentListWindow::UpdateStudentList(const Students::Filter &filter)
     // The column shows only when a listed student has a registrar's number.
     LstStuInfo->setColumnHidden(registrarColumn,
                                 !rows.anyValueIn(rows.fieldIndex(Students::registrarColumn)));
+    LstStuInfo->setColumnHidden(buildingColumn,
+                                !rows.anyValueIn(rows.fieldIndex(Students::buildingColumn)));
+    LstStuInfo->setColumnHidden(bedColumn, !rows.anyValueIn(rows.fieldIndex(Students::bedColumn)));
     LstStuInfo->selectFirstRow();
     LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(rows.recordCount()));
 }
@@ -133,11 +162,11 @@ bool StudentListWindow::fillQueryList()
     CbxList->clear();
     CbxList->addItem(allRoomsEntry);
     if (OptNo->isChecked()) {
-        const Fallible<Rows<Rooms::Room>> rooms = Rooms::list();
+        const Fallible<Rows<Rooms::Room>> rooms = Rooms::list({.buildings = buildingsChosen()});
         if (!rooms)
             return false;
         for (const Rooms::Room &room : rooms->toList())
-            CbxList->addItem(QString::number(room.number), QVariant::fromValue(room.id.value()));
+            CbxList->addItem(room.name(), QVariant::fromValue(room.id.value()));
     } else {
         const Fallible<QList<RoomTypes::RoomType>> types = RoomTypes::list();
         if (!types)
@@ -189,7 +218,9 @@ bool StudentListWindow::refreshQueryList()
 void StudentListWindow::dataChanged(const DBCtrl::Change &change)
 {
     using DBCtrl::Table;
-    const bool roomsOrTypes = change.tables & (Table::Rooms | Table::Types);
+    if (change.tables & Table::Buildings)
+        fillBuildings();
+    const bool roomsOrTypes = change.tables & (Table::Rooms | Table::Types | Table::Buildings);
     if (roomsOrTypes && !refreshQueryList())
         return;
     if (change.tables & Table::Students)
@@ -217,9 +248,33 @@ void StudentListWindow::selectStudent(const QString &studentNo)
         LstStuInfo->selectRow(row);
 }
 
+void StudentListWindow::fillBuildings()
+{
+    const QVariant chosen = CbxBuilding->currentData();
+    CbxBuilding->clear();
+    CbxBuilding->addItem(allBuildingsEntry, allBuildingsData);
+    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
+    if (buildings && !buildings->isEmpty()) {
+        for (const Buildings::Building &b : *buildings)
+            CbxBuilding->addItem(b.name, int(b.id.value()));
+        CbxBuilding->addItem(noBuildingText, 0);
+    }
+    CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findData(chosen)));
+}
+
+QList<BuildingId> StudentListWindow::buildingsChosen() const
+{
+    const int data =
+        CbxBuilding->currentIndex() < 0 ? allBuildingsData : CbxBuilding->currentData().toInt();
+    if (data == allBuildingsData)
+        return {};
+    return {BuildingId(data)};
+}
+
 Students::Filter StudentListWindow::chosenFilter() const
 {
     Students::Filter filter;
+    filter.buildings = buildingsChosen();
     if (CbxList->currentIndex() < 0 || CbxList->currentText() == allRoomsEntry)
         return filter;
     if (OptNo->isChecked())
@@ -237,11 +292,16 @@ void StudentListWindow::CbxList_Click()
 ListPrint::Heading StudentListWindow::printHeading() const
 {
     const QString entry = CbxList->currentText();
+    // The building chosen, where one is and the rooms chosen do not name it already.
+    const QString building = CbxBuilding->currentIndex() > 0
+                                 ? QStringLiteral("%1的").arg(CbxBuilding->currentText())
+                                 : QString();
     if (CbxList->currentIndex() < 0 || entry == allRoomsEntry)
-        return {QStringLiteral("学生名单"), QStringLiteral("所有学生")};
-    return {QStringLiteral("学生名单"), OptNo->isChecked()
-                                            ? QStringLiteral("房间 %1 的学生").arg(entry)
-                                            : QStringLiteral("房间类型“%1”的学生").arg(entry)};
+        return {QStringLiteral("学生名单"), building.isEmpty() ? QStringLiteral("所有学生")
+                                                               : building + QStringLiteral("学生")};
+    return {QStringLiteral("学生名单"),
+            OptNo->isChecked() ? QStringLiteral("房间 %1 的学生").arg(entry)
+                               : building + QStringLiteral("房间类型“%1”的学生").arg(entry)};
 }
 
 QString StudentListWindow::selectedStudentNo() const

@@ -15,6 +15,7 @@
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
+#include "forms/FrmStays.h"
 #include "forms/FrmStuInfo.h"
 #include "forms/FrmUsers.h"
 
@@ -122,6 +123,9 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomClass>()); },
          {"CbxFullValue"}},
         {"FrmUsers", [&](TestDatabase &) { return opened(Forms::show<FrmUsers>()); }, {"CbxRole"}},
+        {"FrmStays",
+         [&](TestDatabase &) { return opened(Forms::show<FrmStays>()); },
+         {"CbxBuilding"}},
         {"FrmBuildings",
          [&](TestDatabase &) { return opened(Forms::show<FrmBuildings>()); },
          {"CbxSex"}},

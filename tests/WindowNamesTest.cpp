@@ -97,10 +97,11 @@ TEST_F(WindowNamesTest, EveryControlHasItsNameAndEveryInputSaysWhatItIs)
          {"Label1", "Label2", "TxtClassName", "Label3", "CbxFullValue", "BtnCtrl", "BtnCancel"}},
         {"FrmStays",
          [] { return Forms::get<FrmStays>(); },
-         {"FrameFilter",  "LblStuNo",   "TxtStuNo",  "LblStuName", "TxtStuName", "LblStuClass",
-          "TxtStuClass",  "LblRoomNo",  "TxtRoomNo", "LblFrom",    "TxtFrom",    "LblTo",
-          "TxtTo",        "BtnQuery",   "BtnAll",    "LblMessage", "FrameStays", "LstStays",
-          "LblResultSum", "BtnPreview", "BtnPrint",  "BtnPdf",     "BtnClose"}},
+         {"FrameFilter",  "LblStuNo",    "TxtStuNo",   "LblStuName",  "TxtStuName",
+          "LblStuClass",  "TxtStuClass", "LblRoomNo",  "TxtRoomNo",   "LblFrom",
+          "TxtFrom",      "LblTo",       "TxtTo",      "LblBuilding", "CbxBuilding",
+          "BtnQuery",     "BtnAll",      "LblMessage", "FrameStays",  "LstStays",
+          "LblResultSum", "BtnPreview",  "BtnPrint",   "BtnPdf",      "BtnClose"}},
     };
     for (const WindowNames &w : windows) {
         SCOPED_TRACE(w.window);

@@ -153,7 +153,15 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     // This window is modal: the stays open over it, modally too.
     FrmStays::addMenuItem(
         LstRoom, FrmStays::Of::Room, [this] { return selectedRoomNo(); },
-        QStringLiteral("请在右边列表中选择记录!"), true);
+        QStringLiteral("请在右边列表中选择记录!"), true,
+        [this] {
+            // The stays keep the building of then; a room of none is in 未分楼栋.
+            const int row = LstRoom->selectedRow();
+            const Value building = LstRoom->rows()->value(row, Rooms::buildingColumn);
+            return row < 0 || LstRoom->isColumnHidden(5) ? QString()
+                   : building.isNull()                   ? noBuildingText
+                                                         : building.toString();
+        });
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     Frame1->layout()->addWidget(LstRoom);

@@ -11,8 +11,11 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/base/RoomNames.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/Stays.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +29,7 @@ namespace {
 
 const QString title = QStringLiteral("住宿记录");
 const QString idField = QStringLiteral("记录编号");
+const QString allBuildingsEntry = QStringLiteral("所有楼栋");
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
@@ -47,8 +51,10 @@ FrmStays::FrmStays() : FrmStays(Opening{}) {}
 FrmStays::FrmStays(Opening opening)
     : m_changes([this](const DBCtrl::Change &change) {
           using DBCtrl::Table;
+          if (change.tables & Table::Buildings)
+              fillBuildings(CbxBuilding->currentText());
           // Stays, and whether a student or room asked for is one that exists.
-          if (change.tables & (Table::Stays | Table::Students | Table::Rooms))
+          if (change.tables & (Table::Stays | Table::Students | Table::Rooms | Table::Buildings))
               UpdateStayList();
       }),
       m_opening(std::move(opening))
@@ -75,13 +81,16 @@ FrmStays::FrmStays(Opening opening)
     addLabelledField(filter, "LblTo", QStringLiteral("到:"), TxtTo, "TxtTo", 1, 2);
     for (QLineEdit *date : {TxtFrom, TxtTo})
         date->setPlaceholderText(QStringLiteral("年/月/日"));
+    CbxBuilding = new QComboBox(FrameFilter);
+    LblBuilding = addLabelledField(filter, "LblBuilding", QStringLiteral("楼栋:"), CbxBuilding,
+                                   "CbxBuilding", 1, 4);
     BtnQuery = button(FrameFilter, "BtnQuery", QStringLiteral("查询(&Q)"));
     BtnAll = button(FrameFilter, "BtnAll", QStringLiteral("全部记录(&A)"));
     auto *queryButtons = new QHBoxLayout;
     queryButtons->addStretch();
     queryButtons->addWidget(BtnQuery);
     queryButtons->addWidget(BtnAll);
-    filter->addLayout(queryButtons, 1, 4, 1, 4);
+    filter->addLayout(queryButtons, 1, 6, 1, 2);
     LblMessage = new QLabel(FrameFilter);
     LblMessage->setObjectName(QStringLiteral("LblMessage"));
     QPalette warning = LblMessage->palette();
@@ -126,8 +135,8 @@ FrmStays::FrmStays(Opening opening)
     layout->addWidget(FrameFilter);
     layout->addWidget(FrameStays, 1);
     layout->addLayout(buttons);
-    setTabChain({TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo, BtnQuery, BtnAll,
-                 LstStays, BtnPreview, BtnPrint, BtnPdf, BtnClose});
+    setTabChain({TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo, CbxBuilding,
+                 BtnQuery, BtnAll, LstStays, BtnPreview, BtnPrint, BtnPdf, BtnClose});
 
     connect(BtnQuery, &QPushButton::clicked, this, [this] { UpdateStayList(); });
     // Enter in a field asks, as the button does.
@@ -136,8 +145,10 @@ FrmStays::FrmStays(Opening opening)
     connect(BtnAll, &QPushButton::clicked, this, [this] {
         for (QLineEdit *field : {TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo})
             field->clear();
+        CbxBuilding->setCurrentIndex(0);
         UpdateStayList();
     });
+    connect(CbxBuilding, &QComboBox::activated, this, [this] { UpdateStayList(); });
     const auto document = [this] { return printout(); };
     connect(BtnPreview, &QPushButton::clicked, this, [this, document] {
         if (worthPrinting())
@@ -169,7 +180,22 @@ void FrmStays::formLoad()
     LstStays->rememberIn(QStringLiteral("lists/FrmStays/LstStays"));
     TxtStuNo->setText(m_opening.studentNo);
     TxtRoomNo->setText(m_opening.roomNo);
+    fillBuildings(m_opening.building);
     UpdateStayList();
+}
+
+void FrmStays::fillBuildings(const QString &chosen)
+{
+    CbxBuilding->clear();
+    CbxBuilding->addItem(allBuildingsEntry);
+    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
+    if (buildings && !buildings->isEmpty()) {
+        for (const Buildings::Building &b : *buildings)
+            CbxBuilding->addItem(b.name);
+        CbxBuilding->addItem(noBuildingText);
+    }
+    CbxBuilding->setCurrentIndex(
+        chosen.isEmpty() ? 0 : qMax(0, CbxBuilding->findText(chosen, Qt::MatchExactly)));
 }
 
 void FrmStays::showEvent(QShowEvent *event)
@@ -197,6 +223,8 @@ void FrmStays::UpdateStayList()
         LblMessage->setText(message);
         return;
     }
+    if (CbxBuilding->currentIndex() > 0)
+        filter.buildings = {CbxBuilding->currentText()};
     const Fallible<Recordset> found = StayHistory::find(filter, &message);
     if (!found)
         return; // the data store has said why; the list stays as it was
@@ -228,13 +256,14 @@ void FrmStays::showStudent(qint16 studentNo, bool modal)
     showFiltered(QString::number(studentNo), QString(), modal);
 }
 
-void FrmStays::showRoom(qint16 roomNo, bool modal)
+void FrmStays::showRoom(qint16 roomNo, bool modal, const QString &building)
 {
-    showFiltered(QString(), QString::number(roomNo), modal);
+    showFiltered(QString(), QString::number(roomNo), modal, building);
 }
 
 void FrmStays::addMenuItem(ReportView *list, Of of, const std::function<QString()> &selected,
-                           const QString &nothingSelected, bool modal)
+                           const QString &nothingSelected, bool modal,
+                           const std::function<QString()> &building)
 {
     list->addMenuAction(QStringLiteral("查看住宿记录(&H)..."), "showStays",
                         QKeySequence(Qt::CTRL | Qt::Key_H), [=] {
@@ -244,11 +273,13 @@ void FrmStays::addMenuItem(ReportView *list, Of of, const std::function<QString(
                             else if (of == Of::Student)
                                 showStudent(number.toShort(), modal);
                             else
-                                showRoom(number.toShort(), modal);
+                                showRoom(number.toShort(), modal,
+                                         building ? building() : QString());
                         });
 }
 
-void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, bool modal)
+void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, bool modal,
+                            const QString &building)
 {
     if (FrmStays *open = Forms::find<FrmStays>()) {
         if (!modal) {
@@ -257,6 +288,7 @@ void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, boo
                 field->clear();
             open->TxtStuNo->setText(studentNo);
             open->TxtRoomNo->setText(roomNo);
+            open->fillBuildings(building);
             open->UpdateStayList();
             Forms::show<FrmStays>();
             return;
@@ -267,9 +299,9 @@ void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, boo
         Forms::unload(open);
     }
     if (modal)
-        Forms::showModal<FrmStays>(Opening{studentNo, roomNo});
+        Forms::showModal<FrmStays>(Opening{studentNo, roomNo, building});
     else
-        Forms::show<FrmStays>(Opening{studentNo, roomNo});
+        Forms::show<FrmStays>(Opening{studentNo, roomNo, building});
 }
 
 QString FrmStays::filterText() const
@@ -283,6 +315,8 @@ QString FrmStays::filterText() const
         parts.append(QStringLiteral("班级含“%1”").arg(m_filter.className));
     if (m_filter.roomNo)
         parts.append(QStringLiteral("房间 %1").arg(*m_filter.roomNo));
+    if (!m_filter.buildings.isEmpty())
+        parts.append(QStringLiteral("楼栋 %1").arg(m_filter.buildings.join(QStringLiteral("、"))));
     if (m_filter.from.isValid() || m_filter.to.isValid())
         parts.append(QStringLiteral("住宿时间 %1 至 %2")
                          .arg(m_filter.from.isValid() ? dateText(m_filter.from) : QString(),

@@ -190,6 +190,28 @@ FrmOccupancy::FrmOccupancy()
     ListExport::attach(LstIssues, QStringLiteral("入住情况-需要注意"),
                        Qt::WidgetWithChildrenShortcut);
 
+    FrameBuildings = new QGroupBox(QStringLiteral("按楼栋"), this);
+    FrameBuildings->setObjectName(QStringLiteral("FrameBuildings"));
+    TabBuildings = new QTabWidget(FrameBuildings);
+    TabBuildings->setObjectName(QStringLiteral("TabBuildings"));
+    m_byBuilding = new TextTableModel(this);
+    m_byBuildingTypeSex = new TextTableModel(this);
+    for (auto [name, model, tab] :
+         {std::tuple{"LstByBuilding", m_byBuilding, QStringLiteral("各楼栋合计")},
+          std::tuple{"LstByBuildingTypeSex", m_byBuildingTypeSex,
+                     QStringLiteral("按楼栋、房间类型和性别")}}) {
+        auto *page = new QWidget(TabBuildings);
+        page->setAccessibleName(tab);
+        (name == QLatin1String("LstByBuilding") ? LstByBuilding : LstByBuildingTypeSex) =
+            tableView(page, name, model);
+        TabBuildings->addTab(page, tab);
+    }
+    ListExport::attach(LstByBuilding, QStringLiteral("入住情况-各楼栋合计"),
+                       Qt::WidgetWithChildrenShortcut);
+    ListExport::attach(LstByBuildingTypeSex, QStringLiteral("入住情况-按楼栋、房间类型和性别"),
+                       Qt::WidgetWithChildrenShortcut);
+    (new QVBoxLayout(FrameBuildings))->addWidget(TabBuildings);
+
     FrameMoves = new QGroupBox(QStringLiteral("迁入迁出"), this);
     FrameMoves->setObjectName(QStringLiteral("FrameMoves"));
     auto *period = new QGridLayout;
@@ -267,6 +289,7 @@ FrmOccupancy::FrmOccupancy()
     layout->addWidget(LblExplanation);
     // The lists grow to their rows before the chart gets what is left.
     layout->addLayout(m_middle, 100);
+    layout->addWidget(FrameBuildings, 60);
     layout->addWidget(FrameMoves, 60);
     layout->addWidget(FrameChart, 1);
     layout->addLayout(buttons);
@@ -357,8 +380,16 @@ void FrmOccupancy::showReport()
     m_bySex->setTable(m_report.sexTable());
     m_byTypeSex->setTable(m_report.typeSexTable());
     m_issues->setTable(m_report.issueTable());
-    for (QTreeView *view : {LstByType, LstBySex, LstByTypeSex, LstIssues})
+    // An office without buildings sees the report as before.
+    const bool buildings = m_report.hasBuildings();
+    m_byBuilding->setTable(buildings ? m_report.buildingTable() : TextTable());
+    m_byBuildingTypeSex->setTable(buildings ? m_report.buildingTypeSexTable() : TextTable());
+    FrameBuildings->setVisible(buildings);
+    for (QTreeView *view :
+         {LstByType, LstBySex, LstByTypeSex, LstIssues, LstByBuilding, LstByBuildingTypeSex})
         fitColumns(view);
+    fitRows(LstByBuilding, 12, 3);
+    fitRows(LstByBuildingTypeSex, 12, 3);
     // The two summaries whole; the longer lists as tall as their rows, or as there is room
     // for, and the chart what is left.
     fitRows(LstByType, 20, 20);
@@ -471,6 +502,12 @@ ReportDocument FrmOccupancy::printout() const
     document.addTable(m_bySex->table());
     document.addHeading(FrameTypeSex->title());
     document.addTable(m_byTypeSex->table());
+    if (m_report.hasBuildings()) {
+        for (int tab = 0; tab < TabBuildings->count(); ++tab) {
+            document.addHeading(TabBuildings->tabText(tab));
+            document.addTable(tab == 0 ? m_byBuilding->table() : m_byBuildingTypeSex->table());
+        }
+    }
     document.addText(OccupancyReport::explanation());
     document.addHeading(FrameChart->title());
     // The chart drawn afresh at a size of its own, whatever the window's size.

@@ -55,6 +55,10 @@ public:
     QLabel *LblMovesMessage;
     QTabWidget *TabMoves;
     QTreeView *LstMovesByMonth, *LstMovesByType;
+    // Where rooms are in buildings: each building's totals, and its free beds by type and sex.
+    QGroupBox *FrameBuildings;
+    QTabWidget *TabBuildings;
+    QTreeView *LstByBuilding, *LstByBuildingTypeSex;
     QChartView *ChartBeds;
     QCheckBox *ChkChart;
     QPushButton *BtnRefresh, *BtnPreview, *BtnPrint, *BtnPdf, *BtnReturn;
@@ -75,6 +79,7 @@ private:
     StayMoves m_moves;
     QDateTime m_when;
     TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType;
+    TextTableModel *m_byBuilding, *m_byBuildingTypeSex;
     QGridLayout *m_top, *m_middle;
     // Figures of data that another window changed are figures no more.
     DBCtrl::Subscription m_changes{[this](const DBCtrl::Change &change) {

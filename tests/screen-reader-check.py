@@ -375,7 +375,7 @@ def run(program, database):
         if check(None not in (building_list, floor_list, beds_list),
                  "the room manager's lists 楼栋, 楼层 and 床位"):
             listed_buildings = entries(building_list)[0]
-            check(listed_buildings == ["所有楼栋"] + buildings + ["未分楼栋"],
+            check(listed_buildings == ["所有楼栋"] + buildings + (["未分楼栋"] if buildings else []),
                   "楼栋 lists 所有楼栋, every building and 未分楼栋: %s" % listed_buildings)
             check(entries(floor_list)[0][0] == "所有楼层", "楼层 starts with 所有楼层")
             bed_headers, beds = table_rows(beds_list)

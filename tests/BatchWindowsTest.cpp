@@ -380,8 +380,9 @@ TEST_F(IntakeWindow, ASheetIsPreviewedPutRightAndBroughtInWhole)
     FrmMain *students = openStudents();
     EXPECT_FALSE(students->LstStuInfo->isColumnHidden(7));
     EXPECT_EQ(listed(students->LstStuInfo).last(),
-              QStringLiteral("6|丙|201|女|二班||%1|202601010003")
-                  .arg(shortDateText(QDate::currentDate())));
+              QStringLiteral("6|丙|201|女|二班||%1|202601010003|2号床")
+                  .arg(shortDateText(QDate::currentDate())))
+        << "with the bed the intake gave";
     students->findDialog()->present();
     students->findDialog()->textBox()->setText(QStringLiteral("010002"));
     students->findDialog()->findNext();

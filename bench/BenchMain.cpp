@@ -102,6 +102,10 @@ const struct
      "BM_ToolHistoryByMonthAgainstSqlite3", "ratio", 1.2},
     {"tarnwick-db intake, 3,000 rows / expat + the same inserts", "BM_ToolIntake3000AgainstExpat",
      "ratio", 1.5},
+    {"room manager read, 20,000 rooms in 40 buildings / in none",
+     "BM_RoomManagerReadOf20000RoomsIn40Buildings", "ratio", 1.2},
+    {"door cards of 2,000 rooms read and written to PDF (ms)", "BM_DoorCardsOf2000RoomsToPdf", "",
+     5000},
 };
 
 // Ratios between two benchmarks of their own.

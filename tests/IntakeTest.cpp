@@ -500,10 +500,7 @@ TEST_P(IntakeWriting, TheBatchComesInWholeWithItsRegistrarNumbersAfterABackup)
 TEST_P(IntakeWriting, ABatchWithATakenNumberOrAGoneRoomWritesNone)
 {
     TestDatabase db(standardSeed());
-    const QString everything = QStringLiteral(
-        "select (select count(*) from 学生信息) || ',' || (select count(*) from 住宿记录) || ',' "
-        "|| (select count(*) from 操作记录)");
-    const QString before = db.scalar(everything);
+    const QString before = db.studentsStaysAndLog();
     const auto newStudent = [](qint16 number, qint16 room) {
         return DBCtrl::NewStudent{
             number,    QStringLiteral("新生"),    QStringLiteral("男"), roomNo(room), 18, QString(),
@@ -520,7 +517,7 @@ TEST_P(IntakeWriting, ABatchWithATakenNumberOrAGoneRoomWritesNone)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(DBCtrl::AddStudents(c.batch).kind, c.kind) << c.label;
-        EXPECT_EQ(db.scalar(everything), before) << c.label;
+        EXPECT_EQ(db.studentsStaysAndLog(), before) << c.label;
     }
     ASSERT_TRUE(DBCtrl::AddStudents({newStudent(10, 101), newStudent(11, 102)}));
     EXPECT_EQ(db.rows(QStringLiteral("select 学号, 房间编号, 电话 is null, 日期 from 学生信息 "

@@ -226,6 +226,13 @@ QString TestDatabase::scalar(const QString &sql) const
     return all.isEmpty() ? QString() : all.first();
 }
 
+QString TestDatabase::studentsStaysAndLog() const
+{
+    return scalar(
+        QStringLiteral("select (select count(*) from 学生信息) || ' ' || (select "
+                       "count(*) from 住宿记录) || ' ' || (select count(*) from 操作记录)"));
+}
+
 void TestDatabase::exec(const QString &sql) const
 {
     if (!onServer()) {

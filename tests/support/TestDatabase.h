@@ -49,6 +49,9 @@ public:
     QStringList rows(const QString &sql) const;
     QString scalar(const QString &sql) const;
     void exec(const QString &sql) const;
+    // How many students, stays and entries of the log there are, in one text: what work that
+    // wrote nothing leaves as it was.
+    QString studentsStaysAndLog() const;
     // From now on, deleting the student with this number fails with the engine's error.
     void refuseDeletingStudent(int studentNo) const;
     // Drops every table of ours, for a test that needs an empty database to make one in.

@@ -1,5 +1,7 @@
 #include "data/dormitory/Beds.h"
 
+#include "data/dormitory/Occupancy.h"
+
 #include "data/base/RoomNames.h"
 #include "data/store/DBCtrl.h"
 
@@ -149,11 +151,18 @@ Fallible<QList<qint16>> freeFor(RoomId room, std::optional<qint16> student)
 Fallible<QList<Given>> give(const QList<Wanted> &wanted)
 {
     QStringList ids;
+    QList<RoomId> held;
     for (const Wanted &w : wanted) {
         const QString id = QString::number(w.room.value());
-        if (!ids.contains(id))
+        if (!ids.contains(id)) {
             ids.append(id);
+            held.append(w.room);
+        }
     }
+    // The rooms held first: another desk giving a bed in them meanwhile waits, then reads the
+    // beds this one gave.
+    if (!Occupancy::holdRooms(held))
+        return DBCtrl::failure();
     QHash<RoomId, RoomState> rooms;
     if (!ids.isEmpty()) {
         // The rooms with their beds taken, in one read.

@@ -629,6 +629,10 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
 {
     Plan plan;
     Outcome outcome = DBCtrl::inOneTransaction([&] {
+        // Every room held before their beds are counted: another desk's intake or move-in
+        // waits for this one, and then finds the beds it took.
+        if (!Occupancy::holdEveryRoom())
+            return DBCtrl::failure();
         const Fallible<Dormitory> dormitory = readDormitory();
         if (!dormitory)
             return dormitory.outcome;

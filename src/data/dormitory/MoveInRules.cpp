@@ -110,8 +110,13 @@ Outcome apply(const QList<Target> &targets, Consent consent)
     const Rule now = rule();
     if (now == Rule::Accept || (now == Rule::Ask && consent == Consent::Given))
         return Outcome::done();
+    // The rooms held first: a desk moving someone into one of them meanwhile waits for this
+    // move, and this one counts what a desk before it moved in.
+    QList<RoomId> rooms;
+    for (const Target &target : targets)
+        rooms.append(target.room);
     Found found;
-    if (!check(targets, &found))
+    if (!Occupancy::holdRooms(rooms) || !check(targets, &found))
         return DBCtrl::failure();
     if (!found.issues)
         return Outcome::done();

@@ -256,9 +256,10 @@ struct StudentEdit
 
 Outcome editStudent(const StudentEdit &e)
 {
-    // The student's room, sex and bed as stored now.
+    // The student's room, sex and bed as stored now: the row held, so that another desk moving
+    // the student meanwhile waits for this edit.
     if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别, 床位 from 学生信息 where 学号=") +
-                    n(e.StuNo)))
+                    n(e.StuNo) + rowHold()))
         return failure();
     const bool here = Rs.recordCount() > 0;
     const bool sameRoom = here && RoomId(Rs.field(0).toInt()) == e.Room;
@@ -337,12 +338,18 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
             AuditLog::Edit logged;
         };
         Row rows[2];
+        // Both rows held in the order of their numbers, so that two desks swapping the same two
+        // students never wait for each other.
+        if (!ExecuteSQL(QStringLiteral("select 学号 from 学生信息 where 学号 in (") +
+                        n(std::min(One, Other)) + QStringLiteral(", ") + n(std::max(One, Other)) +
+                        QStringLiteral(") order by 学号") + rowHold()))
+            return failure();
         for (int i = 0; i < 2; ++i) {
             const qint16 number = i == 0 ? One : Other;
             if (!ExecuteSQL(
                     QStringLiteral("select 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 from "
                                    "学生信息 where 学号=") +
-                    n(number)))
+                    n(number) + rowHold()))
                 return failure();
             if (Rs.recordCount() == 0)
                 return Outcome::of(Kind::Gone);

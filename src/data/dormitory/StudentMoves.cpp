@@ -50,12 +50,14 @@ struct Row
     std::optional<qint16> bed;
 };
 
+// Held until the transaction ends: another desk moving the student meanwhile waits, and then
+// this one reads where it moved the student.
 bool readRow(qint16 number, Row *row, bool *found)
 {
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral(
                 "select 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 from 学生信息 where 学号=") +
-            QString::number(number)))
+            QString::number(number) + DBCtrl::rowHold()))
         return false;
     *found = Rs.recordCount() > 0;
     if (*found) {

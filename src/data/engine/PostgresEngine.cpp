@@ -46,6 +46,11 @@ EngineError::Kind kindOf(const QByteArray &state, bool connectionBad)
         return EngineError::Kind::Retry;
     if (state == "55P03" || state == "57014")
         return EngineError::Kind::Busy;
+    if (state == "53100")
+        return EngineError::Kind::DiskFull;
+    // A server that only reads (a standby, or one set so).
+    if (state == "25006")
+        return EngineError::Kind::ReadOnly;
     return EngineError::Kind::Failed;
 }
 

@@ -50,6 +50,10 @@ EngineError::Kind kindOf(int code)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return EngineError::Kind::Busy;
+    case SQLITE_FULL:
+        return EngineError::Kind::DiskFull;
+    case SQLITE_READONLY:
+        return EngineError::Kind::ReadOnly;
     case SQLITE_CANTOPEN:
         return EngineError::Kind::CantOpen;
     case SQLITE_NOTADB:

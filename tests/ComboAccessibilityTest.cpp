@@ -6,7 +6,9 @@
 #include "support/FormTest.h"
 
 #include "forms/Form1.h"
+#include "forms/FrmBedList.h"
 #include "forms/FrmBuildings.h"
+#include "forms/FrmDoorCards.h"
 #include "forms/FrmIntake.h"
 #include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
@@ -125,6 +127,12 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         {"FrmUsers", [&](TestDatabase &) { return opened(Forms::show<FrmUsers>()); }, {"CbxRole"}},
         {"FrmStays",
          [&](TestDatabase &) { return opened(Forms::show<FrmStays>()); },
+         {"CbxBuilding"}},
+        {"FrmDoorCards",
+         [&](TestDatabase &) { return opened(Forms::get<FrmDoorCards>()); },
+         {"CbxBuilding"}},
+        {"FrmBedList",
+         [&](TestDatabase &) { return opened(Forms::get<FrmBedList>()); },
          {"CbxBuilding"}},
         {"FrmBuildings",
          [&](TestDatabase &) { return opened(Forms::show<FrmBuildings>()); },

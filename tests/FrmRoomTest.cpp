@@ -1,10 +1,13 @@
 #include "support/FormTest.h"
 #include "support/LockHolder.h"
 
+#include "common/ListExport.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "data/files/Backups.h"
 #include "data/store/DBCtrl.h"
+#include "forms/FrmBedList.h"
+#include "forms/FrmDoorCards.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
@@ -19,7 +22,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -772,4 +778,76 @@ TEST_F(RoomsInBuildings, BadPlacesAreToldAndNothingIsWritten)
     });
     EXPECT_EQ(boxes.texts(), QStringList{"编号为[1号楼 101]的房间已存在!\r\n房间信息设置失败!"});
     EXPECT_EQ(db.rows(rooms), before);
+}
+
+TEST_F(RoomsInBuildings, DoorCardsOfTheSelectedRoomTheListedOrABuildingGoToAPdf)
+{
+    QTemporaryDir out;
+    choose(window->CbxBuilding, QStringLiteral("1号楼"));
+    clickRow(window->LstRoom, 1); // 1号楼 102
+    QStringList counts;
+    QString selected, listedRooms;
+    const QString path = out.filePath(QStringLiteral("门牌.pdf"));
+    inDialog<FrmDoorCards>(window->BtnDoorCards, [&](FrmDoorCards *dialog) {
+        selected = dialog->OptSelected->text();
+        listedRooms = dialog->OptListed->text();
+        EXPECT_TRUE(dialog->OptSelected->isChecked());
+        counts.append(dialog->LblCount->text());
+        dialog->OptListed->setChecked(true);
+        counts.append(dialog->LblCount->text());
+        choose(dialog->CbxBuilding, QStringLiteral("2号楼"));
+        EXPECT_TRUE(dialog->OptBuilding->isChecked());
+        counts.append(dialog->LblCount->text());
+        dialog->OptAll->setChecked(true);
+        counts.append(dialog->LblCount->text());
+        dialog->OptListed->setChecked(true);
+        ::inDialog<QWidget>([&] { QTest::mouseClick(dialog->BtnPdf, Qt::LeftButton); },
+                            [&](QWidget *save) { saveAs(save, path); });
+    });
+    EXPECT_EQ(selected, QStringLiteral("选中的房间 1号楼 102(&S)"));
+    EXPECT_EQ(listedRooms, QStringLiteral("房间列表中的房间(3 个)(&L)"));
+    EXPECT_EQ(counts,
+              (QStringList{"共 1 张门牌,每页 6 张,共 1 页。", "共 3 张门牌,每页 6 张,共 1 页。",
+                           "共 1 张门牌,每页 6 张,共 1 页。", "共 6 张门牌,每页 6 张,共 1 页。"}));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected :
+         {QStringLiteral("1号楼 101室"), QStringLiteral("1号楼 102室"),
+          QStringLiteral("1号楼 201室"), QStringLiteral("张三"), QStringLiteral("空")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("王芳"))) << "2号楼 is not listed";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+}
+
+TEST_F(RoomsInBuildings, ABuildingsBedListShowsEachBedByFloorAndExports)
+{
+    QTemporaryDir out;
+    clickRow(window->LstRoom, 1); // 1号楼 101
+    QStringList rows, entriesShown;
+    QString count, building;
+    const QString path = out.filePath(QStringLiteral("床位表.csv"));
+    inDialog<FrmBedList>(window->BtnBedList, [&](FrmBedList *list) {
+        building = list->CbxBuilding->currentText();
+        entriesShown = entries(list->CbxBuilding);
+        rows = listed(list->LstBeds);
+        count = list->LblCount->text();
+        EXPECT_TRUE(ListExport::saveList(list->LstBeds, path, QStringLiteral("床位表")));
+        choose(list->CbxBuilding, QStringLiteral("未分楼栋"));
+        EXPECT_EQ(listed(list->LstBeds), QStringList{"3|301|1|4|赵六|男||"});
+    });
+    EXPECT_EQ(building, QStringLiteral("1号楼")) << "the selected room's building";
+    EXPECT_EQ(entriesShown, (QStringList{"1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+    ASSERT_EQ(rows.size(), 14);
+    EXPECT_EQ(rows.mid(0, 4), (QStringList{"1|101|1|1|张三|男|计算机2301班|", "1|101|2||空|||",
+                                           "1|101|3|2|李四|男||", "1|101|4||空|||"}));
+    EXPECT_EQ(rows.mid(8, 1), QStringList{"2|201|1||空|||"}) << "the second floor after the first";
+    EXPECT_EQ(count, QStringLiteral("床位数:14,空床位:12"));
+    QFile exported(path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(exported.readAll());
+    EXPECT_TRUE(csv.contains(QStringLiteral("楼层,房间,床位,学号,姓名,性别,班级,学籍号")))
+        << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral("张三")));
 }

@@ -7,7 +7,9 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "forms/Form1.h"
+#include "forms/FrmBedList.h"
 #include "forms/FrmBuildings.h"
+#include "forms/FrmDoorCards.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmOccupancy.h"
@@ -108,6 +110,8 @@ const Opening programWindows[] = {
     {"FrmOccupancy", [] { return Forms::get<FrmOccupancy>(); }, Place::CentredOnScreen},
     {"FrmStays", [] { return Forms::get<FrmStays>(); }, Place::CentredOnScreen},
     {"FrmBuildings", [] { return Forms::get<FrmBuildings>(); }, Place::CentredOnScreen},
+    {"FrmDoorCards", [] { return Forms::get<FrmDoorCards>(); }, Place::CentredOverOpener},
+    {"FrmBedList", [] { return Forms::get<FrmBedList>(); }, Place::CentredOverOpener},
 };
 
 class Screens : public FormTest

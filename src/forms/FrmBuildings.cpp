@@ -6,6 +6,7 @@
 #include "common/ListPrint.h"
 #include "common/MessageBox.h"
 #include "common/PrintButtons.h"
+#include "common/RecordsetRows.h"
 #include "common/ReportView.h"
 #include "common/RightControls.h"
 #include "common/Twips.h"
@@ -33,12 +34,6 @@ const QString noteColumn = QStringLiteral("备注");
 const QString idColumn = QStringLiteral("楼栋标识");
 // A building of either sex.
 const QString eitherSex = QStringLiteral("不限");
-
-void addText(RecordsetBuilder &rows, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    rows.addText(utf8.constData(), utf8.size());
-}
 
 // What a record operation came to, when it did not: its box, unless the data store showed one.
 void tellFailure(const Outcome &outcome)

@@ -1,5 +1,7 @@
 #include "FrmRoom.h"
 
+#include "FrmBedList.h"
+#include "FrmDoorCards.h"
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
 #include "FrmStays.h"
@@ -10,6 +12,7 @@
 #include "common/ListPrint.h"
 #include "common/MenuCommand.h"
 #include "common/MessageBox.h"
+#include "common/RecordsetRows.h"
 #include "common/ReportView.h"
 #include "common/RightControls.h"
 #include "common/Twips.h"
@@ -31,6 +34,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,12 +53,6 @@ const QString bedColumn = QStringLiteral("床位");
 const QString bedStudentNoColumn = QStringLiteral("学号");
 const QString bedNameColumn = QStringLiteral("姓名");
 const QString bedClassColumn = QStringLiteral("班级");
-
-void addText(RecordsetBuilder &rows, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    rows.addText(utf8.constData(), utf8.size());
-}
 
 QString floorText(qint16 floor)
 {
@@ -184,6 +182,16 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     LblBeds->setWordWrap(true);
     FrameBeds->layout()->addWidget(LstBeds);
     FrameBeds->layout()->addWidget(LblBeds);
+    BtnDoorCards = new QPushButton(QStringLiteral("打印门牌(&T)…"), FrameBeds);
+    BtnDoorCards->setObjectName(QStringLiteral("BtnDoorCards"));
+    BtnDoorCards->setAutoDefault(false);
+    BtnBedList = new QPushButton(QStringLiteral("床位表(&B)…"), FrameBeds);
+    BtnBedList->setObjectName(QStringLiteral("BtnBedList"));
+    BtnBedList->setAutoDefault(false);
+    auto *printing = new QHBoxLayout;
+    printing->addWidget(BtnDoorCards);
+    printing->addWidget(BtnBedList);
+    static_cast<QVBoxLayout *>(FrameBeds->layout())->addLayout(printing);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Frame2, 0, 0);
@@ -207,6 +215,26 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     LstRoom->onOpen = [this] { editRoom(); };
     connect(BtnRoomDel, &QPushButton::clicked, this, [this] { deleteRoom(); });
     connect(BtnClassAdd, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoomClass>(); });
+    connect(BtnDoorCards, &QPushButton::clicked, this, [this] {
+        // The selected room, or those listed (of a type, a building, a floor), or a building.
+        QList<RoomId> listed;
+        for (int row = 0; row < LstRoom->rows()->rowCount(); ++row)
+            listed.append(RoomId(LstRoom->rows()->value(row, Rooms::idColumn).toInt()));
+        const QList<BuildingId> shown = buildingsChosen();
+        Forms::showModal<FrmDoorCards>(
+            FrmDoorCards::Opening{selectedRoom(), selectedRoomName(), listed,
+                                  shown.size() == 1 ? shown.first() : BuildingId()});
+    });
+    connect(BtnBedList, &QPushButton::clicked, this, [this] {
+        // The building the list shows, else the selected room's.
+        const QList<BuildingId> shown = buildingsChosen();
+        const int row = LstRoom->selectedRow();
+        const BuildingId building =
+            shown.size() == 1 ? shown.first()
+            : row >= 0 ? BuildingId(LstRoom->rows()->value(row, Rooms::buildingIdColumn).toInt())
+                       : BuildingId();
+        Forms::showModal<FrmBedList>(building);
+    });
     connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
     connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
     m_find = new FindDialog(LstRoom, {0}, this); // 房间编号

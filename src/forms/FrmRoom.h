@@ -40,6 +40,9 @@ public:
     QLabel *LblBuilding, *LblFloor;
     ReportView *LstRoom, *LstBeds;
     QLabel *LblLstCount, *LblBeds;
+    // Door cards of the rooms chosen (several with Shift, Ctrl) or of a building; a building's
+    // bed list.
+    QPushButton *BtnDoorCards, *BtnBedList;
 
     // Ctrl+F: finds rooms by number.
     FindDialog *findDialog() const { return m_find; }

@@ -106,6 +106,8 @@ const struct
      "BM_RoomManagerReadOf20000RoomsIn40Buildings", "ratio", 1.2},
     {"door cards of 2,000 rooms read and written to PDF (ms)", "BM_DoorCardsOf2000RoomsToPdf", "",
      5000},
+    {"room manager filled, 20,000 rooms in 40 buildings / in none",
+     "BM_RoomManagerFillOf20000RoomsIn40Buildings", "ratio", 1.2},
 };
 
 // Ratios between two benchmarks of their own.

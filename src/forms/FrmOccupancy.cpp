@@ -388,8 +388,8 @@ void FrmOccupancy::showReport()
     for (QTreeView *view :
          {LstByType, LstBySex, LstByTypeSex, LstIssues, LstByBuilding, LstByBuildingTypeSex})
         fitColumns(view);
-    fitRows(LstByBuilding, 12, 3);
-    fitRows(LstByBuildingTypeSex, 12, 3);
+    fitRows(LstByBuilding, 12, 6);
+    fitRows(LstByBuildingTypeSex, 12, 6);
     // The two summaries whole; the longer lists as tall as their rows, or as there is room
     // for, and the chart what is left.
     fitRows(LstByType, 20, 20);

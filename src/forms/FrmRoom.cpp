@@ -164,7 +164,8 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     Frame1->layout()->addWidget(LstRoom);
     Frame1->layout()->addWidget(LblLstCount);
-    LstRoom->setMinimumWidth(twips(4500) + 4);
+    // Room for the building and floor beside the five columns.
+    LstRoom->setMinimumWidth(twips(6000) + 4);
 
     // Who is in which bed of the selected room, and which are free.
     FrameBeds = frame("FrameBeds", QStringLiteral("床位"));
@@ -173,10 +174,10 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
                                      {bedNameColumn, bedNameColumn, Qt::AlignLeft},
                                      {bedClassColumn, bedClassColumn, Qt::AlignLeft}},
                                     this);
-    LstBeds = new ReportView(beds, {700, 700, 800, 1200}, FrameBeds);
+    LstBeds = new ReportView(beds, {700, 600, 800, 1100}, FrameBeds);
     LstBeds->setObjectName(QStringLiteral("LstBeds"));
     LstBeds->setAccessibleName(FrameBeds->title());
-    LstBeds->setMinimumWidth(twips(3400) + 4);
+    LstBeds->setMinimumWidth(twips(3200) + 4);
     LblBeds = new QLabel(FrameBeds);
     LblBeds->setObjectName(QStringLiteral("LblBeds"));
     LblBeds->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "FrmBedList.h"
 
+#include "common/BuildingEntries.h"
 #include "common/FindDialog.h"
 #include "common/ListExport.h"
 #include "common/ListPrint.h"
@@ -8,8 +9,6 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/base/RoomNames.h"
-#include "data/dormitory/Buildings.h"
 #include "data/dormitory/DoorCards.h"
 
 #include <QApplication>
@@ -87,13 +86,7 @@ FrmBedList::FrmBedList(BuildingId building)
 void FrmBedList::formLoad()
 {
     LstBeds->rememberIn(QStringLiteral("lists/FrmBedList/LstBeds"));
-    CbxBuilding->clear();
-    if (const Fallible<QList<Buildings::Building>> buildings = Buildings::list()) {
-        for (const Buildings::Building &b : *buildings)
-            CbxBuilding->addItem(b.name, int(b.id.value()));
-    }
-    CbxBuilding->addItem(noBuildingText, 0);
-    CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findData(int(m_building.value()))));
+    BuildingEntries::fill(CbxBuilding, BuildingEntries::Kind::Choice, m_building);
     UpdateBedList();
 }
 
@@ -107,8 +100,7 @@ void FrmBedList::UpdateBedList()
 {
     if (CbxBuilding->currentIndex() < 0)
         return;
-    const Fallible<TextTable> beds =
-        DoorCards::bedList(BuildingId(CbxBuilding->currentData().toInt()));
+    const Fallible<TextTable> beds = DoorCards::bedList(BuildingEntries::chosen(CbxBuilding));
     if (!beds)
         return;
     LstBeds->rows()->setRows(recordsetOf(*beds));

@@ -1,6 +1,7 @@
 #include "FrmChangeRoom.h"
 
 #include "common/BuildingChoice.h"
+#include "common/BuildingEntries.h"
 #include "common/DialogButtons.h"
 #include "common/MessageBox.h"
 #include "common/MoveInCheck.h"
@@ -47,16 +48,14 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
 
     const Qt::Alignment centre = Qt::AlignHCenter;
     LstRooms = new ReportView(
-        new RecordsetModel(
-            {{QStringLiteral("房间编号"), QStringLiteral("房间编号"), Qt::AlignLeft},
-             {QStringLiteral("房间类型"), QStringLiteral("类型名称"), centre},
-             {QStringLiteral("使用性别"), QStringLiteral("使用性别"), centre},
-             {QStringLiteral("可否入住"), QStringLiteral("可否入住"), centre},
-             {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre},
-             {QStringLiteral("已住人数"), QStringLiteral("已住人数"), centre},
-             {QStringLiteral("空床位"), QStringLiteral("空床位"), centre},
-             {Rooms::buildingColumn, Rooms::buildingColumn, centre,
-              [](const Value &name) { return name.isNull() ? noBuildingText : name.toString(); }}}),
+        new RecordsetModel({{QStringLiteral("房间编号"), QStringLiteral("房间编号"), Qt::AlignLeft},
+                            {QStringLiteral("房间类型"), QStringLiteral("类型名称"), centre},
+                            {QStringLiteral("使用性别"), QStringLiteral("使用性别"), centre},
+                            {QStringLiteral("可否入住"), QStringLiteral("可否入住"), centre},
+                            {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre},
+                            {QStringLiteral("已住人数"), QStringLiteral("已住人数"), centre},
+                            {QStringLiteral("空床位"), QStringLiteral("空床位"), centre},
+                            BuildingEntries::column(Rooms::buildingColumn)}),
         {1000, 1300, 1000, 1000, 1000, 1000, 900, 1100}, this);
     LstRooms->setObjectName(QStringLiteral("LstRooms"));
     LstRooms->setAccessibleName(QStringLiteral("房间"));
@@ -74,14 +73,12 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
     TxtFind->setPlaceholderText(QStringLiteral("输入学号或姓名查找"));
     TxtFind->setAccessibleName(QStringLiteral("查找学生"));
     LstStudents = new ReportView(
-        new RecordsetModel(
-            {{QStringLiteral("学号"), QStringLiteral("学号"), Qt::AlignLeft},
-             {QStringLiteral("姓名"), QStringLiteral("姓名"), centre},
-             {QStringLiteral("性别"), QStringLiteral("性别"), centre},
-             {QStringLiteral("房间"), QStringLiteral("房间编号"), centre},
-             {QStringLiteral("班级"), QStringLiteral("班级"), centre},
-             {Students::buildingColumn, Students::buildingColumn, centre,
-              [](const Value &name) { return name.isNull() ? noBuildingText : name.toString(); }}}),
+        new RecordsetModel({{QStringLiteral("学号"), QStringLiteral("学号"), Qt::AlignLeft},
+                            {QStringLiteral("姓名"), QStringLiteral("姓名"), centre},
+                            {QStringLiteral("性别"), QStringLiteral("性别"), centre},
+                            {QStringLiteral("房间"), QStringLiteral("房间编号"), centre},
+                            {QStringLiteral("班级"), QStringLiteral("班级"), centre},
+                            BuildingEntries::column(Students::buildingColumn)}),
         {1000, 1440, 1000, 1000, 1800, 1100}, this);
     LstStudents->setObjectName(QStringLiteral("LstStudents"));
     LstStudents->setAccessibleName(QStringLiteral("学生"));

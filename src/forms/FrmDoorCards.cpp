@@ -1,11 +1,10 @@
 #include "FrmDoorCards.h"
 
+#include "common/BuildingEntries.h"
 #include "common/DoorCardPages.h"
 #include "common/PrintButtons.h"
 #include "common/ReportPrinting.h"
 #include "common/WindowStyle.h"
-#include "data/base/RoomNames.h"
-#include "data/dormitory/Buildings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -85,13 +84,7 @@ FrmDoorCards::FrmDoorCards(Opening opening) : m_opening(std::move(opening))
 
 void FrmDoorCards::formLoad()
 {
-    CbxBuilding->clear();
-    if (const Fallible<QList<Buildings::Building>> buildings = Buildings::list()) {
-        for (const Buildings::Building &b : *buildings)
-            CbxBuilding->addItem(b.name, int(b.id.value()));
-    }
-    CbxBuilding->addItem(noBuildingText, 0);
-    CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findData(int(m_opening.building.value()))));
+    BuildingEntries::fill(CbxBuilding, BuildingEntries::Kind::Choice, m_opening.building);
     OptSelected->setEnabled(bool(m_opening.selected));
     OptListed->setEnabled(!m_opening.listed.isEmpty());
     // The selected room's card first, else every room's.
@@ -113,7 +106,7 @@ Fallible<QList<DoorCards::Card>> FrmDoorCards::cards() const
         return DoorCards::cards({}, m_opening.listed);
     Rooms::Filter filter;
     if (OptBuilding->isChecked())
-        filter.buildings = {BuildingId(CbxBuilding->currentData().toInt())};
+        filter.buildings = {BuildingEntries::chosen(CbxBuilding)};
     return DoorCards::cards(filter);
 }
 

@@ -5,6 +5,7 @@
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
 #include "FrmStays.h"
+#include "common/BuildingEntries.h"
 #include "common/BusyCursor.h"
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
@@ -21,7 +22,6 @@
 #include "data/base/RoomNames.h"
 #include "data/base/Text.h"
 #include "data/dormitory/Beds.h"
-#include "data/dormitory/Buildings.h"
 #include "data/dormitory/Occupancy.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
@@ -43,11 +43,7 @@
 
 namespace {
 
-const QString allBuildingsEntry = QStringLiteral("所有楼栋");
 const QString allFloorsEntry = QStringLiteral("所有楼层");
-// The building filter's entries carry a building's identity; these two the others.
-constexpr int allBuildingsData = -1;
-constexpr int noBuildingData = 0;
 
 const QString bedColumn = QStringLiteral("床位");
 const QString bedStudentNoColumn = QStringLiteral("学号");
@@ -119,15 +115,14 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
 
     Frame1 = frame("Frame1", QStringLiteral("宿舍信息"));
     const Qt::Alignment centre = Qt::AlignHCenter;
-    auto *model = new RecordsetModel(
-        {{QStringLiteral("房间编号"), QStringLiteral("房间编号"), Qt::AlignLeft},
-         {QStringLiteral("房间类型"), QStringLiteral("类型名称"), centre},
-         {QStringLiteral("使用性别"), QStringLiteral("使用性别"), centre},
-         {QStringLiteral("是否可用"), QStringLiteral("可否入住"), centre},
-         {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre},
-         {Rooms::buildingColumn, Rooms::buildingColumn, centre,
-          [](const Value &name) { return name.isNull() ? noBuildingText : name.toString(); }},
-         {Rooms::floorColumn, Rooms::floorColumn, centre}});
+    auto *model =
+        new RecordsetModel({{QStringLiteral("房间编号"), QStringLiteral("房间编号"), Qt::AlignLeft},
+                            {QStringLiteral("房间类型"), QStringLiteral("类型名称"), centre},
+                            {QStringLiteral("使用性别"), QStringLiteral("使用性别"), centre},
+                            {QStringLiteral("是否可用"), QStringLiteral("可否入住"), centre},
+                            {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre},
+                            BuildingEntries::column(Rooms::buildingColumn),
+                            {Rooms::floorColumn, Rooms::floorColumn, centre}});
     LstRoom = new ReportView(model, {900, 900, 900, 900, 900, 900, 600}, Frame1);
     LstRoom->setObjectName(QStringLiteral("LstRoom"));
     LstRoom->setAccessibleName(Frame1->title());
@@ -304,21 +299,11 @@ void FrmRoom::CbxRoomClass_Click()
 
 void FrmRoom::UpdateBuildings()
 {
-    const QVariant chosen = CbxBuilding->currentData();
-    CbxBuilding->clear();
-    CbxBuilding->addItem(allBuildingsEntry, allBuildingsData);
-    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
-    const bool any = buildings && !buildings->isEmpty();
-    if (buildings) {
-        for (const Buildings::Building &b : *buildings)
-            CbxBuilding->addItem(b.name, int(b.id.value()));
-    }
+    BuildingEntries::refill(CbxBuilding, BuildingEntries::Kind::Filter);
     // An office without buildings sees its rooms as before: no building or floor column.
-    if (any)
-        CbxBuilding->addItem(noBuildingText, noBuildingData);
+    const bool any = CbxBuilding->count() > 1;
     for (int c : {5, 6})
         LstRoom->setColumnHidden(c, !any);
-    CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findData(chosen)));
     UpdateFloors();
 }
 
@@ -336,11 +321,7 @@ void FrmRoom::UpdateFloors()
 
 QList<BuildingId> FrmRoom::buildingsChosen() const
 {
-    const int data =
-        CbxBuilding->currentIndex() < 0 ? allBuildingsData : CbxBuilding->currentData().toInt();
-    if (data == allBuildingsData)
-        return {};
-    return {BuildingId(data)}; // none's entry: BuildingId()
+    return BuildingEntries::picked(CbxBuilding);
 }
 
 void FrmRoom::CbxBuilding_Click()

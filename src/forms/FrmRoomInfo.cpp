@@ -1,11 +1,11 @@
 #include "FrmRoomInfo.h"
 
+#include "common/BuildingEntries.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/RoomNames.h"
-#include "data/dormitory/Buildings.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
@@ -152,18 +152,12 @@ void FrmRoomInfo::UpdateRoomClass()
 
 void FrmRoomInfo::UpdateBuildings(BuildingId chosen)
 {
-    CbxBuilding->clear();
-    CbxBuilding->addItem(noBuildingText, 0);
-    if (const Fallible<QList<Buildings::Building>> buildings = Buildings::list()) {
-        for (const Buildings::Building &b : *buildings)
-            CbxBuilding->addItem(b.name, int(b.id.value()));
-    }
-    CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findData(int(chosen.value()))));
+    BuildingEntries::fill(CbxBuilding, BuildingEntries::Kind::Place, chosen);
 }
 
 BuildingId FrmRoomInfo::buildingChosen() const
 {
-    return BuildingId(CbxBuilding->currentIndex() < 0 ? 0 : CbxBuilding->currentData().toInt());
+    return BuildingEntries::chosen(CbxBuilding);
 }
 
 bool FrmRoomInfo::readFloor(std::optional<qint16> *floor)

@@ -1,5 +1,6 @@
 #include "FrmStays.h"
 
+#include "common/BuildingEntries.h"
 #include "common/BusyCursor.h"
 #include "common/FindDialog.h"
 #include "common/LabelledField.h"
@@ -11,8 +12,6 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
-#include "data/base/RoomNames.h"
-#include "data/dormitory/Buildings.h"
 #include "data/dormitory/Stays.h"
 
 #include <QComboBox>
@@ -29,7 +28,6 @@ namespace {
 
 const QString title = QStringLiteral("住宿记录");
 const QString idField = QStringLiteral("记录编号");
-const QString allBuildingsEntry = QStringLiteral("所有楼栋");
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
@@ -186,16 +184,10 @@ void FrmStays::formLoad()
 
 void FrmStays::fillBuildings(const QString &chosen)
 {
-    CbxBuilding->clear();
-    CbxBuilding->addItem(allBuildingsEntry);
-    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
-    if (buildings && !buildings->isEmpty()) {
-        for (const Buildings::Building &b : *buildings)
-            CbxBuilding->addItem(b.name);
-        CbxBuilding->addItem(noBuildingText);
-    }
-    CbxBuilding->setCurrentIndex(
-        chosen.isEmpty() ? 0 : qMax(0, CbxBuilding->findText(chosen, Qt::MatchExactly)));
+    // The stays keep the building's name of then: the filter goes by the name.
+    BuildingEntries::fill(CbxBuilding, BuildingEntries::Kind::Filter);
+    if (!chosen.isEmpty())
+        CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findText(chosen, Qt::MatchExactly)));
 }
 
 void FrmStays::showEvent(QShowEvent *event)

@@ -1,15 +1,14 @@
 #include "FrmStuInfo.h"
 
+#include "common/BuildingEntries.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/MoveInCheck.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
-#include "data/base/RoomNames.h"
 #include "data/base/Text.h"
 #include "data/dormitory/Beds.h"
-#include "data/dormitory/Buildings.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
@@ -267,15 +266,7 @@ void FrmStuInfo::setStudent(const Students::Student &student)
 
 void FrmStuInfo::UpdateBuildings()
 {
-    CbxBuilding->clear();
-    CbxBuilding->addItem(allBuildings, -1);
-    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
-    if (buildings && !buildings->isEmpty()) {
-        for (const Buildings::Building &b : *buildings)
-            CbxBuilding->addItem(b.name, int(b.id.value()));
-        CbxBuilding->addItem(noBuildingText, 0);
-    }
-    CbxBuilding->setCurrentIndex(0);
+    BuildingEntries::fill(CbxBuilding, BuildingEntries::Kind::Filter);
 }
 
 void FrmStuInfo::UpdateBeds()
@@ -318,8 +309,7 @@ void FrmStuInfo::UpdateRoomList(const QString &ClassName)
         return;
     CbxRoom->clear();
     Rooms::Filter filter{.typeName = ClassName};
-    if (const int building = CbxBuilding->currentData().toInt(); CbxBuilding->currentIndex() > 0)
-        filter.buildings = {BuildingId(building)};
+    filter.buildings = BuildingEntries::picked(CbxBuilding);
     const Fallible<Rows<Rooms::Room>> rooms = Rooms::list(filter);
     if (!rooms)
         return;

@@ -2,6 +2,7 @@
 
 #include "FrmStays.h"
 #include "FrmStuInfo.h"
+#include "common/BuildingEntries.h"
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
 #include "common/ListExport.h"
@@ -10,10 +11,8 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
-#include "data/base/RoomNames.h"
 #include "data/base/Text.h"
 #include "data/dormitory/Beds.h"
-#include "data/dormitory/Buildings.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
 #include "data/store/DBCtrl.h"
@@ -31,8 +30,6 @@ constexpr int registrarColumn = 7;
 // Shown where a listed student has one.
 constexpr int buildingColumn = 8;
 constexpr int bedColumn = 9;
-const QString allBuildingsEntry = QStringLiteral("所有楼栋");
-constexpr int allBuildingsData = -1;
 } // namespace
 
 StudentListWindow::StudentListWindow()
@@ -80,8 +77,7 @@ StudentListWindow::StudentListWindow()
          {QStringLiteral("电话"), QStringLiteral("电话"), centre},
          {QStringLiteral("入住时间"), QStringLiteral("日期"), centre, nullptr, true},
          {QStringLiteral("学籍号"), QStringLiteral("学籍号"), centre},
-         {Students::buildingColumn, Students::buildingColumn, centre,
-          [](const Value &name) { return name.isNull() ? noBuildingText : name.toString(); }},
+         BuildingEntries::column(Students::buildingColumn),
          {Students::bedColumn, Students::bedColumn, centre, [](const Value &bed) {
               return bed.isNull() ? QString() : Beds::bedText(qint16(bed.toInt()));
           }}});
@@ -250,25 +246,12 @@ void StudentListWindow::selectStudent(const QString &studentNo)
 
 void StudentListWindow::fillBuildings()
 {
-    const QVariant chosen = CbxBuilding->currentData();
-    CbxBuilding->clear();
-    CbxBuilding->addItem(allBuildingsEntry, allBuildingsData);
-    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
-    if (buildings && !buildings->isEmpty()) {
-        for (const Buildings::Building &b : *buildings)
-            CbxBuilding->addItem(b.name, int(b.id.value()));
-        CbxBuilding->addItem(noBuildingText, 0);
-    }
-    CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findData(chosen)));
+    BuildingEntries::refill(CbxBuilding, BuildingEntries::Kind::Filter);
 }
 
 QList<BuildingId> StudentListWindow::buildingsChosen() const
 {
-    const int data =
-        CbxBuilding->currentIndex() < 0 ? allBuildingsData : CbxBuilding->currentData().toInt();
-    if (data == allBuildingsData)
-        return {};
-    return {BuildingId(data)};
+    return BuildingEntries::picked(CbxBuilding);
 }
 
 Students::Filter StudentListWindow::chosenFilter() const

@@ -46,20 +46,15 @@ FrmDoorCards::FrmDoorCards(Opening opening) : m_opening(std::move(opening))
     LblCount = new QLabel(this);
     LblCount->setObjectName(QStringLiteral("LblCount"));
 
-    BtnPreview = plainButton(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
-    BtnPrint = plainButton(this, "BtnPrint", QStringLiteral("打印(&P)..."));
-    BtnPdf = plainButton(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
-    BtnClose = plainButton(this, "BtnClose", QStringLiteral("关闭(&X)"));
-    BtnPrint->setShortcut(QKeySequence::Print);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(BtnClose);
+    const PrintButtons printing = addPrintButtonsWithClose(this);
+    BtnPreview = printing.preview;
+    BtnPrint = printing.print;
+    BtnPdf = printing.pdf;
+    BtnClose = printing.back;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addWidget(LblCount);
-    layout->addLayout(buttons);
+    layout->addLayout(printing.row);
 
     for (QRadioButton *option : {OptSelected, OptListed, OptBuilding, OptAll})
         connect(option, &QRadioButton::toggled, this, [this](bool on) {

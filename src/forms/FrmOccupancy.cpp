@@ -112,6 +112,20 @@ void fitRows(QTreeView *view, int most, int fewest, int widest = QWIDGETSIZE_MAX
     view->setMinimumHeight(heightFor(view, qMin(rows, fewest)));
 }
 
+// A table on a tab of its own: the page named for a screen reader (what the tabs are of, then
+// the tab), the table exported as every list, named so (its file the tab's name after the stem).
+QTreeView *tableTab(QTabWidget *tabs, const char *name, TextTableModel *model, const QString &tab,
+                    const QString &of, const QString &fileStem)
+{
+    auto *page = new QWidget(tabs);
+    page->setAccessibleName(of + tab);
+    QTreeView *view = tableView(page, name, model);
+    tabs->addTab(page, tab);
+    // Several lists in one window: Ctrl+E saves the one that has the focus.
+    ListExport::attach(view, fileStem + tab, Qt::WidgetWithChildrenShortcut);
+    return view;
+}
+
 // The widest a frame around a list needs to be.
 int frameWidthFor(const QGroupBox *frame, const QTreeView *view)
 {
@@ -196,20 +210,11 @@ FrmOccupancy::FrmOccupancy()
     TabBuildings->setObjectName(QStringLiteral("TabBuildings"));
     m_byBuilding = new TextTableModel(this);
     m_byBuildingTypeSex = new TextTableModel(this);
-    for (auto [name, model, tab] :
-         {std::tuple{"LstByBuilding", m_byBuilding, QStringLiteral("各楼栋合计")},
-          std::tuple{"LstByBuildingTypeSex", m_byBuildingTypeSex,
-                     QStringLiteral("按楼栋、房间类型和性别")}}) {
-        auto *page = new QWidget(TabBuildings);
-        page->setAccessibleName(tab);
-        (name == QLatin1String("LstByBuilding") ? LstByBuilding : LstByBuildingTypeSex) =
-            tableView(page, name, model);
-        TabBuildings->addTab(page, tab);
-    }
-    ListExport::attach(LstByBuilding, QStringLiteral("入住情况-各楼栋合计"),
-                       Qt::WidgetWithChildrenShortcut);
-    ListExport::attach(LstByBuildingTypeSex, QStringLiteral("入住情况-按楼栋、房间类型和性别"),
-                       Qt::WidgetWithChildrenShortcut);
+    LstByBuilding = tableTab(TabBuildings, "LstByBuilding", m_byBuilding,
+                             QStringLiteral("各楼栋合计"), QString(), QStringLiteral("入住情况-"));
+    LstByBuildingTypeSex =
+        tableTab(TabBuildings, "LstByBuildingTypeSex", m_byBuildingTypeSex,
+                 QStringLiteral("按楼栋、房间类型和性别"), QString(), QStringLiteral("入住情况-"));
     (new QVBoxLayout(FrameBuildings))->addWidget(TabBuildings);
 
     FrameMoves = new QGroupBox(QStringLiteral("迁入迁出"), this);
@@ -231,19 +236,12 @@ FrmOccupancy::FrmOccupancy()
     TabMoves->setObjectName(QStringLiteral("TabMoves"));
     m_movesByMonth = new TextTableModel(this);
     m_movesByType = new TextTableModel(this);
-    for (auto [name, model, tab] :
-         {std::tuple{"LstMovesByMonth", m_movesByMonth, QStringLiteral("按月份")},
-          std::tuple{"LstMovesByType", m_movesByType, QStringLiteral("按房间类型")}}) {
-        auto *page = new QWidget(TabMoves);
-        page->setAccessibleName(QStringLiteral("迁入迁出") + tab);
-        (name == QLatin1String("LstMovesByMonth") ? LstMovesByMonth : LstMovesByType) =
-            tableView(page, name, model);
-        TabMoves->addTab(page, tab);
-    }
-    ListExport::attach(LstMovesByMonth, QStringLiteral("迁入迁出-按月份"),
-                       Qt::WidgetWithChildrenShortcut);
-    ListExport::attach(LstMovesByType, QStringLiteral("迁入迁出-按房间类型"),
-                       Qt::WidgetWithChildrenShortcut);
+    LstMovesByMonth =
+        tableTab(TabMoves, "LstMovesByMonth", m_movesByMonth, QStringLiteral("按月份"),
+                 FrameMoves->title(), FrameMoves->title() + QLatin1Char('-'));
+    LstMovesByType =
+        tableTab(TabMoves, "LstMovesByType", m_movesByType, QStringLiteral("按房间类型"),
+                 FrameMoves->title(), FrameMoves->title() + QLatin1Char('-'));
     auto *moves = new QVBoxLayout(FrameMoves);
     moves->addLayout(period);
     moves->addWidget(LblMovesMessage);

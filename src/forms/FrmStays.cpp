@@ -6,6 +6,7 @@
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
 #include "common/MessageBox.h"
+#include "common/PrintButtons.h"
 #include "common/ReportDocument.h"
 #include "common/ReportPrinting.h"
 #include "common/ReportView.h"
@@ -28,14 +29,6 @@ namespace {
 
 const QString title = QStringLiteral("住宿记录");
 const QString idField = QStringLiteral("记录编号");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString dateText(const QDate &date)
 {
@@ -82,8 +75,8 @@ FrmStays::FrmStays(Opening opening)
     CbxBuilding = new QComboBox(FrameFilter);
     LblBuilding = addLabelledField(filter, "LblBuilding", QStringLiteral("楼栋:"), CbxBuilding,
                                    "CbxBuilding", 1, 4);
-    BtnQuery = button(FrameFilter, "BtnQuery", QStringLiteral("查询(&Q)"));
-    BtnAll = button(FrameFilter, "BtnAll", QStringLiteral("全部记录(&A)"));
+    BtnQuery = plainButton(FrameFilter, "BtnQuery", QStringLiteral("查询(&Q)"));
+    BtnAll = plainButton(FrameFilter, "BtnAll", QStringLiteral("全部记录(&A)"));
     auto *queryButtons = new QHBoxLayout;
     queryButtons->addStretch();
     queryButtons->addWidget(BtnQuery);
@@ -118,21 +111,16 @@ FrmStays::FrmStays(Opening opening)
     list->addWidget(LstStays, 1);
     list->addWidget(LblResultSum);
 
-    BtnPreview = button(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
-    BtnPrint = button(this, "BtnPrint", QStringLiteral("打印(&P)..."));
-    BtnPdf = button(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
-    BtnClose = button(this, "BtnClose", QStringLiteral("关闭(&X)"));
-    BtnPrint->setShortcut(QKeySequence::Print);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(BtnClose);
+    const PrintButtons printing = addPrintButtonsWithClose(this);
+    BtnPreview = printing.preview;
+    BtnPrint = printing.print;
+    BtnPdf = printing.pdf;
+    BtnClose = printing.back;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FrameFilter);
     layout->addWidget(FrameStays, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(printing.row);
     setTabChain({TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo, CbxBuilding,
                  BtnQuery, BtnAll, LstStays, BtnPreview, BtnPrint, BtnPdf, BtnClose});
 

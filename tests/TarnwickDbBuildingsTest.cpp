@@ -1,7 +1,9 @@
 // tarnwick-db buildings, building-add and building-del: the register as the window keeps it,
 // bad input told with nothing written, a building with rooms kept; tarnwick-db cards: the door
-// cards as a PDF.
+// cards as a PDF; the exports of students and rooms by building; an intake into several
+// buildings.
 
+#include "support/SpreadsheetReader.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
@@ -120,4 +122,57 @@ TEST(TarnwickDbCards, TheDoorCardsOfEveryRoomOrOfTheBuildingsGivenAsAPdf)
         EXPECT_TRUE(run.err.trimmed().endsWith(c.said)) << run.err.toStdString();
     }
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(TarnwickDbExport, StudentsAndRoomsOfBuildingsAreNamedByBuildingAndNumber)
+{
+    TestDatabase db(buildingsSeed());
+    QTemporaryDir out;
+    const QString rooms = out.filePath(QStringLiteral("rooms.csv"));
+    ASSERT_EQ(
+        runTool({QStringLiteral("export"), db.path(), QStringLiteral("rooms"), rooms}).exitCode, 0);
+    const ReadSheet roomSheet = readSpreadsheet(rooms);
+    ASSERT_TRUE(roomSheet.ok) << roomSheet.error.toStdString();
+    QStringList roomRows;
+    for (const QStringList &cells : roomSheet.cells)
+        roomRows.append(cells.join(u'|'));
+    EXPECT_EQ(roomRows,
+              (QStringList{"楼栋|房间编号|楼层|房间类型|使用性别|是否可用|限住人数",
+                           "未分楼栋|301|3|单人间|男|True|1", "1号楼|101|1|四人间|男|True|4",
+                           "1号楼|102|1|四人间|男|True|4", "1号楼|201|2|六人间|男|True|6",
+                           "2号楼|101|1|四人间|女|True|4", "学苑楼|101|1|四人间|男|True|4"}));
+
+    const QString students = out.filePath(QStringLiteral("students.csv"));
+    ASSERT_EQ(runTool({QStringLiteral("export"), db.path(), QStringLiteral("students"), students})
+                  .exitCode,
+              0);
+    const ReadSheet studentSheet = readSpreadsheet(students);
+    ASSERT_TRUE(studentSheet.ok) << studentSheet.error.toStdString();
+    ASSERT_EQ(studentSheet.cells.size(), 5);
+    EXPECT_EQ(studentSheet.cells.at(0),
+              (QStringList{"学号", "姓名", "楼栋", "房间", "床位", "性别", "年龄", "班级", "电话",
+                           "入住时间", "学籍号"}));
+    EXPECT_EQ(studentSheet.cells.at(2).mid(0, 5), (QStringList{"2", "李四", "1号楼", "101", "3"}));
+    EXPECT_EQ(studentSheet.cells.at(3).mid(0, 5), (QStringList{"3", "王芳", "2号楼", "101", "1"}));
+    EXPECT_EQ(studentSheet.cells.at(4).mid(0, 5),
+              (QStringList{"4", "赵六", "未分楼栋", "301", "1"}));
+}
+
+TEST(TarnwickDbIntake, TheBuildingsGivenMayBeSeveral)
+{
+    TestDatabase db(buildingsSeed());
+    const QString file = QDir(db.directory()).filePath(QStringLiteral("新生.csv"));
+    ASSERT_TRUE(writeFileBytes(file, QStringLiteral("学籍号,姓名,性别,班级,房间号\r\n"
+                                                    "202601010001,甲,男,一班,\r\n"
+                                                    "202601010002,乙,女,二班,\r\n")
+                                         .toUtf8()));
+    const ToolRun both = runTool({QStringLiteral("intake"), db.path(), file,
+                                  QStringLiteral("--allocate"), QStringLiteral("--building"),
+                                  QStringLiteral("学苑楼"), QStringLiteral("--building"),
+                                  QStringLiteral("2号楼"), QStringLiteral("--dry-run")});
+    EXPECT_EQ(both.exitCode, 0) << both.err.toStdString() << both.out.toStdString();
+    EXPECT_TRUE(both.out.contains(QStringLiteral("甲  男  → 房间 学苑楼 101(分配)")))
+        << both.out.toStdString();
+    EXPECT_TRUE(both.out.contains(QStringLiteral("乙  女  → 房间 2号楼 101(分配)")))
+        << both.out.toStdString();
 }

@@ -4,8 +4,12 @@
 #include "BenchDatabase.h"
 #include "Floor.h"
 
+#include "common/DoorCardPages.h"
+#include "data/dormitory/DoorCards.h"
 #include "data/dormitory/Rooms.h"
 #include "data/store/DBCtrl.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +85,38 @@ BENCHMARK(BM_RoomManagerReadOf20000RoomsIn40Buildings)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The door cards of 2,000 rooms (4 buildings of 500, 6,000 students in their beds) read and
+// written to a PDF of 334 A4 pages.
+void BM_DoorCardsOf2000RoomsToPdf(benchmark::State &state)
+{
+    static QString file;
+    if (file.isEmpty()) {
+        DormitoryShape shape{4, 500, 6000, 1500, false};
+        shape.buildings = 4;
+        shape.beds = true;
+        file = makeDormitory(QStringLiteral("rooms-2000-in-4-buildings.mdb"), shape);
+    }
+    useCopyOf(file);
+    const QTemporaryDir out;
+    int run = 0;
+    for (auto _ : state) {
+        const QString path = out.filePath(QStringLiteral("门牌-%1.pdf").arg(++run));
+        const double ms = millisecondsOf([&] {
+            const Fallible<QList<DoorCards::Card>> cards = DoorCards::cards({});
+            if (!cards || cards->size() != 2000 ||
+                !DoorCardPages::writePdf(*cards, path, QStringLiteral("门牌")))
+                std::exit(1);
+        });
+        state.SetIterationTime(ms / 1000);
+    }
+}
+BENCHMARK(BM_DoorCardsOf2000RoomsToPdf)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -263,6 +263,36 @@ const QList<Command> &commands()
                         "Move a whole class out at once (in one transaction, a file backed up "
                         "first);\n--dry-run only lists its students."),
          runMoveout},
+        {QStringLiteral("buildings"),
+         {QStringLiteral("LOCATION")},
+         {},
+         QStringLiteral("列出楼栋:名称、性别(不限或男、女)、房间数和备注。\n"
+                        "List the buildings: name, sex (either, 男 or 女), rooms and note."),
+         runBuildings},
+        {QStringLiteral("building-add"),
+         {QStringLiteral("LOCATION"), QStringLiteral("NAME")},
+         {{QStringLiteral("--sex"), QStringLiteral("男|女")},
+          {QStringLiteral("--note"), QStringLiteral("TEXT")}},
+         QStringLiteral("添加楼栋 NAME,可以只供男生或女生使用(--sex),并有备注;名称已有时不添加。\n"
+                        "Add the building NAME, of one sex with --sex, with a note; a name that "
+                        "is taken\nis refused."),
+         runBuildingAdd},
+        {QStringLiteral("building-del"),
+         {QStringLiteral("LOCATION"), QStringLiteral("NAME")},
+         {},
+         QStringLiteral("删除楼栋 NAME;还有房间的楼栋不能删除。\n"
+                        "Delete the building NAME; one that still has rooms is refused."),
+         runBuildingDel},
+        {QStringLiteral("cards"),
+         {QStringLiteral("LOCATION"), QStringLiteral("OUT")},
+         {buildingOption},
+         QStringLiteral(
+             "把每个房间(或 --building 所给楼栋的房间,可以多次)的门牌写成 PDF 文件 OUT:\n"
+             "每张 A4 纸六张门牌,写明楼栋、房间、房间类型和每个床位的学生,空床位为“空”。\n"
+             "Write the door cards of every room (or of the buildings given with "
+             "--building)\nto the PDF file OUT, six to an A4 page: building, room, "
+             "type, and each bed's\nstudent, a free bed 空."),
+         runCards},
     };
     return all;
 }

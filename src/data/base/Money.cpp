@@ -1,0 +1,111 @@
+#include "data/base/Money.h"
+
+#include <QLocale>
+
+Money Money::share(qint64 parts, qint64 whole) const
+{
+    if (whole <= 0)
+        return Money();
+    // m_fen * parts stays inside 64 bits: an amount is at most largestFen (1e9) and a share is
+    // taken of days or months (a few hundred at most).
+    const qint64 product = m_fen * parts;
+    const qint64 quotient = product / whole;
+    const qint64 remainder = product % whole;
+    qint64 rounded = quotient;
+    if (2 * (remainder < 0 ? -remainder : remainder) >= whole)
+        rounded += product < 0 ? -1 : 1;
+    return Money(rounded);
+}
+
+QString Money::plain() const
+{
+    const qint64 magnitude = m_fen < 0 ? -m_fen : m_fen;
+    return QStringLiteral("%1%2.%3")
+        .arg(m_fen < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString Money::shown() const
+{
+    const qint64 magnitude = m_fen < 0 ? -m_fen : m_fen;
+    QString yuan = QString::number(magnitude / 100);
+    for (qsizetype at = yuan.size() - 3; at > 0; at -= 3)
+        yuan.insert(at, QLatin1Char(','));
+    return QStringLiteral("%1¥%2.%3")
+        .arg(m_fen < 0 ? QStringLiteral("-") : QString(), yuan)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<Money> Money::parse(const QString &typed, QString *why)
+{
+    const auto refuse = [why](const QString &text) -> std::optional<Money> {
+        if (why)
+            *why = text;
+        return std::nullopt;
+    };
+    QString text;
+    text.reserve(typed.size());
+    for (QChar c : typed.trimmed()) {
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19) // full-width digits
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+        else if (c == QChar(0xFF0E)) // full-width full stop
+            c = QLatin1Char('.');
+        else if (c == QChar(0xFF0C)) // full-width comma
+            c = QLatin1Char(',');
+        text.append(c);
+    }
+    if (text.startsWith(QChar(u'¥')) || text.startsWith(QChar(u'￥')))
+        text = text.mid(1).trimmed();
+    if (text.endsWith(QChar(u'元')))
+        text = text.chopped(1).trimmed();
+    if (text.isEmpty())
+        return refuse(QStringLiteral("没有填写金额。"));
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+        return refuse(QStringLiteral("金额不能带正负号。"));
+
+    qint64 yuan = 0;
+    qint64 fen = 0;
+    int decimals = -1; // none seen yet
+    int digits = 0;
+    int sinceSeparator = -1;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',')) {
+            if (decimals >= 0 || digits == 0 || (sinceSeparator >= 0 && sinceSeparator != 3))
+                return refuse(QStringLiteral("[%1]不是有效的金额。").arg(typed));
+            sinceSeparator = 0;
+            continue;
+        }
+        if (c == QLatin1Char('.')) {
+            if (decimals >= 0 || digits == 0 || (sinceSeparator >= 0 && sinceSeparator != 3))
+                return refuse(QStringLiteral("[%1]不是有效的金额。").arg(typed));
+            decimals = 0;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return refuse(QStringLiteral("[%1]不是有效的金额。").arg(typed));
+        const int d = c.unicode() - u'0';
+        if (decimals >= 0) {
+            if (++decimals > 2)
+                return refuse(QStringLiteral("金额最多只能有两位小数(到分)。"));
+            fen = fen * 10 + d;
+        } else {
+            ++digits;
+            if (sinceSeparator >= 0)
+                ++sinceSeparator;
+            yuan = yuan * 10 + d;
+            if (yuan > largestFen / 100)
+                return refuse(QStringLiteral("金额不能超过 %1。").arg(Money(largestFen).shown()));
+        }
+    }
+    if (sinceSeparator >= 0 && sinceSeparator != 3)
+        return refuse(QStringLiteral("[%1]不是有效的金额。").arg(typed));
+    if (decimals == 0)
+        return refuse(QStringLiteral("[%1]不是有效的金额。").arg(typed));
+    if (decimals == 1)
+        fen *= 10;
+    const qint64 total = yuan * 100 + fen;
+    if (total > largestFen)
+        return refuse(QStringLiteral("金额不能超过 %1。").arg(Money(largestFen).shown()));
+    return Money(total);
+}

@@ -132,14 +132,16 @@ bool longTexts(Engine &db, QStringList *found, EngineError *error)
         const Schema::Column &key = table.keyColumn();
         // A key that is a text (a user's name) is named by its start.
         const QString keyName = quoteIdentifier(key.name);
-        const bool numbered = key.kind == Schema::Kind::Int16 || key.kind == Schema::Kind::Serial;
+        const bool numbered = key.kind == Schema::Kind::Int16 || key.kind == Schema::Kind::Serial ||
+                              key.kind == Schema::Kind::Number;
         const QString keyShown =
             numbered ? keyName : QStringLiteral("substr(%1, 1, 20)").arg(keyName);
         for (const Schema::Column &column : table.columns) {
             if (column.kind == Schema::Kind::Int16 || column.kind == Schema::Kind::Boolean ||
                 column.kind == Schema::Kind::PasswordHash || column.kind == Schema::Kind::Serial ||
                 column.kind == Schema::Kind::OptionalDate ||
-                column.kind == Schema::Kind::OptionalId)
+                column.kind == Schema::Kind::OptionalId || column.kind == Schema::Kind::Number ||
+                column.kind == Schema::Kind::OptionalNumber || column.kind == Schema::Kind::Date)
                 continue;
             const QString name = quoteIdentifier(column.name);
             Recordset rows;

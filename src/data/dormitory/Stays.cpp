@@ -45,18 +45,24 @@ Value recorder()
 // The statements bind their numbers, so that each keeps one text, prepared once a connection.
 
 // A stay opened from the student's row as it is now, with the start and its recorder bound
-// first. The room's type by its name: the room may be gone when the stay is read.
-QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"))
+// first, then what the residence binds. The room's type by its name: the room may be gone when
+// the stay is read. A stay of its own residence (a move-in) names none.
+QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"),
+                         const QString &residence = QStringLiteral("null"))
 {
     return QStringLiteral(
                "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, 类型名称, "
-               "入住日期, 入住登记人, 学籍号) select s.学号, s.姓名, s.性别, s.班级, "
+               "入住日期, 入住登记人, 学籍号, 住宿编号) select s.学号, s.姓名, s.性别, s.班级, "
                "s.电话, s.房间编号, s.房间标识, (select t.类型名称 from 房间信息 r join 房间类型 "
                "t on t.类型编号 = r.房间类型 where r.房间标识 = s.房间标识), %1, ?, (select "
-               "g.学籍号 from 学生学籍号 g where g.学号 = s.学号) from 学生信息 s where ")
-               .arg(start) +
+               "g.学籍号 from 学生学籍号 g where g.学号 = s.学号), %2 from 学生信息 s where ")
+               .arg(start, residence) +
            where;
 }
+
+// The balance of a student's residence goes with the student: a later student of the number
+// starts a residence, and an account, of their own.
+const QString balanceGone = QStringLiteral("delete from 住宿费余额 where 学号 ");
 
 // A stay lasts while it has no move-out date. Asked as coalesce(), which no index answers:
 // the student's or the room's index finds the few stays, not that of every stay that lasts.
@@ -146,14 +152,19 @@ bool edited(qint16 studentNo)
                                                       "coalesce((select 房间标识 from 学生信息 "
                                                       "where 学号 = ?), 0)"),
                            {today(), endText(reason(End::ChangedRoom)), recorder(), no, no}) &&
-        // The next stay begins today where one ended today; a student whom the history did not
-        // know (written behind the program's back) lives in a stay of unknown start.
+        // The next stay begins today where one ended today, in the residence of the stay the
+        // change ended; a student whom the history did not know (written behind the program's
+        // back) lives in a stay of unknown start.
         DBCtrl::ExecuteSQL(
-            openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay,
-                             QStringLiteral("case when exists (select 1 from 住宿记录 "
-                                            "c where c.学号 = s.学号 and c.迁出日期 "
-                                            "= ?) then ? end")),
-            {today(), today(), recorder(), no}) &&
+            openFromStudents(
+                QStringLiteral("s.学号 = ?") + noOpenStay,
+                QStringLiteral("case when exists (select 1 from 住宿记录 "
+                               "c where c.学号 = s.学号 and c.迁出日期 "
+                               "= ?) then ? end"),
+                QStringLiteral("(select coalesce(c.住宿编号, c.记录编号) from 住宿记录 "
+                               "c where c.学号 = s.学号 and c.迁出日期 = ? and "
+                               "c.结束方式 = ? order by c.记录编号 desc limit 1)")),
+            {today(), today(), recorder(), today(), endText(reason(End::ChangedRoom)), no}) &&
         DBCtrl::ExecuteSQL(QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话) = (select "
                                           "姓名, 性别, 班级, 电话 from 学生信息 where 学号 = ?) "
                                           "where 学号 = ? and coalesce(迁出日期, '') = '' and "
@@ -178,7 +189,11 @@ bool closeRooms(const QString &inRooms, const Value &key, End own)
         DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
                                                       "房间标识 %1)")
                                            .arg(inRooms),
-                           closing));
+                           closing) &&
+        DBCtrl::ExecuteSQL(
+            balanceGone +
+                QStringLiteral("in (select 学号 from 学生信息 where 房间标识 %1)").arg(inRooms),
+            {key}));
 }
 
 } // namespace
@@ -198,7 +213,8 @@ bool leaving(qint16 studentNo)
     return written(DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay),
                                       {Value(), Value(), no}) &&
                    DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ?"),
-                                      {today(), endText(reason(End::MovedOut)), recorder(), no}));
+                                      {today(), endText(reason(End::MovedOut)), recorder(), no}) &&
+                   DBCtrl::ExecuteSQL(balanceGone + QStringLiteral("= ?"), {no}));
 }
 
 LeavingType::LeavingType(qint16 typeId) : m_ok(true)

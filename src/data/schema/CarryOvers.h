@@ -17,4 +17,9 @@ bool openStaysForEveryStudent(Engine &db, EngineError *error);
 // administrator (管理员), so that nobody loses a right.
 bool carryOverAccounts(Engine &db, EngineError *error);
 
+// The upgrade to fees: each stay that a change of room opened (the day the student's stay
+// before it ended by that change) gets the residence of that stay, so that a move-in and the
+// changes of room after it are one residence, whose fees go to one account.
+bool linkStaysOfResidences(Engine &db, EngineError *error);
+
 } // namespace Schema

@@ -17,6 +17,8 @@ QString columnType(Kind kind, Dialect dialect)
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("smallint");
     case Kind::Serial:
     case Kind::OptionalId:
+    case Kind::Number:
+    case Kind::OptionalNumber:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("bigint");
     case Kind::Boolean:
         return sqlite ? QStringLiteral("BOOLEAN") : QStringLiteral("boolean");
@@ -25,6 +27,7 @@ QString columnType(Kind kind, Dialect dialect)
     case Kind::DateText:
     case Kind::PasswordHash:
     case Kind::OptionalDate:
+    case Kind::Date:
         break;
     }
     return sqlite ? QStringLiteral("TEXT") : QStringLiteral("text");
@@ -44,8 +47,14 @@ QString sqliteCheck(const Column &column)
         return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
                               "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'))")
             .arg(column.name);
-    if (column.kind == Kind::OptionalId)
+    if (column.kind == Kind::Date)
+        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB "
+                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
+            .arg(column.name);
+    if (column.kind == Kind::OptionalId || column.kind == Kind::OptionalNumber)
         return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
+    if (column.kind == Kind::Number)
+        return QStringLiteral("CHECK (typeof(%1) = 'integer')").arg(column.name);
     return QString();
 }
 
@@ -65,7 +74,10 @@ QString sqliteTextCheck(const Column &column)
     case Kind::Boolean:
     case Kind::Serial:
     case Kind::OptionalDate: // its own check keeps it text
+    case Kind::Date:
     case Kind::OptionalId:
+    case Kind::Number:
+    case Kind::OptionalNumber:
         break;
     }
     return QString();
@@ -117,9 +129,15 @@ QString misfit(const Column &column)
     case Kind::Boolean:
         return QStringLiteral("%1 not in (0, 1)").arg(c);
     case Kind::Serial:
+    case Kind::Number:
         return QStringLiteral("typeof(%1) <> 'integer'").arg(c);
     case Kind::OptionalId:
+    case Kind::OptionalNumber:
         return QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(c);
+    case Kind::Date:
+        return QStringLiteral("not (typeof(%1) = 'text' and %1 glob "
+                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
+            .arg(c);
     case Kind::Text:
     case Kind::OptionalText:
     case Kind::DateText:
@@ -139,8 +157,11 @@ QString misfitText(Kind kind)
         return QStringLiteral("不是是/否值");
     case Kind::Serial:
     case Kind::OptionalId:
+    case Kind::Number:
+    case Kind::OptionalNumber:
         return QStringLiteral("不是整数");
     case Kind::OptionalDate:
+    case Kind::Date:
         return QStringLiteral("不是 yyyy-MM-dd 形式的日期");
     case Kind::OptionalText:
     case Kind::Text:
@@ -414,7 +435,10 @@ const QList<Table> &allTables()
           // The student's registrar number, where the student had one.
           {QStringLiteral("学籍号"), Kind::OptionalText, false, QString(), registrarNumberVersion},
           // The room's identity; none for a room that was gone before rooms had one.
-          {QStringLiteral("房间标识"), Kind::OptionalId, false, QString(), roomIdentityVersion}},
+          {QStringLiteral("房间标识"), Kind::OptionalId, false, QString(), roomIdentityVersion},
+          // The residence the stay is part of, which its fees go to: the 记录编号 of the stay
+          // the student moved in with; Null for that stay itself.
+          {QStringLiteral("住宿编号"), Kind::OptionalId, false, QString(), feesVersion}},
          staysVersion},
         // The role of each user name; its key makes a name one account.
         {QStringLiteral("用户角色"),
@@ -450,6 +474,90 @@ const QList<Table> &allTables()
          {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
           {QStringLiteral("学籍号"), Kind::Text}},
          registrarNumberVersion},
+        // The office's terms (or academic years, as it charges), the first and the last day of
+        // each; no two overlap.
+        {QStringLiteral("学期"),
+         {{QStringLiteral("学期编号"), Kind::Serial, true},
+          {QStringLiteral("学期名称"), Kind::Text},
+          {QStringLiteral("开始日期"), Kind::Date},
+          {QStringLiteral("结束日期"), Kind::Date}},
+         feesVersion},
+        // A room type's fee for a term (in fen), from the term named on until a later row's.
+        {QStringLiteral("住宿费标准"),
+         {{QStringLiteral("标准编号"), Kind::Serial, true},
+          {QStringLiteral("类型编号"), Kind::Int16},
+          {QStringLiteral("起始学期"), Kind::Number, false, QStringLiteral("学期.学期编号")},
+          {QStringLiteral("金额"), Kind::Number}},
+         feesVersion},
+        // What a residence is charged for a term, never changed once written: a part of a stay
+        // (its days, or months, at its type's fee; 生成), or a correction of such a part
+        // (冲正). The student, the room and the type as they were then.
+        {QStringLiteral("住宿费用"),
+         {{QStringLiteral("费用编号"), Kind::Serial, true},
+          {QStringLiteral("学期编号"), Kind::Number, false, QStringLiteral("学期.学期编号")},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("记录编号"), Kind::OptionalId},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("班级"), Kind::OptionalText},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间标识"), Kind::OptionalId},
+          {QStringLiteral("类型编号"), Kind::Int16},
+          {QStringLiteral("类型名称"), Kind::Text},
+          {QStringLiteral("类别"), Kind::Text},
+          {QStringLiteral("起始日期"), Kind::Date},
+          {QStringLiteral("截止日期"), Kind::Date},
+          {QStringLiteral("计费"), Kind::Text},
+          {QStringLiteral("金额"), Kind::Number},
+          {QStringLiteral("冲正费用"), Kind::OptionalId, false,
+           QStringLiteral("住宿费用.费用编号")},
+          {QStringLiteral("说明"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("登记时间"), Kind::Text}},
+         feesVersion},
+        // Money a residence paid (缴费, with its receipt number), was paid back (退费), or an
+        // entry of either reversed (冲正): the amount is what it adds to what was paid.
+        {QStringLiteral("住宿费收支"),
+         {{QStringLiteral("收支编号"), Kind::Serial, true},
+          {QStringLiteral("类别"), Kind::Text},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("金额"), Kind::Number},
+          {QStringLiteral("日期"), Kind::Date},
+          {QStringLiteral("方式"), Kind::OptionalText},
+          {QStringLiteral("收据号"), Kind::OptionalNumber},
+          {QStringLiteral("冲正收支"), Kind::OptionalId, false,
+           QStringLiteral("住宿费收支.收支编号")},
+          {QStringLiteral("说明"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("登记时间"), Kind::Text}},
+         feesVersion},
+        // The next receipt number (one row): taken and moved on inside the payment's
+        // transaction, so that no number is given twice, nor again.
+        {QStringLiteral("收据号"),
+         {{QStringLiteral("键"), Kind::Int16, true}, {QStringLiteral("下一号"), Kind::Number}},
+         feesVersion},
+        // Each residence's sums, kept with every entry of it in the same transaction, for the
+        // lists: charged, paid, since when it owes, and the student as last charged.
+        {QStringLiteral("住宿费账户"),
+         {{QStringLiteral("住宿编号"), Kind::Number, true},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("班级"), Kind::OptionalText},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间标识"), Kind::OptionalId},
+          {QStringLiteral("应缴"), Kind::Number},
+          {QStringLiteral("已缴"), Kind::Number},
+          {QStringLiteral("起欠日期"), Kind::OptionalDate}},
+         feesVersion},
+        // The balance of each living student's residence (charged minus paid), by 学号, so that
+        // the student list reads it with its rows; gone when the student moves out.
+        {QStringLiteral("住宿费余额"),
+         {{QStringLiteral("学号"), Kind::Int16, true},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("余额"), Kind::Number}},
+         feesVersion},
     };
     return all;
 }
@@ -480,6 +588,25 @@ const QList<Index> &allIndexes()
          QStringLiteral("房间标识"), roomIdentityVersion},
         {QStringLiteral("住宿记录_房间标识"), QStringLiteral("住宿记录"),
          QStringLiteral("房间标识"), roomIdentityVersion},
+        // The stays of a residence; a term's charges of each stay; each residence's entries
+        // and its account; a number's accounts; a term's name and a receipt's number are one
+        // row's.
+        {QStringLiteral("住宿记录_住宿编号"), QStringLiteral("住宿记录"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("学期_学期名称"), QStringLiteral("学期"), QStringLiteral("学期名称"),
+         feesVersion, QString(), true},
+        {QStringLiteral("住宿费标准_类型编号"), QStringLiteral("住宿费标准"),
+         QStringLiteral("类型编号"), feesVersion, QStringLiteral("起始学期"), true},
+        {QStringLiteral("住宿费用_学期编号"), QStringLiteral("住宿费用"),
+         QStringLiteral("学期编号"), feesVersion, QStringLiteral("记录编号")},
+        {QStringLiteral("住宿费用_住宿编号"), QStringLiteral("住宿费用"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("住宿费收支_住宿编号"), QStringLiteral("住宿费收支"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("住宿费收支_收据号"), QStringLiteral("住宿费收支"),
+         QStringLiteral("收据号"), feesVersion, QString(), true},
+        {QStringLiteral("住宿费账户_学号"), QStringLiteral("住宿费账户"), QStringLiteral("学号"),
+         feesVersion},
     };
     return all;
 }
@@ -583,6 +710,11 @@ const QList<Version> &versions()
          QStringLiteral("房间标识(每个房间自己的标识,房间编号仍不重复);学生、住宿记录和操作记录"
                         "按房间标识指明房间,已有的按房间编号找到现在的房间"),
          linkRoomsByNumber},
+        {feesVersion,
+         QStringLiteral("住宿费:学期、各房间类型自某学期起的住宿费标准、每学期的费用、缴费、退费"
+                        "和冲正(收据号按顺序给出,不重复)、每次住宿的账户;住宿记录加上住宿编号"
+                        "一列(入住及其后调换房间的各条记录同属一次住宿),已有的按调换房间连起来"),
+         linkStaysOfResidences},
     };
     return all;
 }

@@ -29,17 +29,25 @@ inline constexpr int registrarNumberVersion = 5;
 // Rooms known by an identity of their own (房间标识), their number a unique column beside it:
 // students, stays and the log refer to a room by its identity.
 inline constexpr int roomIdentityVersion = 6;
+// Accommodation fees: the office's terms, each room type's fee from a term on, each term's
+// charges, the payments, refunds and corrections with their receipt numbers, each residence's
+// account; and each stay names the residence (a move-in and the changes of room after it) its
+// fees go to.
+inline constexpr int feesVersion = 7;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
     Text,         // text that must be there
     OptionalText, // text or Null
     Boolean,
-    DateText,     // the move-in date, kept as the text a move-in writes
-    PasswordHash, // text: the password's Argon2id string
-    Serial,       // a 64-bit key that the database numbers new rows with
-    OptionalDate, // a date as ISO text (yyyy-MM-dd), or Null
-    OptionalId,   // a 64-bit integer naming a row of another table by its Serial key, or Null
+    DateText,       // the move-in date, kept as the text a move-in writes
+    PasswordHash,   // text: the password's Argon2id string
+    Serial,         // a 64-bit key that the database numbers new rows with
+    OptionalDate,   // a date as ISO text (yyyy-MM-dd), or Null
+    OptionalId,     // a 64-bit integer naming a row of another table by its Serial key, or Null
+    Number,         // a 64-bit integer: an amount in fen, a count, a row of another table
+    OptionalNumber, // the same, or Null
+    Date,           // a date as ISO text (yyyy-MM-dd)
 };
 
 struct Column
@@ -63,7 +71,8 @@ struct Column
 
     bool nullable() const
     {
-        return kind == Kind::OptionalText || kind == Kind::OptionalDate || kind == Kind::OptionalId;
+        return kind == Kind::OptionalText || kind == Kind::OptionalDate ||
+               kind == Kind::OptionalId || kind == Kind::OptionalNumber;
     }
 };
 

@@ -20,8 +20,9 @@ class Recordset;
 // transaction of the change itself. Passwords and their hashes never go into it.
 namespace AuditLog {
 
-enum class Record { Student, Room, Type, User, Database, Settings };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置.
+enum class Record { Student, Room, Type, User, Database, Settings, Term, Price, Charge, Payment };
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 学期,
+// 住宿费标准, 住宿费 (a charge or its correction), 收费 (a payment, a refund, a reversal).
 QString recordName(Record record);
 std::optional<Record> recordNamed(const QString &name);
 
@@ -43,6 +44,10 @@ bool added(Record record, const Value &key);
 bool added(Record record, const QString &column, const Value &value);
 // The rows with these keys, joined by commas, each logged as added.
 bool added(Record record, const QString &keys);
+// The rows the condition picks (with its values bound), each logged as added: a batch.
+bool addedWhere(Record record, const QString &condition, const QList<Value> &bound);
+// An amount in fen in the column as an entry shows it: 1234.50, -20.00.
+QString moneyText(const QString &column);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
 // with the fields that changed, what each was and what it became; an edit that changed nothing
 // is not logged. Both read the row, which replaces Rs like the operation's own checks.

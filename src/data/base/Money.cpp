@@ -6,15 +6,15 @@ Money Money::share(qint64 parts, qint64 whole) const
 {
     if (whole <= 0)
         return Money();
-    // m_fen * parts stays inside 64 bits: an amount is at most largestFen (1e9) and a share is
-    // taken of days or months (a few hundred at most).
-    const qint64 product = m_fen * parts;
-    const qint64 quotient = product / whole;
-    const qint64 remainder = product % whole;
-    qint64 rounded = quotient;
+    // In 128 bits: a share of a sum (what a term's payments cover of its charges) may be
+    // taken in parts as large as the whole.
+    const __int128 product = __int128(m_fen) * parts;
+    const __int128 quotient = product / whole;
+    const __int128 remainder = product % whole;
+    __int128 rounded = quotient;
     if (2 * (remainder < 0 ? -remainder : remainder) >= whole)
         rounded += product < 0 ? -1 : 1;
-    return Money(rounded);
+    return Money(qint64(rounded));
 }
 
 QString Money::plain() const

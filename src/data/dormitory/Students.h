@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/base/Money.h"
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
 #include "data/store/Rows.h"
@@ -22,6 +23,9 @@ struct Student
     qint16 roomNo = 0;        // the room's number, as the lists show it
     RoomId room;
     QString registrar; // 学籍号, when the student has one
+    // What the student's residence owes (charged minus paid; negative: paid ahead), when the
+    // list asked for it and the student has an account.
+    std::optional<Money> balance;
 
     static Student read(const Recordset &rows, int row);
 };
@@ -38,12 +42,15 @@ inline const QString roomNoColumn = QStringLiteral("房间编号");
 inline const QString roomColumn = QStringLiteral("房间标识");
 // Only in a list where some student has one.
 inline const QString registrarColumn = QStringLiteral("学籍号");
+// In fen, Null for a student without an account; only in a list that asks for it.
+inline const QString balanceColumn = QStringLiteral("余额");
 
 struct Filter
 {
-    RoomId room;      // those of this room; all when none
-    QString typeName; // those of the rooms of the types of that name
-    RoomId notIn;     // all but those of this room
+    RoomId room;               // those of this room; all when none
+    QString typeName;          // those of the rooms of the types of that name
+    RoomId notIn;              // all but those of this room
+    bool withBalances = false; // each with the balance of their fees (balanceColumn)
 };
 Fallible<Rows<Student>> living(const Filter &filter = {});
 // The student of the number; none when there is none.

@@ -68,6 +68,7 @@ enum class Table : quint8 {
     Users = 0x8,
     Settings = 0x10,
     Stays = 0x20,
+    Fees = 0x40, // terms, prices, charges, payments
 };
 Q_DECLARE_FLAGS(Tables, Table)
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/base/Money.h"
+#include "data/base/Outcome.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// What the fees' units share, through the data store: the residences and their accounts.
+namespace FeeStore {
+
+QDate today();
+// Now, as an entry records it (UTC, ISO 8601).
+QString now();
+
+// The fee of each type for the term (Fees::pricesIn).
+Fallible<QHash<qint16, Money>> pricesIn(qint64 term);
+
+// How an entry's residence is found from a student's number: the living student's (that of
+// the open stay), else the latest account of the number; 0 when there is none.
+Fallible<qint64> residenceOf(qint16 student);
+// Whether the residence is one of the history's (a stay names it).
+Fallible<bool> residenceKnown(qint64 residence);
+
+// The accounts of the residences made again from their charges and entries, with the student
+// as their latest stay has them, and the balance of each living one; inside the transaction
+// that wrote the entries.
+Outcome refreshAccounts(const QList<qint64> &residences);
+
+// The building of a room (by its identity, an SQL expression), as the lists name it; Null
+// for a room in none.
+QString buildingOf(const QString &roomIdentity);
+
+// The transaction every change of the fees runs in: two desks writing one account's entries,
+// or generating a term while another records a payment, come out as one after the other.
+Outcome inOneTransaction(const std::function<Outcome()> &steps);
+
+// Numbers joined for an "in (...)" list, a chunk of them at a time.
+QString joined(const QList<qint64> &numbers);
+
+} // namespace FeeStore

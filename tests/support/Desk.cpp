@@ -3,6 +3,7 @@
 #include "data/dormitory/Rooms.h"
 
 #include "data/accounts/Session.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/store/DBCtrl.h"
@@ -54,6 +55,18 @@ int runDesk(const QStringList &arguments)
                 *Rooms::numbered(qint16(w.at(2).toInt())), 20, QString(), QString()));
         else if (what == QLatin1String("delete-room") && w.size() == 2)
             ok = bool(DBCtrl::DelRoomInfo(*Rooms::numbered(qint16(w.at(1).toInt()))));
+        else if (what == QLatin1String("pay") && w.size() == 3) {
+            // A payment in fen; its receipt number follows the result.
+            const Fallible<Fees::Receipt> paid = Fees::pay({0,
+                                                            qint16(w.at(1).toInt()),
+                                                            Money::fen(w.at(2).toLongLong()),
+                                                            {},
+                                                            Fees::How::Cash,
+                                                            {}});
+            ok = bool(paid);
+            if (ok)
+                told.append(QString::number(paid->number));
+        }
         std::printf("%s%s\n", ok ? "true" : "false",
                     told.isEmpty() ? "" : (" " + told.join(QLatin1Char('|'))).toUtf8().constData());
         told.clear();

@@ -265,52 +265,58 @@ Fallible<ChargePlan> chargeTerm(const ChargePlan &shown)
 Fallible<qint64> correctCharge(qint64 charge, Money shouldBe, const QString &reason)
 {
     qint64 made = 0;
-    const Outcome outcome = FeeStore::inOneTransaction([&] {
-        if (const Outcome allowed = Rights::check(Rights::Right::CorrectFees); !allowed)
-            return allowed;
-        if (isBlank(reason))
-            return Outcome::of(Kind::Invalid, QStringLiteral("请写明冲正的原因。"));
-        if (shouldBe.isNegative() || shouldBe.inFen() > Money::largestFen)
-            return Outcome::of(Kind::Invalid,
-                               QStringLiteral("冲正后的金额应在 %1 到 %2 之间。")
-                                   .arg(Money().shown(), Money::fen(Money::largestFen).shown()));
-        const Value id = Value::integer(charge);
-        if (!DBCtrl::ExecuteSQL(
-                QStringLiteral("select c.类别, c.金额 + coalesce((select sum(k.金额) "
-                               "from 住宿费用 k where k.冲正费用 = c.费用编号), 0), "
-                               "c.住宿编号 from 住宿费用 c where c.费用编号 = ?"),
-                {id}))
-            return DBCtrl::failure();
-        if (Rs.recordCount() == 0)
-            return Outcome::of(Kind::Gone, QStringLiteral("这笔费用已经不在了。"));
-        if (Rs.field(0).toString() != generatedKind)
-            return Outcome::of(Kind::Refused,
-                               QStringLiteral("这是一笔冲正,不能再冲正;请冲正原来的费用。"));
-        const Money change = shouldBe - Money::fen(Rs.field(1).toInt());
-        const qint64 residence = Rs.field(2).toInt();
-        if (change.isZero())
-            return Outcome::of(
-                Kind::Invalid,
-                QStringLiteral("这笔费用现在就是 %1,没有要冲正的。").arg(shouldBe.shown()));
-        const Value recorder = Session::user();
-        if (!DBCtrl::ExecuteSQL(
-                QStringLiteral(
-                    "insert into 住宿费用 (学期编号, 住宿编号, 记录编号, 学号, 姓名, 班级, "
-                    "房间编号, 房间标识, 类型编号, 类型名称, 类别, 起始日期, 截止日期, "
-                    "计费, 金额, 冲正费用, 说明, 登记人, 登记时间) select 学期编号, "
-                    "住宿编号, 记录编号, 学号, 姓名, 班级, 房间编号, 房间标识, 类型编号, "
-                    "类型名称, ?, 起始日期, 截止日期, 计费, ?, 费用编号, ?, ?, ? from "
-                    "住宿费用 where 费用编号 = ?"),
-                {correctionKind, Value::integer(change.inFen()), reason, recorder, FeeStore::now(),
-                 id}) ||
-            !DBCtrl::ExecuteSQL(
-                QStringLiteral("select max(费用编号) from 住宿费用 where 冲正费用 = ?"), {id}))
-            return DBCtrl::failure();
-        made = Rs.field(0).toInt();
-        if (!AuditLog::added(AuditLog::Record::Charge, Value::integer(made)))
-            return DBCtrl::failure();
-        return FeeStore::refreshAccounts({residence});
-    });
+    const Value id = Value::integer(charge);
+    const Outcome outcome = FeeStore::onAccount(
+        [&]() -> Fallible<qint64> {
+            if (const Outcome allowed = Rights::check(Rights::Right::CorrectFees); !allowed)
+                return allowed;
+            if (isBlank(reason))
+                return Outcome::of(Kind::Invalid, QStringLiteral("请写明冲正的原因。"));
+            if (shouldBe.isNegative() || shouldBe.inFen() > Money::largestFen)
+                return Outcome::of(Kind::Invalid, QStringLiteral("冲正后的金额应在 %1 到 %2 之间。")
+                                                      .arg(Money().shown(),
+                                                           Money::fen(Money::largestFen).shown()));
+            if (!DBCtrl::ExecuteSQL(
+                    QStringLiteral("select 类别, 住宿编号 from 住宿费用 where 费用编号 = ?"), {id}))
+                return DBCtrl::failure();
+            if (Rs.recordCount() == 0)
+                return Outcome::of(Kind::Gone, QStringLiteral("这笔费用已经不在了。"));
+            if (Rs.field(0).toString() != generatedKind)
+                return Outcome::of(Kind::Refused,
+                                   QStringLiteral("这是一笔冲正,不能再冲正;请冲正原来的费用。"));
+            return Rs.field(1).toInt();
+        },
+        [&](qint64 residence) {
+            // What it comes to now, with the corrections another desk may have just made.
+            if (!DBCtrl::ExecuteSQL(
+                    QStringLiteral("select c.金额 + coalesce((select sum(k.金额) "
+                                   "from 住宿费用 k where k.冲正费用 = c.费用编号), "
+                                   "0) from 住宿费用 c where c.费用编号 = ?"),
+                    {id}))
+                return DBCtrl::failure();
+            const Money change = shouldBe - Money::fen(Rs.field(0).toInt());
+            if (change.isZero())
+                return Outcome::of(
+                    Kind::Invalid,
+                    QStringLiteral("这笔费用现在就是 %1,没有要冲正的。").arg(shouldBe.shown()));
+            if (!DBCtrl::ExecuteSQL(
+                    QStringLiteral(
+                        "insert into 住宿费用 (学期编号, 住宿编号, 记录编号, 学号, 姓名, "
+                        "班级, 房间编号, 房间标识, 类型编号, 类型名称, 类别, 起始日期, "
+                        "截止日期, 计费, 金额, 冲正费用, 说明, 登记人, 登记时间) select "
+                        "学期编号, 住宿编号, 记录编号, 学号, 姓名, 班级, 房间编号, "
+                        "房间标识, 类型编号, 类型名称, ?, 起始日期, 截止日期, 计费, ?, "
+                        "费用编号, ?, ?, ? from 住宿费用 where 费用编号 = ?"),
+                    {correctionKind, Value::integer(change.inFen()), reason, Session::user(),
+                     FeeStore::now(), id}) ||
+                !DBCtrl::ExecuteSQL(
+                    QStringLiteral("select max(费用编号) from 住宿费用 where 冲正费用 = ?"), {id}))
+                return DBCtrl::failure();
+            made = Rs.field(0).toInt();
+            if (!AuditLog::added(AuditLog::Record::Charge, Value::integer(made)))
+                return DBCtrl::failure();
+            return FeeStore::refreshAccounts({residence});
+        });
     if (!outcome)
         return outcome;
     return made;

@@ -162,21 +162,27 @@ Fallible<Receipt> pay(const Payment &payment)
     QDate day;
     if (const Outcome valid = checkEntry(payment, &day); !valid)
         return valid;
-    const Outcome outcome = FeeStore::inOneTransaction([&] {
-        const Fallible<Target> target = targetOf(payment);
-        if (!target)
-            return target.outcome;
-        const Fallible<qint64> number = nextReceipt();
-        if (!number)
-            return number.outcome;
-        const Fallible<qint64> written =
-            writeEntry(paymentKind, *target, payment.amount, day, text(payment.how),
-                       Value::integer(*number), Value(), payment.note);
-        if (!written)
-            return written.outcome;
-        entry = *written;
-        return Outcome::done();
-    });
+    Target target;
+    const Outcome outcome = FeeStore::onAccount(
+        [&]() -> Fallible<qint64> {
+            const Fallible<Target> found = targetOf(payment);
+            if (!found)
+                return found.outcome;
+            target = *found;
+            return target.residence;
+        },
+        [&](qint64) {
+            const Fallible<qint64> number = nextReceipt();
+            if (!number)
+                return number.outcome;
+            const Fallible<qint64> written =
+                writeEntry(paymentKind, target, payment.amount, day, text(payment.how),
+                           Value::integer(*number), Value(), payment.note);
+            if (!written)
+                return written.outcome;
+            entry = *written;
+            return Outcome::done();
+        });
     if (!outcome)
         return outcome;
     const Fallible<std::optional<Receipt>> made = receipt(entry);
@@ -189,33 +195,43 @@ Fallible<qint64> refund(const Payment &payment)
 {
     qint64 entry = 0;
     QDate day;
-    const Outcome outcome = FeeStore::inOneTransaction([&] {
-        if (const Outcome allowed = Rights::check(Rights::Right::RefundFees); !allowed)
-            return allowed;
-        if (const Outcome valid = checkEntry(payment, &day); !valid)
-            return valid;
-        const Fallible<Target> target = targetOf(payment);
-        if (!target)
-            return target.outcome;
-        if (!DBCtrl::ExecuteSQL(
-                QStringLiteral("select 已缴 - 应缴 from 住宿费账户 where 住宿编号 = ?"),
-                {Value::integer(target->residence)}))
-            return DBCtrl::failure();
-        const Money ahead = Money::fen(Rs.recordCount() > 0 ? Rs.field(0).toInt() : 0);
-        if (payment.amount > ahead)
-            return invalid(ahead.inFen() > 0
-                               ? QStringLiteral("退费 %1 超过了多缴的 %2。")
-                                     .arg(payment.amount.shown(), ahead.shown())
-                               : QStringLiteral("这个账户没有多缴的住宿费可退(已缴 - 应缴 = %1)。")
-                                     .arg(ahead.shown()));
-        const Fallible<qint64> written =
-            writeEntry(refundKind, *target, -payment.amount, day, text(payment.how), Value(),
-                       Value(), payment.note);
-        if (!written)
-            return written.outcome;
-        entry = *written;
-        return Outcome::done();
-    });
+    Target target;
+    const Outcome outcome = FeeStore::onAccount(
+        [&]() -> Fallible<qint64> {
+            if (const Outcome allowed = Rights::check(Rights::Right::RefundFees); !allowed)
+                return allowed;
+            if (const Outcome valid = checkEntry(payment, &day); !valid)
+                return valid;
+            const Fallible<Target> found = targetOf(payment);
+            if (!found)
+                return found.outcome;
+            target = *found;
+            return target.residence;
+        },
+        [&](qint64 residence) {
+            // What the account paid more than it was charged, as its entries say now.
+            if (!DBCtrl::ExecuteSQL(
+                    QStringLiteral("select (select coalesce(sum(金额), 0) from 住宿费收支 where "
+                                   "住宿编号 = ?) - (select coalesce(sum(金额), 0) from 住宿费用 "
+                                   "where 住宿编号 = ?)"),
+                    {Value::integer(residence), Value::integer(residence)}))
+                return DBCtrl::failure();
+            const Money ahead = Money::fen(Rs.field(0).toInt());
+            if (payment.amount > ahead)
+                return invalid(
+                    ahead.inFen() > 0
+                        ? QStringLiteral("退费 %1 超过了多缴的 %2。")
+                              .arg(payment.amount.shown(), ahead.shown())
+                        : QStringLiteral("这个账户没有多缴的住宿费可退(已缴 - 应缴 = %1)。")
+                              .arg(ahead.shown()));
+            const Fallible<qint64> written =
+                writeEntry(refundKind, target, -payment.amount, day, text(payment.how), Value(),
+                           Value(), payment.note);
+            if (!written)
+                return written.outcome;
+            entry = *written;
+            return Outcome::done();
+        });
     if (!outcome)
         return outcome;
     return entry;
@@ -224,37 +240,46 @@ Fallible<qint64> refund(const Payment &payment)
 Fallible<qint64> reverse(qint64 entry, const QString &reason)
 {
     qint64 made = 0;
-    const Outcome outcome = FeeStore::inOneTransaction([&] {
-        if (const Outcome allowed = Rights::check(Rights::Right::CorrectFees); !allowed)
-            return allowed;
-        if (isBlank(reason))
-            return invalid(QStringLiteral("请写明冲正的原因。"));
-        const Value id = Value::integer(entry);
-        if (!DBCtrl::ExecuteSQL(
-                QStringLiteral("select e.类别, e.住宿编号, e.学号, e.姓名, e.金额, "
-                               "e.方式, e.收据号, (select count(*) from 住宿费收支 r "
-                               "where r.冲正收支 = e.收支编号) from 住宿费收支 e "
-                               "where e.收支编号 = ?"),
-                {id}))
-            return DBCtrl::failure();
-        if (Rs.recordCount() == 0)
-            return Outcome::of(Kind::Gone, QStringLiteral("这笔收支已经不在了。"));
-        if (Rs.field(0).toString() == reversalKind)
-            return Outcome::of(Kind::Refused, QStringLiteral("这是一笔冲正,不能再冲正。"));
-        if (Rs.field(7).toInt() > 0)
-            return Outcome::of(Kind::Refused,
-                               QStringLiteral("这笔%1已经冲正过了。").arg(Rs.field(0).toString()));
-        const Target target{Rs.field(1).toInt(), qint16(Rs.field(2).toInt()),
-                            Rs.field(3).toString()};
-        const Money amount = Money::fen(Rs.field(4).toInt());
-        const Value how = Rs.field(5);
-        const Fallible<qint64> written =
-            writeEntry(reversalKind, target, -amount, FeeStore::today(), how, Value(), id, reason);
-        if (!written)
-            return written.outcome;
-        made = *written;
-        return Outcome::done();
-    });
+    const Value id = Value::integer(entry);
+    const Outcome outcome = FeeStore::onAccount(
+        [&]() -> Fallible<qint64> {
+            if (const Outcome allowed = Rights::check(Rights::Right::CorrectFees); !allowed)
+                return allowed;
+            if (isBlank(reason))
+                return invalid(QStringLiteral("请写明冲正的原因。"));
+            if (!DBCtrl::ExecuteSQL(
+                    QStringLiteral("select 住宿编号 from 住宿费收支 where 收支编号 = ?"), {id}))
+                return DBCtrl::failure();
+            if (Rs.recordCount() == 0)
+                return Outcome::of(Kind::Gone, QStringLiteral("这笔收支已经不在了。"));
+            return Rs.field(0).toInt();
+        },
+        [&](qint64) {
+            // Read again once the account is held: another desk may have reversed it meanwhile.
+            if (!DBCtrl::ExecuteSQL(
+                    QStringLiteral("select e.类别, e.住宿编号, e.学号, e.姓名, "
+                                   "e.金额, e.方式, (select count(*) from 住宿费收支 "
+                                   "r where r.冲正收支 = e.收支编号) from 住宿费收支 "
+                                   "e where e.收支编号 = ?"),
+                    {id}))
+                return DBCtrl::failure();
+            if (Rs.field(0).toString() == reversalKind)
+                return Outcome::of(Kind::Refused, QStringLiteral("这是一笔冲正,不能再冲正。"));
+            if (Rs.field(6).toInt() > 0)
+                return Outcome::of(
+                    Kind::Refused,
+                    QStringLiteral("这笔%1已经冲正过了。").arg(Rs.field(0).toString()));
+            const Target target{Rs.field(1).toInt(), qint16(Rs.field(2).toInt()),
+                                Rs.field(3).toString()};
+            const Money amount = Money::fen(Rs.field(4).toInt());
+            const Value how = Rs.field(5);
+            const Fallible<qint64> written = writeEntry(
+                reversalKind, target, -amount, FeeStore::today(), how, Value(), id, reason);
+            if (!written)
+                return written.outcome;
+            made = *written;
+            return Outcome::done();
+        });
     if (!outcome)
         return outcome;
     return made;

@@ -211,4 +211,28 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps)
     return DBCtrl::inOneTransaction(steps, Engine::Isolation::Serializable);
 }
 
+Outcome onAccount(const std::function<Fallible<qint64>()> &residence,
+                  const std::function<Outcome(qint64 residence)> &steps)
+{
+    return DBCtrl::inOneTransaction([&] {
+        const Fallible<qint64> found = residence();
+        if (!found)
+            return found.outcome;
+        const Value id = Value::integer(*found);
+        // A desk that holds the row meanwhile has this one wait here for its commit, then see
+        // what it wrote.
+        if (!DBCtrl::ExecuteSQL(
+                QStringLiteral("insert into 住宿费账户 (住宿编号, 学号, 姓名, 班级, "
+                               "房间编号, 房间标识, 应缴, 已缴) select ?, 学号, "
+                               "姓名, 班级, 房间编号, 房间标识, 0, 0 from 住宿记录 "
+                               "where 记录编号 = ? on conflict (住宿编号) do "
+                               "nothing"),
+                {id, id}) ||
+            !DBCtrl::ExecuteSQL(
+                QStringLiteral("update 住宿费账户 set 应缴 = 应缴 where 住宿编号 = ?"), {id}))
+            return DBCtrl::failure();
+        return steps(*found);
+    });
+}
+
 } // namespace FeeStore

@@ -35,9 +35,15 @@ Outcome refreshAccounts(const QList<qint64> &residences);
 // for a room in none.
 QString buildingOf(const QString &roomIdentity);
 
-// The transaction every change of the fees runs in: two desks writing one account's entries,
-// or generating a term while another records a payment, come out as one after the other.
+// The transaction of a change that reads much to write much (a term's charges, the terms and
+// prices): serializable, so that another desk's change of what it read makes it run again.
 Outcome inOneTransaction(const std::function<Outcome()> &steps);
+// The transaction of an entry of one account (a payment, a refund, a correction): the steps
+// run once the account's row is held (made first when it has none), so that two desks' entries
+// of one account are counted one after the other without either running again. The steps
+// start from what they read after it.
+Outcome onAccount(const std::function<Fallible<qint64>()> &residence,
+                  const std::function<Outcome(qint64 residence)> &steps);
 
 // Numbers joined for an "in (...)" list, a chunk of them at a time.
 QString joined(const QList<qint64> &numbers);

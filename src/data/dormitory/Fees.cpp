@@ -210,7 +210,7 @@ Fallible<std::optional<Term>> currentTerm()
 Fallible<qint64> addTerm(const QString &name, const QDate &first, const QDate &last)
 {
     qint64 made = 0;
-    const Outcome outcome = DBCtrl::inOneTransaction([&] {
+    const Outcome outcome = FeeStore::inOneTransaction([&] {
         if (const Outcome allowed = Rights::check(Rights::Right::SetFees); !allowed)
             return allowed;
         if (const Outcome valid = checkTerm(0, name, first, last); !valid)
@@ -232,7 +232,7 @@ Fallible<qint64> addTerm(const QString &name, const QDate &first, const QDate &l
 
 Outcome editTerm(qint64 id, const QString &name, const QDate &first, const QDate &last)
 {
-    return DBCtrl::inOneTransaction([&] {
+    return FeeStore::inOneTransaction([&] {
         if (const Outcome allowed = Rights::check(Rights::Right::SetFees); !allowed)
             return allowed;
         const Fallible<std::optional<Term>> term = termWithId(id);
@@ -266,7 +266,7 @@ Outcome editTerm(qint64 id, const QString &name, const QDate &first, const QDate
 
 Outcome deleteTerm(qint64 id)
 {
-    return DBCtrl::inOneTransaction([&] {
+    return FeeStore::inOneTransaction([&] {
         if (const Outcome allowed = Rights::check(Rights::Right::SetFees); !allowed)
             return allowed;
         const Fallible<std::optional<Term>> term = termWithId(id);

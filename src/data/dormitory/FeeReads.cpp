@@ -7,6 +7,7 @@
 #include "data/store/DBCtrl.h"
 
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 
@@ -220,13 +221,13 @@ Fallible<Rows<Owing>> owing(const OwingFilter &filter)
             "a.房间标识 else s.房间标识 end as 房间标识, %1 as 楼栋, b.学号 is not null as 在住, "
             "a.应缴, a.已缴, a.起欠日期 from 住宿费账户 a left join 住宿费余额 b on b.学号 = "
             "a.学号 "
-            "and b.住宿编号 = a.住宿编号 left join 学生信息 s on s.学号 = b.学号 where a.应缴 - "
-            "a.已缴 "
-            ">= ?")
+            "and b.住宿编号 = a.住宿编号 left join 学生信息 s on s.学号 = b.学号 where (a.应缴 - "
+            "a.已缴 >= ? or ?)")
             .arg(FeeStore::buildingOf(
                 QStringLiteral("case when b.学号 is null then a.房间标识 else s.房间标识 end")));
     QString where;
-    QList<Value> params{Value::integer(std::max<qint64>(filter.atLeast.inFen(), 1))};
+    QList<Value> params{Value::integer(filter.atLeast ? filter.atLeast->inFen() : 0),
+                        Value(!filter.atLeast)};
     if (!filter.className.isEmpty()) {
         where += QStringLiteral(" and 班级 = ?");
         params.append(filter.className);
@@ -260,12 +261,14 @@ Fallible<TermTotals> totals(qint64 termId)
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral(
                 "select c.住宿编号, min(t.开始日期) as 开始, c.学期编号, %1 as 楼栋, c.类型编号, "
-                "max(c.类型名称), cast(sum(c.金额) as bigint), a.已缴 from 住宿费用 c join 学期 t "
-                "on t.学期编号 = c.学期编号 join 住宿费账户 a on a.住宿编号 = c.住宿编号 where "
-                "c.住宿编号 in (select 住宿编号 from 住宿费用 where 学期编号 = ?) group by "
-                "c.住宿编号, c.学期编号, 楼栋, c.类型编号, a.已缴 order by c.住宿编号, 开始, "
-                "c.学期编号, 楼栋, c.类型编号")
-                .arg(FeeStore::buildingOf(QStringLiteral("c.房间标识"))),
+                "max(c.类型名称), cast(sum(c.金额) as bigint), a.已缴, a.学号, a.姓名, a.班级, "
+                "a.房间编号, %2 as 账户楼栋 from 住宿费用 c join 学期 t on t.学期编号 = c.学期编号 "
+                "join 住宿费账户 a on a.住宿编号 = c.住宿编号 where c.住宿编号 in (select 住宿编号 "
+                "from 住宿费用 where 学期编号 = ?) group by c.住宿编号, c.学期编号, 楼栋, "
+                "c.类型编号, a.已缴, a.学号, a.姓名, a.班级, a.房间编号, 账户楼栋 order by "
+                "c.住宿编号, 开始, c.学期编号, 楼栋, c.类型编号")
+                .arg(FeeStore::buildingOf(QStringLiteral("c.房间标识")),
+                     FeeStore::buildingOf(QStringLiteral("a.房间标识"))),
             {Value::integer(termId)}))
         return DBCtrl::failure();
     struct Key
@@ -301,6 +304,16 @@ Fallible<TermTotals> totals(qint64 termId)
             const qint64 covered = std::clamp<qint64>(credit, 0, std::max<qint64>(termCharged, 0));
             credit -= covered;
             if (termOfRow == termId) {
+                TermTotals::Account owes;
+                owes.id = account;
+                owes.student = qint16(Rs.value(t, 8).toInt());
+                owes.name = Rs.value(t, 9).toString();
+                owes.className = Rs.value(t, 10).toString();
+                owes.roomNo = qint16(Rs.value(t, 11).toInt());
+                owes.building = Rs.value(t, 12).toString();
+                owes.charged = Money::fen(termCharged);
+                owes.paid = Money::fen(covered);
+                result.accounts.append(owes);
                 qint64 running = 0;
                 Money before;
                 for (int i = t; i < termEnd; ++i) {
@@ -333,6 +346,14 @@ Fallible<TermTotals> totals(qint64 termId)
     }
     result.total.accounts = int(everyAccount.size());
     result.total.typeName = QStringLiteral("合计");
+    std::sort(result.accounts.begin(), result.accounts.end(),
+              [](const TermTotals::Account &a, const TermTotals::Account &b) {
+                  if (a.building != b.building)
+                      return a.building < b.building;
+                  if (a.className != b.className)
+                      return a.className < b.className;
+                  return a.student != b.student ? a.student < b.student : a.id < b.id;
+              });
     return result;
 }
 

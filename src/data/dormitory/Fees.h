@@ -288,7 +288,8 @@ struct OwingFilter
     QString className; // exactly as stored; all when empty
     QString building;  // likewise
     bool livingOnly = false;
-    Money atLeast = Money::fen(1);
+    // Those who owe at least this much; every account, whatever it owes, when none.
+    std::optional<Money> atLeast = Money::fen(1);
 };
 // Everyone who owes, by building, class and 学号 (living students with their room now, those
 // who left as last charged).
@@ -307,8 +308,20 @@ struct TermTotals
         Money charged, paid;
         Money owed() const { return charged - paid; }
     };
+    // Each account charged in the term, what it was charged then and paid of that.
+    struct Account
+    {
+        qint64 id = 0;
+        qint16 student = 0;
+        QString name, className;
+        qint16 roomNo = 0;
+        QString building;
+        Money charged, paid;
+        Money owed() const { return charged - paid; }
+    };
     Term term;
-    QList<Line> lines; // by building, then type
+    QList<Line> lines;       // by building, then type
+    QList<Account> accounts; // by building, class and 学号
     Line total;
 };
 Fallible<TermTotals> totals(qint64 term);

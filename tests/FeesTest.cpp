@@ -7,8 +7,8 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/accounts/Session.h"
 #include "data/base/Clock.h"
+#include "data/base/Session.h"
 #include "data/dormitory/Fees.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/Students.h"
@@ -303,10 +303,14 @@ TEST_P(FeeAccounts, TermsAndPricesAreTheAdministratorsAndKeepTheirHistory)
     EXPECT_EQ(prices()->size(), 4);
     ASSERT_TRUE(setPrice(1, *second, yuan("1350")));
     EXPECT_EQ(pricesIn(*second)->value(1), yuan("1350"));
-    EXPECT_EQ(db.rows(QStringLiteral("select 操作, 记录, 原值, 新值 from 操作记录 where 对象 = "
-                                     "'住宿费标准' order by 编号 desc limit 1")),
-              QStringList{QStringLiteral("修改|四人间 2026-2027学年第二学期|金额: 1300.00|金额: "
-                                         "1350.00")});
+    // The price it replaced goes, logged with what it was.
+    EXPECT_EQ(db.rows(QStringLiteral("select 操作, 原值, 新值 from 操作记录 where 对象 = "
+                                     "'住宿费标准' order by 编号 desc limit 2")),
+              QStringList({QStringLiteral("添加|NULL|房间类型: 四人间(1); 起始学期: "
+                                          "2026-2027学年第二学期; 金额: 1350.00"),
+                           QStringLiteral("删除|房间类型: 四人间(1); 起始学期: "
+                                          "2026-2027学年第二学期; 金额: 1300.00|NULL")}));
+    EXPECT_EQ(prices()->size(), 4);
 
     // A clerk may do none of it; a charged term keeps its days.
     {

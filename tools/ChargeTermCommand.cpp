@@ -15,8 +15,6 @@
 int runChargeTerm(const Invocation &invocation)
 {
     const QString location = invocation.operands.at(0);
-    if (!FeeArguments::required(invocation, QStringLiteral("--term"), QStringLiteral("NAME")))
-        return 2;
     const bool dryRun = invocation.has(QStringLiteral("--dry-run"));
     if (!useDataStore(location, dryRun ? DataStoreUse::LookingOnly : DataStoreUse::Changing))
         return 1;

@@ -69,15 +69,6 @@ std::optional<Fees::Term> term(const QString &name)
     return *found;
 }
 
-bool required(const Invocation &invocation, const QString &option, const QString &valueName)
-{
-    if (invocation.has(option))
-        return true;
-    err(QStringLiteral("%1 缺少选项 %2 %3。").arg(invocation.command, option, valueName));
-    err(usage().trimmed());
-    return false;
-}
-
 QString shown(Money amount, bool csv)
 {
     return csv ? amount.plain() : amount.shown();

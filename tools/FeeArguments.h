@@ -22,8 +22,6 @@ std::optional<QDate> date(const Invocation &invocation);
 std::optional<Fees::How> how(const Invocation &invocation);
 // The term the option names, through the data store; "没有名为[..]的学期" when none has it.
 std::optional<Fees::Term> term(const QString &name);
-// The option required of the command, with its usage when it is missing.
-bool required(const Invocation &invocation, const QString &option, const QString &valueName);
 
 // An amount as the tool shows it: ¥1,234.50, or 1234.50 for --csv.
 QString shown(Money amount, bool csv);

@@ -51,8 +51,6 @@ int runPrices(const Invocation &invocation)
 
 int runPriceSet(const Invocation &invocation)
 {
-    if (!FeeArguments::required(invocation, QStringLiteral("--from"), QStringLiteral("TERM")))
-        return 2;
     const std::optional<Money> amount = FeeArguments::amount(invocation.operands.at(2));
     if (!amount)
         return 2;

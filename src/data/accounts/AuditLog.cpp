@@ -1,8 +1,8 @@
 #include "data/accounts/AuditLog.h"
 
 #include "data/accounts/Rights.h"
-#include "data/accounts/Session.h"
 #include "data/base/Clock.h"
+#include "data/base/Session.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/store/DBCtrl.h"
@@ -12,131 +12,6 @@
 namespace AuditLog {
 
 namespace {
-
-struct Field
-{
-    QString label;
-    QString text; // SQL that both engines read, giving the field's value as text, never Null
-};
-
-struct Shape
-{
-    QString table;
-    QString key; // what names the row in an entry
-    QList<Field> fields;
-    QString lookup = key;                  // what finds the row
-    QString room = QStringLiteral("null"); // the room an entry is about, by its identity
-
-    // The row as one text: what an entry says was added or deleted.
-    QString text() const
-    {
-        QStringList parts;
-        for (const Field &field : fields)
-            parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
-        return parts.join(QStringLiteral(" || '; ' || "));
-    }
-    // Each field's text of the row with the bound key, in order, and first the key's.
-    QString select() const
-    {
-        QStringList texts{QStringLiteral("cast(%1 as text)").arg(key)};
-        for (const Field &field : fields)
-            texts.append(field.text);
-        texts.append(room);
-        return QStringLiteral("select %1 from %2 where %3=?")
-            .arg(texts.join(QStringLiteral(", ")), table, lookup);
-    }
-};
-
-const Shape &shapeOf(Record record)
-{
-    static const Shape student{QStringLiteral("学生信息"),
-                               QStringLiteral("学号"),
-                               {{QStringLiteral("姓名"), QStringLiteral("姓名")},
-                                {QStringLiteral("性别"), QStringLiteral("性别")},
-                                {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
-                                {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
-                                {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
-                                {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
-                                {QStringLiteral("入住时间"), QStringLiteral("日期")}}};
-    static const Shape room{
-        QStringLiteral("房间信息"),
-        QStringLiteral("房间编号"),
-        {{QStringLiteral("房间类型"),
-          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
-                         "房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as text))")},
-         {QStringLiteral("使用性别"), QStringLiteral("使用性别")},
-         {QStringLiteral("可否入住"),
-          QStringLiteral("case when 可否入住 then 'True' else 'False' end")}},
-        QStringLiteral("房间标识"),
-        QStringLiteral("房间标识")};
-    static const Shape type{
-        QStringLiteral("房间类型"),
-        QStringLiteral("类型编号"),
-        {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
-         {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}}};
-    static const Shape term{QStringLiteral("学期"),
-                            QStringLiteral("学期名称"),
-                            {{QStringLiteral("开始日期"), QStringLiteral("开始日期")},
-                             {QStringLiteral("结束日期"), QStringLiteral("结束日期")}},
-                            QStringLiteral("学期编号")};
-    static const Shape price{
-        QStringLiteral("住宿费标准"),
-        QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
-                       "住宿费标准.类型编号), cast(类型编号 as text)) || ' ' || coalesce((select "
-                       "m.学期名称 from 学期 m where m.学期编号 = 住宿费标准.起始学期), '')"),
-        {{QStringLiteral("类型编号"), QStringLiteral("cast(类型编号 as text)")},
-         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))}},
-        QStringLiteral("标准编号")};
-    static const Shape charge{
-        QStringLiteral("住宿费用"),
-        QStringLiteral("费用编号"),
-        {{QStringLiteral("类别"), QStringLiteral("类别")},
-         {QStringLiteral("学期"), QStringLiteral("coalesce((select m.学期名称 from 学期 m where "
-                                                 "m.学期编号 = 住宿费用.学期编号), '')")},
-         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
-         {QStringLiteral("姓名"), QStringLiteral("姓名")},
-         {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
-         {QStringLiteral("房间类型"), QStringLiteral("类型名称")},
-         {QStringLiteral("起止"), QStringLiteral("起始日期 || ' - ' || 截止日期")},
-         {QStringLiteral("计费"), QStringLiteral("计费")},
-         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
-         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正费用 as text), '')")},
-         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}}};
-    static const Shape payment{
-        QStringLiteral("住宿费收支"),
-        QStringLiteral("收支编号"),
-        {{QStringLiteral("类别"), QStringLiteral("类别")},
-         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
-         {QStringLiteral("姓名"), QStringLiteral("姓名")},
-         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
-         {QStringLiteral("日期"), QStringLiteral("日期")},
-         {QStringLiteral("方式"), QStringLiteral("coalesce(方式, '')")},
-         {QStringLiteral("收据号"), QStringLiteral("coalesce(cast(收据号 as text), '')")},
-         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正收支 as text), '')")},
-         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}}};
-    static const Shape none;
-    switch (record) {
-    case Record::Student:
-        return student;
-    case Record::Room:
-        return room;
-    case Record::Type:
-        return type;
-    case Record::Term:
-        return term;
-    case Record::Price:
-        return price;
-    case Record::Charge:
-        return charge;
-    case Record::Payment:
-        return payment;
-    case Record::User:
-    case Record::Database:
-    case Record::Settings:
-        break;
-    }
-    return none;
-}
 
 // The first row that the query left in Rs, as texts (its room last, as a value); none when it
 // found no row.
@@ -153,10 +28,16 @@ std::optional<QStringList> firstRow(Value *room = nullptr)
     return texts;
 }
 
-const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
-const QString columnsWithRoom = columns + QStringLiteral(", 房间标识");
+const QString columnsWithRoom = columns + QStringLiteral(", ") + roomColumn;
 
 bool writing = true;
+
+// Whether the program writes the entries of a change now: not where the database does.
+bool programWrites()
+{
+    Engine *db = DBCtrl::engine();
+    return writing && !(db && keptByDatabase(*db));
+}
 
 // An entry for each row of the record's table that the condition picks, with what it was and
 // what it became as SQL expressions over the row (its text, or null). A condition on a bound
@@ -224,47 +105,20 @@ QString selectStatement(const Filter &filter, QList<Value> *params)
 
 } // namespace
 
-QString recordName(Record record)
+QString roleText(const QString &stored)
 {
-    switch (record) {
-    case Record::Student:
-        return QStringLiteral("学生");
-    case Record::Room:
-        return QStringLiteral("房间");
-    case Record::Type:
-        return QStringLiteral("房间类型");
-    case Record::User:
-        return QStringLiteral("用户");
-    case Record::Settings:
-        return QStringLiteral("办公室设置");
-    case Record::Term:
-        return QStringLiteral("学期");
-    case Record::Price:
-        return QStringLiteral("住宿费标准");
-    case Record::Charge:
-        return QStringLiteral("住宿费");
-    case Record::Payment:
-        return QStringLiteral("收费");
-    case Record::Database:
-        break;
-    }
-    return QStringLiteral("数据库");
+    const QString name = Session::roleName(Session::roleNamed(stored));
+    return QStringLiteral("角色: ") + (name.isEmpty() ? QStringLiteral("(无)") : name);
 }
 
-std::optional<Record> recordNamed(const QString &name)
+bool keptByDatabase(const Engine &db)
 {
-    for (const Record record :
-         {Record::Student, Record::Room, Record::Type, Record::User, Record::Database,
-          Record::Settings, Record::Term, Record::Price, Record::Charge, Record::Payment}) {
-        if (recordName(record) == name)
-            return record;
-    }
-    return std::nullopt;
+    return db.dialect() == Engine::Dialect::Postgres;
 }
 
 bool deleting(Record record, const QString &column, const Value &value)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        shapeOf(record).text(), QStringLiteral("null")),
@@ -273,7 +127,7 @@ bool deleting(Record record, const QString &column, const Value &value)
 
 bool deletingStudentsOfType(qint16 typeId)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     const Shape &shape = shapeOf(Record::Student);
     return DBCtrl::ExecuteSQL(
@@ -291,7 +145,7 @@ bool added(Record record, const Value &key)
 
 bool added(Record record, const QString &column, const Value &value)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        QStringLiteral("null"), shapeOf(record).text()),
@@ -300,7 +154,7 @@ bool added(Record record, const QString &column, const Value &value)
 
 bool added(Record record, const QString &keys)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     const Shape &shape = shapeOf(record);
     return DBCtrl::ExecuteSQL(fromRows(record, QStringLiteral("%1 in (%2)").arg(shape.lookup, keys),
@@ -310,25 +164,17 @@ bool added(Record record, const QString &keys)
 
 bool addedWhere(Record record, const QString &condition, const QList<Value> &bound)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(
         fromRows(record, condition, QStringLiteral("null"), shapeOf(record).text()),
         who(addedText, record) + bound);
 }
 
-QString moneyText(const QString &column)
-{
-    return QStringLiteral("case when %1 < 0 then '-' else '' end || cast(abs(%1) / 100 as text) "
-                          "|| '.' || case when abs(%1) % 100 < 10 then '0' else '' end || "
-                          "cast(abs(%1) % 100 as text)")
-        .arg(column);
-}
-
 bool beforeEdit(Record record, const Value &key, Edit *edit)
 {
     *edit = {record, key, std::nullopt};
-    if (!writing)
+    if (!programWrites())
         return true;
     if (!DBCtrl::ExecuteSQL(shapeOf(record).select(), {key}))
         return false;
@@ -367,12 +213,14 @@ bool afterEdit(const Edit &edit)
 
 bool write(Engine &db, const Entry &entry, EngineError *error)
 {
+    if (keptByDatabase(db))
+        return true;
     return db.execute(entrySql, entryValues(entry), nullptr, error);
 }
 
 bool write(const Entry &entry)
 {
-    if (!writing)
+    if (!programWrites())
         return true;
     return DBCtrl::ExecuteSQL(entrySql, entryValues(entry));
 }
@@ -394,6 +242,13 @@ bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error)
     QList<Value> params;
     const QString sql = selectStatement(filter, &params);
     return db.execute(sql, params, rows, error);
+}
+
+std::unique_ptr<Cursor> listing(Engine &db, const Filter &filter, EngineError *error)
+{
+    QList<Value> params;
+    const QString sql = selectStatement(filter, &params);
+    return db.query(sql, params, error);
 }
 
 Fallible<QStringList> users()

@@ -4,14 +4,17 @@
 #include "data/base/Outcome.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/Value.h"
+#include "data/schema/LogEntries.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class Cursor;
 class Engine;
 class Recordset;
 
@@ -19,18 +22,6 @@ class Recordset;
 // account), when (UTC, ISO 8601), which record, what it was and what it became, written in the
 // transaction of the change itself. Passwords and their hashes never go into it.
 namespace AuditLog {
-
-enum class Record { Student, Room, Type, User, Database, Settings, Term, Price, Charge, Payment };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 学期,
-// 住宿费标准, 住宿费 (a charge or its correction), 收费 (a payment, a refund, a reversal).
-QString recordName(Record record);
-std::optional<Record> recordNamed(const QString &name);
-
-inline const QString addedText = QStringLiteral("添加");
-inline const QString changedText = QStringLiteral("修改");
-inline const QString deletedText = QStringLiteral("删除");
-inline const QString passwordText = QStringLiteral("修改口令");
-inline const QString restoredText = QStringLiteral("恢复备份");
 
 // Inside a record operation's transaction, through the data store; each row an entry of its
 // own, named by its key (a room: by its number), a room's entry with the room's identity. The
@@ -46,8 +37,6 @@ bool added(Record record, const QString &column, const Value &value);
 bool added(Record record, const QString &keys);
 // The rows the condition picks (with its values bound), each logged as added: a batch.
 bool addedWhere(Record record, const QString &condition, const QList<Value> &bound);
-// An amount in fen in the column as an entry shows it: 1234.50, -20.00.
-QString moneyText(const QString &column);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
 // with the fields that changed, what each was and what it became; an edit that changed nothing
 // is not logged. Both read the row, which replaces Rs like the operation's own checks.
@@ -89,12 +78,22 @@ struct Filter
 Fallible<Recordset> list(const Filter &filter);
 // The same on an engine, for the tool.
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);
+// The same entries read one at a time, for a listing of any length; null, with the error,
+// when the query cannot run.
+std::unique_ptr<Cursor> listing(Engine &db, const Filter &filter, EngineError *error);
 // The names that have entries, in order, for choosing one.
 Fallible<QStringList> users();
 
 // Whether record operations write their entries (on unless turned off); the benchmarks weigh
-// what an entry costs a move-in.
+// what an entry costs a move-in. A server writes its own, whatever this says.
 void setWriting(bool on);
+
+// "角色: 管理员", as an account's entries say its role.
+QString roleText(const QString &stored);
+
+// Whether the database writes the log itself (a server): the program then writes no entry
+// (the server's log names whoever works by ServerCode::nameWhoChanges).
+bool keptByDatabase(const Engine &db);
 
 // A stored time as the desk shows it: its own time of day, in the Chinese short form
 // (2026/12/22 17:30:15). Text that is no such time is shown as it is.

@@ -2,6 +2,7 @@
 
 #include "data/base/EngineError.h"
 #include "data/base/Outcome.h"
+#include "data/base/RightNames.h"
 
 #include <QString>
 
@@ -14,23 +15,8 @@ class Engine;
 // anything a desk keeps.
 namespace Rights {
 
-enum class Right {
-    DeleteRooms,
-    EditTypes,
-    DeleteTypes,
-    Restore,
-    ManageUsers,
-    ReadLog,
-    ChangeSettings, // what every desk of the office shares
-    SetFees,        // the terms and each room type's fee
-    CorrectFees,    // a correction (冲正) of a charge, a payment or a refund
-    RefundFees,     // money paid back (退费)
-};
-
 // By the role last read (for what a window offers).
 bool allows(Right right);
-// Why it is refused, for a disabled control's tooltip and the refusal's box.
-QString whyNot(Right right);
 // Done when the account may, its role read afresh through the data store (inside the caller's
 // transaction); otherwise the refusal, told through the data store's notices.
 Outcome check(Right right);

@@ -4,7 +4,7 @@
 
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/dormitory/FeeStore.h"
 #include "data/store/DBCtrl.h"

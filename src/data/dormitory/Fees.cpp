@@ -16,15 +16,16 @@ namespace {
 using DBCtrl::Rs;
 using Kind = Outcome::Kind;
 
-template <class Setting>
-Outcome setSetting(const QString &key, Setting now, Setting to,
-                   const std::function<QString(Setting)> &shown)
+// A setting changed, logged with its stored texts (as a server's own log gives them too):
+// Null for one never set.
+template <class Setting> Outcome setSetting(const QString &key, Setting to)
 {
-    if (now == to)
+    const std::optional<QString> stored = OfficeSettings::value(key);
+    if (stored && *stored == storedText(to))
         return Outcome::done();
     return DBCtrl::outcomeOf(OfficeSettings::setValue(key, storedText(to)) &&
                              AuditLog::write({AuditLog::changedText, AuditLog::Record::Settings,
-                                              key, shown(now), shown(to)}));
+                                              key, stored.value_or(QString()), storedText(to)}));
 }
 
 QList<Term> readTerms()
@@ -160,7 +161,7 @@ Outcome setPeriod(Period to)
     return DBCtrl::inOneTransaction([&] {
         if (const Outcome allowed = Rights::check(Rights::Right::ChangeSettings); !allowed)
             return allowed;
-        return setSetting<Period>(periodKey, period(), to, [](Period p) { return periodWord(p); });
+        return setSetting(periodKey, to);
     });
 }
 
@@ -169,7 +170,7 @@ Outcome setMethod(Method to)
     return DBCtrl::inOneTransaction([&] {
         if (const Outcome allowed = Rights::check(Rights::Right::ChangeSettings); !allowed)
             return allowed;
-        return setSetting<Method>(methodKey, method(), to, [](Method m) { return caption(m); });
+        return setSetting(methodKey, to);
     });
 }
 
@@ -339,28 +340,25 @@ Outcome setPrice(qint16 type, qint64 fromTerm, Money amount)
             return gone(QStringLiteral("这个房间类型已经不在了。"));
         if (Rs.field(1).toInt() == 0)
             return gone(QStringLiteral("这个学期已经不在了。"));
-        if (!DBCtrl::ExecuteSQL(QStringLiteral("select 标准编号 from 住宿费标准 where 类型编号 = "
-                                               "? and 起始学期 = ?"),
+        if (!DBCtrl::ExecuteSQL(QStringLiteral("select 标准编号, 金额 from 住宿费标准 where "
+                                               "类型编号 = ? and 起始学期 = ?"),
                                 {type, Value::integer(fromTerm)}))
             return DBCtrl::failure();
+        if (Rs.recordCount() > 0 && Rs.field(1).toInt() == amount.inFen())
+            return Outcome::done();
+        // A price set again for the same term takes the place of the one there was.
         const Value existing = Rs.recordCount() > 0 ? Rs.field(0) : Value();
-        bool written = false;
-        if (existing.isNull()) {
-            written = DBCtrl::ExecuteSQL(
-                          QStringLiteral("insert into 住宿费标准 (类型编号, 起始学期, "
-                                         "金额) values (?, ?, ?)"),
-                          {type, Value::integer(fromTerm), Value::integer(amount.inFen())}) &&
-                      AuditLog::addedWhere(AuditLog::Record::Price,
-                                           QStringLiteral("类型编号 = ? and 起始学期 = ?"),
-                                           {type, Value::integer(fromTerm)});
-        } else {
-            AuditLog::Edit edit;
-            written = AuditLog::beforeEdit(AuditLog::Record::Price, existing, &edit) &&
-                      DBCtrl::ExecuteSQL(
-                          QStringLiteral("update 住宿费标准 set 金额 = ? where 标准编号 = ?"),
-                          {Value::integer(amount.inFen()), existing}) &&
-                      AuditLog::afterEdit(edit);
-        }
+        const bool written =
+            (existing.isNull() ||
+             (AuditLog::deleting(AuditLog::Record::Price, QStringLiteral("标准编号"), existing) &&
+              DBCtrl::ExecuteSQL(QStringLiteral("delete from 住宿费标准 where 标准编号 = ?"),
+                                 {existing}))) &&
+            DBCtrl::ExecuteSQL(QStringLiteral("insert into 住宿费标准 (类型编号, 起始学期, 金额) "
+                                              "values (?, ?, ?)"),
+                               {type, Value::integer(fromTerm), Value::integer(amount.inFen())}) &&
+            AuditLog::addedWhere(AuditLog::Record::Price,
+                                 QStringLiteral("类型编号 = ? and 起始学期 = ?"),
+                                 {type, Value::integer(fromTerm)});
         if (!written)
             return DBCtrl::failure();
         DBCtrl::noteChange({DBCtrl::Table::Fees, {}});

@@ -26,14 +26,18 @@ inline constexpr int staysVersion = 3;    // the stays: who lived in which room,
 inline constexpr int accountsVersion = 4;
 // Each student's registrar number, 学籍号.
 inline constexpr int registrarNumberVersion = 5;
+// On a server: every rule a file keeps, kept by the server too, validated; the log written by
+// the server in the transaction of each change, numbered so that a removed entry shows; the
+// accounts' logins, rights and wait after wrong passwords kept by the server.
+inline constexpr int serverRightsVersion = 6;
 // Rooms known by an identity of their own (房间标识), their number a unique column beside it:
 // students, stays and the log refer to a room by its identity.
-inline constexpr int roomIdentityVersion = 6;
+inline constexpr int roomIdentityVersion = 7;
 // Accommodation fees: the office's terms, each room type's fee from a term on, each term's
 // charges, the payments, refunds and corrections with their receipt numbers, each residence's
 // account; and each stay names the residence (a move-in and the changes of room after it) its
 // fees go to.
-inline constexpr int feesVersion = 7;
+inline constexpr int feesVersion = 8;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
@@ -44,9 +48,9 @@ enum class Kind {
     PasswordHash,   // text: the password's Argon2id string
     Serial,         // a 64-bit key that the database numbers new rows with
     OptionalDate,   // a date as ISO text (yyyy-MM-dd), or Null
-    OptionalId,     // a 64-bit integer naming a row of another table by its Serial key, or Null
+    OptionalNumber, // a 64-bit integer, or Null: a row of another table by its Serial key, an
+                    // entry's place in the log
     Number,         // a 64-bit integer: an amount in fen, a count, a row of another table
-    OptionalNumber, // the same, or Null
     Date,           // a date as ISO text (yyyy-MM-dd)
 };
 
@@ -72,7 +76,7 @@ struct Column
     bool nullable() const
     {
         return kind == Kind::OptionalText || kind == Kind::OptionalDate ||
-               kind == Kind::OptionalId || kind == Kind::OptionalNumber;
+               kind == Kind::OptionalNumber;
     }
 };
 

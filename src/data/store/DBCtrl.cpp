@@ -1,10 +1,13 @@
 #include "data/store/DBCtrl.h"
 
+#include "data/base/Session.h"
 #include "data/engine/ConnectionString.h"
 #include "data/engine/Engine.h"
+#include "data/engine/ServerAdvice.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
+#include "data/schema/ServerCode.h"
 #include "data/store/Connection.h"
 
 #include <QCoreApplication>
@@ -125,6 +128,22 @@ void rollback()
     }
 }
 
+// What a server logs of the connection's transactions names whoever works now: said once, and
+// again when another logs in.
+bool namedWhoWorks()
+{
+    if (Conn->named() == Session::user())
+        return true;
+    EngineError error;
+    if (!ServerCode::nameWhoWorks(*Conn->engine(), &error)) {
+        lastFailure = tell(Outcome::failed(statementFailedText, error));
+        return false;
+    }
+    if (Conn->inAutocommit())
+        Conn->setNamed(Session::user());
+    return true;
+}
+
 } // namespace
 
 Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolation isolation)
@@ -132,7 +151,7 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     if (transactionDepth > 0)
         return steps();
     for (int attempt = 1;; ++attempt) {
-        if (!ensureOpen() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+        if (!ensureOpen() || !namedWhoWorks() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return failure();
         ++transactionDepth;
         backedUp = false;
@@ -247,8 +266,12 @@ QString connectFailedTextFor(const QString &location, const EngineError &error)
         return error.description;
     if (!DatabaseLocation::isServer(location))
         return connectFailedText;
-    return QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
-        .arg(DatabaseLocation::displayed(location));
+    const QString text =
+        QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
+            .arg(DatabaseLocation::displayed(location));
+    // What to do about what libpq said, in the box itself; libpq's words behind its details.
+    const QString advice = ServerAdvice::forConnection(error.description);
+    return advice.isEmpty() ? text : text + QStringLiteral("\r\n") + advice;
 }
 
 NoticeHandler setNoticeHandler(NoticeHandler handler)
@@ -263,6 +286,11 @@ Outcome tell(Outcome outcome)
     notify(outcome);
     outcome.told = true;
     return outcome;
+}
+
+Engine *engine()
+{
+    return Conn ? Conn->engine() : nullptr;
 }
 
 bool OpenConn()

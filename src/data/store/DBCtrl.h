@@ -43,6 +43,8 @@ NoticeHandler setNoticeHandler(NoticeHandler handler);
 Outcome tell(Outcome outcome);
 
 bool OpenConn();
+// The data store's open engine; null while the connection is closed.
+Engine *engine();
 // Runs one statement with its text values bound in order. A statement is a query when its
 // first six characters are exactly "select".
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// What only an administrator may do, and why a clerk may not, in the words that the program's
+// checks (Rights) and a server's own code both say.
+namespace Rights {
+
+enum class Right {
+    DeleteRooms,
+    EditTypes,
+    DeleteTypes,
+    Restore,
+    ManageUsers,
+    ReadLog,
+    ChangeSettings, // what every desk of the office shares
+    SetFees,        // the terms and each room type's fee
+    CorrectFees,    // a correction (冲正) of a charge, a payment or a refund
+    RefundFees,     // money paid back (退费)
+};
+
+// Why it is refused, for a disabled control's tooltip and the refusal's box.
+QString whyNot(Right right);
+
+} // namespace Rights

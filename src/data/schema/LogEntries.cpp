@@ -1,0 +1,174 @@
+#include "data/schema/LogEntries.h"
+
+#include <QStringList>
+
+namespace AuditLog {
+
+QString recordName(Record record)
+{
+    switch (record) {
+    case Record::Student:
+        return QStringLiteral("学生");
+    case Record::Room:
+        return QStringLiteral("房间");
+    case Record::Type:
+        return QStringLiteral("房间类型");
+    case Record::User:
+        return QStringLiteral("用户");
+    case Record::Settings:
+        return QStringLiteral("办公室设置");
+    case Record::Term:
+        return QStringLiteral("学期");
+    case Record::Price:
+        return QStringLiteral("住宿费标准");
+    case Record::Charge:
+        return QStringLiteral("住宿费");
+    case Record::Payment:
+        return QStringLiteral("收费");
+    case Record::Database:
+        break;
+    }
+    return QStringLiteral("数据库");
+}
+
+std::optional<Record> recordNamed(const QString &name)
+{
+    for (const Record record :
+         {Record::Student, Record::Room, Record::Type, Record::User, Record::Database,
+          Record::Settings, Record::Term, Record::Price, Record::Charge, Record::Payment}) {
+        if (recordName(record) == name)
+            return record;
+    }
+    return std::nullopt;
+}
+
+QString Shape::text() const
+{
+    QStringList parts;
+    for (const Field &field : fields)
+        parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+    return parts.join(QStringLiteral(" || '; ' || "));
+}
+
+QString Shape::select() const
+{
+    QStringList texts{QStringLiteral("cast(%1 as text)").arg(key)};
+    for (const Field &field : fields)
+        texts.append(field.text);
+    texts.append(room);
+    return QStringLiteral("select %1 from %2 where %3=?")
+        .arg(texts.join(QStringLiteral(", ")), table, lookup);
+}
+
+const Shape &shapeOf(Record record)
+{
+    static const Shape student{QStringLiteral("学生信息"),
+                               QStringLiteral("学号"),
+                               {{QStringLiteral("姓名"), QStringLiteral("姓名")},
+                                {QStringLiteral("性别"), QStringLiteral("性别")},
+                                {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+                                {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
+                                {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
+                                {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
+                                {QStringLiteral("入住时间"), QStringLiteral("日期")}},
+                               QStringLiteral("房间编号, 学号")};
+    static const Shape room{
+        QStringLiteral("房间信息"),
+        QStringLiteral("房间编号"),
+        {{QStringLiteral("房间类型"),
+          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
+                         "房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as text))")},
+         {QStringLiteral("使用性别"), QStringLiteral("使用性别")},
+         {QStringLiteral("可否入住"),
+          QStringLiteral("case when 可否入住 then 'True' else 'False' end")}},
+        QStringLiteral("房间编号"),
+        roomColumn,
+        roomColumn};
+    static const Shape type{
+        QStringLiteral("房间类型"),
+        QStringLiteral("类型编号"),
+        {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
+         {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}},
+        QStringLiteral("类型编号")};
+    // A term by its number, which never changes, its name among its fields.
+    static const Shape term{QStringLiteral("学期"),
+                            QStringLiteral("学期编号"),
+                            {{QStringLiteral("学期名称"), QStringLiteral("学期名称")},
+                             {QStringLiteral("开始日期"), QStringLiteral("开始日期")},
+                             {QStringLiteral("结束日期"), QStringLiteral("结束日期")}},
+                            QStringLiteral("学期编号")};
+    // A price is never edited: another for the same term takes its place.
+    static const Shape price{
+        QStringLiteral("住宿费标准"),
+        QStringLiteral("标准编号"),
+        {{QStringLiteral("房间类型"),
+          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
+                         "住宿费标准.类型编号) || '(' || 住宿费标准.类型编号 || ')', "
+                         "cast(住宿费标准.类型编号 as text))")},
+         {QStringLiteral("起始学期"),
+          QStringLiteral("coalesce((select m.学期名称 from 学期 m where m.学期编号 = "
+                         "住宿费标准.起始学期), cast(住宿费标准.起始学期 as text))")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))}},
+        QStringLiteral("标准编号")};
+    static const Shape charge{
+        QStringLiteral("住宿费用"),
+        QStringLiteral("费用编号"),
+        {{QStringLiteral("类别"), QStringLiteral("类别")},
+         {QStringLiteral("学期"), QStringLiteral("coalesce((select m.学期名称 from 学期 m where "
+                                                 "m.学期编号 = 住宿费用.学期编号), '')")},
+         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+         {QStringLiteral("姓名"), QStringLiteral("姓名")},
+         {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+         {QStringLiteral("房间类型"), QStringLiteral("类型名称")},
+         {QStringLiteral("起止"), QStringLiteral("起始日期 || ' - ' || 截止日期")},
+         {QStringLiteral("计费"), QStringLiteral("计费")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
+         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正费用 as text), '')")},
+         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}},
+        QStringLiteral("费用编号")};
+    static const Shape payment{
+        QStringLiteral("住宿费收支"),
+        QStringLiteral("收支编号"),
+        {{QStringLiteral("类别"), QStringLiteral("类别")},
+         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+         {QStringLiteral("姓名"), QStringLiteral("姓名")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
+         {QStringLiteral("日期"), QStringLiteral("日期")},
+         {QStringLiteral("方式"), QStringLiteral("coalesce(方式, '')")},
+         {QStringLiteral("收据号"), QStringLiteral("coalesce(cast(收据号 as text), '')")},
+         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正收支 as text), '')")},
+         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}},
+        QStringLiteral("收支编号")};
+    static const Shape none;
+    switch (record) {
+    case Record::Student:
+        return student;
+    case Record::Room:
+        return room;
+    case Record::Type:
+        return type;
+    case Record::Term:
+        return term;
+    case Record::Price:
+        return price;
+    case Record::Charge:
+        return charge;
+    case Record::Payment:
+        return payment;
+    case Record::User:
+    case Record::Database:
+    case Record::Settings:
+        break;
+    }
+    return none;
+}
+
+QString moneyText(const QString &column)
+{
+    return QStringLiteral("case when %1 < 0 then '-' else '' end || cast(abs(%1) / 100 as text) "
+                          "|| '.' || case when abs(%1) % 100 < 10 then '0' else '' end || "
+                          "cast(abs(%1) % 100 as text)")
+        .arg(column);
+}
+
+} // namespace AuditLog

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What an entry of the log of changes (操作记录) says, and of which row: the words and the
+// shape of the rows of our tables that both the program's log (AuditLog) and a server's own
+// log write entries from.
+namespace AuditLog {
+
+enum class Record { Student, Room, Type, User, Database, Settings, Term, Price, Charge, Payment };
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 学期,
+// 住宿费标准, 住宿费 (a charge or its correction), 收费 (a payment, a refund, a reversal).
+QString recordName(Record record);
+std::optional<Record> recordNamed(const QString &name);
+
+inline const QString addedText = QStringLiteral("添加");
+inline const QString changedText = QStringLiteral("修改");
+inline const QString deletedText = QStringLiteral("删除");
+inline const QString passwordText = QStringLiteral("修改口令");
+inline const QString restoredText = QStringLiteral("恢复备份");
+
+// What an entry says of a row of a record's table: each field's label and its text (SQL that
+// both engines read, over the row's bare column names, giving text, never Null). The server's
+// own log writes entries from the same description.
+struct Field
+{
+    QString label;
+    QString text;
+};
+struct Shape
+{
+    QString table;
+    QString key; // what names the row in an entry
+    QList<Field> fields;
+    QString orderOfDeleted; // the order in which the entries of several deleted rows come
+    QString lookup = key;   // what finds the row
+    // The room an entry is about, by its identity (房间标识): SQL over the row, or null.
+    QString room = QStringLiteral("null");
+
+    // The row as one text: what an entry says was added or deleted.
+    QString text() const;
+    // Each field's text of the row with the bound key, in order, first the key's, last the
+    // room's.
+    QString select() const;
+};
+// For students, rooms and room types, and the fees' terms, prices, charges and entries.
+const Shape &shapeOf(Record record);
+// An amount in fen in the column as an entry shows it: 1234.50, -20.00.
+QString moneyText(const QString &column);
+// The columns an entry is written with, in order; an entry of a room has its identity too.
+inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
+inline const QString roomColumn = QStringLiteral("房间标识");
+
+} // namespace AuditLog

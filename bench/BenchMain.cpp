@@ -102,6 +102,14 @@ const struct
      "BM_ToolHistoryByMonthAgainstSqlite3", "ratio", 1.2},
     {"tarnwick-db intake, 3,000 rows / expat + the same inserts", "BM_ToolIntake3000AgainstExpat",
      "ratio", 1.5},
+    {"a term's charges for 30,000 students, preview and made, file (ms)",
+     "BM_ChargeTermOf30000Students", "", 2000},
+    {"a term's charges for 30,000 students, preview and made, server (ms)",
+     "BM_ServerChargeTermOf30000Students", "", 5000},
+    {"30,000 students with their balances / without", "BM_StudentListWithBalancesAgainstWithout",
+     "ratio", 1.2},
+    {"the owing list of 30,000 students / the student list's read",
+     "BM_OwingListAgainstStudentList", "ratio", 1.2},
 };
 
 // Ratios between two benchmarks of their own.

@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSet>
-
 using namespace Fees;
 
 namespace {
@@ -514,17 +512,11 @@ TEST_P(FeeAccounts, TheListsShowWhoOwesSinceWhenAndATermsTotals)
     // 1 pays the first term and part of the second; 3 pays the first only.
     ASSERT_TRUE(pay({0, 1, yuan("1704.92") + yuan("1000"), {}, How::Cash, {}}));
     ASSERT_TRUE(pay({0, 3, yuan("900"), {}, How::Cash, {}}));
-    // By class (none first; the others as the engine orders text), then 学号.
-    const QStringList owes = owingList();
-    EXPECT_EQ(owes.value(0), QStringLiteral("2 李四 离开 101 600.00 2026-09-01"));
+    // By 学号, as the student list.
     EXPECT_EQ(
-        QSet<QString>(owes.begin(), owes.end()),
-        QSet<QString>({"2 李四 离开 101 600.00 2026-09-01", "1 张三 在住 301 1000.00 2027-02-20",
-                       "4 赵六 在住 102 2104.92 2026-10-01", "3 王芳 在住 201 900.00 2027-02-20"}));
-    EXPECT_EQ(owes.indexOf(QStringLiteral("4 赵六 在住 102 2104.92 2026-10-01")) -
-                  owes.indexOf(QStringLiteral("1 张三 在住 301 1000.00 2027-02-20")),
-              1)
-        << "one class together";
+        owingList(),
+        QStringList({"1 张三 在住 301 1000.00 2027-02-20", "2 李四 离开 101 600.00 2026-09-01",
+                     "3 王芳 在住 201 900.00 2027-02-20", "4 赵六 在住 102 2104.92 2026-10-01"}));
     OwingFilter ofClass;
     ofClass.className = QStringLiteral("计算机2301班");
     ofClass.livingOnly = true;
@@ -549,7 +541,7 @@ TEST_P(FeeAccounts, TheListsShowWhoOwesSinceWhenAndATermsTotals)
     ASSERT_TRUE(DBCtrl::AddStuInfo(2, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 18,
                                    {}, {}, QStringLiteral("2027/2/21")));
     EXPECT_EQ(listedBalances(), QStringList({"1:1000.00", "2:-", "3:900.00", "4:2104.92"}));
-    EXPECT_EQ(owingList().at(0), QStringLiteral("2 李四 离开 101 600.00 2026-09-01"));
+    EXPECT_EQ(owingList().at(1), QStringLiteral("2 李四 离开 101 600.00 2026-09-01"));
     EXPECT_FALSE(*accountOfStudent(2)) << "the new student has none yet";
     EXPECT_EQ(balancesOfLiving()->value(4), yuan("2104.92"));
     const QList<qint64> stays{

@@ -11,6 +11,8 @@
 #include "data/base/TextTable.h"
 #include "data/dormitory/Fees.h"
 
+#include <algorithm>
+
 namespace {
 
 // A day as the tool shows it: the program's short date, ISO for scripts.
@@ -39,7 +41,16 @@ int everyAccount(bool owingOnly, bool csv)
     const Fallible<Rows<Fees::Owing>> rows = Fees::owing(filter);
     if (!rows)
         return 1;
-    const QList<Fees::Owing> accounts = rows->toList();
+    // By building, class and 学号, as an office reads its list.
+    QList<Fees::Owing> accounts = rows->toList();
+    std::stable_sort(accounts.begin(), accounts.end(),
+                     [](const Fees::Owing &a, const Fees::Owing &b) {
+                         if (a.building != b.building)
+                             return a.building < b.building;
+                         if (a.className != b.className)
+                             return a.className < b.className;
+                         return a.student < b.student;
+                     });
     const bool buildings = anyBuilding(accounts);
     TextTable table;
     table.headers =

@@ -17,9 +17,26 @@ namespace {
 
 using DBCtrl::Rs;
 
+// A stored day (yyyy-MM-dd, as the columns' checks keep it), read without the general
+// parser: a list reads one a row.
 QDate dateOf(const Value &value)
 {
-    return QDate::fromString(value.toString(), Qt::ISODate);
+    if (value.isNull())
+        return QDate();
+    const QString text = value.toString();
+    const auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const int d = text.at(i).unicode() - u'0';
+            if (d < 0 || d > 9)
+                return -1;
+            n = n * 10 + d;
+        }
+        return n;
+    };
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QDate::fromString(text, Qt::ISODate);
+    return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
 }
 
 QDateTime localTime(const Value &stored)
@@ -211,38 +228,34 @@ Fallible<Rows<Owing>> owing(const OwingFilter &filter)
 {
     // A living student as the student's row says now; one who left as last charged. Whether
     // the account is the living student's: the balance kept for the number is this account's.
-    const QString sql =
-        QStringLiteral(
-            "select a.住宿编号, a.学号, case when b.学号 is null then a.姓名 else s.姓名 end as "
-            "姓名, "
-            "case when b.学号 is null then a.班级 else s.班级 end as 班级, case when b.学号 is "
-            "null "
-            "then a.房间编号 else s.房间编号 end as 房间编号, case when b.学号 is null then "
-            "a.房间标识 else s.房间标识 end as 房间标识, %1 as 楼栋, b.学号 is not null as 在住, "
-            "a.应缴, a.已缴, a.起欠日期 from 住宿费账户 a left join 住宿费余额 b on b.学号 = "
-            "a.学号 "
-            "and b.住宿编号 = a.住宿编号 left join 学生信息 s on s.学号 = b.学号 where (a.应缴 - "
-            "a.已缴 >= ? or ?)")
-            .arg(FeeStore::buildingOf(
-                QStringLiteral("case when b.学号 is null then a.房间标识 else s.房间标识 end")));
-    QString where;
+    const auto now = [](const QString &column) {
+        return QStringLiteral("case when b.学号 is null then a.%1 else s.%1 end").arg(column);
+    };
+    const QString building = FeeStore::buildingOf(now(QStringLiteral("房间标识")));
+    QString sql =
+        QStringLiteral("select a.住宿编号, a.学号, %1 as 姓名, %2 as 班级, %3 as 房间编号, %4 as "
+                       "房间标识, %5 as 楼栋, b.学号 is not null as 在住, a.应缴, a.已缴, "
+                       "a.起欠日期 from 住宿费账户 a left join 住宿费余额 b on b.学号 = a.学号 and "
+                       "b.住宿编号 = a.住宿编号 left join 学生信息 s on s.学号 = b.学号 where "
+                       "(a.应缴 - a.已缴 >= ? or ?)")
+            .arg(now(QStringLiteral("姓名")), now(QStringLiteral("班级")),
+                 now(QStringLiteral("房间编号")), now(QStringLiteral("房间标识")), building);
     QList<Value> params{Value::integer(filter.atLeast ? filter.atLeast->inFen() : 0),
                         Value(!filter.atLeast)};
     if (!filter.className.isEmpty()) {
-        where += QStringLiteral(" and 班级 = ?");
+        sql += QStringLiteral(" and %1 = ?").arg(now(QStringLiteral("班级")));
         params.append(filter.className);
     }
     if (!filter.building.isEmpty()) {
-        where += QStringLiteral(" and 楼栋 = ?");
+        sql += QStringLiteral(" and %1 = ?").arg(building);
         params.append(filter.building);
     }
     if (filter.livingOnly)
-        where += QStringLiteral(" and 在住");
-    // The filters on the columns as listed: a derived table names them.
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select * from (%1) o where 1 = 1%2 order by "
-                                           "coalesce(楼栋, ''), coalesce(班级, ''), 学号, 住宿编号")
-                                .arg(sql, where),
-                            params))
+        sql += QStringLiteral(" and b.学号 is not null");
+    // By 学号 as the student list, its accounts as they began: the list's own grouping (by
+    // building, by class) is the window's, which sorts a snapshot of 30,000 rows at once
+    // where a database would take three times the read to.
+    if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by a.住宿编号"), params))
         return DBCtrl::failure();
     return Rows<Owing>(Rs);
 }

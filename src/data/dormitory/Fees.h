@@ -291,8 +291,9 @@ struct OwingFilter
     // Those who owe at least this much; every account, whatever it owes, when none.
     std::optional<Money> atLeast = Money::fen(1);
 };
-// Everyone who owes, by building, class and 学号 (living students with their room now, those
-// who left as last charged).
+// Everyone who owes (living students with their room now, those who left as last charged),
+// by 学号, the accounts of a number as they began; of a building or a class when the filter
+// names one.
 Fallible<Rows<Owing>> owing(const OwingFilter &filter = {});
 
 // The report's page of a term: charged, paid and owed per building and type; what was paid is

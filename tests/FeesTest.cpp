@@ -2,6 +2,7 @@
 // payments with their receipts, refunds and corrections, who may do what, and what the lists
 // read of it.
 
+#include "support/AsClerk.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
@@ -33,21 +34,6 @@ Money yuan(const char *text)
 {
     return *Money::parse(QString::fromUtf8(text));
 }
-
-// Logged in as a clerk while it lives.
-struct AsClerk
-{
-    AsClerk()
-    {
-        Session::setUser(QStringLiteral("小王"));
-        Session::setRole(Session::Role::Clerk);
-    }
-    ~AsClerk()
-    {
-        Session::setUser(QStringLiteral("admin"));
-        Session::setRole(Session::Role::Administrator);
-    }
-};
 
 // The term and the fees of standardSeed()'s types: 四人间 ¥1,200, 六人间 ¥900, 单人间 ¥2,000.
 qint64 termWithFees()

@@ -66,6 +66,30 @@ QString scalarOn(Engine &db, const QString &sql)
     return rows.recordCount() ? rows.field(0).toString() : QString();
 }
 
+// A statement a desk's connection may not run, and the server's reason where it is ours.
+struct Refusal
+{
+    const char *label;
+    QString sql;
+    QString why;
+};
+
+// Each statement refused, with its reason, and nothing changed: what the query gives stays.
+void expectRefused(Engine &db, const QList<Refusal> &refused, TestDatabase &owner,
+                   const QString &state)
+{
+    const QString before = owner.scalar(state);
+    for (const Refusal &c : refused) {
+        EngineError error;
+        EXPECT_FALSE(runs(db, c.sql, &error)) << c.label;
+        if (!c.why.isEmpty())
+            EXPECT_TRUE(error.description.contains(c.why))
+                << c.label << ": " << error.message().toStdString();
+        // A statement that failed outside a transaction leaves nothing behind.
+        EXPECT_EQ(owner.scalar(state), before) << c.label;
+    }
+}
+
 class ServerRights : public testing::Test
 {
 protected:
@@ -100,12 +124,7 @@ TEST_F(ServerRights, AClerksConnectionIsRefusedWhatAClerkMayNotDoAndChangesNothi
     const std::shared_ptr<Engine> clerk =
         server.desk(RightsServer::clerk, RightsServer::clerkPassword);
     ASSERT_TRUE(clerk);
-    const struct
-    {
-        const char *label;
-        QString sql;
-        QString why; // in the server's refusal, where it is ours
-    } refused[] = {
+    const QList<Refusal> refused{
         {"delete a type", QStringLiteral("delete from 房间类型 where 类型编号 = 2"),
          QStringLiteral("只有管理员才能删除房间类型。")},
         {"change a type", QStringLiteral("update 房间类型 set 限住人数 = 12"),
@@ -160,15 +179,7 @@ TEST_F(ServerRights, AClerksConnectionIsRefusedWhatAClerkMayNotDoAndChangesNothi
         {"number the log itself", QStringLiteral("update 服务器状态 set 操作记录已编号 = 0"),
          QString()},
     };
-    for (const auto &c : refused) {
-        EngineError error;
-        EXPECT_FALSE(runs(*clerk, c.sql, &error)) << c.label;
-        if (!c.why.isEmpty())
-            EXPECT_TRUE(error.description.contains(c.why))
-                << c.label << ": " << error.message().toStdString();
-        // A statement that failed outside a transaction leaves nothing behind.
-        EXPECT_EQ(server.db().scalar(everything), before) << c.label;
-    }
+    expectRefused(*clerk, refused, server.db(), everything);
     // Another account's password, changed without it: refused by the server's function.
     EXPECT_EQ(scalarOn(*clerk, QStringLiteral("select tarnwick_set_password('admin', null, '%1')")
                                    .arg(hashPassword(QStringLiteral("mine")))),
@@ -445,16 +456,10 @@ TEST_F(ServerRights, AClerksConnectionMayRecordPaymentsButNotSetPricesCorrectOrR
         "',') from 住宿费标准) || ' ' || (select string_agg(类别 || 金额, ',' order by 费用编号) "
         "from 住宿费用) || ' ' || (select count(*) from 住宿费收支) || ' ' || (select "
         "coalesce(max(下一号), 0) from 收据号)");
-    const QString before = server.db().scalar(fees);
     const std::shared_ptr<Engine> clerk =
         server.desk(RightsServer::clerk, RightsServer::clerkPassword);
     ASSERT_TRUE(clerk);
-    const struct
-    {
-        const char *label;
-        QString sql;
-        QString why;
-    } refused[] = {
+    const QList<Refusal> refused{
         {"add a term",
          QStringLiteral("insert into 学期 (学期名称, 开始日期, 结束日期) values ('暑期', "
                         "'2027-07-01', '2027-08-31')"),
@@ -478,14 +483,7 @@ TEST_F(ServerRights, AClerksConnectionMayRecordPaymentsButNotSetPricesCorrectOrR
          QStringLiteral("只有管理员才能冲正住宿费。")},
         {"give a receipt number back", QStringLiteral("delete from 收据号"), QString()},
     };
-    for (const auto &c : refused) {
-        EngineError error;
-        EXPECT_FALSE(runs(*clerk, c.sql, &error)) << c.label;
-        if (!c.why.isEmpty())
-            EXPECT_TRUE(error.description.contains(c.why))
-                << c.label << ": " << error.message().toStdString();
-        EXPECT_EQ(server.db().scalar(fees), before) << c.label;
-    }
+    expectRefused(*clerk, refused, server.db(), fees);
 
     // The program at a clerk's desk: a payment with its receipt, through the server's rights,
     // logged by the server under the clerk's account; a refund is refused before it is tried.

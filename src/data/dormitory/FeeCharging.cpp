@@ -26,11 +26,6 @@ using Kind = Outcome::Kind;
 const QString generatedKind = QStringLiteral("生成");
 const QString correctionKind = QStringLiteral("冲正");
 
-QDate dateOf(const Value &value)
-{
-    return QDate::fromString(value.toString(), Qt::ISODate);
-}
-
 // A stay in the term, with what a charge of it names.
 struct TermStay
 {
@@ -92,8 +87,8 @@ Fallible<ChargePlan> plan(qint64 termId, const QList<qint64> &only)
         s.className = Rs.value(row, 4).toString();
         s.roomNo = qint16(Rs.value(row, 5).toInt());
         s.room = RoomId(Rs.value(row, 6).toInt());
-        s.charged.start = dateOf(Rs.value(row, 7));
-        s.charged.end = dateOf(Rs.value(row, 8));
+        s.charged.start = FeeStore::dayOf(Rs.value(row, 7));
+        s.charged.end = FeeStore::dayOf(Rs.value(row, 8));
         const QString recorded = Rs.value(row, 9).toString();
         if (typeNamed.contains(recorded))
             s.type = typeNamed.value(recorded);

@@ -89,10 +89,10 @@ Fallible<qint64> nextReceipt()
     return Rs.field(0).toInt();
 }
 
-// Writes an entry and its line in the log; its id.
-Fallible<qint64> writeEntry(const QString &kind, const Target &target, Money amount,
-                            const QDate &day, const Value &how, const Value &receipt,
-                            const Value &reverses, const QString &note)
+// Writes an entry and its line in the log, and counts it in its account; its id into *id.
+Outcome writeEntry(qint64 *id, const QString &kind, const Target &target, Money amount,
+                   const QDate &day, const Value &how, const Value &receipt, const Value &reverses,
+                   const QString &note)
 {
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral("insert into 住宿费收支 (类别, 住宿编号, 学号, 姓名, 金额, 日期, 方式, "
@@ -105,18 +105,10 @@ Fallible<qint64> writeEntry(const QString &kind, const Target &target, Money amo
             QStringLiteral("select max(收支编号) from 住宿费收支 where 住宿编号 = ?"),
             {Value::integer(target.residence)}))
         return DBCtrl::failure();
-    const qint64 id = Rs.field(0).toInt();
-    if (!AuditLog::added(AuditLog::Record::Payment, Value::integer(id)))
+    *id = Rs.field(0).toInt();
+    if (!AuditLog::added(AuditLog::Record::Payment, Value::integer(*id)))
         return DBCtrl::failure();
-    if (const Outcome refreshed = FeeStore::refreshAccounts({target.residence}); !refreshed)
-        return refreshed;
-    return id;
-}
-
-QDateTime localTime(const Value &stored)
-{
-    QDateTime when = QDateTime::fromString(stored.toString(), Qt::ISODate);
-    return when.isValid() ? when.toLocalTime() : when;
+    return FeeStore::refreshAccounts({target.residence});
 }
 
 } // namespace
@@ -175,13 +167,8 @@ Fallible<Receipt> pay(const Payment &payment)
             const Fallible<qint64> number = nextReceipt();
             if (!number)
                 return number.outcome;
-            const Fallible<qint64> written =
-                writeEntry(paymentKind, target, payment.amount, day, text(payment.how),
-                           Value::integer(*number), Value(), payment.note);
-            if (!written)
-                return written.outcome;
-            entry = *written;
-            return Outcome::done();
+            return writeEntry(&entry, paymentKind, target, payment.amount, day, text(payment.how),
+                              Value::integer(*number), Value(), payment.note);
         });
     if (!outcome)
         return outcome;
@@ -224,13 +211,8 @@ Fallible<qint64> refund(const Payment &payment)
                               .arg(payment.amount.shown(), ahead.shown())
                         : QStringLiteral("这个账户没有多缴的住宿费可退(已缴 - 应缴 = %1)。")
                               .arg(ahead.shown()));
-            const Fallible<qint64> written =
-                writeEntry(refundKind, target, -payment.amount, day, text(payment.how), Value(),
-                           Value(), payment.note);
-            if (!written)
-                return written.outcome;
-            entry = *written;
-            return Outcome::done();
+            return writeEntry(&entry, refundKind, target, -payment.amount, day, text(payment.how),
+                              Value(), Value(), payment.note);
         });
     if (!outcome)
         return outcome;
@@ -273,12 +255,8 @@ Fallible<qint64> reverse(qint64 entry, const QString &reason)
                                 Rs.field(3).toString()};
             const Money amount = Money::fen(Rs.field(4).toInt());
             const Value how = Rs.field(5);
-            const Fallible<qint64> written = writeEntry(
-                reversalKind, target, -amount, FeeStore::today(), how, Value(), id, reason);
-            if (!written)
-                return written.outcome;
-            made = *written;
-            return Outcome::done();
+            return writeEntry(&made, reversalKind, target, -amount, FeeStore::today(), how, Value(),
+                              id, reason);
         });
     if (!outcome)
         return outcome;
@@ -315,7 +293,7 @@ Fallible<std::optional<Receipt>> receipt(qint64 entry)
     r.how = Rs.field(10).toString();
     r.note = Rs.field(11).toString();
     r.recorder = Rs.field(12).toString();
-    r.recorded = localTime(Rs.field(13));
+    r.recorded = FeeStore::localTime(Rs.field(13));
     r.owedAfter = Money::fen(Rs.field(14).toInt());
     r.reversed = Rs.field(15).toInt() > 0;
     return std::optional(r);

@@ -17,34 +17,6 @@ namespace {
 
 using DBCtrl::Rs;
 
-// A stored day (yyyy-MM-dd, as the columns' checks keep it), read without the general
-// parser: a list reads one a row.
-QDate dateOf(const Value &value)
-{
-    if (value.isNull())
-        return QDate();
-    const QString text = value.toString();
-    const auto digits = [&](int from, int count) {
-        int n = 0;
-        for (int i = from; i < from + count; ++i) {
-            const int d = text.at(i).unicode() - u'0';
-            if (d < 0 || d > 9)
-                return -1;
-            n = n * 10 + d;
-        }
-        return n;
-    };
-    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return QDate::fromString(text, Qt::ISODate);
-    return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
-}
-
-QDateTime localTime(const Value &stored)
-{
-    QDateTime when = QDateTime::fromString(stored.toString(), Qt::ISODate);
-    return when.isValid() ? when.toLocalTime() : when;
-}
-
 AccountLine::Kind entryKind(const QString &stored)
 {
     if (stored == QLatin1String("退费"))
@@ -91,7 +63,7 @@ Fallible<std::optional<Account>> account(qint64 residence)
     a.roomNo = qint16(Rs.field(3).toInt());
     a.room = RoomId(Rs.field(4).toInt());
     a.balance = {Money::fen(Rs.field(5).toInt()), Money::fen(Rs.field(6).toInt())};
-    a.owingSince = dateOf(Rs.field(7));
+    a.owingSince = FeeStore::dayOf(Rs.field(7));
     a.living = Rs.field(8).toInt() > 0;
     // The charges and the entries, each in the order recorded, charges of a day before its
     // entries.
@@ -111,7 +83,7 @@ Fallible<std::optional<Account>> account(qint64 residence)
                         ? AccountLine::Kind::ChargeCorrection
                         : AccountLine::Kind::Charge;
         line.id = Rs.value(row, 0).toInt();
-        line.date = dateOf(Rs.value(row, 2));
+        line.date = FeeStore::dayOf(Rs.value(row, 2));
         line.termName = Rs.value(row, 3).toString();
         line.text = line.kind == AccountLine::Kind::Charge
                         ? QStringLiteral("%1 %2 %3")
@@ -121,7 +93,7 @@ Fallible<std::optional<Account>> account(qint64 residence)
         line.amount = Money::fen(Rs.value(row, 7).toInt());
         line.corrects = Rs.value(row, 8).toInt();
         line.recorder = Rs.value(row, 10).toString();
-        line.recorded = localTime(Rs.value(row, 11));
+        line.recorded = FeeStore::localTime(Rs.value(row, 11));
         line.reversed = Rs.value(row, 12).toInt() > 0;
         charges.append(line);
     }
@@ -137,7 +109,7 @@ Fallible<std::optional<Account>> account(qint64 residence)
         AccountLine line;
         line.kind = entryKind(Rs.value(row, 1).toString());
         line.id = Rs.value(row, 0).toInt();
-        line.date = dateOf(Rs.value(row, 2));
+        line.date = FeeStore::dayOf(Rs.value(row, 2));
         QStringList parts;
         if (!Rs.value(row, 3).isNull())
             parts.append(Rs.value(row, 3).toString());
@@ -149,7 +121,7 @@ Fallible<std::optional<Account>> account(qint64 residence)
         line.amount = Money::fen(Rs.value(row, 6).toInt());
         line.corrects = Rs.value(row, 7).toInt();
         line.recorder = Rs.value(row, 8).toString();
-        line.recorded = localTime(Rs.value(row, 9));
+        line.recorded = FeeStore::localTime(Rs.value(row, 9));
         line.reversed = Rs.value(row, 10).toInt() > 0;
         entries.append(line);
     }
@@ -220,7 +192,7 @@ Owing Owing::read(const Recordset &rows, int row)
     o.living = cellOf(rows, row, owingLivingColumn).toBool();
     o.charged = Money::fen(cellOf(rows, row, owingChargedColumn).toInt());
     o.paid = Money::fen(cellOf(rows, row, owingPaidColumn).toInt());
-    o.since = dateOf(cellOf(rows, row, owingSinceColumn));
+    o.since = FeeStore::dayOf(cellOf(rows, row, owingSinceColumn));
     return o;
 }
 

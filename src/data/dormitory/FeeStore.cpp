@@ -14,11 +14,6 @@ using DBCtrl::Rs;
 
 constexpr qsizetype perStatement = 300;
 
-QDate dateOf(const Value &value)
-{
-    return QDate::fromString(value.toString(), Qt::ISODate);
-}
-
 struct Sums
 {
     QString student, name, className, roomNo;
@@ -76,7 +71,7 @@ Outcome refreshChunk(const QList<qint64> &residences)
         Sums &s = sums[Rs.value(row, 0).toInt()];
         s.charged += Rs.value(row, 3).toInt();
         if (!s.since.isValid() && s.charged > s.paid)
-            s.since = dateOf(Rs.value(row, 4));
+            s.since = dayOf(Rs.value(row, 4));
     }
     QStringList accounts, balances;
     QList<Value> accountValues, balanceValues;
@@ -134,6 +129,32 @@ QDate today()
 QString now()
 {
     return Clock::nowUtc().toString(Qt::ISODate);
+}
+
+QDate dayOf(const Value &value)
+{
+    if (value.isNull())
+        return QDate();
+    const QString text = value.toString();
+    const auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const int d = text.at(i).unicode() - u'0';
+            if (d < 0 || d > 9)
+                return -1;
+            n = n * 10 + d;
+        }
+        return n;
+    };
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QDate::fromString(text, Qt::ISODate);
+    return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+}
+
+QDateTime localTime(const Value &stored)
+{
+    QDateTime when = QDateTime::fromString(stored.toString(), Qt::ISODate);
+    return when.isValid() ? when.toLocalTime() : when;
 }
 
 QString joined(const QList<qint64> &numbers)

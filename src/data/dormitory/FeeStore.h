@@ -2,8 +2,10 @@
 
 #include "data/base/Money.h"
 #include "data/base/Outcome.h"
+#include "data/engine/Value.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -16,6 +18,10 @@ namespace FeeStore {
 QDate today();
 // Now, as an entry records it (UTC, ISO 8601).
 QString now();
+// A stored day (yyyy-MM-dd, as the columns' checks keep it), read without the general parser
+// (a list reads one a row); invalid for Null. A stored time as the desk's local time.
+QDate dayOf(const Value &stored);
+QDateTime localTime(const Value &stored);
 
 // The fee of each type for the term (Fees::pricesIn).
 Fallible<QHash<qint16, Money>> pricesIn(qint64 term);

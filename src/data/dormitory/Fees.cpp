@@ -94,6 +94,20 @@ Outcome gone(const QString &what)
     return Outcome::of(Kind::Gone, what);
 }
 
+// The term an administrator changes, read inside the change's transaction: Gone when another
+// desk deleted it.
+Fallible<Term> termToChange(qint64 id)
+{
+    if (const Outcome allowed = Rights::check(Rights::Right::SetFees); !allowed)
+        return allowed;
+    const Fallible<std::optional<Term>> term = termWithId(id);
+    if (!term)
+        return term.outcome;
+    if (!*term)
+        return gone(QStringLiteral("这个学期已经不在了。"));
+    return **term;
+}
+
 } // namespace
 
 QString periodWord(Period period)
@@ -116,7 +130,7 @@ QString caption(Method method)
 
 QString storedText(Period period)
 {
-    return period == Period::Year ? QStringLiteral("学年") : QStringLiteral("学期");
+    return periodWord(period);
 }
 
 QString storedText(Method method)
@@ -234,23 +248,19 @@ Fallible<qint64> addTerm(const QString &name, const QDate &first, const QDate &l
 Outcome editTerm(qint64 id, const QString &name, const QDate &first, const QDate &last)
 {
     return FeeStore::inOneTransaction([&] {
-        if (const Outcome allowed = Rights::check(Rights::Right::SetFees); !allowed)
-            return allowed;
-        const Fallible<std::optional<Term>> term = termWithId(id);
+        const Fallible<Term> term = termToChange(id);
         if (!term)
             return term.outcome;
-        if (!*term)
-            return gone(QStringLiteral("这个学期已经不在了。"));
         if (const Outcome valid = checkTerm(id, name, first, last); !valid)
             return valid;
-        if ((*term)->first != first || (*term)->last != last) {
+        if (term->first != first || term->last != last) {
             const Fallible<bool> isCharged = charged(id);
             if (!isCharged)
                 return isCharged.outcome;
             if (*isCharged)
                 return Outcome::of(
                     Kind::Refused,
-                    QStringLiteral("学期[%1]已经生成了费用,不能再改它的日期。").arg((*term)->name));
+                    QStringLiteral("学期[%1]已经生成了费用,不能再改它的日期。").arg(term->name));
         }
         AuditLog::Edit edit;
         if (!AuditLog::beforeEdit(AuditLog::Record::Term, Value::integer(id), &edit) ||
@@ -268,13 +278,9 @@ Outcome editTerm(qint64 id, const QString &name, const QDate &first, const QDate
 Outcome deleteTerm(qint64 id)
 {
     return FeeStore::inOneTransaction([&] {
-        if (const Outcome allowed = Rights::check(Rights::Right::SetFees); !allowed)
-            return allowed;
-        const Fallible<std::optional<Term>> term = termWithId(id);
+        const Fallible<Term> term = termToChange(id);
         if (!term)
             return term.outcome;
-        if (!*term)
-            return gone(QStringLiteral("这个学期已经不在了。"));
         const Fallible<bool> isCharged = charged(id);
         if (!isCharged)
             return isCharged.outcome;
@@ -286,11 +292,11 @@ Outcome deleteTerm(qint64 id)
         if (*isCharged || pricesFrom > 0)
             return Outcome::of(Kind::Refused,
                                QStringLiteral("学期[%1]%2,不能删除。")
-                                   .arg((*term)->name, *isCharged
-                                                           ? QStringLiteral("已经生成了费用")
-                                                           : QStringLiteral("有 %1 个住宿费标准从"
-                                                                            "它开始")
-                                                                 .arg(pricesFrom)));
+                                   .arg(term->name, *isCharged
+                                                        ? QStringLiteral("已经生成了费用")
+                                                        : QStringLiteral("有 %1 个住宿费标准从"
+                                                                         "它开始")
+                                                              .arg(pricesFrom)));
         if (!AuditLog::deleting(AuditLog::Record::Term, QStringLiteral("学期编号"),
                                 Value::integer(id)) ||
             !DBCtrl::ExecuteSQL(QStringLiteral("delete from 学期 where 学期编号 = ?"),

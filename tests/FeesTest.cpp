@@ -406,6 +406,16 @@ TEST_P(FeeAccounts, PaymentsGetReceiptsInOrderAndBadAmountsWriteNothing)
         QStringList({QStringLiteral("小王|添加|%1").arg(paid->entry),
                      QStringLiteral("admin|添加|%1").arg(second->entry),
                      QStringLiteral("admin|添加|%1").arg(left->entry)}));
+
+    // The sums are sound; one written past the entries is named by check.
+    DBCtrl::CloseConn();
+    EXPECT_EQ(runTool({QStringLiteral("check"), db.path()}).exitCode, 0);
+    db.exec(QStringLiteral("update 住宿费账户 set 已缴 = 0 where 学号 = 3"));
+    const ToolRun check = runTool({QStringLiteral("check"), db.path()});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(check.out.contains(QStringLiteral("学号 3) 记的应缴 900.00、已缴 0.00 与其费用 "
+                                                  "900.00、收支 900.00 不符")))
+        << check.out.toStdString();
 }
 
 TEST_P(FeeAccounts, RefundsAndCorrectionsAreTheAdministratorsAndNewEntriesNeverEdits)

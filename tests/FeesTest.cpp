@@ -533,7 +533,11 @@ TEST_P(FeeAccounts, TheListsShowWhoOwesSinceWhenAndATermsTotals)
     EXPECT_EQ(totalsOfFirst->total.paid, yuan("2604.92"));
     EXPECT_EQ(totalsOfFirst->total.accounts, 4);
 
-    // A later student given 2's number starts an account of their own.
+    // A later student given 2's number starts an account of their own, also where a balance
+    // of 2's was left behind (a payment recorded while another desk moved 2 out).
+    db.exec(QStringLiteral("insert into 住宿费余额 select 学号, 住宿编号, 应缴 - 已缴 from "
+                           "住宿费账户 where 学号 = 2"));
+    EXPECT_EQ(owingList().at(1), QStringLiteral("2 李四 离开 101 600.00 2026-09-01"));
     ASSERT_TRUE(DBCtrl::AddStuInfo(2, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 18,
                                    {}, {}, QStringLiteral("2027/2/21")));
     EXPECT_EQ(listedBalances(), QStringList({"1:1000.00", "2:-", "3:900.00", "4:2104.92"}));

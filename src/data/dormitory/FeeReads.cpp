@@ -49,8 +49,9 @@ Fallible<std::optional<Account>> account(qint64 residence)
     const Value id = Value::integer(residence);
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select a.学号, a.姓名, a.班级, a.房间编号, a.房间标识, "
                                            "a.应缴, a.已缴, a.起欠日期, (select count(*) from "
-                                           "住宿费余额 b where b.学号 = a.学号 and b.住宿编号 = "
-                                           "a.住宿编号) from 住宿费账户 a where a.住宿编号 = ?"),
+                                           "住宿费余额 b join 学生信息 s on s.学号 = b.学号 "
+                                           "where b.学号 = a.学号 and b.住宿编号 = a.住宿编号) "
+                                           "from 住宿费账户 a where a.住宿编号 = ?"),
                             {id}))
         return DBCtrl::failure();
     if (Rs.recordCount() == 0)
@@ -201,12 +202,12 @@ Fallible<Rows<Owing>> owing(const OwingFilter &filter)
     // A living student as the student's row says now; one who left as last charged. Whether
     // the account is the living student's: the balance kept for the number is this account's.
     const auto now = [](const QString &column) {
-        return QStringLiteral("case when b.学号 is null then a.%1 else s.%1 end").arg(column);
+        return QStringLiteral("case when s.学号 is null then a.%1 else s.%1 end").arg(column);
     };
     const QString building = FeeStore::buildingOf(now(QStringLiteral("房间标识")));
     QString sql =
         QStringLiteral("select a.住宿编号, a.学号, %1 as 姓名, %2 as 班级, %3 as 房间编号, %4 as "
-                       "房间标识, %5 as 楼栋, b.学号 is not null as 在住, a.应缴, a.已缴, "
+                       "房间标识, %5 as 楼栋, s.学号 is not null as 在住, a.应缴, a.已缴, "
                        "a.起欠日期 from 住宿费账户 a left join 住宿费余额 b on b.学号 = a.学号 and "
                        "b.住宿编号 = a.住宿编号 left join 学生信息 s on s.学号 = b.学号 where "
                        "(a.应缴 - a.已缴 >= ? or ?)")
@@ -223,7 +224,7 @@ Fallible<Rows<Owing>> owing(const OwingFilter &filter)
         params.append(filter.building);
     }
     if (filter.livingOnly)
-        sql += QStringLiteral(" and b.学号 is not null");
+        sql += QStringLiteral(" and s.学号 is not null");
     // By 学号 as the student list, its accounts as they began: the list's own grouping (by
     // building, by class) is the window's, which sorts a snapshot of 30,000 rows at once
     // where a database would take three times the read to.

@@ -119,27 +119,31 @@ namespace {
 
 // Opens the stays of the new students the condition picks, from the move-in date given (today
 // when it cannot be read).
-bool openFrom(const QString &inDate, const QString &condition, const QList<Value> &bound)
+// Each begins a residence of their own: a balance another student of the number left (one a
+// desk wrote while another moved that student out) is none of theirs.
+bool openFrom(const QString &inDate, const QString &students, const QList<Value> &bound)
 {
     if (!kept)
         return true;
     const QDate given = readDate(inDate);
-    return written(DBCtrl::ExecuteSQL(
-        openFromStudents(condition),
-        QList<Value>{given.isValid() ? isoText(given) : today(), recorder()} + bound));
+    return written(
+        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 ") + students +
+                                            QStringLiteral(" order by s.学号")),
+                           QList<Value>{given.isValid() ? isoText(given) : today(), recorder()} +
+                               bound) &&
+        DBCtrl::ExecuteSQL(balanceGone + students, bound));
 }
 
 } // namespace
 
 bool movedIn(qint16 studentNo, const QString &inDate)
 {
-    return openFrom(inDate, QStringLiteral("s.学号 = ?"), {Value(studentNo)});
+    return openFrom(inDate, QStringLiteral("= ?"), {Value(studentNo)});
 }
 
 bool movedIn(const QString &studentNumbers, const QString &inDate)
 {
-    return openFrom(inDate, QStringLiteral("s.学号 in (%1) order by s.学号").arg(studentNumbers),
-                    {});
+    return openFrom(inDate, QStringLiteral("in (%1)").arg(studentNumbers), {});
 }
 
 bool edited(qint16 studentNo)

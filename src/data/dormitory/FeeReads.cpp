@@ -208,7 +208,8 @@ Fallible<Rows<Owing>> owing(const OwingFilter &filter)
     QString sql =
         QStringLiteral("select a.住宿编号, a.学号, %1 as 姓名, %2 as 班级, %3 as 房间编号, %4 as "
                        "房间标识, %5 as 楼栋, s.学号 is not null as 在住, a.应缴, a.已缴, "
-                       "a.起欠日期 from 住宿费账户 a left join 住宿费余额 b on b.学号 = a.学号 and "
+                       "a.起欠日期, a.应缴 - a.已缴 as 欠费 from 住宿费账户 a left join 住宿费余额 "
+                       "b on b.学号 = a.学号 and "
                        "b.住宿编号 = a.住宿编号 left join 学生信息 s on s.学号 = b.学号 where "
                        "(a.应缴 - a.已缴 >= ? or ?)")
             .arg(now(QStringLiteral("姓名")), now(QStringLiteral("班级")),

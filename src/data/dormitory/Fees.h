@@ -283,6 +283,7 @@ inline const QString owingLivingColumn = QStringLiteral("在住");
 inline const QString owingChargedColumn = QStringLiteral("应缴");   // fen
 inline const QString owingPaidColumn = QStringLiteral("已缴");      // fen
 inline const QString owingSinceColumn = QStringLiteral("起欠日期"); // ISO
+inline const QString owingOwedColumn = QStringLiteral("欠费");      // fen, charged minus paid
 struct OwingFilter
 {
     QString className; // exactly as stored; all when empty

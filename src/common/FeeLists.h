@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 // What the fee windows share: their lists are snapshots of what the data library worked out,
 // amounts kept as fen and shown as ¥1,234.50 (sorted as numbers), and an operation's outcome
 // told once.
@@ -52,4 +54,16 @@ inline bool told(const Outcome &outcome)
     if (!outcome && !outcome.told && !outcome.text.isEmpty())
         msgBox(outcome.text);
     return bool(outcome);
+}
+
+// What a student's balance (charged minus paid) says: 欠费 ¥300.00, 已结清, 预缴 ¥50.00; none
+// without an account.
+inline QString balanceText(const std::optional<Money> &owed)
+{
+    if (!owed)
+        return QStringLiteral("无费用记录");
+    if (owed->isZero())
+        return QStringLiteral("已结清");
+    return owed->isNegative() ? QStringLiteral("预缴 ") + (-*owed).shown()
+                              : QStringLiteral("欠费 ") + owed->shown();
 }

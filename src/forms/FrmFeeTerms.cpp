@@ -63,7 +63,7 @@ FrmFeeTerms::FrmFeeTerms()
         {3000, 1400, 1400, 800}, FrameTerms);
     LstTerms->setObjectName(QStringLiteral("LstTerms"));
     LstTerms->setAccessibleName(FrameTerms->title());
-    LstTerms->setMinimumSize(twips(7000), twips(2000));
+    LstTerms->setMinimumSize(twips(7000), twips(1500));
     auto *termGrid = new QGridLayout;
     TxtTermName = new QLineEdit(FrameTerms);
     TxtTermName->setMaxLength(50);
@@ -82,13 +82,12 @@ FrmFeeTerms::FrmFeeTerms()
     BtnTermEdit = button(FrameTerms, "BtnTermEdit", QStringLiteral("修改学期(&E)"));
     BtnTermDel = button(FrameTerms, "BtnTermDel", QStringLiteral("删除学期(&D)"));
     auto *termButtons = new QHBoxLayout;
-    termButtons->addStretch();
     for (QPushButton *b : {BtnTermAdd, BtnTermEdit, BtnTermDel})
         termButtons->addWidget(b);
+    termGrid->addLayout(termButtons, 1, 4);
     auto *terms = new QVBoxLayout(FrameTerms);
     terms->addWidget(LstTerms, 1);
     terms->addLayout(termGrid);
-    terms->addLayout(termButtons);
 
     FramePrices = new QGroupBox(QStringLiteral("收费标准"), this);
     FramePrices->setObjectName(QStringLiteral("FramePrices"));
@@ -101,7 +100,7 @@ FrmFeeTerms::FrmFeeTerms()
         {1500, 3000, 1400, 1400}, FramePrices);
     LstPrices->setObjectName(QStringLiteral("LstPrices"));
     LstPrices->setAccessibleName(FramePrices->title());
-    LstPrices->setMinimumSize(twips(7000), twips(2000));
+    LstPrices->setMinimumSize(twips(7000), twips(1500));
     auto *priceGrid = new QGridLayout;
     CbxType = new QComboBox(FramePrices);
     CbxFromTerm = new QComboBox(FramePrices);
@@ -114,17 +113,16 @@ FrmFeeTerms::FrmFeeTerms()
                      1, 0);
     LblPeriod = new QLabel(FramePrices);
     LblPeriod->setObjectName(QStringLiteral("LblPeriod"));
-    priceGrid->addWidget(LblPeriod, 1, 2, 1, 2);
+    priceGrid->addWidget(LblPeriod, 0, 4);
     BtnPriceSet = button(FramePrices, "BtnPriceSet", QStringLiteral("设置收费标准(&S)"));
     BtnPriceDel = button(FramePrices, "BtnPriceDel", QStringLiteral("删除所选标准(&R)"));
     auto *priceButtons = new QHBoxLayout;
-    priceButtons->addStretch();
     priceButtons->addWidget(BtnPriceSet);
     priceButtons->addWidget(BtnPriceDel);
+    priceGrid->addLayout(priceButtons, 1, 2, 1, 3);
     auto *prices = new QVBoxLayout(FramePrices);
     prices->addWidget(LstPrices, 1);
     prices->addLayout(priceGrid);
-    prices->addLayout(priceButtons);
 
     BtnClose = button(this, "BtnClose", QStringLiteral("关闭(&X)"));
     auto *buttons = new QHBoxLayout;
@@ -156,6 +154,7 @@ void FrmFeeTerms::formLoad()
     }
     UpdateTerms();
     UpdatePrices();
+    adjustSize(); // to the lists of terms filled in
 }
 
 void FrmFeeTerms::showEvent(QShowEvent *event)
@@ -196,8 +195,7 @@ void FrmFeeTerms::UpdatePrices()
         return;
     m_prices = *prices;
     const Fees::Period period = Fees::period();
-    LblPeriod->setText(
-        QStringLiteral("(每%1的费用,见“办公室设置…”)").arg(Fees::periodWord(period)));
+    LblPeriod->setText(QStringLiteral("(每%1的费用)").arg(Fees::periodWord(period)));
     FeeRows rows({QStringLiteral("房间类型"), QStringLiteral("自学期起"),
                   QStringLiteral("开始日期"), QStringLiteral("收费标准"), QStringLiteral("序")});
     for (qsizetype i = 0; i < m_prices.size(); ++i) {

@@ -101,11 +101,11 @@ FrmFees::FrmFees(qint16 student)
     LblStudent = new QLabel(FrameStudent);
     LblStudent->setObjectName(QStringLiteral("LblStudent"));
     LblStudent->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    studentGrid->addWidget(LblStudent, 1, 0, 1, 4);
+    studentGrid->addWidget(LblStudent, 0, 3);
     LblBalance = new QLabel(FrameStudent);
     LblBalance->setObjectName(QStringLiteral("LblBalance"));
     LblBalance->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    studentGrid->addWidget(LblBalance, 2, 0, 1, 4);
+    studentGrid->addWidget(LblBalance, 1, 0, 1, 4);
     studentGrid->setColumnStretch(3, 1);
 
     FrameAccount = new QGroupBox(QStringLiteral("费用明细"), this);
@@ -123,7 +123,7 @@ FrmFees::FrmFees(qint16 student)
         {500, 1200, 2600, 700, 2800, 1300, 1300, 1000}, FrameAccount);
     LstAccount->setObjectName(QStringLiteral("LstAccount"));
     LstAccount->setAccessibleName(FrameAccount->title());
-    LstAccount->setMinimumSize(twips(9000), twips(3000));
+    LstAccount->setMinimumSize(twips(9000), twips(2200));
     ListExport::attach(LstAccount, QStringLiteral("费用明细"));
     auto *accountLayout = new QVBoxLayout(FrameAccount);
     accountLayout->addWidget(LstAccount, 1);
@@ -140,6 +140,8 @@ FrmFees::FrmFees(qint16 student)
         CbxHow->addItem(Fees::text(how), int(how));
     TxtNote = new QLineEdit(FramePay);
     TxtNote->setMaxLength(100);
+    // What a correction needs, said where it is typed.
+    TxtNote->setPlaceholderText(QStringLiteral("冲正时写明原因;冲正费用时金额填应收的金额"));
     addLabelledField(payGrid, "LblAmount", QStringLiteral("金额:"), TxtAmount, "TxtAmount", 0, 0);
     addLabelledField(payGrid, "LblDate", QStringLiteral("日期:"), TxtDate, "TxtDate", 0, 2);
     addLabelledField(payGrid, "LblHow", QStringLiteral("方式:"), CbxHow, "CbxHow", 0, 4);
@@ -157,12 +159,6 @@ FrmFees::FrmFees(qint16 student)
     payButtons->addWidget(BtnReverse);
     payButtons->addStretch();
     payGrid->addLayout(payButtons, 2, 0, 1, 6);
-    auto *hint = new QLabel(QStringLiteral("退费和冲正只限管理员;冲正须在备注中写明原因,"
-                                           "冲正费用时金额填写应收的金额。"),
-                            FramePay);
-    hint->setObjectName(QStringLiteral("LblHint"));
-    hint->setWordWrap(true);
-    payGrid->addWidget(hint, 3, 0, 1, 6);
 
     BtnReceipt = button(this, "BtnReceipt", QStringLiteral("补打收据(&R)..."));
     BtnClose = button(this, "BtnClose", QStringLiteral("关闭(&X)"));
@@ -194,6 +190,7 @@ void FrmFees::formLoad()
     LstAccount->rememberIn(QStringLiteral("lists/FrmFees/LstAccount"));
     TxtDate->setText(shortDateText(Clock::today()));
     UpdateAccount();
+    adjustSize(); // to what the student's texts need
 }
 
 void FrmFees::showEvent(QShowEvent *event)

@@ -86,6 +86,7 @@ FrmOfficeSettings::FrmOfficeSettings()
     layout->addLayout(buttons);
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+    adjustSize();
 }
 
 void FrmOfficeSettings::formLoad()

@@ -92,7 +92,7 @@ FrmOwing::FrmOwing()
         {1000, 1200, 1600, 800, 1000, 1300, 1300, 1300, 1300, 700}, FrameOwing);
     LstOwing->setObjectName(QStringLiteral("LstOwing"));
     LstOwing->setAccessibleName(title);
-    LstOwing->setMinimumSize(twips(9000), twips(4500));
+    LstOwing->setMinimumSize(twips(9000), twips(3000));
     ListExport::attach(LstOwing, title);
     LstOwing->addMenuAction(QStringLiteral("收费/查看费用(&F)..."), "showFees",
                             QKeySequence(Qt::CTRL | Qt::Key_J), [this] { openSelected(); });
@@ -148,6 +148,8 @@ void FrmOwing::formLoad()
     CbxBuilding->addItem(allBuildings);
     CbxClass->addItem(allClasses);
     UpdateOwingList();
+    // The lists' entries may ask for more than the window was laid out with.
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void FrmOwing::showEvent(QShowEvent *event)

@@ -68,6 +68,7 @@ FrmReceipt::FrmReceipt(Fees::Receipt receipt) : m_receipt(std::move(receipt))
     connect(BtnPdf, &QPushButton::clicked, this,
             [this, document, file] { ReportPrinting::saveAsPdf(this, file, document); });
     connect(BtnClose, &QPushButton::clicked, this, [this] { accept(); });
+    adjustSize();
 }
 
 void FrmReceipt::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 // student list's read.
 
 #include "BenchDatabase.h"
+#include "FeesDatabase.h"
 #include "Floor.h"
 
 #include "common/Forms.h"
@@ -211,3 +212,8 @@ BENCHMARK(BM_OwingListAgainstStudentList)
     ->ReportAggregatesOnly(true);
 
 } // namespace
+
+QString chargedFeesDormitory()
+{
+    return charged();
+}

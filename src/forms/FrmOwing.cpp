@@ -48,8 +48,10 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 FrmOwing::FrmOwing()
     : m_changes([this](const DBCtrl::Change &change) {
           using DBCtrl::Table;
-          if (change.tables & (Table::Fees | Table::Students | Table::Rooms))
-              UpdateOwingList();
+          if (change.tables & (Table::Fees | Table::Students | Table::Rooms)) {
+              m_choicesRead = false;
+              UpdateOwingList(true);
+          }
       })
 {
     setObjectName(QStringLiteral("FrmOwing"));
@@ -163,7 +165,7 @@ void FrmOwing::reject()
     close();
 }
 
-void FrmOwing::UpdateOwingList()
+void FrmOwing::UpdateOwingList(bool keepSelection)
 {
     const BusyCursor busy;
     Fees::OwingFilter filter;
@@ -176,10 +178,16 @@ void FrmOwing::UpdateOwingList()
     if (!found)
         return; // the data store has said why; the list stays as it was
     const Recordset &rows = found->snapshot();
-    const Value kept = LstOwing->rows()->value(LstOwing->selectedRow(), Fees::owingAccountColumn);
+    const Value kept =
+        keepSelection ? LstOwing->rows()->value(LstOwing->selectedRow(), Fees::owingAccountColumn)
+                      : Value();
     LstOwing->rows()->setRows(rows);
-    if (filter.building.isEmpty() && filter.className.isEmpty())
+    // The buildings and classes of those who owe, from a list of them all, once after each
+    // change: choosing among them changes none.
+    if (!m_choicesRead && filter.building.isEmpty() && filter.className.isEmpty()) {
         fillChoices(rows);
+        m_choicesRead = true;
+    }
     // The column shows once rooms are in buildings.
     LstOwing->setColumnHidden(buildingColumn,
                               !rows.anyValueIn(rows.fieldIndex(Fees::owingBuildingColumn)));

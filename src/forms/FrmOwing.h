@@ -24,8 +24,9 @@ public:
 
     void formLoad() override;
 
-    // The list as the filter asks, read afresh.
-    void UpdateOwingList();
+    // The list as the filter asks, read afresh; after a change elsewhere, the student selected
+    // kept selected.
+    void UpdateOwingList(bool keepSelection = false);
 
     QGroupBox *FrameFilter, *FrameOwing;
     QComboBox *CbxBuilding, *CbxClass;
@@ -48,5 +49,6 @@ private:
     void openSelected();
 
     FindDialog *m_find;
+    bool m_choicesRead = false;
     DBCtrl::Subscription m_changes;
 };

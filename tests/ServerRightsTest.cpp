@@ -3,6 +3,7 @@
 // writes; the wait after wrong passwords; and what the program and the tool do on such a
 // server.
 
+#include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/RightsServer.h"
 #include "support/TestDatabase.h"
@@ -90,15 +91,8 @@ void expectRefused(Engine &db, const QList<Refusal> &refused, TestDatabase &owne
     }
 }
 
-class ServerRights : public testing::Test
+class ServerRights : public OnTheTestServer
 {
-protected:
-    void SetUp() override
-    {
-        QString why;
-        if (testServer(&why).isEmpty())
-            GTEST_SKIP() << why.toStdString();
-    }
 };
 
 } // namespace

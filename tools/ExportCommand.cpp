@@ -18,6 +18,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {
@@ -58,12 +60,13 @@ const Column text(const char *header, const char *field = nullptr)
 QList<Column> stayColumns()
 {
     QList<Column> columns;
-    for (const StayHistory::Column &column : StayHistory::columns())
-        columns.append(
-            {column.header, column.field,
-             column.field == QStringLiteral("学号") || column.field == QStringLiteral("房间编号")
-                 ? Shown::Number
-                 : Shown::StayText});
+    for (const StayHistory::Column &column : StayHistory::allColumns())
+        columns.append({column.header, column.field,
+                        column.field == QStringLiteral("学号") ||
+                                column.field == QStringLiteral("房间编号") ||
+                                column.field == QStringLiteral("床位")
+                            ? Shown::Number
+                            : Shown::StayText});
     return columns;
 }
 
@@ -148,8 +151,9 @@ public:
             return;
         case Shown::StayText:
             // A stored date goes as it is stored, ISO, which both formats take (an .xlsx as a
-            // date cell); an unknown move-in is 不详, as the window shows it.
-            if (!isStayDate(shown) || m_cursor.type(field) != Value::Type::Null) {
+            // date cell); an unknown move-in is 不详, a room of no building 未分楼栋, as the
+            // window shows them.
+            if (m_cursor.type(field) != Value::Type::Null) {
                 m_cursor.appendText(field, out);
                 makeValidUtf8(out);
             } else {
@@ -245,30 +249,36 @@ int runExport(const Invocation &invocation)
     EngineError error;
     // A database from before the registrar's numbers is read as it is, without them.
     int version = 0;
+    if (!Schema::storedVersion(*db, &version, &error))
+        version = 0; // read as the newest; a query that cannot be made says why
     Register older = *chosen;
-    if (chosen->name == QLatin1String("students") && Schema::storedVersion(*db, &version, &error) &&
+    if (chosen->name == QLatin1String("students") && version != 0 &&
         version < Schema::registrarNumberVersion) {
         older.sql = QStringLiteral("select 学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期 from "
                                    "学生信息 order by 学号");
         older.columns.removeLast();
         chosen = &older;
     }
-    // The stays' registrar numbers are a column only where a stay has one, as in the window.
+    // The stays' building, bed and registrar's numbers are columns only where a stay has one,
+    // as in the window; a database from before buildings is read without them.
     if (chosen->name == QLatin1String("stays")) {
         Recordset any;
-        if (!db->execute(
-                QStringLiteral("select case when exists (select 1 from 住宿记录 where 学籍号 "
-                               "is not null) then 1 else 0 end"),
-                {}, &any, &error)) {
+        const StayHistory::Query stays = StayHistory::select({}, {}, version);
+        const StayHistory::Query asked = StayHistory::optionalColumnsQuery(stays);
+        if (!db->execute(asked.sql, asked.params, &any, &error)) {
             err(QStringLiteral("无法读取 %1: %2")
                     .arg(DatabaseLocation::displayed(location), error.message()));
             return 1;
         }
-        if (any.value(0, 0).toInt() == 0) {
-            older = *chosen;
-            older.columns.removeLast();
-            chosen = &older;
-        }
+        older = *chosen;
+        older.sql = stays.sql;
+        const QList<StayHistory::Column> shown = StayHistory::shownColumnsOf(any);
+        older.columns.removeIf([&shown](const Column &column) {
+            return std::none_of(shown.cbegin(), shown.cend(), [&](const StayHistory::Column &s) {
+                return s.field == column.field;
+            });
+        });
+        chosen = &older;
     }
     std::unique_ptr<Cursor> cursor = db->query(chosen->sql, {}, &error);
     if (!cursor) {

@@ -48,6 +48,7 @@ bool converts(Kind kind, int type)
     case Kind::OptionalDate:
     case Kind::Number:
     case Kind::OptionalNumber:
+    case Kind::OptionalInt16:
     case Kind::Date:
         break; // no table of the old files has them
     }

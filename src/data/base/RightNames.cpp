@@ -36,6 +36,9 @@ QString whyNot(Right right)
     case Right::RefundFees:
         what = QStringLiteral("退住宿费");
         break;
+    case Right::DeleteBuildings:
+        what = QStringLiteral("删除楼栋");
+        break;
     }
     return QStringLiteral("只有管理员才能%1。").arg(what);
 }

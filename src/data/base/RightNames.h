@@ -17,6 +17,7 @@ enum class Right {
     SetFees,        // the terms and each room type's fee
     CorrectFees,    // a correction (冲正) of a charge, a payment or a refund
     RefundFees,     // money paid back (退费)
+    DeleteBuildings,
 };
 
 // Why it is refused, for a disabled control's tooltip and the refusal's box.

@@ -244,6 +244,18 @@ TEST_F(FeesWindows, TheOwingListGoesByClassAndOpensAStudentsFees)
     settle();
     EXPECT_EQ(listed(owing->LstOwing), QStringList());
     choose(owing->CbxClass, QStringLiteral("所有班级"));
+    // Once rooms are in buildings: the column, and the list of one building.
+    db.exec(QStringLiteral("insert into 楼栋 (楼栋名称) values ('3号楼')"));
+    db.exec(QStringLiteral(
+        "update 房间信息 set 楼栋标识 = (select 楼栋标识 from 楼栋) where 房间编号 = "
+        "101"));
+    ASSERT_TRUE(Fees::pay({0, 3, *Money::parse(QStringLiteral("1")), {}, Fees::How::Cash, {}}));
+    settle();
+    EXPECT_FALSE(owing->LstOwing->isColumnHidden(4));
+    EXPECT_EQ(cells(owing->LstOwing, 4), (QStringList{"3号楼"}));
+    EXPECT_EQ(entries(owing->CbxBuilding), (QStringList{"所有楼栋", "3号楼"}));
+    choose(owing->CbxBuilding, QStringLiteral("3号楼"));
+    EXPECT_EQ(cells(owing->LstOwing, 0), QStringList{"2"});
     inDialog<FrmFees>([&] { doubleClickRow(owing->LstOwing, 0); },
                       [](FrmFees *fees) {
                           EXPECT_EQ(fees->TxtStuNo->text(), QStringLiteral("2"));

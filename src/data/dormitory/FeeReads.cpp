@@ -208,7 +208,12 @@ Fallible<Rows<Owing>> owing(const OwingFilter &filter)
                    ? QStringLiteral("coalesce(s.%1, a.%1)").arg(column)
                    : QStringLiteral("case when s.学号 is null then a.%1 else s.%1 end").arg(column);
     };
-    const QString building = FeeStore::buildingOf(now(QStringLiteral("房间标识")));
+    // Each room's building, looked up only where rooms are in buildings (and by the filter's).
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select exists (select 1 from 楼栋)")))
+        return DBCtrl::failure();
+    const QString building = Rs.value(0, 0).toInt() != 0 || !filter.building.isEmpty()
+                                 ? FeeStore::buildingOf(now(QStringLiteral("房间标识")))
+                                 : QStringLiteral("cast(null as text)");
     QString sql =
         QStringLiteral("select a.住宿编号, a.学号, %1 as 姓名, %2 as 班级, %3 as 房间编号, %4 as "
                        "房间标识, %5 as 楼栋, s.学号 is not null as 在住, a.应缴, a.已缴, "

@@ -222,9 +222,9 @@ Outcome refreshAccounts(const QList<qint64> &residences)
 
 QString buildingOf(const QString &roomIdentity)
 {
-    // Rooms are in no building yet.
-    (void)roomIdentity;
-    return QStringLiteral("cast(null as text)");
+    return QStringLiteral("(select b.楼栋名称 from 房间信息 r join 楼栋 b on b.楼栋标识 = "
+                          "r.楼栋标识 where r.房间标识 = %1)")
+        .arg(roomIdentity);
 }
 
 Outcome inOneTransaction(const std::function<Outcome()> &steps)

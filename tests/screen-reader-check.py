@@ -255,6 +255,15 @@ def check_controls_named(window, title):
                       "%s: %r is named by its label %r" % (title, name, label))
 
 
+def money(fen):
+    """An amount in fen as the lists show it: ¥1,234.50, -¥20.00; nothing for none."""
+    if fen is None:
+        return ""
+    sign = "-" if fen < 0 else ""
+    yuan, cents = divmod(abs(fen), 100)
+    return "%s¥%s.%02d" % (sign, "{:,}".format(yuan), cents)
+
+
 # ---- the checks ---------------------------------------------------------------------------
 
 def run(program, database):
@@ -272,12 +281,13 @@ def run(program, database):
                        "" if floor is None else str(floor))
     buildings = [b for (b,) in data.execute("select 楼栋名称 from 楼栋 order by 楼栋标识")]
     students = {(str(no), name, str(room), sex, grade or "", phone or "", date, registrar or "",
-                 building or "未分楼栋", "" if bed is None else "%d号床" % bed)
-                for no, name, room, sex, grade, phone, date, registrar, building, bed in
+                 money(balance), building or "未分楼栋", "" if bed is None else "%d号床" % bed)
+                for no, name, room, sex, grade, phone, date, registrar, balance, building, bed in
                 data.execute(
-                    "select s.学号, 姓名, s.房间编号, 性别, 班级, 电话, 日期, 学籍号, b.楼栋名称, "
-                    "s.床位 from 学生信息 s left join 学生学籍号 using (学号) left join 房间信息 r "
-                    "on r.房间标识 = s.房间标识 left join 楼栋 b on b.楼栋标识 = r.楼栋标识")}
+                    "select s.学号, 姓名, s.房间编号, 性别, 班级, 电话, 日期, 学籍号, 余额, "
+                    "b.楼栋名称, s.床位 from 学生信息 s left join 学生学籍号 using (学号) left join "
+                    "住宿费余额 using (学号) left join 房间信息 r on r.房间标识 = s.房间标识 left "
+                    "join 楼栋 b on b.楼栋标识 = r.楼栋标识")}
     data.close()
 
     # The login: its boxes by their names, typed into through the interface, and 确定 pressed.
@@ -317,8 +327,8 @@ def run(program, database):
     listed = named(main, Atspi.Role.TREE, "学生信息")
     if check(listed is not None, "the student list's list 学生信息"):
         headers, rows = table_rows(listed)
-        check(headers == ["学号", "姓名", "房间", "性别", "班级", "电话", "入住时间", "学籍号", "楼栋",
-                          "床位"],
+        check(headers == ["学号", "姓名", "房间", "性别", "班级", "电话", "入住时间", "学籍号", "余额",
+                          "楼栋", "床位"],
               "学生信息's columns: %s" % headers)
         check(len(rows) == len(students) and set(rows) == students,
               "学生信息 reads every student as stored (%d rows, %d students)" % (

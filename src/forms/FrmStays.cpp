@@ -2,6 +2,7 @@
 
 #include "common/BuildingEntries.h"
 #include "common/BusyCursor.h"
+#include "common/FeeLists.h"
 #include "common/FindDialog.h"
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
@@ -13,6 +14,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/Stays.h"
 
 #include <QComboBox>
@@ -47,6 +49,8 @@ FrmStays::FrmStays(Opening opening)
           // Stays, and whether a student or room asked for is one that exists.
           if (change.tables & (Table::Stays | Table::Students | Table::Rooms | Table::Buildings))
               UpdateStayList();
+          else if (change.tables & Table::Fees)
+              showBalance();
       }),
       m_opening(std::move(opening))
 {
@@ -107,9 +111,18 @@ FrmStays::FrmStays(Opening opening)
     ListExport::attach(LstStays, title);
     LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), FrameStays);
     LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
+    // The fees of the selected stay's residence (its move-in and the changes of room after it).
+    LblBalance = new QLabel(FrameStays);
+    LblBalance->setObjectName(QStringLiteral("LblBalance"));
+    auto *sums = new QHBoxLayout;
+    sums->addWidget(LblResultSum);
+    sums->addStretch();
+    sums->addWidget(LblBalance);
     auto *list = new QVBoxLayout(FrameStays);
     list->addWidget(LstStays, 1);
-    list->addWidget(LblResultSum);
+    list->addLayout(sums);
+    connect(LstStays->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showBalance(); });
 
     const PrintButtons printing = addPrintButtonsWithClose(this);
     BtnPreview = printing.preview;
@@ -228,7 +241,27 @@ void FrmStays::UpdateStayList()
             break;
         }
     }
+    showBalance();
     LblMessage->setText(message);
+}
+
+void FrmStays::showBalance()
+{
+    const Value stay = LstStays->rows()->value(LstStays->selectedRow(), idField);
+    if (stay.isNull()) {
+        LblBalance->clear();
+        return;
+    }
+    const Fallible<QHash<qint64, Fees::Balance>> balances = Fees::balancesOfStays({stay.toInt()});
+    if (!balances)
+        return;
+    const auto found = balances->constFind(stay.toInt());
+    LblBalance->setText(
+        QStringLiteral("所选住宿的住宿费:") +
+        (found == balances->constEnd()
+             ? balanceText(std::nullopt)
+             : QStringLiteral("应缴 %1,已缴 %2,%3")
+                   .arg(found->charged.shown(), found->paid.shown(), balanceText(found->owed()))));
 }
 
 void FrmStays::showStudent(qint16 studentNo, bool modal)

@@ -58,6 +58,8 @@ public:
     QLineEdit *TxtStuNo, *TxtStuName, *TxtStuClass, *TxtRoomNo, *TxtFrom, *TxtTo;
     QLabel *LblMessage, *LblResultSum, *LblBuilding;
     QComboBox *CbxBuilding;
+    // The fees of the selected stay's residence: charged, paid, what is owed.
+    QLabel *LblBalance;
     QPushButton *BtnQuery, *BtnAll, *BtnPreview, *BtnPrint, *BtnPdf, *BtnClose;
     ReportView *LstStays;
 
@@ -76,6 +78,7 @@ private:
     // Asks first when the list is long to print.
     bool worthPrinting();
     QString filterText() const;
+    void showBalance();
 
     FindDialog *m_find;
     StayHistory::Filter m_filter; // of the rows listed

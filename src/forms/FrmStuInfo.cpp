@@ -1,6 +1,7 @@
 #include "FrmStuInfo.h"
 
 #include "common/BuildingEntries.h"
+#include "common/FeeLists.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/MoveInCheck.h"
@@ -9,6 +10,7 @@
 #include "data/base/Clock.h"
 #include "data/base/Text.h"
 #include "data/dormitory/Beds.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
@@ -90,6 +92,14 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
     LblBuilding = addLabelledField(grid, "LblBuilding", QStringLiteral("楼栋:"), CbxBuilding,
                                    "CbxBuilding", 4, 0);
     LblBed = addLabelledField(grid, "LblBed", QStringLiteral("床位:"), CbxBed, "CbxBed", 4, 2);
+    // What the student owes, when editing or looking at one.
+    TxtBalance = new QLineEdit(Frame1);
+    TxtBalance->setReadOnly(true);
+    TxtBalance->setFocusPolicy(Qt::ClickFocus); // read, not typed in: Tab passes it by
+    LblBalance = addLabelledField(grid, "LblBalance", QStringLiteral("住宿费余额:"), TxtBalance,
+                                  "TxtBalance", 5, 0);
+    LblBalance->hide();
+    TxtBalance->hide();
     grid->setColumnStretch(1, 3); // the phone box is the wide one
     grid->setColumnStretch(3, 2);
     TxtAge->setMaximumWidth(twips(900));
@@ -181,6 +191,13 @@ void FrmStuInfo::formLoad()
         return;
     }
     setStudent(**student);
+    if (const Fallible<std::optional<Fees::Account>> account =
+            Fees::accountOfStudent(m_opening.student);
+        account && *account && (*account)->living) {
+        TxtBalance->setText(balanceText((*account)->balance.owed()));
+        LblBalance->show();
+        TxtBalance->show();
+    }
 }
 
 void FrmStuInfo::showViewOnly()

@@ -62,6 +62,7 @@ StudentListWindow::StudentListWindow()
     CbxBuilding->setObjectName(QStringLiteral("CbxBuilding"));
     CbxBuilding->setAccessibleName(QStringLiteral("楼栋"));
     LblBuilding->setBuddy(CbxBuilding);
+    LblBuilding->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); // beside its list
     auto *query = new QHBoxLayout(Frame3);
     query->addWidget(Label1);
     query->addWidget(OptNo);

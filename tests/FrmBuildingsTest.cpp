@@ -5,6 +5,7 @@
 
 #include "common/FindDialog.h"
 #include "common/ReportView.h"
+#include "data/base/Session.h"
 #include "forms/FrmBuildings.h"
 
 #include <QComboBox>
@@ -138,4 +139,16 @@ TEST_F(Buildings, AChangeElsewhereIsListed)
     window->findDialog()->textBox()->setText(QStringLiteral("学苑"));
     window->findDialog()->findNext();
     EXPECT_EQ(window->LstBuildings->selectedRow(), 2);
+}
+
+TEST_F(Buildings, AClerkAddsBuildingsButOnlyAnAdministratorDeletesOne)
+{
+    Forms::destroyAll();
+    Session::setUser(QStringLiteral("小王"));
+    Session::setRole(Session::Role::Clerk);
+    window = Forms::show<FrmBuildings>();
+    EXPECT_TRUE(window->BtnAdd->isEnabled());
+    EXPECT_TRUE(window->BtnEdit->isEnabled());
+    EXPECT_FALSE(window->BtnDel->isEnabled());
+    EXPECT_FALSE(window->BtnDel->toolTip().isEmpty()) << "says why";
 }

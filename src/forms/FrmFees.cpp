@@ -120,7 +120,7 @@ FrmFees::FrmFees(qint16 student)
              amountColumn(QStringLiteral("应缴")),
              amountColumn(QStringLiteral("缴费")),
              {QStringLiteral("经办人"), QStringLiteral("经办人"), Qt::AlignHCenter}}),
-        {500, 1200, 2600, 700, 2800, 1300, 1300, 1000}, FrameAccount);
+        {500, 1100, 2000, 600, 2200, 1100, 1100, 900}, FrameAccount);
     LstAccount->setObjectName(QStringLiteral("LstAccount"));
     LstAccount->setAccessibleName(FrameAccount->title());
     LstAccount->setMinimumSize(twips(9000), twips(2200));

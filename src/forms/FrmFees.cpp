@@ -5,6 +5,7 @@
 #include "common/FeeLists.h"
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
+#include "common/ListPrint.h"
 #include "common/MessageBox.h"
 #include "common/ReportDocument.h"
 #include "common/ReportView.h"
@@ -115,6 +116,11 @@ FrmFees::FrmFees(qint16 student)
     LstAccount->setAccessibleName(FrameAccount->title());
     LstAccount->setMinimumSize(twips(9000), twips(2200));
     ListExport::attach(LstAccount, QStringLiteral("费用明细"));
+    // A student's statement on paper: who, and what is owed.
+    ListPrint::attach(LstAccount, [this] {
+        return ListPrint::Heading{QStringLiteral("费用明细"),
+                                  LblStudent->text() + QStringLiteral(";") + LblBalance->text()};
+    });
     auto *accountLayout = new QVBoxLayout(FrameAccount);
     accountLayout->addWidget(LstAccount, 1);
 

@@ -5,6 +5,7 @@
 #include "support/AsClerk.h"
 #include "support/FormTest.h"
 
+#include "common/ListExport.h"
 #include "common/ReportDocument.h"
 #include "common/ReportView.h"
 #include "data/base/Clock.h"
@@ -239,6 +240,13 @@ TEST_F(FeesWindows, TheOwingListGoesByClassAndOpensAStudentsFees)
     choose(owing->CbxClass, QStringLiteral("英语2302班"));
     EXPECT_EQ(cells(owing->LstOwing, 0), QStringList{"3"});
     EXPECT_TRUE(owing->printout().title() == QStringLiteral("欠费名单"));
+    // Exported, the amounts are numbers a spreadsheet adds up.
+    const QString csv = QDir(db.directory()).filePath(QStringLiteral("欠费名单.csv"));
+    ASSERT_TRUE(ListExport::saveList(owing->LstOwing, csv, QStringLiteral("欠费名单")));
+    QFile exported(csv);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(exported.readAll()).contains(QStringLiteral("900.00,0.00,900.00")));
     // A payment elsewhere takes the student off the list.
     ASSERT_TRUE(Fees::pay({0, 3, *Money::parse(QStringLiteral("900")), {}, Fees::How::Cash, {}}));
     settle();

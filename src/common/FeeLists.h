@@ -40,12 +40,18 @@ private:
     RecordsetBuilder m_rows;
 };
 
-// A column of amounts in fen, shown as money.
+// A column of amounts in fen, shown as money, exported as plain numbers (1234.50).
 inline RecordsetModel::Column moneyColumn(const QString &header, const QString &field)
 {
-    return {header, field, Qt::AlignRight, [](const Value &value) {
-                return value.isNull() ? QString() : Money::fen(value.toInt()).shown();
-            }};
+    const auto amount = [](const Value &value, bool shown) {
+        if (value.type() != Value::Type::Integer)
+            return QString();
+        const Money money = Money::fen(value.toInt());
+        return shown ? money.shown() : money.plain();
+    };
+    return {header,         field,
+            Qt::AlignRight, [amount](const Value &value) { return amount(value, true); },
+            false,          [amount](const Value &value) { return amount(value, false); }};
 }
 
 // What a fee operation came to, told unless the data store told it already. True when done.

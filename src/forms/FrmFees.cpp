@@ -5,6 +5,7 @@
 #include "common/FeeLists.h"
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
+#include "common/ListPrint.h"
 #include "common/MessageBox.h"
 #include "common/ReportDocument.h"
 #include "common/ReportView.h"
@@ -66,16 +67,6 @@ bool asked(const QString &text)
     return msgBox(text, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
 
-// What an amount column holds: fen, or nothing.
-RecordsetModel::Column amountColumn(const QString &header)
-{
-    RecordsetModel::Column column = moneyColumn(header, header);
-    column.format = [](const Value &value) {
-        return value.type() == Value::Type::Integer ? Money::fen(value.toInt()).shown() : QString();
-    };
-    return column;
-}
-
 } // namespace
 
 FrmFees::FrmFees(qint16 student)
@@ -117,14 +108,19 @@ FrmFees::FrmFees(qint16 student)
              {QStringLiteral("学期"), QStringLiteral("学期"), Qt::AlignHCenter},
              {QStringLiteral("类别"), QStringLiteral("类别"), Qt::AlignHCenter},
              {QStringLiteral("摘要"), QStringLiteral("摘要"), Qt::AlignLeft},
-             amountColumn(QStringLiteral("应缴")),
-             amountColumn(QStringLiteral("缴费")),
+             moneyColumn(QStringLiteral("应缴"), QStringLiteral("应缴")),
+             moneyColumn(QStringLiteral("缴费"), QStringLiteral("缴费")),
              {QStringLiteral("经办人"), QStringLiteral("经办人"), Qt::AlignHCenter}}),
-        {500, 1200, 2600, 700, 2800, 1300, 1300, 1000}, FrameAccount);
+        {500, 1100, 2000, 600, 2200, 1100, 1100, 900}, FrameAccount);
     LstAccount->setObjectName(QStringLiteral("LstAccount"));
     LstAccount->setAccessibleName(FrameAccount->title());
     LstAccount->setMinimumSize(twips(9000), twips(2200));
     ListExport::attach(LstAccount, QStringLiteral("费用明细"));
+    // A student's statement on paper: who, and what is owed.
+    ListPrint::attach(LstAccount, [this] {
+        return ListPrint::Heading{QStringLiteral("费用明细"),
+                                  LblStudent->text() + QStringLiteral(";") + LblBalance->text()};
+    });
     auto *accountLayout = new QVBoxLayout(FrameAccount);
     accountLayout->addWidget(LstAccount, 1);
 

@@ -107,6 +107,8 @@ const struct
      "BM_RoomManagerReadOf20000RoomsIn40Buildings", "ratio", 1.2},
     {"door cards of 2,000 rooms read and written to PDF (ms)", "BM_DoorCardsOf2000RoomsToPdf", "",
      5000},
+    {"room manager filled, 20,000 rooms in 40 buildings / in none",
+     "BM_RoomManagerFillOf20000RoomsIn40Buildings", "ratio", 1.2},
     {"a term's charges for 30,000 students, preview and made, file (ms)",
      "BM_ChargeTermOf30000Students", "", 2000},
     {"a term's charges for 30,000 students, preview and made, server (ms)",

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <QApplication>
@@ -227,6 +228,46 @@ void BM_DeleteLargeRoomTypeInRoomManagerWithoutHistory(benchmark::State &state)
     deleteLargeRoomType(state, true, false);
 }
 BENCHMARK(BM_DeleteLargeRoomTypeInRoomManagerWithoutHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The room manager filled with all of 20,000 rooms (20 types, 32,767 students in their beds)
+// in 40 buildings of 500 rooms on 10 floors, from the click on "所有房间" to the list painted
+// with the selected room's beds, beside the same window filled with as many rooms in no
+// building (its building and floor columns hidden, as an office without buildings sees it);
+// each on its own copy, after a first fill.
+double roomManagerFill(const QString &file)
+{
+    useCopyOf(file);
+    FrmRoom *window = Forms::show<FrmRoom>();
+    QCoreApplication::processEvents();
+    choose(window->CbxRoomClass, 1);
+    choose(window->CbxRoomClass, 0); // read once: its statement prepared, its pages read
+    choose(window->CbxRoomClass, 1);
+    const double ms = millisecondsOf([window] { choose(window->CbxRoomClass, 0); });
+    if (window->LstRoom->model()->rowCount() != 20000)
+        std::exit(1);
+    Forms::destroyAll();
+    return ms;
+}
+
+void BM_RoomManagerFillOf20000RoomsIn40Buildings(benchmark::State &state)
+{
+    static const auto made = [](int buildings) {
+        DormitoryShape shape{20, 1000, 32767, 3000, false};
+        shape.buildings = buildings;
+        shape.beds = buildings > 0;
+        return makeDormitory(QStringLiteral("room-manager-20000-in-%1.mdb").arg(buildings), shape);
+    };
+    static const QString inBuildings = made(40), inNone = made(0);
+    timeAgainstFloor(
+        state, [] { return roomManagerFill(inBuildings); }, [] { return roomManagerFill(inNone); },
+        3);
+}
+BENCHMARK(BM_RoomManagerFillOf20000RoomsIn40Buildings)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)

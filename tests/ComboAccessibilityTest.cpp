@@ -6,7 +6,10 @@
 #include "support/FormTest.h"
 
 #include "forms/Form1.h"
+#include "forms/FrmBedList.h"
+#include "forms/FrmBuildings.h"
 #include "forms/FrmChargeTerm.h"
+#include "forms/FrmDoorCards.h"
 #include "forms/FrmFeeTerms.h"
 #include "forms/FrmFees.h"
 #include "forms/FrmIntake.h"
@@ -19,6 +22,7 @@
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
+#include "forms/FrmStays.h"
 #include "forms/FrmStuInfo.h"
 #include "forms/FrmUsers.h"
 
@@ -107,21 +111,37 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         return static_cast<QWidget *>(window);
     };
     const Lists windows[] = {
-        {"FrmMain", [&](TestDatabase &) { return opened(Forms::show<FrmMain>()); }, {"CbxList"}},
-        {"FrmMain1", [&](TestDatabase &) { return opened(Forms::show<FrmMain1>()); }, {"CbxList"}},
+        {"FrmMain",
+         [&](TestDatabase &) { return opened(Forms::show<FrmMain>()); },
+         {"CbxList", "CbxBuilding"}},
+        {"FrmMain1",
+         [&](TestDatabase &) { return opened(Forms::show<FrmMain1>()); },
+         {"CbxList", "CbxBuilding"}},
         {"FrmStuInfo",
          [&](TestDatabase &) { return opened(Forms::get<FrmStuInfo>()); },
-         {"CbxRoomClass", "CbxRoom", "CbxSex"}},
+         {"CbxRoomClass", "CbxRoom", "CbxSex", "CbxBuilding", "CbxBed"}},
         {"FrmRoom",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoom>()); },
-         {"CbxRoomClass"}},
+         {"CbxRoomClass", "CbxBuilding", "CbxFloor"}},
         {"FrmRoomInfo",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomInfo>()); },
-         {"CbxRoomClass", "CbxSex"}},
+         {"CbxRoomClass", "CbxSex", "CbxBuilding"}},
         {"FrmRoomClass",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomClass>()); },
          {"CbxFullValue"}},
         {"FrmUsers", [&](TestDatabase &) { return opened(Forms::show<FrmUsers>()); }, {"CbxRole"}},
+        {"FrmStays",
+         [&](TestDatabase &) { return opened(Forms::show<FrmStays>()); },
+         {"CbxBuilding"}},
+        {"FrmDoorCards",
+         [&](TestDatabase &) { return opened(Forms::get<FrmDoorCards>()); },
+         {"CbxBuilding"}},
+        {"FrmBedList",
+         [&](TestDatabase &) { return opened(Forms::get<FrmBedList>()); },
+         {"CbxBuilding"}},
+        {"FrmBuildings",
+         [&](TestDatabase &) { return opened(Forms::show<FrmBuildings>()); },
+         {"CbxSex"}},
         {"FrmLog",
          [&](TestDatabase &) { return opened(Forms::show<FrmLog>()); },
          {"CbxUser", "CbxRecord"}},

@@ -52,7 +52,7 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
     } menus[] = {
         // The batches come above the menu's own 退回界面.
         {menu->studentroom,
-         {"学生幸福之家", "批量入住…", "批量退宿…", "", "收费…", "生成本学期费用…", "",
+         {"学生幸福之家", "批量入住…", "批量退宿…", "楼栋管理…", "", "收费…", "生成本学期费用…", "",
           "退回界面"}},
         // What was added comes between the menu's own items, before the one that leaves.
         {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "住宿记录", "欠费名单", "退出"}},
@@ -308,6 +308,7 @@ TEST_F(MainMenu, EveryMenuItemsActionReturnsBeforeItsCommandRuns)
         {"student", "FrmMain"},
         {"intake", "FrmIntake"},
         {"moveOut", "FrmMoveOut"},
+        {"buildings", "FrmBuildings"},
         {"return", "Form1"},
         {"cleaneroutput", "FrmMain1"},
         {"occupancy", "FrmOccupancy"},

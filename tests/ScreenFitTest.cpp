@@ -7,7 +7,10 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "forms/Form1.h"
+#include "forms/FrmBedList.h"
+#include "forms/FrmBuildings.h"
 #include "forms/FrmChargeTerm.h"
+#include "forms/FrmDoorCards.h"
 #include "forms/FrmFeeTerms.h"
 #include "forms/FrmFees.h"
 #include "forms/FrmMain.h"
@@ -112,6 +115,9 @@ const Opening programWindows[] = {
     {"FrmRoomClass", [] { return Forms::get<FrmRoomClass>(); }, Place::CentredOverOpener},
     {"FrmOccupancy", [] { return Forms::get<FrmOccupancy>(); }, Place::CentredOnScreen},
     {"FrmStays", [] { return Forms::get<FrmStays>(); }, Place::CentredOnScreen},
+    {"FrmBuildings", [] { return Forms::get<FrmBuildings>(); }, Place::CentredOnScreen},
+    {"FrmDoorCards", [] { return Forms::get<FrmDoorCards>(); }, Place::CentredOverOpener},
+    {"FrmBedList", [] { return Forms::get<FrmBedList>(); }, Place::CentredOverOpener},
     {"FrmFees", [] { return Forms::get<FrmFees>(qint16(1)); }, Place::CentredOnScreen},
     {"FrmChargeTerm", [] { return Forms::get<FrmChargeTerm>(); }, Place::CentredOnScreen},
     {"FrmOwing", [] { return Forms::get<FrmOwing>(); }, Place::CentredOnScreen},

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "FrmBuildings.h"
 #include "FrmChargeTerm.h"
 #include "FrmFeeTerms.h"
 #include "FrmFees.h"
@@ -74,7 +75,9 @@ Form1::Form1()
     intake->setObjectName(QStringLiteral("intake"));
     moveOut = new QAction(QStringLiteral("批量退宿…"), studentroom);
     moveOut->setObjectName(QStringLiteral("moveOut"));
-    studentroom->insertActions(return_, {intake, moveOut});
+    buildings = new QAction(QStringLiteral("楼栋管理…"), studentroom);
+    buildings->setObjectName(QStringLiteral("buildings"));
+    studentroom->insertActions(return_, {intake, moveOut, buildings});
     // The fees come after the batches, above 退回界面 as well.
     fees = new QAction(QStringLiteral("收费…"), studentroom);
     fees->setObjectName(QStringLiteral("fees"));
@@ -142,6 +145,7 @@ Form1::Form1()
     onMenuCommand(restore, this, [this] { restoreBackup(); });
     onMenuCommand(intake, this, [this] { closeThenShow<FrmIntake>(); });
     onMenuCommand(moveOut, this, [this] { closeThenShow<FrmMoveOut>(); });
+    onMenuCommand(buildings, this, [this] { closeThenShow<FrmBuildings>(); });
     onMenuCommand(officeSettings, this, [] { Forms::showModal<FrmOfficeSettings>(); });
     onMenuCommand(users, this, [this] { closeThenShow<FrmUsers>(); });
     onMenuCommand(fees, this, [] { Forms::showModal<FrmFees>(); });

@@ -56,6 +56,10 @@ public:
     QLabel *LblMovesMessage;
     QTabWidget *TabMoves;
     QTreeView *LstMovesByMonth, *LstMovesByType;
+    // Where rooms are in buildings: each building's totals, and its free beds by type and sex.
+    QGroupBox *FrameBuildings;
+    QTabWidget *TabBuildings;
+    QTreeView *LstByBuilding, *LstByBuildingTypeSex;
     // A term's fees: charged, paid and owed per building and type; shown once there are terms.
     QGroupBox *FrameFees;
     QComboBox *CbxFeeTerm;
@@ -82,6 +86,7 @@ private:
     QDateTime m_when;
     TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType,
         *m_feeTotals;
+    TextTableModel *m_byBuilding, *m_byBuildingTypeSex;
     QString m_feeTermShown; // the term of the totals shown; empty when none are
     QGridLayout *m_top, *m_middle;
     // Figures of data that another window changed are figures no more.

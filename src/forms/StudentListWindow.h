@@ -32,9 +32,9 @@ public:
     void UpdateListRoomClass();
 
     QGroupBox *Frame3, *Frame2;
-    QLabel *Label1, *LblResultSum;
+    QLabel *Label1, *LblResultSum, *LblBuilding;
     QRadioButton *OptNo, *OptClass;
-    QComboBox *CbxList;
+    QComboBox *CbxList, *CbxBuilding;
     ReportView *LstStuInfo;
     // The context menu's 显示余额列: whether the list shows what each student owes.
     QAction *ShowBalance;
@@ -73,6 +73,10 @@ private:
     // "所有房间" is chosen, which lists all students.
     bool refreshQueryList();
     void dataChanged(const DBCtrl::Change &change);
+    // The building filter's entries read afresh, the chosen one kept where it is there.
+    void fillBuildings();
+    // The buildings the building filter picks: all (empty), one, or those of none.
+    QList<BuildingId> buildingsChosen() const;
 
     FindDialog *m_find;
     DBCtrl::Subscription m_changes;

@@ -118,6 +118,9 @@ TEST_P(RecordOperations, AMoveInOnItsOwnWritesWhatOneInsideATransactionWrites)
     };
     const auto written = [&](bool inATransaction) {
         TestDatabase db(standardSeed());
+        // A balance an earlier student of a number left, which a move-in of the number ends, and
+        // one of a living student, which a refused move-in of that number keeps.
+        db.exec(QStringLiteral("insert into 住宿费余额 values (10, 1, 200), (1, 2, 300)"));
         NoticeRecorder notices;
         QStringList seen;
         for (const auto &m : moveIns) {
@@ -136,13 +139,15 @@ TEST_P(RecordOperations, AMoveInOnItsOwnWritesWhatOneInsideATransactionWrites)
         return seen + db.rows(QStringLiteral("select * from 学生信息 order by 学号")) +
                db.rows(QStringLiteral("select 学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, "
                                       "类型名称, 入住日期, 迁出日期, 入住登记人, 学籍号, 楼栋名称, "
-                                      "床位 from 住宿记录 order by 学号")) +
+                                      "床位, 住宿编号 from 住宿记录 order by 学号")) +
                db.rows(QStringLiteral("select 用户, 操作, 对象, 记录, 原值, 新值 from 操作记录 "
                                       "order by 编号")) +
-               notices.texts();
+               db.rows(QStringLiteral("select * from 住宿费余额 order by 学号")) + notices.texts();
     };
     const QStringList alone = written(false);
     EXPECT_EQ(alone, written(true));
+    EXPECT_TRUE(alone.contains(QStringLiteral("1|2|300")));
+    EXPECT_FALSE(alone.contains(QStringLiteral("10|1|200")));
     // What the cases are for: some in, the rest refused, warned or told apart.
     EXPECT_TRUE(alone.contains(QStringLiteral("14 %1 ").arg(int(Outcome::Kind::Done))));
     EXPECT_TRUE(alone.contains(QStringLiteral("16 %1 ").arg(int(Outcome::Kind::Done))));

@@ -260,13 +260,13 @@ QStringList statementsBackTo(bool onServer, int version)
 {
     using Schema::Table;
     QStringList sql;
-    // A later table may be what an earlier one refers to (a room's building): on a server its
-    // references go with it.
+    // The later tables, those that refer to others first; a later table may also be what an
+    // earlier one refers to (a room's building): on a server its references go with it.
     for (const Table &table : Schema::tables()) {
         if (table.since > version)
-            sql.append(QStringLiteral("drop table %1%2")
-                           .arg(quoteIdentifier(table.name),
-                                onServer ? QStringLiteral(" cascade") : QString()));
+            sql.prepend(QStringLiteral("drop table %1%2")
+                            .arg(quoteIdentifier(table.name),
+                                 onServer ? QStringLiteral(" cascade") : QString()));
     }
     const QList<Table> &then = Schema::tablesAt(version);
     if (!onServer) {

@@ -20,6 +20,14 @@ QString recordName(Record record)
         return QStringLiteral("用户");
     case Record::Settings:
         return QStringLiteral("办公室设置");
+    case Record::Term:
+        return QStringLiteral("学期");
+    case Record::Price:
+        return QStringLiteral("住宿费标准");
+    case Record::Charge:
+        return QStringLiteral("住宿费");
+    case Record::Payment:
+        return QStringLiteral("收费");
     case Record::Building:
         return QStringLiteral("楼栋");
     case Record::Database:
@@ -31,7 +39,8 @@ QString recordName(Record record)
 std::optional<Record> recordNamed(const QString &name)
 {
     for (const Record record : {Record::Student, Record::Room, Record::Type, Record::User,
-                                Record::Database, Record::Settings, Record::Building}) {
+                                Record::Database, Record::Settings, Record::Building, Record::Term,
+                                Record::Price, Record::Charge, Record::Payment}) {
         if (recordName(record) == name)
             return record;
     }
@@ -116,6 +125,10 @@ const Shape &withBuildings(Record record)
     case Record::User:
     case Record::Database:
     case Record::Settings:
+    case Record::Term:
+    case Record::Price:
+    case Record::Charge:
+    case Record::Payment:
         break;
     }
     return before(record);
@@ -165,6 +178,55 @@ const Shape &before(Record record)
         {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
          {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}},
         QStringLiteral("类型编号")};
+    // A term by its number, which never changes, its name among its fields.
+    static const Shape term{QStringLiteral("学期"),
+                            QStringLiteral("学期编号"),
+                            {{QStringLiteral("学期名称"), QStringLiteral("学期名称")},
+                             {QStringLiteral("开始日期"), QStringLiteral("开始日期")},
+                             {QStringLiteral("结束日期"), QStringLiteral("结束日期")}},
+                            QStringLiteral("学期编号")};
+    // A price is never edited: another for the same term takes its place.
+    static const Shape price{
+        QStringLiteral("住宿费标准"),
+        QStringLiteral("标准编号"),
+        {{QStringLiteral("房间类型"),
+          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
+                         "住宿费标准.类型编号) || '(' || 住宿费标准.类型编号 || ')', "
+                         "cast(住宿费标准.类型编号 as text))")},
+         {QStringLiteral("起始学期"),
+          QStringLiteral("coalesce((select m.学期名称 from 学期 m where m.学期编号 = "
+                         "住宿费标准.起始学期), cast(住宿费标准.起始学期 as text))")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))}},
+        QStringLiteral("标准编号")};
+    static const Shape charge{
+        QStringLiteral("住宿费用"),
+        QStringLiteral("费用编号"),
+        {{QStringLiteral("类别"), QStringLiteral("类别")},
+         {QStringLiteral("学期"), QStringLiteral("coalesce((select m.学期名称 from 学期 m where "
+                                                 "m.学期编号 = 住宿费用.学期编号), '')")},
+         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+         {QStringLiteral("姓名"), QStringLiteral("姓名")},
+         {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+         {QStringLiteral("房间类型"), QStringLiteral("类型名称")},
+         {QStringLiteral("起止"), QStringLiteral("起始日期 || ' - ' || 截止日期")},
+         {QStringLiteral("计费"), QStringLiteral("计费")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
+         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正费用 as text), '')")},
+         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}},
+        QStringLiteral("费用编号")};
+    static const Shape payment{
+        QStringLiteral("住宿费收支"),
+        QStringLiteral("收支编号"),
+        {{QStringLiteral("类别"), QStringLiteral("类别")},
+         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+         {QStringLiteral("姓名"), QStringLiteral("姓名")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
+         {QStringLiteral("日期"), QStringLiteral("日期")},
+         {QStringLiteral("方式"), QStringLiteral("coalesce(方式, '')")},
+         {QStringLiteral("收据号"), QStringLiteral("coalesce(cast(收据号 as text), '')")},
+         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正收支 as text), '')")},
+         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}},
+        QStringLiteral("收支编号")};
     static const Shape none;
     switch (record) {
     case Record::Student:
@@ -173,6 +235,14 @@ const Shape &before(Record record)
         return room;
     case Record::Type:
         return type;
+    case Record::Term:
+        return term;
+    case Record::Price:
+        return price;
+    case Record::Charge:
+        return charge;
+    case Record::Payment:
+        return payment;
     case Record::User:
     case Record::Database:
     case Record::Settings:
@@ -183,5 +253,13 @@ const Shape &before(Record record)
 }
 
 } // namespace
+
+QString moneyText(const QString &column)
+{
+    return QStringLiteral("case when %1 < 0 then '-' else '' end || cast(abs(%1) / 100 as text) "
+                          "|| '.' || case when abs(%1) % 100 < 10 then '0' else '' end || "
+                          "cast(abs(%1) % 100 as text)")
+        .arg(column);
+}
 
 } // namespace AuditLog

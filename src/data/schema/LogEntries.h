@@ -10,8 +10,21 @@
 // log write entries from.
 namespace AuditLog {
 
-enum class Record { Student, Room, Type, User, Database, Settings, Building };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 楼栋.
+enum class Record {
+    Student,
+    Room,
+    Type,
+    User,
+    Database,
+    Settings,
+    Building,
+    Term,
+    Price,
+    Charge,
+    Payment
+};
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 楼栋, 学期,
+// 住宿费标准, 住宿费 (a charge or its correction), 收费 (a payment, a refund, a reversal).
 QString recordName(Record record);
 std::optional<Record> recordNamed(const QString &name);
 
@@ -54,11 +67,14 @@ struct Shape
 };
 // For students, rooms, room types and buildings, as a database of the version logs them: from
 // buildingsVersion on a room is named as the user reads it ("3号楼 512"), also a student's, and
-// an edit tells a room's building and floor and a student's bed.
+// an edit tells a room's building and floor and a student's bed; and the fees' terms, prices,
+// charges and entries.
 const Shape &shapeOf(Record record, int version);
 const Shape &shapeOf(Record record); // of the newest version
 // The label of the field that names a row's room.
 inline const QString roomLabel = QStringLiteral("房间");
+// An amount in fen in the column as an entry shows it: 1234.50, -20.00.
+QString moneyText(const QString &column);
 // The columns an entry is written with, in order; an entry of a room has its identity too.
 inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
 inline const QString roomColumn = QStringLiteral("房间标识");

@@ -18,6 +18,7 @@ QString columnType(Kind kind, Dialect dialect)
     case Kind::OptionalInt16:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("smallint");
     case Kind::Serial:
+    case Kind::Number:
     case Kind::OptionalNumber:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("bigint");
     case Kind::Boolean:
@@ -27,6 +28,7 @@ QString columnType(Kind kind, Dialect dialect)
     case Kind::DateText:
     case Kind::PasswordHash:
     case Kind::OptionalDate:
+    case Kind::Date:
         break;
     }
     return sqlite ? QStringLiteral("TEXT") : QStringLiteral("text");
@@ -50,8 +52,14 @@ QString sqliteCheck(const Column &column)
         return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
                               "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'))")
             .arg(column.name);
+    if (column.kind == Kind::Date)
+        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB "
+                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
+            .arg(column.name);
     if (column.kind == Kind::OptionalNumber)
         return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
+    if (column.kind == Kind::Number)
+        return QStringLiteral("CHECK (typeof(%1) = 'integer')").arg(column.name);
     return QString();
 }
 
@@ -59,7 +67,7 @@ QString sqliteCheck(const Column &column)
 // as on a file.
 QString postgresCheck(const Column &column)
 {
-    if (column.kind == Kind::OptionalDate)
+    if (column.kind == Kind::OptionalDate || column.kind == Kind::Date)
         return QStringLiteral("CHECK (%1 IS NULL OR %1 ~ '^[0-9]{4}-[0-1][0-9]-[0-3][0-9]$')")
             .arg(quoteIdentifier(column.name));
     return QString();
@@ -82,6 +90,8 @@ QString sqliteTextCheck(const Column &column)
     case Kind::Boolean:
     case Kind::Serial:
     case Kind::OptionalDate: // its own check keeps it text
+    case Kind::Date:
+    case Kind::Number:
     case Kind::OptionalNumber:
         break;
     }
@@ -131,7 +141,7 @@ QString misfit(const Column &column, Dialect dialect)
 {
     const QString c = quoteIdentifier(column.name);
     if (dialect == Dialect::Postgres)
-        return column.kind == Kind::OptionalDate
+        return column.kind == Kind::OptionalDate || column.kind == Kind::Date
                    ? QStringLiteral("%1 !~ '^[0-9]{4}-[0-1][0-9]-[0-3][0-9]$'").arg(c)
                    : QStringLiteral("false");
     switch (column.kind) {
@@ -142,9 +152,14 @@ QString misfit(const Column &column, Dialect dialect)
     case Kind::Boolean:
         return QStringLiteral("%1 not in (0, 1)").arg(c);
     case Kind::Serial:
+    case Kind::Number:
         return QStringLiteral("typeof(%1) <> 'integer'").arg(c);
     case Kind::OptionalNumber:
         return QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(c);
+    case Kind::Date:
+        return QStringLiteral("not (typeof(%1) = 'text' and %1 glob "
+                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
+            .arg(c);
     case Kind::Text:
     case Kind::OptionalText:
     case Kind::DateText:
@@ -164,9 +179,11 @@ QString misfitText(Kind kind)
     case Kind::Boolean:
         return QStringLiteral("不是是/否值");
     case Kind::Serial:
+    case Kind::Number:
     case Kind::OptionalNumber:
         return QStringLiteral("不是整数");
     case Kind::OptionalDate:
+    case Kind::Date:
         return QStringLiteral("不是 yyyy-MM-dd 形式的日期");
     case Kind::OptionalText:
     case Kind::Text:
@@ -457,7 +474,10 @@ const QList<Table> &allTables()
           {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(), roomIdentityVersion},
           // The room's building by its name (none: 未分楼栋), and the bed, where known.
           {QStringLiteral("楼栋名称"), Kind::OptionalText, false, QString(), buildingsVersion},
-          {QStringLiteral("床位"), Kind::OptionalInt16, false, QString(), buildingsVersion}},
+          {QStringLiteral("床位"), Kind::OptionalInt16, false, QString(), buildingsVersion},
+          // The residence the stay is part of, which its fees go to: the 记录编号 of the stay
+          // the student moved in with; Null for that stay itself.
+          {QStringLiteral("住宿编号"), Kind::OptionalNumber, false, QString(), feesVersion}},
          staysVersion},
         // The role of each user name; its key makes a name one account.
         {QStringLiteral("用户角色"),
@@ -506,6 +526,90 @@ const QList<Table> &allTables()
           {QStringLiteral("楼栋性别"), Kind::OptionalText},
           {QStringLiteral("备注"), Kind::OptionalText}},
          buildingsVersion},
+        // The office's terms (or academic years, as it charges), the first and the last day of
+        // each; no two overlap.
+        {QStringLiteral("学期"),
+         {{QStringLiteral("学期编号"), Kind::Serial, true},
+          {QStringLiteral("学期名称"), Kind::Text},
+          {QStringLiteral("开始日期"), Kind::Date},
+          {QStringLiteral("结束日期"), Kind::Date}},
+         feesVersion},
+        // A room type's fee for a term (in fen), from the term named on until a later row's.
+        {QStringLiteral("住宿费标准"),
+         {{QStringLiteral("标准编号"), Kind::Serial, true},
+          {QStringLiteral("类型编号"), Kind::Int16},
+          {QStringLiteral("起始学期"), Kind::Number, false, QStringLiteral("学期.学期编号")},
+          {QStringLiteral("金额"), Kind::Number}},
+         feesVersion},
+        // What a residence is charged for a term, never changed once written: a part of a stay
+        // (its days, or months, at its type's fee; 生成), or a correction of such a part
+        // (冲正). The student, the room and the type as they were then.
+        {QStringLiteral("住宿费用"),
+         {{QStringLiteral("费用编号"), Kind::Serial, true},
+          {QStringLiteral("学期编号"), Kind::Number, false, QStringLiteral("学期.学期编号")},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("记录编号"), Kind::OptionalNumber},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("班级"), Kind::OptionalText},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber},
+          {QStringLiteral("类型编号"), Kind::Int16},
+          {QStringLiteral("类型名称"), Kind::Text},
+          {QStringLiteral("类别"), Kind::Text},
+          {QStringLiteral("起始日期"), Kind::Date},
+          {QStringLiteral("截止日期"), Kind::Date},
+          {QStringLiteral("计费"), Kind::Text},
+          {QStringLiteral("金额"), Kind::Number},
+          {QStringLiteral("冲正费用"), Kind::OptionalNumber, false,
+           QStringLiteral("住宿费用.费用编号")},
+          {QStringLiteral("说明"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("登记时间"), Kind::Text}},
+         feesVersion},
+        // Money a residence paid (缴费, with its receipt number), was paid back (退费), or an
+        // entry of either reversed (冲正): the amount is what it adds to what was paid.
+        {QStringLiteral("住宿费收支"),
+         {{QStringLiteral("收支编号"), Kind::Serial, true},
+          {QStringLiteral("类别"), Kind::Text},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("金额"), Kind::Number},
+          {QStringLiteral("日期"), Kind::Date},
+          {QStringLiteral("方式"), Kind::OptionalText},
+          {QStringLiteral("收据号"), Kind::OptionalNumber},
+          {QStringLiteral("冲正收支"), Kind::OptionalNumber, false,
+           QStringLiteral("住宿费收支.收支编号")},
+          {QStringLiteral("说明"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("登记时间"), Kind::Text}},
+         feesVersion},
+        // The next receipt number (one row): taken and moved on inside the payment's
+        // transaction, so that no number is given twice, nor again.
+        {QStringLiteral("收据号"),
+         {{QStringLiteral("键"), Kind::Int16, true}, {QStringLiteral("下一号"), Kind::Number}},
+         feesVersion},
+        // Each residence's sums, kept with every entry of it in the same transaction, for the
+        // lists: charged, paid, since when it owes, and the student as last charged.
+        {QStringLiteral("住宿费账户"),
+         {{QStringLiteral("住宿编号"), Kind::Number, true},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("班级"), Kind::OptionalText},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber},
+          {QStringLiteral("应缴"), Kind::Number},
+          {QStringLiteral("已缴"), Kind::Number},
+          {QStringLiteral("起欠日期"), Kind::OptionalDate}},
+         feesVersion},
+        // The balance of each living student's residence (charged minus paid), by 学号, so that
+        // the student list reads it with its rows; gone when the student moves out.
+        {QStringLiteral("住宿费余额"),
+         {{QStringLiteral("学号"), Kind::Int16, true},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("余额"), Kind::Number}},
+         feesVersion},
     };
     return all;
 }
@@ -553,6 +657,25 @@ const QList<Index> &allIndexes()
          true},
         {QStringLiteral("楼栋_楼栋名称"), QStringLiteral("楼栋"), QStringLiteral("楼栋名称"),
          buildingsVersion, QString(), true},
+        // The stays of a residence; a term's charges of each stay; each residence's entries
+        // and its account; a number's accounts; a term's name and a receipt's number are one
+        // row's.
+        {QStringLiteral("住宿记录_住宿编号"), QStringLiteral("住宿记录"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("学期_学期名称"), QStringLiteral("学期"), QStringLiteral("学期名称"),
+         feesVersion, QString(), true},
+        {QStringLiteral("住宿费标准_类型编号"), QStringLiteral("住宿费标准"),
+         QStringLiteral("类型编号"), feesVersion, QStringLiteral("起始学期"), true},
+        {QStringLiteral("住宿费用_学期编号"), QStringLiteral("住宿费用"),
+         QStringLiteral("学期编号"), feesVersion, QStringLiteral("记录编号")},
+        {QStringLiteral("住宿费用_住宿编号"), QStringLiteral("住宿费用"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("住宿费收支_住宿编号"), QStringLiteral("住宿费收支"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("住宿费收支_收据号"), QStringLiteral("住宿费收支"),
+         QStringLiteral("收据号"), feesVersion, QString(), true},
+        {QStringLiteral("住宿费账户_学号"), QStringLiteral("住宿费账户"), QStringLiteral("学号"),
+         feesVersion},
     };
     return all;
 }
@@ -626,6 +749,14 @@ QString reference(const Table &table, const Column &column)
 bool serverRightsCarryOver(Engine &db, EngineError *error)
 {
     return db.dialect() != Dialect::Postgres || ServerCode::install(db, serverRightsVersion, error);
+}
+
+// The stays of each residence linked; a server keeps the fees' rights and log as it keeps the
+// others'.
+bool feesCarryOver(Engine &db, EngineError *error)
+{
+    return linkStaysOfResidences(db, error) &&
+           (db.dialect() != Dialect::Postgres || ServerCode::install(db, feesVersion, error));
 }
 
 } // namespace
@@ -702,6 +833,11 @@ const QList<Version> &versions()
                         "按房间编号读出(301 为 3 层);各房间的学生按入住先后(再按学号)编床位,"
                         "超员房间多出的学生排在限住人数之后"),
          carryOverBuildings},
+        {feesVersion,
+         QStringLiteral("住宿费:学期、各房间类型自某学期起的住宿费标准、每学期的费用、缴费、退费"
+                        "和冲正(收据号按顺序给出,不重复)、每次住宿的账户;住宿记录加上住宿编号"
+                        "一列(入住及其后调换房间的各条记录同属一次住宿),已有的按调换房间连起来"),
+         feesCarryOver},
     };
     return all;
 }

@@ -88,6 +88,7 @@ enum class Table : quint8 {
     Settings = 0x10,
     Stays = 0x20,
     Buildings = 0x40,
+    Fees = 0x80, // terms, prices, charges, payments
 };
 Q_DECLARE_FLAGS(Tables, Table)
 

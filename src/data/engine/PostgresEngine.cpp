@@ -425,8 +425,14 @@ bool PostgresEngine::executeAll(const QList<Queued> &statements, Recordset *rows
     for (qsizetype i = 0; i < statements.size(); ++i) {
         if (preparing[size_t(i)]) {
             ResultPtr made(PQgetResult(connection));
-            if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK)
+            if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
                 m_statements[statements.at(i).sql].prepared.clear();
+                // What the server said of the statement, not that the rest was left unrun.
+                if (failedAt < 0 && made && PQresultStatus(made.get()) != PGRES_PIPELINE_ABORTED) {
+                    failedAt = int(i);
+                    failure = errorOf(connection, made.get(), statements.at(i).sql);
+                }
+            }
             if (made) {
                 while (PGresult *end = PQgetResult(connection))
                     PQclear(end);

@@ -179,7 +179,7 @@ TEST_F(StudentEditor, AMoveInTellsAGoneRoomAndAFailureApartFromATakenNumber)
          {DBCtrl::statementFailedText},
          QStringLiteral(
              "database or disk is full [insert into 学生信息 (学号, 姓名, 性别, 房间编号, "
-             "房间标识, 床位, 年龄, 日期) values (9, ?, ?, 102, ?, ?, 0, ?)]"),
+             "房间标识, 床位, 年龄, 电话, 班级, 日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)]"),
          {"101", "102"}},
         {"the disk full",
          QStringLiteral("drop trigger full"),

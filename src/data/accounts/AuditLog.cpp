@@ -152,14 +152,16 @@ bool added(Record record, const QString &column, const Value &value)
                               who(addedText, record) << value);
 }
 
-bool added(Record record, const QString &keys)
+bool added(Record record, const QList<Value> &keys)
 {
     if (!programWrites())
         return true;
     const Shape &shape = shapeOf(record);
-    return DBCtrl::ExecuteSQL(fromRows(record, QStringLiteral("%1 in (%2)").arg(shape.lookup, keys),
-                                       QStringLiteral("null"), shape.text()),
-                              who(addedText, record));
+    return DBCtrl::ExecuteSQL(
+        fromRows(record,
+                 QStringLiteral("%1 in (%2)").arg(shape.lookup, DBCtrl::placesFor(keys.size())),
+                 QStringLiteral("null"), shape.text()),
+        who(addedText, record) + keys);
 }
 
 bool addedWhere(Record record, const QString &condition, const QList<Value> &bound)

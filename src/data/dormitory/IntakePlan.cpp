@@ -257,30 +257,50 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     }
 }
 
+// The rooms by what a row may name them by, found once for the whole sheet: by number, and
+// by a building's name with the number run into it ("A1101" for A1 101).
+struct RoomIndex
+{
+    QHash<qint16, QList<const RoomState *>> byNumber;
+    QHash<QString, QList<const RoomState *>> byTyped;
+    QHash<BuildingId, QString> buildingNames;
+
+    explicit RoomIndex(const Dormitory &dormitory)
+    {
+        for (const auto &[id, name] : dormitory.buildings)
+            buildingNames.insert(id, name);
+        for (const RoomState &room : dormitory.rooms) {
+            byNumber[room.number].append(&room);
+            const QString name = buildingNames.value(room.building);
+            if (!name.isEmpty())
+                byTyped[name + roomName(QString(), room.number)].append(&room);
+        }
+    }
+};
+
 // The room a row names: its number in the building it names, or, without one, the room of
 // that number in no building, else the only room of that number in the buildings the intake
 // goes to (all when none); its name, or why there is none.
-const RoomState *roomNamed(const Entry &e, const Dormitory &dormitory, const Options &options,
-                           QString *problem)
+const RoomState *roomNamed(const Entry &e, const Dormitory &dormitory, const RoomIndex &index,
+                           const Options &options, QString *problem)
 {
     const qint16 number = *e.room;
     QString building = e.roomBuilding;
-    // A building named with the digits run into the number ("A1101" for A1 101) is read by
-    // the longest of the names the text starts with.
-    const QString typed = e.roomBuilding + QString::number(number);
     QList<const RoomState *> found;
-    for (const RoomState &room : dormitory.rooms) {
-        const QString shown = roomName(QString(), room.number);
-        QString name;
-        for (const auto &[id, buildingName] : dormitory.buildings) {
-            if (id == room.building)
-                name = buildingName;
+    if (building.isEmpty()) {
+        found = index.byNumber.value(number);
+    } else {
+        for (const RoomState *room : index.byNumber.value(number)) {
+            if (index.buildingNames.value(room->building) == building)
+                found.append(room);
         }
-        const bool named = !building.isEmpty() ? (name == building && room.number == number) ||
-                                                     (!name.isEmpty() && typed == name + shown)
-                                               : room.number == number;
-        if (named)
-            found.append(&room);
+        // A building named with the digits run into the number is read by the longest of the
+        // names the text starts with.
+        for (const RoomState *room :
+             index.byTyped.value(e.roomBuilding + QString::number(number))) {
+            if (!found.contains(room))
+                found.append(room);
+        }
     }
     std::sort(found.begin(), found.end(), [](const RoomState *a, const RoomState *b) {
         return std::pair(a->building.value(), a->number) <
@@ -406,11 +426,12 @@ QString sexOfRoom(const RoomState &room)
 void checkGivenRooms(QList<Entry> &entries, const Dormitory &dormitory, const Options &options,
                      QHash<RoomId, int> *taken)
 {
+    const RoomIndex index(dormitory);
     for (Entry &e : entries) {
         if (!e.included || !e.room)
             continue;
         QString problem;
-        const RoomState *room = roomNamed(e, dormitory, options, &problem);
+        const RoomState *room = roomNamed(e, dormitory, index, options, &problem);
         if (!room) {
             e.problems.append(problem);
             continue;

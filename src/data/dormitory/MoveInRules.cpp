@@ -6,6 +6,8 @@
 #include "data/dormitory/Occupancy.h"
 #include "data/store/OfficeSettings.h"
 
+#include <algorithm>
+
 namespace MoveInRules {
 
 namespace {
@@ -46,11 +48,11 @@ bool check(const Target &target, Found *found)
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral("select r.可否入住, r.使用性别, t.限住人数, %1, %2 from 房间信息 r left "
                            "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = ?")
-                .arg(Occupancy::countIn(
-                         QStringLiteral("r"),
-                         QString::number(target.student ? int(*target.student) : 32768)),
+                .arg(Occupancy::countIn(QStringLiteral("r"),
+                                        target.student ? QStringLiteral("?") : QString()),
                      roomNameSql(QStringLiteral("r"))),
-            {target.room}))
+            target.student ? QList<Value>{*target.student, target.room}
+                           : QList<Value>{target.room}))
         return false;
     if (Rs.recordCount() == 0)
         return true; // a room gone: the record operation says so
@@ -105,7 +107,12 @@ QString askedText(const Found &found)
 
 Outcome apply(const QList<Target> &targets, Consent consent)
 {
-    if (consent == Consent::AppliedToTheWhole)
+    // Nothing counted (an edit that keeps the room and the sex): no rule can stand in the way,
+    // and the rule is not read.
+    const bool counted = std::any_of(targets.cbegin(), targets.cend(), [](const Target &target) {
+        return target.counted.toInt() != 0;
+    });
+    if (consent == Consent::AppliedToTheWhole || !counted)
         return Outcome::done();
     const Rule now = rule();
     if (now == Rule::Accept || (now == Rule::Ask && consent == Consent::Given))

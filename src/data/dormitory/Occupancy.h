@@ -2,6 +2,7 @@
 
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
+#include "data/engine/Engine.h"
 #include "data/schema/Occupants.h"
 
 #include <QHash>
@@ -20,6 +21,8 @@ namespace Occupancy {
 // ends, in the order of their identities, so that another desk moving students into one of
 // them meanwhile waits, then counts this one's students too. False when it failed (told).
 bool holdRooms(const QList<RoomId> &rooms);
+// The statement that holds them, for work that sends it with others (DBCtrl::inOneExchange).
+Engine::Queued holdingRooms(const QList<RoomId> &rooms);
 // Every room, for work that may move students into any (an intake).
 bool holdEveryRoom();
 

@@ -27,6 +27,26 @@ namespace {
 
 std::unique_ptr<Connection> Conn;
 int transactionDepth = 0;
+// A server's transaction sends its changes with what comes next (a query, the commit) in one
+// round trip, begin included: a change's success is known only then, and the transaction is
+// told of a failure at that statement, before anything is committed. A file runs each at once.
+QList<Engine::Queued> waiting;
+
+bool holdsChanges()
+{
+    return Conn && Conn->engine() && Conn->engine()->dialect() == Engine::Dialect::Postgres;
+}
+
+// A change that can wait for the next statement: one that returns no rows to a query.
+bool canWait(const QString &sql)
+{
+    for (const QLatin1String word :
+         {QLatin1String("insert "), QLatin1String("update "), QLatin1String("delete ")}) {
+        if (QStringView(sql).startsWith(word))
+            return true;
+    }
+    return false;
+}
 
 NoticeHandler &noticeHandler()
 {
@@ -122,6 +142,8 @@ bool ensureOpen()
 
 void rollback()
 {
+    // What was never sent never took effect; a begin among it never began.
+    waiting.clear();
     if (Conn && Conn->state() == Connection::Open && !Conn->inAutocommit()) {
         Conn->execute(QStringLiteral("rollback"));
         Conn->clearError();
@@ -152,7 +174,11 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     if (transactionDepth > 0)
         return steps();
     for (int attempt = 1;; ++attempt) {
-        if (!ensureOpen() || !namedWhoWorks() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+        if (!ensureOpen() || !namedWhoWorks())
+            return failure();
+        if (holdsChanges())
+            waiting.append({Conn->engine()->beginWrite(isolation), {}});
+        else if (!ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return failure();
         ++transactionDepth;
         backedUp = false;
@@ -176,6 +202,43 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     }
 }
 
+bool inOneExchange(const QList<Engine::Queued> &statements, Engine::Isolation isolation,
+                   const Change &changes, Recordset *rows)
+{
+    if (transactionDepth > 0 || !Conn || Conn->state() != Connection::Open ||
+        Conn->engine()->dialect() != Engine::Dialect::Postgres || !Conn->inAutocommit() ||
+        Conn->named() != Session::user())
+        return false;
+    const QList<Engine::Queued> all =
+        QList<Engine::Queued>{{Conn->engine()->beginWrite(isolation), {}}} + statements +
+        QList<Engine::Queued>{{QStringLiteral("commit"), {}}};
+    if (!Conn->executeAll(all, rows)) {
+        const EngineError error = Conn->lastError();
+        Conn->clearError();
+        // The ordinary way connects afresh to a server that went away, and tells why.
+        if (error.kind == EngineError::Kind::ConnectionLost) {
+            Conn->close();
+            return false;
+        }
+        if (!Conn->inAutocommit()) {
+            Conn->execute(QStringLiteral("rollback"));
+            Conn->clearError();
+        }
+        return false;
+    }
+    tellChange(changes);
+    return true;
+}
+
+bool holdRows(const QString &sql, const QList<Value> &params)
+{
+    if (transactionDepth > 0 && holdsChanges() && ensureOpen()) {
+        waiting.append({sql, params});
+        return true;
+    }
+    return ExecuteSQL(sql, params);
+}
+
 bool inTransaction()
 {
     return transactionDepth > 0;
@@ -183,7 +246,7 @@ bool inTransaction()
 
 // Made inside the transaction, which already holds the write lock, so that nothing can change
 // between the backup and the deletion. It reads through a connection of its own.
-Outcome backedUpBefore(const QString &countRows)
+Outcome backedUpBefore(const QString &countRows, const QList<Value> &params)
 {
     Engine *engine = Conn->engine();
     if (!backupsBeforeDeleting || backedUp || !engine ||
@@ -191,7 +254,7 @@ Outcome backedUpBefore(const QString &countRows)
         return Outcome::done();
     // Counted past ExecuteSQL, which would replace Rs.
     Recordset count;
-    if (engine->execute(countRows, {}, &count, nullptr) && count.field(0).toInt() <= 1)
+    if (engine->execute(countRows, params, &count, nullptr) && count.field(0).toInt() <= 1)
         return Outcome::done();
     const QString database = ConnectionString::dataSource(Conn->connectionString());
     const Fallible<Backups::Made> made = Backups::make(database, Backups::Check::AsOpened);
@@ -344,8 +407,19 @@ bool ExecuteSQL(const QString &sql, const QList<Value> &params)
     if (!ensureOpen())
         return false;
     const bool isQuery = QStringView(sql).left(6) == QLatin1String("select");
+    if (transactionDepth > 0 && holdsChanges() && !isQuery && canWait(sql)) {
+        waiting.append({sql, params});
+        return true;
+    }
     Recordset result;
-    if (!Conn->execute(sql, params, isQuery ? &result : nullptr)) {
+    bool ran = true;
+    if (waiting.isEmpty()) {
+        ran = Conn->execute(sql, params, isQuery ? &result : nullptr);
+    } else {
+        waiting.append({sql, params});
+        ran = Conn->executeAll(std::exchange(waiting, {}), isQuery ? &result : nullptr);
+    }
+    if (!ran) {
         const EngineError error = Conn->lastError();
         Conn->clearError();
         const QString text = statementFailedTextFor(programDatabase(Separator::WhenMissing), error);
@@ -376,6 +450,7 @@ bool select(const QString &sql, const QList<Value> &params, Recordset *rows)
 
 void CloseConn()
 {
+    waiting.clear();
     if (Conn && Conn->state() == Connection::Open)
         Conn->close();
     if (Rs.state() == Recordset::Open)

@@ -63,10 +63,10 @@ const struct
      1.2},
     {"peak RSS at the login window / minimal Qt program", "BM_StartToLoginWindow", "rss_ratio",
      1.25},
-    {"read of every field, 1,000 students / sqlite3 loop", "BM_ReadEveryField/1000", "ratio", 1.15},
-    {"read of every field, 8,000 students / sqlite3 loop", "BM_ReadEveryField/8000", "ratio", 1.15},
+    {"read of every field, 1,000 students / sqlite3 loop", "BM_ReadEveryField/1000", "ratio", 1.1},
+    {"read of every field, 8,000 students / sqlite3 loop", "BM_ReadEveryField/8000", "ratio", 1.1},
     {"read of every field, 32,767 students / sqlite3 loop", "BM_ReadEveryField/32767", "ratio",
-     1.15},
+     1.1},
     {"student list refill / the read alone", "BM_RefillStudentList", "ratio", 0.65},
     // What the window test of such a name held it to; its floor is the same list without it.
     {"student list with a name of 4,000,000 characters (ms)", "BM_OpenStudentListWithAHugeName", "",

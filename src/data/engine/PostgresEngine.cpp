@@ -322,6 +322,7 @@ bool PostgresEngine::run(const Statement &statement, const QList<Value> &params,
     }
     RecordsetBuilder builder(names);
     const int count = PQntuples(result.get());
+    builder.reserve(qsizetype(count) * columns, 0);
     for (int r = 0; r < count; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (PQgetisnull(result.get(), r, c)) {

@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -172,39 +171,6 @@ BENCHMARK(BM_AddStuInfo1000WithoutStays)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7);
-
-// Move-ins with their stays and without, in turns on fresh copies of the file, so that the
-// disk's moods (other programs writing) fall on both alike: the iteration's time is that of
-// the move-ins with their stays; the counters give those without and the ratio of the two.
-void BM_MoveInWithStayBesideOneWithout(benchmark::State &state)
-{
-    double with = 0, without = 0;
-    int round = 0;
-    for (auto _ : state) {
-        double took[2] = {0, 0};
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool stays = (turn + round) % 2 == 0;
-            useCopyOf(roomsOnlyPath());
-            DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
-            Stays::setKept(stays);
-            QElapsedTimer timer;
-            timer.start();
-            moveIn(state, 200);
-            took[stays ? 0 : 1] = double(timer.nsecsElapsed()) / 1e6;
-        }
-        ++round;
-        with += took[0];
-        without += took[1];
-        state.SetIterationTime(took[0] / 1000.0);
-    }
-    Stays::setKept(true);
-    state.counters["without_ms"] = without / round;
-    state.counters["ratio"] = with / without;
-}
-BENCHMARK(BM_MoveInWithStayBesideOneWithout)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
 
 void BM_MoveInWithAndWithoutItsLogEntry(benchmark::State &state)
 {

@@ -189,13 +189,43 @@ public:
     // UTF-8 bytes, kept as they are until the cell is read.
     void addText(const char *utf8, qsizetype size)
     {
-        Recordset::Pool &pool = m_storage->pool;
-        const qsizetype at = pool.size;
+        const qsizetype at = pooled(utf8, size);
         m_storage->cells.push_back({at, qint32(size), Value::Type::Text});
-        if (at + size > pool.capacity)
-            pool.reserve(qMax(2 * pool.capacity, at + size + 4096));
-        std::memcpy(pool.bytes + at, utf8, size_t(size));
-        pool.size = at + size;
+    }
+    // A whole row's cells at once, for an engine that reads a row at a time: room for the row
+    // is made once and each cell written in place, Null until it is set. Valid until the next
+    // row is added.
+    class Row
+    {
+    public:
+        void setInteger(int column, qint64 number)
+        {
+            m_cells[column] = {number, 0, Value::Type::Integer};
+        }
+        void setBoolean(int column, bool flag)
+        {
+            m_cells[column] = {flag ? 1 : 0, 0, Value::Type::Boolean};
+        }
+        void setText(int column, const char *utf8, qsizetype size)
+        {
+            m_cells[column] = {m_builder->pooled(utf8, size), qint32(size), Value::Type::Text};
+        }
+
+    private:
+        friend class RecordsetBuilder;
+        Row(RecordsetBuilder *builder, Recordset::Cell *cells) : m_builder(builder), m_cells(cells)
+        {
+        }
+        RecordsetBuilder *m_builder;
+        Recordset::Cell *m_cells;
+    };
+    Row addRow()
+    {
+        std::vector<Recordset::Cell> &cells = m_storage->cells;
+        const size_t at = cells.size();
+        cells.resize(at + size_t(m_rows.m_columns));
+        ++m_rows.m_rowCount;
+        return Row(this, cells.data() + at);
     }
     void endRow() { ++m_rows.m_rowCount; }
     qsizetype cells() const { return qsizetype(m_storage->cells.size()); }
@@ -203,6 +233,38 @@ public:
     Recordset finish();
 
 private:
+    // Where the bytes went in the pool. Most cells' texts are short: those are copied in a few
+    // moves rather than by a call.
+    qsizetype pooled(const char *utf8, qsizetype size)
+    {
+        Recordset::Pool &pool = m_storage->pool;
+        const qsizetype at = pool.size;
+        if (at + size > pool.capacity)
+            pool.reserve(qMax(2 * pool.capacity, at + size + 4096));
+        char *to = pool.bytes + at;
+        if (size > 16) {
+            std::memcpy(to, utf8, size_t(size));
+        } else if (size >= 8) {
+            quint64 head, tail;
+            std::memcpy(&head, utf8, 8);
+            std::memcpy(&tail, utf8 + size - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + size - 8, &tail, 8);
+        } else if (size >= 4) {
+            quint32 head, tail;
+            std::memcpy(&head, utf8, 4);
+            std::memcpy(&tail, utf8 + size - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
+        } else if (size > 0) {
+            to[0] = utf8[0];
+            to[size / 2] = utf8[size / 2];
+            to[size - 1] = utf8[size - 1];
+        }
+        pool.size = at + size;
+        return at;
+    }
+
     Recordset m_rows;
     std::shared_ptr<Recordset::Storage> m_storage;
 };

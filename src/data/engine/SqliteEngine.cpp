@@ -186,25 +186,34 @@ int fetch(sqlite3_stmt *stmt, Recordset *rows, Extent *extent)
     builder.reserve(extent->cells, extent->textBytes);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        RecordsetBuilder::Row row = builder.addRow();
         for (int c = 0; c < columns; ++c) {
             // Each cell taken once from the row and read from there: the connection is this
             // thread's alone, and each sqlite3_column_ call would look the cell up again.
             sqlite3_value *cell = sqlite3_column_value(stmt, c);
             const ColumnKind kind = kinds[size_t(c)];
+            if (kind == ColumnKind::Text) {
+                // Any value of a text column in its text form; no text only for Null (or
+                // an empty blob, which reads as an empty text).
+                if (const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell)))
+                    row.setText(c, text, sqlite3_value_bytes(cell));
+                else if (sqlite3_value_type(cell) != SQLITE_NULL)
+                    row.setText(c, "", 0);
+                continue;
+            }
             const int storage = sqlite3_value_type(cell);
-            if (storage == SQLITE_NULL) {
-                builder.addNull();
-            } else if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean) {
-                builder.addBoolean(sqlite3_value_int64(cell) != 0);
-            } else if (storage == SQLITE_INTEGER && kind != ColumnKind::Text) {
-                builder.addInteger(sqlite3_value_int64(cell));
+            if (storage == SQLITE_NULL)
+                continue;
+            if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean) {
+                row.setBoolean(c, sqlite3_value_int64(cell) != 0);
+            } else if (storage == SQLITE_INTEGER) {
+                row.setInteger(c, sqlite3_value_int64(cell));
             } else {
-                // Text columns, and any value that is no integer, in its text form.
+                // Any value that is no integer, in its text form.
                 const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
-                builder.addText(text ? text : "", sqlite3_value_bytes(cell));
+                row.setText(c, text ? text : "", sqlite3_value_bytes(cell));
             }
         }
-        builder.endRow();
     }
     if (rc == SQLITE_DONE) {
         *extent = {builder.cells(), builder.textBytes()};

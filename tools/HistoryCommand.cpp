@@ -57,10 +57,9 @@ int runHistory(const Invocation &invocation)
         err(message);
         return 2;
     }
-    const std::shared_ptr<Engine> db = openLocation(location);
+    const std::shared_ptr<Engine> db = openForReadingOnce(location);
     if (!db)
         return 1;
-    readingOnce(*db);
     EngineError error;
     int version = 0;
     if (!Schema::storedVersion(*db, &version, &error) || version < Schema::staysVersion) {

@@ -67,7 +67,7 @@ const struct
     {"read of every field, 8,000 students / sqlite3 loop", "BM_ReadEveryField/8000", "ratio", 1.1},
     {"read of every field, 32,767 students / sqlite3 loop", "BM_ReadEveryField/32767", "ratio",
      1.1},
-    {"student list refill / the read alone", "BM_RefillStudentList", "ratio", 0.65},
+    {"student list refill / the read alone", "BM_RefillStudentList", "ratio", 0.6},
     // What the window test of such a name held it to; its floor is the same list without it.
     {"student list with a name of 4,000,000 characters (ms)", "BM_OpenStudentListWithAHugeName", "",
      3000},

@@ -453,29 +453,28 @@ public:
     }
     void appendText(int column, QByteArray *out) const override
     {
-        switch (type(column)) {
-        case Value::Type::Null:
+        // The cell taken from the row once, as the snapshot's fill does: each sqlite3_column_
+        // call would look it up again.
+        sqlite3_value *cell = sqlite3_column_value(m_stmt.get(), column);
+        const int storage = sqlite3_value_type(cell);
+        if (storage == SQLITE_NULL)
             return;
-        case Value::Type::Boolean:
-            out->append(sqlite3_column_int64(m_stmt.get(), column) ? "True" : "False");
+        const ColumnKind kind = m_kinds[size_t(column)];
+        if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean) {
+            out->append(sqlite3_value_int64(cell) ? "True" : "False");
             return;
-        case Value::Type::Integer:
+        }
+        if (storage == SQLITE_INTEGER && kind != ColumnKind::Text) {
             // Read as the number it is: a conversion to text would change what the statement
             // says of the cell's type.
-            {
-                char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits,
-                                               sqlite3_column_int64(m_stmt.get(), column))
-                                     .ptr;
-                out->append(digits, end - digits);
-                return;
-            }
-        case Value::Type::Text:
-            break;
+            char digits[24];
+            const auto end =
+                std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(cell)).ptr;
+            out->append(digits, end - digits);
+            return;
         }
-        const auto *text =
-            reinterpret_cast<const char *>(sqlite3_column_text(m_stmt.get(), column));
-        out->append(text ? text : "", sqlite3_column_bytes(m_stmt.get(), column));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        out->append(text ? text : "", sqlite3_value_bytes(cell));
     }
 
 private:

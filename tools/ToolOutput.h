@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 // What the tool prints: results on standard output, what went wrong on standard error.
 void out(const QString &text);
@@ -46,7 +47,7 @@ private:
     QList<bool> m_numbers;
     QList<int> m_widths;
     QList<bool> m_used;
-    QByteArray m_rows; // each cell: its bytes' count and width (4 and 2 bytes), its bytes
+    std::string m_rows; // each cell: its bytes' count and width (4 and 2 bytes), its bytes
     int m_column = 0;
     std::unique_ptr<Spill> m_spill;
     qint64 m_count = 0;

@@ -8,13 +8,17 @@
 
 #include "common/MessageBox.h"
 #include "data/accounts/AuditLog.h"
+#include "data/dormitory/Beds.h"
 #include "data/dormitory/Stays.h"
 #include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -171,6 +175,47 @@ BENCHMARK(BM_AddStuInfo1000WithoutStays)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7);
+
+// 200 move-ins with something they write and without it (set(false)), in turns on fresh
+// copies of the file, so that the disk's moods (other programs writing) fall on both alike:
+// the iteration's time is that of the move-ins with it; the counters give those without and
+// the ratio of the two.
+void moveInsBesideOnesWithout(benchmark::State &state, const std::function<void(bool)> &set)
+{
+    double with = 0, without = 0;
+    int round = 0;
+    for (auto _ : state) {
+        double took[2] = {0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool on = (turn + round) % 2 == 0;
+            useCopyOf(roomsOnlyPath());
+            DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
+            set(on);
+            QElapsedTimer timer;
+            timer.start();
+            moveIn(state, 200);
+            took[on ? 0 : 1] = double(timer.nsecsElapsed()) / 1e6;
+        }
+        ++round;
+        with += took[0];
+        without += took[1];
+        state.SetIterationTime(took[0] / 1000.0);
+    }
+    set(true);
+    state.counters["floor_ms"] = without / round;
+    state.counters["ratio"] = with / without;
+}
+
+// Each given the lowest free bed of the room, beside move-ins that give none, as before rooms
+// had beds.
+void BM_MoveInWithBedBesideOneWithout(benchmark::State &state)
+{
+    moveInsBesideOnesWithout(state, [](bool on) { Beds::setGiven(on); });
+}
+BENCHMARK(BM_MoveInWithBedBesideOneWithout)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_MoveInWithAndWithoutItsLogEntry(benchmark::State &state)
 {

@@ -2,11 +2,13 @@
 // type through the room manager, listing many rooms, sorting and finding in the student list.
 
 #include "BenchDatabase.h"
+#include "FeesDatabase.h"
 #include "Floor.h"
 
 #include "common/FindDialog.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
+#include "data/base/Session.h"
 #include "data/dormitory/Stays.h"
 #include "data/dormitory/Students.h"
 #include "data/files/Backups.h"
@@ -14,6 +16,7 @@
 #include "data/store/DBCtrl.h"
 #include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
+#include "forms/FrmOwing.h"
 #include "forms/FrmRoom.h"
 
 #include <benchmark/benchmark.h>
@@ -59,6 +62,40 @@ void BM_RefillStudentList(benchmark::State &state)
     state.counters["rows"] = window->LstStuInfo->model()->rowCount();
     Forms::destroyAll();
 }
+// 欠费名单 of 30,000 students who all owe, from the click on "所有班级" to the list painted,
+// beside the student list refilled with the same students (its balances shown), in turns.
+void BM_OwingWindowAgainstStudentList(benchmark::State &state)
+{
+    useCopyOf(chargedFeesDormitory());
+    Session::setUser(QStringLiteral("admin"));
+    Session::setRole(Session::Role::Administrator);
+    FrmMain *students = showStudentList();
+    const int all = students->LstStuInfo->model()->rowCount();
+    FrmOwing *owing = Forms::show<FrmOwing>();
+    QCoreApplication::processEvents();
+    if (owing->LstOwing->model()->rowCount() != all || owing->CbxClass->count() < 2) {
+        std::fprintf(stderr, "not everybody owes\n");
+        std::exit(1);
+    }
+    timeAgainstFloor(
+        state,
+        [owing, all] {
+            choose(owing->CbxClass, 1); // one class first, so that every refill has work to do
+            const double ms = millisecondsOf([&] { choose(owing->CbxClass, 0); });
+            if (owing->LstOwing->model()->rowCount() != all)
+                std::exit(1);
+            return ms;
+        },
+        [students, all] { return refillTheStudentList(students, all); }, 2);
+    Forms::destroyAll();
+}
+BENCHMARK(BM_OwingWindowAgainstStudentList)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_RefillStudentList)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

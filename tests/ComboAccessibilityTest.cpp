@@ -6,11 +6,16 @@
 #include "support/FormTest.h"
 
 #include "forms/Form1.h"
+#include "forms/FrmChargeTerm.h"
+#include "forms/FrmFeeTerms.h"
+#include "forms/FrmFees.h"
 #include "forms/FrmIntake.h"
 #include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmMoveOut.h"
+#include "forms/FrmOccupancy.h"
+#include "forms/FrmOwing.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
@@ -120,6 +125,25 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         {"FrmLog",
          [&](TestDatabase &) { return opened(Forms::show<FrmLog>()); },
          {"CbxUser", "CbxRecord"}},
+        {"FrmFees",
+         [&](TestDatabase &) { return opened(Forms::get<FrmFees>(qint16(1))); },
+         {"CbxHow"}},
+        {"FrmChargeTerm",
+         [&](TestDatabase &) {
+             Fees::addTerm(QStringLiteral("第一学期"), QDate(2026, 9, 1), QDate(2027, 1, 31));
+             Fees::addTerm(QStringLiteral("第二学期"), QDate(2027, 2, 20), QDate(2027, 7, 10));
+             return opened(Forms::get<FrmChargeTerm>());
+         },
+         {"CbxTerm"}},
+        {"FrmFeeTerms",
+         [&](TestDatabase &) { return opened(Forms::get<FrmFeeTerms>()); },
+         {"CbxType", "CbxFromTerm"}},
+        {"FrmOwing",
+         [&](TestDatabase &) { return opened(Forms::show<FrmOwing>()); },
+         {"CbxBuilding", "CbxClass"}},
+        {"FrmOccupancy",
+         [&](TestDatabase &) { return opened(Forms::show<FrmOccupancy>()); },
+         {"CbxFeeTerm"}},
         {"FrmMoveOut",
          [&](TestDatabase &) { return opened(Forms::show<FrmMoveOut>()); },
          {"CbxClass"}},

@@ -28,24 +28,6 @@ constexpr int before = Schema::registrarNumberVersion; // the last release's ver
 static_assert(Schema::serverRightsVersion == before + 1);
 static_assert(Schema::roomIdentityVersion == before + 2);
 
-// Every value of the tables of a version, each as an SQL literal (the same text: the same
-// bytes), every row in an order of its own values.
-QStringList dumpAt(const QString &file, int version)
-{
-    QStringList dump;
-    for (const Schema::Table &table : Schema::tablesAt(version)) {
-        QStringList values;
-        for (const QString &column : table.columnNames())
-            values.append(QStringLiteral("quote(%1)").arg(quoteIdentifier(column)));
-        const QString all = values.join(QStringLiteral(", "));
-        dump.append(table.name);
-        dump += fileRows(
-            file,
-            QStringLiteral("select %1 from %2 order by %1").arg(all, quoteIdentifier(table.name)));
-    }
-    return dump;
-}
-
 // What refers to a room by its identity that does not name the room of its number.
 const QString misLinked = QStringLiteral(
     "select (select count(*) from 学生信息 s where s.房间标识 is null or not exists (select 1 from "
@@ -119,8 +101,8 @@ TEST(RoomIdentity, TheLastReleasesFileKeepsEveryRowAndByteAndItsRoomsAndWhatName
 
     const ToolRun upgrade = runTool({QStringLiteral("upgrade"), file});
     ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
-    EXPECT_TRUE(upgrade.out.contains(
-        QStringLiteral("从版本 5 升级到版本 %1").arg(Schema::roomIdentityVersion)))
+    EXPECT_TRUE(
+        upgrade.out.contains(QStringLiteral("从版本 5 升级到版本 %1").arg(Schema::newestVersion())))
         << upgrade.out.toStdString();
     EXPECT_EQ(dumpAt(file, before), was) << "every row and byte of the last release";
     const QList<Backups::Backup> backups = Backups::list(file);
@@ -142,7 +124,7 @@ TEST(RoomIdentity, TheLastReleasesFileKeepsEveryRowAndByteAndItsRoomsAndWhatName
 
     const ToolRun check = runTool({QStringLiteral("check"), file});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-    EXPECT_TRUE(check.out.contains(QStringLiteral("版本: %1").arg(Schema::roomIdentityVersion)))
+    EXPECT_TRUE(check.out.contains(QStringLiteral("版本: %1").arg(Schema::newestVersion())))
         << check.out.toStdString();
     EXPECT_FALSE(check.out.contains(QStringLiteral("注意")) ||
                  check.out.contains(QStringLiteral("错误")))

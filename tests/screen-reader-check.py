@@ -255,6 +255,15 @@ def check_controls_named(window, title):
                       "%s: %r is named by its label %r" % (title, name, label))
 
 
+def money(fen):
+    """An amount in fen as the lists show it: ¥1,234.50, -¥20.00; nothing for none."""
+    if fen is None:
+        return ""
+    sign = "-" if fen < 0 else ""
+    yuan, cents = divmod(abs(fen), 100)
+    return "%s¥%s.%02d" % (sign, "{:,}".format(yuan), cents)
+
+
 # ---- the checks ---------------------------------------------------------------------------
 
 def run(program, database):
@@ -263,10 +272,11 @@ def run(program, database):
     rooms = {number: (kind, sex, bool(usable), str(beds)) for number, kind, sex, usable, beds in
              data.execute("select 房间编号, 类型名称, 使用性别, 可否入住, 限住人数 from 房间信息 "
                           "join 房间类型 on 房间类型 = 类型编号")}
-    students = {(str(no), name, str(room), sex, grade or "", phone or "", date, registrar or "")
-                for no, name, room, sex, grade, phone, date, registrar in data.execute(
-                    "select 学号, 姓名, 房间编号, 性别, 班级, 电话, 日期, 学籍号 from 学生信息 "
-                    "left join 学生学籍号 using (学号)")}
+    students = {(str(no), name, str(room), sex, grade or "", phone or "", date, registrar or "",
+                 money(balance))
+                for no, name, room, sex, grade, phone, date, registrar, balance in data.execute(
+                    "select 学号, 姓名, 房间编号, 性别, 班级, 电话, 日期, 学籍号, 余额 from 学生信息 "
+                    "left join 学生学籍号 using (学号) left join 住宿费余额 using (学号)")}
     data.close()
 
     # The login: its boxes by their names, typed into through the interface, and 确定 pressed.
@@ -306,7 +316,8 @@ def run(program, database):
     listed = named(main, Atspi.Role.TREE, "学生信息")
     if check(listed is not None, "the student list's list 学生信息"):
         headers, rows = table_rows(listed)
-        check(headers == ["学号", "姓名", "房间", "性别", "班级", "电话", "入住时间", "学籍号"],
+        check(headers == ["学号", "姓名", "房间", "性别", "班级", "电话", "入住时间", "学籍号",
+                          "余额"],
               "学生信息's columns: %s" % headers)
         check(len(rows) == len(students) and set(rows) == students,
               "学生信息 reads every student as stored (%d rows, %d students)" % (

@@ -22,6 +22,8 @@ public:
     QAction *users, *auditLog;
     // Students in and out in batches; the settings every desk shares.
     QAction *intake, *moveOut, *officeSettings;
+    // The fees: a student's payments, a term's charges, who owes, the terms and prices.
+    QAction *fees, *chargeTerm, *owing, *feeTerms;
 
     void formLoad() override;
 

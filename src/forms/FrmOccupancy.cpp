@@ -9,6 +9,7 @@
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
 #include "data/base/LongTexts.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/StayHistory.h"
 #include "data/dormitory/Stays.h"
 #include "data/store/DBCtrl.h"
@@ -19,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -227,6 +229,26 @@ FrmOccupancy::FrmOccupancy()
     moves->addWidget(LblMovesMessage);
     moves->addWidget(TabMoves, 1);
 
+    FrameFees = new QGroupBox(QStringLiteral("住宿费(按学期)"), this);
+    FrameFees->setObjectName(QStringLiteral("FrameFees"));
+    auto *feeTerm = new QGridLayout;
+    CbxFeeTerm = new QComboBox(FrameFees);
+    CbxFeeTerm->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    addLabelledField(feeTerm, "LblFeeTerm", QStringLiteral("学期:"), CbxFeeTerm, "CbxFeeTerm", 0,
+                     0);
+    feeTerm->setColumnStretch(2, 1);
+    auto *feePage = new QWidget(FrameFees);
+    feePage->setAccessibleName(QStringLiteral("住宿费合计"));
+    m_feeTotals = new TextTableModel(this);
+    LstFeeTotals = tableView(feePage, "LstFeeTotals", m_feeTotals);
+    ListExport::attach(LstFeeTotals, QStringLiteral("住宿费-按楼栋和房间类型"),
+                       Qt::WidgetWithChildrenShortcut);
+    auto *fees = new QVBoxLayout(FrameFees);
+    fees->addLayout(feeTerm);
+    fees->addWidget(feePage, 1);
+    FrameFees->hide(); // until there are terms
+    connect(CbxFeeTerm, &QComboBox::activated, this, [this] { UpdateFees(); });
+
     FrameChart = new QGroupBox(QStringLiteral("各类型床位"), this);
     FrameChart->setObjectName(QStringLiteral("FrameChart"));
     ChartBeds = new QChartView(FrameChart);
@@ -268,6 +290,7 @@ FrmOccupancy::FrmOccupancy()
     // The lists grow to their rows before the chart gets what is left.
     layout->addLayout(m_middle, 100);
     layout->addWidget(FrameMoves, 60);
+    layout->addWidget(FrameFees, 40);
     layout->addWidget(FrameChart, 1);
     layout->addLayout(buttons);
     arrange();
@@ -326,6 +349,59 @@ void FrmOccupancy::UpdateReport()
     m_when = Clock::now();
     showReport();
     UpdateMoves();
+    UpdateFees();
+}
+
+void FrmOccupancy::UpdateFees()
+{
+    const Fallible<QList<Fees::Term>> terms = Fees::terms();
+    if (!terms)
+        return;
+    qint64 chosen = CbxFeeTerm->currentData().toLongLong();
+    if (CbxFeeTerm->currentIndex() < 0) {
+        if (const Fallible<std::optional<Fees::Term>> current = Fees::currentTerm();
+            current && *current)
+            chosen = (*current)->id;
+    }
+    CbxFeeTerm->clear();
+    for (const Fees::Term &term : *terms)
+        CbxFeeTerm->addItem(term.name, term.id);
+    const int at = CbxFeeTerm->findData(chosen);
+    CbxFeeTerm->setCurrentIndex(at >= 0 ? at : CbxFeeTerm->count() - 1);
+    FrameFees->setVisible(!terms->isEmpty());
+    m_feeTermShown.clear();
+    if (terms->isEmpty()) {
+        m_feeTotals->setTable(TextTable());
+        return;
+    }
+    const Fallible<Fees::TermTotals> totals = Fees::totals(CbxFeeTerm->currentData().toLongLong());
+    if (!totals)
+        return;
+    bool buildings = false;
+    for (const Fees::TermTotals::Line &line : totals->lines)
+        buildings = buildings || !line.building.isEmpty();
+    TextTable table;
+    table.headers = {QStringLiteral("房间类型"), QStringLiteral("人数"), QStringLiteral("应缴"),
+                     QStringLiteral("已缴"), QStringLiteral("欠费")};
+    table.numberColumns = {false, true, false, false, false};
+    if (buildings) {
+        table.headers.prepend(QStringLiteral("楼栋"));
+        table.numberColumns.prepend(false);
+    }
+    const auto row = [buildings](const Fees::TermTotals::Line &line, const QString &type) {
+        QStringList cells{type, QString::number(line.accounts), line.charged.shown(),
+                          line.paid.shown(), line.owed().shown()};
+        if (buildings)
+            cells.prepend(line.building);
+        return cells;
+    };
+    for (const Fees::TermTotals::Line &line : totals->lines)
+        table.rows.append(row(line, line.typeName));
+    table.rows.append(row(totals->total, QStringLiteral("合计")));
+    table.endsWithTotal = true;
+    m_feeTotals->setTable(table);
+    fitColumns(LstFeeTotals);
+    m_feeTermShown = totals->term.name;
 }
 
 void FrmOccupancy::UpdateMoves()
@@ -491,6 +567,10 @@ ReportDocument FrmOccupancy::printout() const
                             QStringLiteral(")"));
         document.addTable(m_movesByMonth->table());
         document.addTable(m_movesByType->table());
+    }
+    if (!m_feeTermShown.isEmpty()) {
+        document.addHeading(QStringLiteral("住宿费(") + m_feeTermShown + QStringLiteral(")"));
+        document.addTable(m_feeTotals->table());
     }
     document.addHeading(FrameIssues->title());
     if (m_report.issues.isEmpty())

@@ -11,6 +11,7 @@
 class QChart;
 class QChartView;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -55,6 +56,11 @@ public:
     QLabel *LblMovesMessage;
     QTabWidget *TabMoves;
     QTreeView *LstMovesByMonth, *LstMovesByType;
+    // A term's fees: charged, paid and owed per building and type; shown once there are terms.
+    QGroupBox *FrameFees;
+    QComboBox *CbxFeeTerm;
+    QTreeView *LstFeeTotals;
+    void UpdateFees();
     QChartView *ChartBeds;
     QCheckBox *ChkChart;
     QPushButton *BtnRefresh, *BtnPreview, *BtnPrint, *BtnPdf, *BtnReturn;
@@ -74,12 +80,16 @@ private:
     OccupancyReport m_report;
     StayMoves m_moves;
     QDateTime m_when;
-    TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType;
+    TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType,
+        *m_feeTotals;
+    QString m_feeTermShown; // the term of the totals shown; empty when none are
     QGridLayout *m_top, *m_middle;
     // Figures of data that another window changed are figures no more.
     DBCtrl::Subscription m_changes{[this](const DBCtrl::Change &change) {
         if (change.tables & (DBCtrl::Table::Students | DBCtrl::Table::Rooms | DBCtrl::Table::Types |
                              DBCtrl::Table::Stays))
             UpdateReport();
+        else if (change.tables & DBCtrl::Table::Fees)
+            UpdateFees();
     }};
 };

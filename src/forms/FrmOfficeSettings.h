@@ -10,8 +10,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// 办公室设置…: what every desk of the office shares. Now one setting: what a move-in and an
-// edit of a student do with a room that is closed, used for the other sex, or full.
+// 办公室设置…: what every desk of the office shares: what a move-in and an edit of a student
+// do with a room that is closed, used for the other sex, or full; and how fees go (by term or
+// academic year; a stay's part of a term by days, by whole months, or no change during it).
 class FrmOfficeSettings : public Form<QDialog>
 {
 public:
@@ -19,8 +20,9 @@ public:
 
     void formLoad() override;
 
-    QGroupBox *FrameRule;
+    QGroupBox *FrameRule, *FrameFees;
     QRadioButton *OptAccept, *OptAsk, *OptRefuse;
+    QRadioButton *OptByTerm, *OptByYear, *OptByDays, *OptByMonths, *OptNoChange;
     QLabel *LblShared;
     QPushButton *BtnOK, *BtnCancel;
 

@@ -52,6 +52,8 @@ public:
     QGroupBox *FrameFilter, *FrameStays;
     QLineEdit *TxtStuNo, *TxtStuName, *TxtStuClass, *TxtRoomNo, *TxtFrom, *TxtTo;
     QLabel *LblMessage, *LblResultSum;
+    // The fees of the selected stay's residence: charged, paid, what is owed.
+    QLabel *LblBalance;
     QPushButton *BtnQuery, *BtnAll, *BtnPreview, *BtnPrint, *BtnPdf, *BtnClose;
     ReportView *LstStays;
 
@@ -67,6 +69,7 @@ private:
     // Asks first when the list is long to print.
     bool worthPrinting();
     QString filterText() const;
+    void showBalance();
 
     FindDialog *m_find;
     StayHistory::Filter m_filter; // of the rows listed

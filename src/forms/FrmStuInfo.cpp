@@ -1,5 +1,6 @@
 #include "FrmStuInfo.h"
 
+#include "common/FeeLists.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/MoveInCheck.h"
@@ -7,6 +8,7 @@
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
@@ -83,6 +85,14 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
     Label7 = addLabelledField(grid, "Label7", QStringLiteral("性别:"), CbxSex, "CbxSex", 3, 0);
     Label8 =
         addLabelledField(grid, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
+    // What the student owes, when editing or looking at one.
+    TxtBalance = new QLineEdit(Frame1);
+    TxtBalance->setReadOnly(true);
+    TxtBalance->setFocusPolicy(Qt::ClickFocus); // read, not typed in: Tab passes it by
+    LblBalance = addLabelledField(grid, "LblBalance", QStringLiteral("住宿费余额:"), TxtBalance,
+                                  "TxtBalance", 4, 0);
+    LblBalance->hide();
+    TxtBalance->hide();
     grid->setColumnStretch(1, 3); // the phone box is the wide one
     grid->setColumnStretch(3, 2);
     TxtAge->setMaximumWidth(twips(900));
@@ -167,6 +177,13 @@ void FrmStuInfo::formLoad()
         return;
     }
     setStudent(**student);
+    if (const Fallible<std::optional<Fees::Account>> account =
+            Fees::accountOfStudent(m_opening.student);
+        account && *account && (*account)->living) {
+        TxtBalance->setText(balanceText((*account)->balance.owed()));
+        LblBalance->show();
+        TxtBalance->show();
+    }
 }
 
 void FrmStuInfo::showViewOnly()

@@ -40,6 +40,9 @@ public:
 
     QGroupBox *Frame1;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
+    // What the student owes (住宿费余额), shown once the student has an account.
+    QLabel *LblBalance;
+    QLineEdit *TxtBalance;
     QLineEdit *TxtStuNo, *TxtStuName, *TxtPhone, *TxtAge, *TxtStuClass;
     QComboBox *CbxRoomClass, *CbxRoom, *CbxSex;
     QPushButton *BtnStuCtrl, *BtnCancel;

@@ -1,8 +1,10 @@
 #include "StudentListWindow.h"
 
+#include "FrmFees.h"
 #include "FrmStays.h"
 #include "FrmStuInfo.h"
 #include "common/ComboEntries.h"
+#include "common/FeeLists.h"
 #include "common/FindDialog.h"
 #include "common/ListExport.h"
 #include "common/ListPrint.h"
@@ -18,13 +20,17 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int registrarColumn = 7;
+constexpr int balanceColumn = 8;
 } // namespace
 
 StudentListWindow::StudentListWindow()
@@ -62,8 +68,10 @@ StudentListWindow::StudentListWindow()
          {QStringLiteral("班级"), QStringLiteral("班级"), centre},
          {QStringLiteral("电话"), QStringLiteral("电话"), centre},
          {QStringLiteral("入住时间"), QStringLiteral("日期"), centre, nullptr, true},
-         {QStringLiteral("学籍号"), QStringLiteral("学籍号"), centre}});
-    LstStuInfo = new ReportView(model, {1000, 1440, 1440, 1000, 1440, 1440, 1440, 1800}, Frame2);
+         {QStringLiteral("学籍号"), QStringLiteral("学籍号"), centre},
+         moneyColumn(QStringLiteral("余额"), Students::balanceColumn)});
+    LstStuInfo =
+        new ReportView(model, {1000, 1440, 1440, 1000, 1440, 1440, 1440, 1800, 1300}, Frame2);
     LstStuInfo->setObjectName(QStringLiteral("LstStuInfo"));
     LstStuInfo->setAccessibleName(Frame2->title());
     LstStuInfo->setMinimumSize(twips(9615), twips(5415));
@@ -72,6 +80,26 @@ StudentListWindow::StudentListWindow()
     FrmStays::addMenuItem(
         LstStuInfo, FrmStays::Of::Student, [this] { return selectedStudentNo(); },
         QStringLiteral("列表中没有记录!"));
+    LstStuInfo->addMenuAction(QStringLiteral("收费/查看费用(&F)..."), "showFees",
+                              QKeySequence(Qt::CTRL | Qt::Key_J), [this] {
+                                  const QString number = selectedStudentNo();
+                                  if (number.isEmpty())
+                                      msgBox(QStringLiteral("列表中没有记录!"));
+                                  else
+                                      Forms::showModal<FrmFees>(qint16(number.toInt()));
+                              });
+    // What each student owes, a column the user may hide (kept on this computer): on the
+    // column headers' context menu, where a user looks to choose columns.
+    ShowBalance = new QAction(QStringLiteral("显示余额列(&B)"), LstStuInfo->header());
+    ShowBalance->setObjectName(QStringLiteral("showBalance"));
+    LstStuInfo->header()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    LstStuInfo->header()->addAction(ShowBalance);
+    ShowBalance->setCheckable(true);
+    ShowBalance->setChecked(true);
+    connect(ShowBalance, &QAction::toggled, this, [this](bool shown) {
+        QSettings().setValue(balanceSetting(), shown);
+        refillKeepingSelection();
+    });
     LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), Frame2);
     LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
     auto *list = new QVBoxLayout(Frame2);
@@ -108,14 +136,26 @@ void StudentListWindow::formLoad()
 {
     // Each window's list keeps its own widths and sort.
     // (Before the registrar's numbers the list had seven columns.)
+    // (Before the balances it had eight.)
     LstStuInfo->rememberIn(QStringLiteral("lists/") + objectName() + QStringLiteral("/LstStuInfo"),
-                           {registrarColumn});
+                           {registrarColumn, balanceColumn});
+    {
+        const QSignalBlocker asKept(ShowBalance);
+        ShowBalance->setChecked(QSettings().value(balanceSetting(), true).toBool());
+    }
     UpdateStudentList();
     UpdateListRoom();
 }
 
-void StudentListWindow::UpdateStudentList(const Students::Filter &filter)
+QString StudentListWindow::balanceSetting() const
 {
+    return QStringLiteral("lists/") + objectName() + QStringLiteral("/showBalance");
+}
+
+void StudentListWindow::UpdateStudentList(const Students::Filter &asked)
+{
+    Students::Filter filter = asked;
+    filter.withBalances = ShowBalance->isChecked();
     const Fallible<Rows<Students::Student>> students = Students::living(filter);
     if (!students)
         return;
@@ -124,6 +164,9 @@ void StudentListWindow::UpdateStudentList(const Students::Filter &filter)
     // The column shows only when a listed student has a registrar's number.
     LstStuInfo->setColumnHidden(registrarColumn,
                                 !rows.anyValueIn(rows.fieldIndex(Students::registrarColumn)));
+    // The balances show when asked for and a listed student has an account.
+    const int balances = rows.fieldIndex(Students::balanceColumn);
+    LstStuInfo->setColumnHidden(balanceColumn, balances < 0 || !rows.anyValueIn(balances));
     LstStuInfo->selectFirstRow();
     LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(rows.recordCount()));
 }
@@ -195,6 +238,8 @@ void StudentListWindow::dataChanged(const DBCtrl::Change &change)
     if (change.tables & Table::Students)
         studentsChanged(change);
     else if (roomsOrTypes) // a type's rooms, or a room's students, may be others now
+        refillKeepingSelection();
+    else if ((change.tables & Table::Fees) && ShowBalance->isChecked()) // the balances
         refillKeepingSelection();
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class FindDialog;
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -35,6 +36,8 @@ public:
     QRadioButton *OptNo, *OptClass;
     QComboBox *CbxList;
     ReportView *LstStuInfo;
+    // The context menu's 显示余额列: whether the list shows what each student owes.
+    QAction *ShowBalance;
 
     // Ctrl+F: finds students by number, name, room, class or phone.
     FindDialog *findDialog() const { return m_find; }
@@ -57,6 +60,7 @@ protected:
 
 private:
     void CbxList_Click();
+    QString balanceSetting() const;
     // A printout's heading: what the list shows.
     ListPrint::Heading printHeading() const;
     // The query list's entries read afresh: the rooms (each carrying its identity) or the

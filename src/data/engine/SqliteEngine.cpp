@@ -51,6 +51,10 @@ EngineError::Kind kindOf(int code)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return EngineError::Kind::Busy;
+    case SQLITE_FULL:
+        return EngineError::Kind::DiskFull;
+    case SQLITE_READONLY:
+        return EngineError::Kind::ReadOnly;
     case SQLITE_CANTOPEN:
         return EngineError::Kind::CantOpen;
     case SQLITE_NOTADB:
@@ -588,10 +592,10 @@ bool SqliteEngine::readCatalog(Catalog *catalog, EngineError *error)
             return false;
         for (const QStringList &column : std::as_const(found))
             table.columns.append({column[0], column[1], isTrue(column[2]), isTrue(column[3])});
-        if (!pragmaRows(
-                db, QStringLiteral("pragma index_list(%1)").arg(quoted),
-                {QStringLiteral("name"), QStringLiteral("unique"), QStringLiteral("origin")},
-                &found, error))
+        if (!pragmaRows(db, QStringLiteral("pragma index_list(%1)").arg(quoted),
+                        {QStringLiteral("name"), QStringLiteral("unique"), QStringLiteral("origin"),
+                         QStringLiteral("partial")},
+                        &found, error))
             return false;
         // By name, as SQLite orders texts: their UTF-8 bytes.
         std::stable_sort(found.begin(), found.end(),
@@ -602,7 +606,7 @@ bool SqliteEngine::readCatalog(Catalog *catalog, EngineError *error)
         for (const QStringList &index : indexes) {
             if (index[2] == QLatin1String("pk"))
                 continue;
-            Catalog::Index read{index[0], table.name, {}, isTrue(index[1])};
+            Catalog::Index read{index[0], table.name, {}, isTrue(index[1]), isTrue(index[3])};
             if (!pragmaRows(db,
                             QStringLiteral("pragma index_info(%1)").arg(quoteIdentifier(read.name)),
                             {QStringLiteral("seqno"), QStringLiteral("name")}, &found, error))

@@ -28,6 +28,13 @@
 
 namespace {
 
+// The bed a move-in gets: the lowest that nobody in the room has, as the program gives it, in
+// the statement that inserts the student (the room's students found by their room's index).
+#define LOWEST_FREE_BED(room)                                                                             \
+    "(select min(b.床位 + 1) from (select 0 as 床位 union all select 床位 from 学生信息 where " \
+    "房间标识 = " room " and 床位 is not null) b where not exists (select 1 from 学生信息 t "       \
+    "where t.房间标识 = " room " and t.床位 = b.床位 + 1))"
+
 constexpr int moveInsPerRound = 200;
 constexpr int serverMoveInsPerRound = 100;
 
@@ -175,8 +182,9 @@ double bareMoveIns(const QString &path, const std::map<qint64, Room> &rooms, int
         sqlite3_stmt *begin = prepared(db, "begin immediate");
         sqlite3_stmt *commit = prepared(db, "commit");
         sqlite3_stmt *addStudent =
-            prepared(db, "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 年龄, 电话, "
-                         "班级, 日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            prepared(db, "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄, "
+                         "电话, 班级, 日期) values (?1, ?2, ?3, ?4, ?5, " LOWEST_FREE_BED(
+                             "?5") ", ?6, ?7, ?8, ?9)");
         sqlite3_stmt *openStay =
             prepared(db, "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, "
                          "类型名称, 入住日期, 入住登记人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -303,11 +311,14 @@ void command(PGconn *connection, const char *sql, int count = 0,
 // move-in (on the same account, named to the server as the program names it), check the
 // rights and keep the row security.
 const char *const serverMoveIn =
-    "with s as (insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 年龄, 电话, 班级, "
+    "with s as (insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄, 电话, "
+    "班级, "
     "日期) "
-    "values ($1, $2, $3, $4, $5, $6, $7, $8, $9)) insert into 住宿记录 (学号, 姓名, 性别, 班级, "
-    "电话, 房间编号, 房间标识, 类型名称, 入住日期, 入住登记人) values ($1, $2, $3, $8, $7, $4, $5, "
-    "$10, $11, $12)";
+    "values ($1, $2, $3, $4, $5, " LOWEST_FREE_BED(
+        "$5") ", $6, $7, $8, $9)) insert into 住宿记录 (学号, 姓名, 性别, 班级, "
+              "电话, 房间编号, 房间标识, 类型名称, 入住日期, 入住登记人) values ($1, $2, $3, $8, "
+              "$7, $4, $5, "
+              "$10, $11, $12)";
 
 double oneRoundTripMoveIns(const QString &location, const std::map<qint64, Room> &rooms, int count)
 {

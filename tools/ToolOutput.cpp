@@ -108,7 +108,7 @@ bool AlignedTable::add(const QStringList &cells)
     return endRow();
 }
 
-void AlignedTable::cell(QByteArrayView utf8)
+void AlignedTable::cell(QByteArrayView utf8, bool isValue)
 {
     QByteArray shown;
     if (breaksTheLine(utf8)) {
@@ -120,7 +120,8 @@ void AlignedTable::cell(QByteArrayView utf8)
         return;
     const int width = displayWidth(utf8);
     if (!utf8.isEmpty()) {
-        m_used[column] = true;
+        if (isValue)
+            m_used[column] = true;
         m_widths[column] = qMax(m_widths.at(column), width);
     }
     const quint32 size = quint32(utf8.size());

@@ -35,7 +35,9 @@ public:
     // False when the temporary file could not be written (it has said why).
     bool add(const QStringList &cells);
     // The same a cell at a time, in UTF-8, as a cursor gives them; endRow() after the last.
-    void cell(QByteArrayView utf8);
+    // A cell that is no value (isValue false: a text shown for a missing one) leaves its column
+    // as empty for print()'s dropping.
+    void cell(QByteArrayView utf8, bool isValue = true);
     bool endRow();
     // Prints the table, leaving out the columns marked so that no row has a value in.
     bool print(const QList<bool> &droppedWhenEmpty = {});

@@ -243,10 +243,9 @@ int runExport(const Invocation &invocation)
         err(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
         return 1;
     }
-    const std::shared_ptr<Engine> db = openLocation(location);
+    const std::shared_ptr<Engine> db = openForReadingOnce(location);
     if (!db)
         return 1;
-    readingOnce(*db);
     EngineError error;
     // A database from before the registrar's numbers is read as it is, without them.
     int version = 0;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 // What the tool prints: results on standard output, what went wrong on standard error.
 void out(const QString &text);
@@ -34,7 +35,9 @@ public:
     // False when the temporary file could not be written (it has said why).
     bool add(const QStringList &cells);
     // The same a cell at a time, in UTF-8, as a cursor gives them; endRow() after the last.
-    void cell(QByteArrayView utf8);
+    // A cell that is no value (isValue false: a text shown for a missing one) leaves its column
+    // as empty for print()'s dropping.
+    void cell(QByteArrayView utf8, bool isValue = true);
     bool endRow();
     // Prints the table, leaving out the columns marked so that no row has a value in.
     bool print(const QList<bool> &droppedWhenEmpty = {});
@@ -46,7 +49,7 @@ private:
     QList<bool> m_numbers;
     QList<int> m_widths;
     QList<bool> m_used;
-    QByteArray m_rows; // each cell: its bytes' count and width (4 and 2 bytes), its bytes
+    std::string m_rows; // each cell: its bytes' count and width (4 and 2 bytes), its bytes
     int m_column = 0;
     std::unique_ptr<Spill> m_spill;
     qint64 m_count = 0;

@@ -335,6 +335,7 @@ void PostgresEngine::took(const pg_result *result, Recordset *rows)
     }
     RecordsetBuilder builder(names);
     const int count = PQntuples(result);
+    builder.reserve(qsizetype(count) * columns, 0);
     for (int r = 0; r < count; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (PQgetisnull(result, r, c)) {

@@ -11,10 +11,14 @@ namespace {
 
 using DBCtrl::Rs;
 
+// Each student with the building of the room (r), joined once for the whole read: a
+// subquery of each row would open and close its cursors row after row.
 const QString columns = QStringLiteral(
-    "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识, s.床位, "
-    "(select b.楼栋名称 from 房间信息 r join 楼栋 b on b.楼栋标识 = r.楼栋标识 where r.房间标识 = "
-    "s.房间标识) as 楼栋");
+    "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识, "
+    "s.床位, bd.楼栋名称 as 楼栋");
+const QString withRooms = QStringLiteral(
+    " from 学生信息 s left join 房间信息 r on r.房间标识 = s.房间标识 left join 楼栋 bd "
+    "on bd.楼栋标识 = r.楼栋标识");
 
 } // namespace
 
@@ -57,7 +61,7 @@ Fallible<Rows<Student>> living(const Filter &filter)
         sql += QStringLiteral(", g.学籍号");
     if (filter.withBalances)
         sql += QStringLiteral(", b.余额");
-    sql += QStringLiteral(" from 学生信息 s");
+    sql += withRooms;
     if (any)
         sql += QStringLiteral(" left join 学生学籍号 g on g.学号 = s.学号");
     // Kept by 学号 for the living students: one look-up a row by the list's own key.
@@ -65,8 +69,7 @@ Fallible<Rows<Student>> living(const Filter &filter)
         sql += QStringLiteral(" left join 住宿费余额 b on b.学号 = s.学号");
     QList<Value> params;
     if (!filter.typeName.isEmpty()) {
-        sql += QStringLiteral(" join 房间信息 r on r.房间标识 = s.房间标识 join 房间类型 t on "
-                              "t.类型编号 = r.房间类型 and t.类型名称 = ?");
+        sql += QStringLiteral(" join 房间类型 t on t.类型编号 = r.房间类型 and t.类型名称 = ?");
         params.append(filter.typeName);
     }
     sql += QStringLiteral(" where 1 = 1");
@@ -80,8 +83,7 @@ Fallible<Rows<Student>> living(const Filter &filter)
     }
     // A student of a room not known is in no building of the register.
     if (!filter.buildings.isEmpty())
-        sql += QStringLiteral(" and exists (select 1 from 房间信息 r where r.房间标识 = s.房间标识 "
-                              "and %1)")
+        sql += QStringLiteral(" and r.房间标识 is not null and %1")
                    .arg(Rooms::inBuildings(QStringLiteral("r"), filter.buildings, &params));
     // Listed by student number, as a file keeps them: a server keeps its rows in no order.
     if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by s.学号"), params))
@@ -94,7 +96,8 @@ Fallible<std::optional<Student>> withNumber(qint16 number)
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral("select ") + columns +
                 QStringLiteral(", (select g.学籍号 from 学生学籍号 g where g.学号 = "
-                               "s.学号) as 学籍号 from 学生信息 s where s.学号 = ?"),
+                               "s.学号) as 学籍号") +
+                withRooms + QStringLiteral(" where s.学号 = ?"),
             {number}))
         return DBCtrl::failure();
     if (Rs.recordCount() == 0)

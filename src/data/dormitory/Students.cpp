@@ -74,22 +74,20 @@ QString Student::roomName() const
 Fallible<Rows<Student>> living(const Filter &filter)
 {
     // Each with the registrar's number, where the student has one; while none has, without.
-    // The building and the balance likewise: while nobody has one, the column holds Null.
+    // The building and the balance likewise: while nobody has one, the list has no such column.
     Kept any;
     if (!kept(&any))
         return DBCtrl::failure();
     // The rooms are joined where a filter asks for their type or building.
     const bool rooms = any.buildings || !filter.typeName.isEmpty() || !filter.buildings.isEmpty();
     const bool balances = filter.withBalances && any.balances;
-    QString sql = QStringLiteral("select ") + ownColumns +
-                  (any.buildings ? QStringLiteral(", bd.楼栋名称 as 楼栋")
-                                 : QStringLiteral(", null as 楼栋"));
+    QString sql = QStringLiteral("select ") + ownColumns;
+    if (any.buildings)
+        sql += QStringLiteral(", bd.楼栋名称 as 楼栋");
     if (any.registrar)
         sql += QStringLiteral(", g.学籍号");
     if (balances)
         sql += QStringLiteral(", b.余额");
-    else if (filter.withBalances)
-        sql += QStringLiteral(", null as 余额");
     sql += rooms ? withRooms : QStringLiteral(" from 学生信息 s");
     if (any.registrar)
         sql += QStringLiteral(" left join 学生学籍号 g on g.学号 = s.学号");

@@ -108,6 +108,39 @@ TEST_F(StudentEditor, AddMovesANewStudentInWithTodaysDate)
     EXPECT_EQ(listed(main->LstStuInfo).size(), 4) << "the list was refreshed";
 }
 
+TEST_F(StudentEditor, TheNumberBoxSuggestsTheLowestNumberNobodyHasLivedHereWith)
+{
+    const QString stay = QStringLiteral(
+        "insert into 住宿记录 (学号, 姓名, 性别, 房间编号, 入住日期, 迁出日期, 结束方式) values "
+        "(%1, '旧生', '男', 101, '2020-09-01', '2021-07-01', '迁出')");
+    const struct
+    {
+        const char *label;
+        std::function<void()> before;
+        QString suggested;
+    } cases[] = {
+        {"the living only", [] {}, "如 4"},
+        {"the highest moved out", [] { ASSERT_TRUE(DBCtrl::DelStuInfo(3)); }, "如 4"},
+        {"a stay of years ago", [&] { db.exec(stay.arg(4)); }, "如 5"},
+    };
+    for (const auto &c : cases) {
+        c.before();
+        QString placeholder, typed;
+        bool saveEnabled = true;
+        add([&](FrmStuInfo *editor) {
+            placeholder = editor->TxtStuNo->placeholderText();
+            typed = editor->TxtStuNo->text();
+            editor->TxtStuName->setText(QStringLiteral("某人"));
+            saveEnabled = editor->BtnStuCtrl->isEnabled();
+            editor->close();
+        });
+        EXPECT_EQ(placeholder, c.suggested) << c.label;
+        // Only a suggestion: the box is empty until the user types a number.
+        EXPECT_EQ(typed, QString()) << c.label;
+        EXPECT_FALSE(saveEnabled) << c.label;
+    }
+}
+
 // Run by ctest also under LANG=C and en_US.UTF-8: the shell's locale changes nothing.
 TEST_F(StudentEditor, AMoveInWritesTodayAsTheChineseShortDate)
 {

@@ -153,6 +153,26 @@ TEST_P(TarnwickDbBatch, IntakePrintsEachRowAndBringsTheWholeSheetIn)
     EXPECT_EQ(students().size(), 5);
 }
 
+TEST_P(TarnwickDbBatch, IntakeGivesNoNumberThatSomeoneWhoLeftHasHad)
+{
+    // 3 moved out this term, 4 years ago: the new student is 5.
+    db->exec(QStringLiteral("insert into 住宿记录 (学号, 姓名, 性别, 房间编号, 入住日期, 迁出日期, "
+                            "结束方式) values (4, '旧生', '男', 101, '2020-09-01', '2021-07-01', "
+                            "'迁出')"));
+    ASSERT_EQ(runTool({QStringLiteral("moveout"), db->path(), QStringLiteral("--class"),
+                       QStringLiteral("英语2302班")})
+                  .exitCode,
+              0);
+    const QString file =
+        sheet(QStringLiteral("新生.csv"),
+              QStringLiteral("学籍号,姓名,性别,房间号\r\n202601010001,甲,女,201\r\n"));
+    const ToolRun run = runTool({QStringLiteral("intake"), db->path(), file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(students(), (QStringList{QStringLiteral("1|张三|男|101|计算机2301班|NULL"),
+                                       QStringLiteral("2|李四|男|101|NULL|NULL"),
+                                       QStringLiteral("5|甲|女|201|NULL|202601010001")}));
+}
+
 TEST_P(TarnwickDbBatch, IntakeWritesNothingWhenAnyRowHasAProblemOrTheFileIsNoSheet)
 {
     const QStringList before = students();

@@ -145,6 +145,7 @@ void FrmStuInfo::formLoad()
         UpdateRoomClass();
         UpdateRoomList(CbxRoomClass->currentText());
         CbxSex->setCurrentIndex(0);
+        suggestNumber();
         return;
     case Mode::Edit:
         setWindowTitle(QStringLiteral("Tarnwick - 修改学生信息"));
@@ -167,6 +168,19 @@ void FrmStuInfo::formLoad()
         return;
     }
     setStudent(**student);
+}
+
+void FrmStuInfo::suggestNumber()
+{
+    // A number someone who left has had would mix two people in the stays: the box offers
+    // the lowest that nobody has lived here with, and the user types it or another.
+    const Fallible<qint64> free = Students::lowestUnusedNumber();
+    if (!free || *free > 32767)
+        return;
+    TxtStuNo->setPlaceholderText(QStringLiteral("如 %1").arg(*free));
+    TxtStuNo->setToolTip(
+        QStringLiteral("%1 是没有学生用过的最小学号(迁出的学生的学号不再给新生)").arg(*free));
+    TxtStuNo->setAccessibleDescription(TxtStuNo->toolTip());
 }
 
 void FrmStuInfo::showViewOnly()

@@ -60,6 +60,8 @@ private:
     // offers the rooms there are now.
     void roomGone(const QString &room);
     void enableSave();
+    // In the number box, greyed until the user types: the lowest number free for a new student.
+    void suggestNumber();
     // Looking a student up: every field read-only but as legible as ever, and a note saying so.
     void showViewOnly();
 

@@ -8,6 +8,7 @@
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Stays.h"
+#include "data/dormitory/Students.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -303,10 +304,11 @@ void findTakenNumbers(QList<Entry> &entries, const Dormitory &dormitory)
     }
 }
 
-// The lowest free numbers, from 1 up, for the rows that bring only a registrar's number.
+// The lowest numbers from 1 up that nobody has lived here with, for the rows that bring only
+// a registrar's number.
 void giveNumbers(QList<Entry> &entries, const Dormitory &dormitory)
 {
-    QSet<qint16> used;
+    QSet<qint16> used = dormitory.numbersUsed;
     for (auto it = dormitory.students.cbegin(); it != dormitory.students.cend(); ++it)
         used.insert(it.key());
     for (const Entry &e : std::as_const(entries)) {
@@ -320,7 +322,7 @@ void giveNumbers(QList<Entry> &entries, const Dormitory &dormitory)
         while (next <= 32767 && used.contains(qint16(next)))
             ++next;
         if (next > 32767) {
-            e.problems.append(QStringLiteral("没有空闲的学号了(1 到 32767 都已有学生)"));
+            e.problems.append(QStringLiteral("没有空闲的学号了(1 到 32767 都已有学生用过)"));
             continue;
         }
         e.number = qint16(next++);
@@ -452,6 +454,10 @@ Fallible<Dormitory> readDormitory()
         return DBCtrl::failure();
     for (int r = 0; r < Rs.recordCount(); ++r)
         d->students.insert(qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString());
+    Fallible<QSet<qint16>> used = Students::numbersEverUsed();
+    if (!used)
+        return used.outcome;
+    d->numbersUsed = std::move(*used);
     QHash<qint16, QString> registrars;
     if (!RegistrarNumbers::all(&registrars))
         return DBCtrl::failure();

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 
 #include <optional>
 
@@ -36,6 +37,7 @@ struct Dormitory
     QHash<qint16, RoomState> rooms;      // by number: a sheet names its rooms so
     QList<QPair<qint16, QString>> types; // id and name, in id order
     QHash<qint16, QString> students;     // 学号 -> 姓名
+    QSet<qint16> numbersUsed;            // by the living and by every stay, for new numbers
     QHash<QString, qint16> registrars;   // 学籍号 -> 学号
 };
 // A failure when a query failed (the data store has told its notice).

@@ -12,6 +12,9 @@ using DBCtrl::Rs;
 const QString columns = QStringLiteral(
     "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识");
 
+const QString everUsed =
+    QStringLiteral("(select 学号 from 学生信息 union select 学号 from 住宿记录) 用过的学号");
+
 } // namespace
 
 Student Student::read(const Recordset &rows, int row)
@@ -74,6 +77,22 @@ Fallible<std::optional<Student>> withNumber(qint16 number)
     if (Rs.recordCount() == 0)
         return std::optional<Student>();
     return std::optional(Student::read(Rs, 0));
+}
+
+Fallible<QSet<qint16>> numbersEverUsed()
+{
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号 from ") + everUsed))
+        return DBCtrl::failure();
+    QSet<qint16> numbers;
+    numbers.reserve(Rs.recordCount());
+    for (int r = 0; r < Rs.recordCount(); ++r)
+        numbers.insert(qint16(Rs.value(r, 0).toInt()));
+    return numbers;
+}
+
+Fallible<qint64> lowestUnusedNumber()
+{
+    return DBCtrl::LowestFreeNumber(everUsed, numberColumn, 1);
 }
 
 } // namespace Students

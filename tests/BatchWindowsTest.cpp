@@ -282,6 +282,106 @@ TEST_F(Batches, AClassOrEveryoneMovedInBeforeADayMovesOutAfterAPreview)
     EXPECT_EQ(openWindows(), QStringList{"Form1"});
 }
 
+// A class is never chosen for the user: not when the window opens, nor after one moved out.
+TEST_F(Batches, BatchMoveOutOpensWithNoClassChosenAndChoosesNoneAfterAMoveOut)
+{
+    db.exec(QStringLiteral("update 学生信息 set 班级 = '英语2302班' where 学号 = 2"));
+    Forms::show<Form1>()->moveOut->trigger();
+    settle();
+    auto *window = Forms::find<FrmMoveOut>();
+    ASSERT_NE(window, nullptr);
+    const auto look = [&] {
+        return QStringList{QString::number(window->CbxClass->currentIndex()),
+                           window->CbxClass->currentText(), window->LblCount->text(),
+                           QString::number(cells(window->LstPreview, 0).size()),
+                           window->BtnMoveOut->isEnabled() ? "退宿可按" : "退宿不可按"};
+    };
+    const QStringList nothingChosen{"-1", "", FrmMoveOut::chooseClassText, "0", "退宿不可按"};
+    EXPECT_EQ(look(), nothingChosen);
+    EXPECT_EQ(window->CbxClass->placeholderText(), FrmMoveOut::chooseClassText);
+    // Enter and the button do nothing then.
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::mouseClick(window->BtnMoveOut, Qt::LeftButton);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    choose(window->CbxClass, QStringLiteral("英语2302班(2 人)"));
+    EXPECT_EQ(look(), (QStringList{"0", "英语2302班(2 人)", "将退宿 2 名学生,房间: 101、201", "2",
+                                   "退宿可按"}));
+    QTest::mouseClick(window->BtnMoveOut, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(boxes.texts().value(1), QStringLiteral("2 名学生已退宿。"));
+    // The class that is left is listed, not chosen.
+    EXPECT_EQ(entries(window->CbxClass), QStringList{QStringLiteral("计算机2301班(1 人)")});
+    EXPECT_EQ(look(), nothingChosen);
+    // Looking at everyone who moved in before a day and back again keeps nothing chosen.
+    window->OptDate->setChecked(true);
+    window->OptClass->setChecked(true);
+    EXPECT_EQ(look(), nothingChosen);
+}
+
+// The log says a move as a move, whichever window made it; the student list's own move-out
+// deletes the student's row as it always did.
+TEST_F(Batches, TheLogSaysAMoveAsAMoveWhicheverWindowMadeIt)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void()> move;
+        QStringList logged; // 操作|记录 of the entries it wrote
+    } cases[] = {
+        {"调换房间 into another room",
+         [&] {
+             FrmMain *window = openStudents();
+             clickRow(window->LstStuInfo, 0); // 张三 of 101
+             inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
+                                     [&](FrmChangeRoom *dialog) {
+                                         dialog->LstRooms->selectRow(0);
+                                         QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+                                     });
+         },
+         {"调换房间|1"}},
+        {"the editor into another room",
+         [&] {
+             FrmMain *window = openStudents();
+             inDialog<FrmStuInfo>([&] { doubleClickRow(window->LstStuInfo, 1); }, // 李四 of 101
+                                  [&](FrmStuInfo *editor) {
+                                      choose(editor->CbxRoom, QStringLiteral("102"));
+                                      QTest::mouseClick(editor->BtnStuCtrl, Qt::LeftButton);
+                                  });
+         },
+         {"修改|2"}},
+        {"批量退宿 of a class",
+         [&] {
+             Forms::show<Form1>()->moveOut->trigger();
+             settle();
+             auto *window = Forms::find<FrmMoveOut>();
+             choose(window->CbxClass, QStringLiteral("计算机2301班(1 人)"));
+             QTest::mouseClick(window->BtnMoveOut, Qt::LeftButton);
+         },
+         {"迁出|1"}},
+        {"学生迁出宿舍 of one student",
+         [&] {
+             FrmMain *window = openStudents();
+             clickRow(window->LstStuInfo, 1); // 王芳, after 李四
+             QTest::mouseClick(window->BtnStuDel, Qt::LeftButton);
+         },
+         {"删除|3"}},
+    };
+    for (const auto &c : cases) {
+        const QString last =
+            db.scalar(QStringLiteral("select coalesce(max(编号), 0) from 操作记录"));
+        c.move();
+        settle();
+        EXPECT_EQ(db.rows(QStringLiteral("select 操作 || '|' || 记录 from 操作记录 where 编号 > %1 "
+                                         "order by 编号")
+                              .arg(last)),
+                  c.logged)
+            << c.label;
+        Forms::destroyAll();
+        settle();
+    }
+}
+
 class IntakeWindow : public Batches
 {
 protected:

@@ -120,9 +120,10 @@ bool deleting(Record record, const QString &column, const Value &value)
 {
     if (!programWrites())
         return true;
+    const bool movedOut = record == Record::Student && currentMove() == Move::MoveOut;
     return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        shapeOf(record).text(), QStringLiteral("null")),
-                              who(deletedText, record) << value);
+                              who(movedOut ? movedOutText : deletedText, record) << value);
 }
 
 bool deletingStudentsOfType(qint16 typeId)
@@ -186,20 +187,25 @@ bool afterEdit(const Edit &edit)
         return true;
     // What changed, field by field; an edit that changed nothing is no change.
     QStringList was, became;
+    bool roomChanged = false;
     for (qsizetype i = 0; i < shape.fields.size(); ++i) {
         if (edit.before->at(i + 1) == after->at(i + 1))
             continue;
         const QString label = shape.fields.at(i).label + QStringLiteral(": ");
         was.append(label + edit.before->at(i + 1));
         became.append(label + after->at(i + 1));
+        roomChanged = roomChanged || shape.fields.at(i).label == studentsRoomLabel;
     }
     if (was.isEmpty())
         return true;
+    const bool changedRoom =
+        edit.record == Record::Student && roomChanged && currentMove() == Move::ChangeOfRoom;
     return DBCtrl::ExecuteSQL(
         QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(columnsWithRoom),
-        who(changedText, edit.record) << after->first() << was.join(QStringLiteral("; "))
-                                      << became.join(QStringLiteral("; ")) << room);
+        who(changedRoom ? roomChangedText : changedText, edit.record)
+            << after->first() << was.join(QStringLiteral("; ")) << became.join(QStringLiteral("; "))
+            << room);
 }
 
 bool write(Engine &db, const Entry &entry, EngineError *error)
@@ -207,6 +213,13 @@ bool write(Engine &db, const Entry &entry, EngineError *error)
     if (keptByDatabase(db))
         return true;
     return db.execute(entrySql, entryValues(entry), nullptr, error);
+}
+
+bool writeLogin(Engine &db, const Entry &entry, EngineError *error)
+{
+    QList<Value> values = entryValues(entry);
+    values[1] = entry.key;
+    return db.execute(entrySql, values, nullptr, error);
 }
 
 bool write(const Entry &entry)

@@ -2,6 +2,7 @@
 
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/Stays.h"
+#include "data/schema/LogEntries.h"
 
 #include <optional>
 
@@ -110,10 +111,13 @@ Fallible<QList<QPair<QString, int>>> classes()
 
 Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
 {
-    // The stays of a batch end as a batch move-out.
+    // The stays of a batch end as a batch move-out, and the log says its students moved out.
     std::optional<Stays::Ending> ending;
-    if (leaving == Leaving::AsABatch)
+    std::optional<AuditLog::Naming> naming;
+    if (leaving == Leaving::AsABatch) {
         ending.emplace(Stays::End::BatchMoveOut);
+        naming.emplace(AuditLog::Move::MoveOut);
+    }
     int count = 0;
     Outcome outcome = DBCtrl::inOneTransaction(
         [&] {
@@ -138,6 +142,7 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
 
 Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
 {
+    const AuditLog::Naming naming(AuditLog::Move::ChangeOfRoom);
     return DBCtrl::inOneTransaction([&] {
         Row row;
         bool found = false;
@@ -151,6 +156,7 @@ Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
 
 Outcome swapRooms(qint16 one, qint16 other, MoveInRules::Consent consent)
 {
+    const AuditLog::Naming naming(AuditLog::Move::ChangeOfRoom);
     return DBCtrl::inOneTransaction([&] {
         Row first, second;
         bool found = false, alsoFound = false;

@@ -618,6 +618,14 @@ bool roomIdentityCarryOver(Engine &db, EngineError *error)
            ServerCode::install(db, roomIdentityVersion, error);
 }
 
+// A server's log writes the new entries from now on; a file's is the program's.
+bool movesLoggedCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres ||
+           (ServerCode::install(db, movesLoggedVersion, error) &&
+            ServerCode::grantLoggedInToDesks(db, error));
+}
+
 } // namespace
 
 const QList<Version> &versions()
@@ -645,6 +653,10 @@ const QList<Version> &versions()
          QStringLiteral("房间标识(每个房间自己的标识,房间编号仍不重复);学生、住宿记录和操作记录"
                         "按房间标识指明房间,已有的按房间编号找到现在的房间"),
          roomIdentityCarryOver},
+        {movesLoggedVersion,
+         QStringLiteral("操作记录把批量退宿记为迁出、调换房间记为调换房间,并记下登录、输错口令和"
+                        "锁定(在服务器上由服务器自己记)"),
+         movesLoggedCarryOver},
     };
     return all;
 }

@@ -33,6 +33,9 @@ inline constexpr int serverRightsVersion = 6;
 // Rooms known by an identity of their own (房间标识), their number a unique column beside it:
 // students, stays and the log refer to a room by its identity.
 inline constexpr int roomIdentityVersion = 7;
+// The log names moves as moves (a batch move-out 迁出, a change of room 调换房间) and holds the
+// logins, wrong passwords and locks; on a server its own code writes them so.
+inline constexpr int movesLoggedVersion = 8;
 
 enum class Kind {
     Int16,        // a signed 16-bit number

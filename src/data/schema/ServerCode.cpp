@@ -64,7 +64,8 @@ QString literal(const QString &text)
 // One entry into the log, from the rows of a query: its columns give the operation's record,
 // what it was and what it became, and the room it is about (by its identity) where one is
 // given.
-QString entriesFrom(const QString &operation, Record record, const QString &key,
+// The operation as SQL: a word, or what decides between words.
+QString entriesWith(const QString &operation, Record record, const QString &key,
                     const QString &before, const QString &after, const QString &from,
                     const QString &room = QString())
 {
@@ -72,9 +73,37 @@ QString entriesFrom(const QString &operation, Record record, const QString &key,
     return QStringLiteral("insert into 操作记录 (%1, 数据库角色%2) select tarnwick_now(), (select "
                           "tarnwick_actor()), %3, %4, %5, %6, %7, session_user%8 %9;")
         .arg(AuditLog::columns,
-             room.isEmpty() ? QString() : QStringLiteral(", ") + AuditLog::roomColumn,
-             literal(operation), literal(AuditLog::recordName(record)), key, before, after,
-             withRoom, from);
+             room.isEmpty() ? QString() : QStringLiteral(", ") + AuditLog::roomColumn, operation,
+             literal(AuditLog::recordName(record)), key, before, after, withRoom, from);
+}
+
+QString entriesFrom(const QString &operation, Record record, const QString &key,
+                    const QString &before, const QString &after, const QString &from,
+                    const QString &room = QString())
+{
+    return entriesWith(literal(operation), record, key, before, after, from, room);
+}
+
+// The work under way that the program names for the transaction (nameTheMove): a move-out's
+// deleted students are moved out, a change of room's students change rooms, as AuditLog
+// writes them on a file. Before that version, the plain words.
+const QString moveSetting = QStringLiteral("current_setting('tarnwick.move', true)");
+
+QString deletedWord(Record record, int version)
+{
+    if (record != Record::Student || version < Schema::movesLoggedVersion)
+        return literal(AuditLog::deletedText);
+    return QStringLiteral("case %1 when %2 then %2 else %3 end")
+        .arg(moveSetting, literal(AuditLog::movedOutText), literal(AuditLog::deletedText));
+}
+
+QString changedWord(Record record, int version)
+{
+    if (record != Record::Student || version < Schema::movesLoggedVersion)
+        return literal(AuditLog::changedText);
+    return QStringLiteral("case when %1 = %2 and OLD.房间编号 is distinct from NEW.房间编号 then "
+                          "%2 else %3 end")
+        .arg(moveSetting, literal(AuditLog::roomChangedText), literal(AuditLog::changedText));
 }
 
 // The room an entry of the record is about, as SQL over its row, from the version on which
@@ -99,7 +128,8 @@ QString rowsBody(Record record, int version)
                QStringLiteral("from new_rows as %1 order by %2").arg(shape.table, shape.key),
                room) +
            QStringLiteral("\n    else\n        ") +
-           entriesFrom(AuditLog::deletedText, record, key, shape.text(), QStringLiteral("null"),
+           entriesWith(deletedWord(record, version), record, key, shape.text(),
+                       QStringLiteral("null"),
                        QStringLiteral("from old_rows as %1 order by %2")
                            .arg(shape.table, shape.orderOfDeleted),
                        room) +
@@ -143,7 +173,7 @@ begin
     end if;
     )")
                .arg(labels.join(QStringLiteral(", ")), values, shape.table, shape.key) +
-           entriesFrom(AuditLog::changedText, record,
+           entriesWith(changedWord(record, version), record,
                        QStringLiteral("cast(NEW.%1 as text)").arg(shape.key),
                        QStringLiteral("was_text"), QStringLiteral("became_text"),
                        room.isEmpty() ? QString()
@@ -212,6 +242,98 @@ end
 
 const QString sameProof = QStringLiteral("sha256(convert_to(%1, 'UTF8')) = "
                                          "sha256(convert_to(coalesce(%2, ''), 'UTF8'))");
+
+// An entry of an account's login: by the account (the name typed), of its row, with what it
+// says of it (an SQL text); never the password, nor its proof.
+QString loginEntry(const QString &operation, const QString &said)
+{
+    return QStringLiteral("insert into 操作记录 (%1, 数据库角色) values (tarnwick_now(), who, %2, "
+                          "%3, who, null, %4, session_user);")
+        .arg(AuditLog::columns, literal(operation), literal(AuditLog::recordName(Record::User)),
+             said);
+}
+
+// The login through the server: the wait after wrong passwords by the server's clock, the
+// account's password checked against the proof, the connection the account's from then on.
+// From the version on which the log has the logins, each wrong password and lock is an entry,
+// and a wrong password's row says how many came in a row. The login itself is logged by the
+// login window (tarnwick_logged_in): each connection of a desk logs in here with its proof.
+QString loginBody(int version)
+{
+    QString body = QStringLiteral(R"(
+#variable_conflict use_column
+declare
+    failures integer;
+    last_failure timestamptz;
+    wait integer;
+    seconds_left integer;
+    stored text;
+    kept regclass;
+begin
+    select f.次数, f.最后失败::timestamptz into failures, last_failure from 登录失败 f where f.用户名 = who;
+    wait := tarnwick_wait_after(coalesce(failures, 0));
+    if wait > 0 and last_failure is not null then
+        -- Never longer than the wait itself, whatever clock wrote the time.
+        seconds_left := least(ceil(extract(epoch from last_failure + make_interval(secs => wait) - now())), wait);
+        if seconds_left > 0 then
+            return query select 'wait'::text, seconds_left, null::text;
+            return;
+        end if;
+    end if;
+    select u."Password" into stored from "Users" u where u."Name" = who order by u.ctid limit 1;
+    if stored like '$argon2id$%' and %1 then
+        delete from 登录失败 f where f.用户名 = who;
+        kept := to_regclass('pg_temp.tarnwick_login');
+        if kept is not null and (select c.relowner from pg_class c where c.oid = kept)
+                <> (select r.oid from pg_roles r where r.rolname = current_user) then
+            raise exception 'pg_temp.tarnwick_login is not the login of Tarnwick';
+        end if;
+        if kept is null then
+            create temporary table tarnwick_login (用户名 text not null);
+        end if;
+        delete from pg_temp.tarnwick_login;
+        insert into pg_temp.tarnwick_login values (who);
+        return query select 'ok'::text, 0, coalesce((select r.角色 from 用户角色 r where r.用户名 = who), '');
+        return;
+    end if;
+    insert into 登录失败 (用户名, 次数, 最后失败) values (who, 1, tarnwick_now())
+        on conflict (用户名) do update set 次数 = case when 登录失败.次数 < 10000 then 登录失败.次数 + 1 else 登录失败.次数 end,
+            最后失败 = excluded.最后失败;
+    return query select 'wrong'::text, 0, null::text;
+end
+)")
+                       .arg(sameProof.arg(QStringLiteral("stored"), QStringLiteral("proof")));
+    if (version < Schema::movesLoggedVersion)
+        return body;
+    const QString counted =
+        QStringLiteral("            最后失败 = excluded.最后失败;\n    return query select "
+                       "'wrong'::text, 0, null::text;");
+    const QString words = QStringLiteral("'%1'");
+    body.replace(
+        counted,
+        QStringLiteral("            最后失败 = excluded.最后失败\n        returning 次数 into "
+                       "failures;\n    ") +
+            loginEntry(AuditLog::loginFailedText,
+                       words.arg(AuditLog::failuresText(QStringLiteral("' || failures || '")))) +
+            QStringLiteral("\n    wait := tarnwick_wait_after(failures);\n    if wait > 0 then\n"
+                           "        ") +
+            loginEntry(AuditLog::lockedText,
+                       words.arg(AuditLog::waitText(QStringLiteral("' || wait || '")))) +
+            QStringLiteral("\n    end if;\n    return query select 'wrong'::text, failures, "
+                           "null::text;"));
+    return body;
+}
+
+// The login window's login of the account this connection logged in as, for the log.
+const QString loggedInBody = QStringLiteral(R"(
+declare
+    who text := tarnwick_account();
+begin
+    if who is not null then
+        %1
+    end if;
+end
+)");
 
 // The office's rule, when it refuses: no student moves into a room closed to moving in or
 // used for the other sex, nor one left fuller than its beds at commit. Until rooms had an
@@ -383,50 +505,7 @@ end
              .arg(literal(saltLimits))},
         {QStringLiteral("tarnwick_login"), QStringLiteral("who text, proof text"),
          QStringLiteral("TABLE(结果 text, 等待秒数 integer, 角色 text)"), plpgsql, true,
-         volatileCode,
-         QStringLiteral(R"(
-#variable_conflict use_column
-declare
-    failures integer;
-    last_failure timestamptz;
-    wait integer;
-    seconds_left integer;
-    stored text;
-    kept regclass;
-begin
-    select f.次数, f.最后失败::timestamptz into failures, last_failure from 登录失败 f where f.用户名 = who;
-    wait := tarnwick_wait_after(coalesce(failures, 0));
-    if wait > 0 and last_failure is not null then
-        -- Never longer than the wait itself, whatever clock wrote the time.
-        seconds_left := least(ceil(extract(epoch from last_failure + make_interval(secs => wait) - now())), wait);
-        if seconds_left > 0 then
-            return query select 'wait'::text, seconds_left, null::text;
-            return;
-        end if;
-    end if;
-    select u."Password" into stored from "Users" u where u."Name" = who order by u.ctid limit 1;
-    if stored like '$argon2id$%' and %1 then
-        delete from 登录失败 f where f.用户名 = who;
-        kept := to_regclass('pg_temp.tarnwick_login');
-        if kept is not null and (select c.relowner from pg_class c where c.oid = kept)
-                <> (select r.oid from pg_roles r where r.rolname = current_user) then
-            raise exception 'pg_temp.tarnwick_login is not the login of Tarnwick';
-        end if;
-        if kept is null then
-            create temporary table tarnwick_login (用户名 text not null);
-        end if;
-        delete from pg_temp.tarnwick_login;
-        insert into pg_temp.tarnwick_login values (who);
-        return query select 'ok'::text, 0, coalesce((select r.角色 from 用户角色 r where r.用户名 = who), '');
-        return;
-    end if;
-    insert into 登录失败 (用户名, 次数, 最后失败) values (who, 1, tarnwick_now())
-        on conflict (用户名) do update set 次数 = case when 登录失败.次数 < 10000 then 登录失败.次数 + 1 else 登录失败.次数 end,
-            最后失败 = excluded.最后失败;
-    return query select 'wrong'::text, 0, null::text;
-end
-)")
-             .arg(sameProof.arg(QStringLiteral("stored"), QStringLiteral("proof")))},
+         volatileCode, loginBody(version)},
         {QStringLiteral("tarnwick_accounts"), QString(),
          QStringLiteral("TABLE(名称 text, 角色 text)"), plpgsql, true, stable,
          QStringLiteral(R"(
@@ -641,6 +720,11 @@ begin
 end
 )")},
     };
+    if (version >= Schema::movesLoggedVersion)
+        all.append({QStringLiteral("tarnwick_logged_in"), QString(), QStringLiteral("void"),
+                    plpgsql, true, volatileCode,
+                    loggedInBody.arg(
+                        loginEntry(AuditLog::loggedInText, roleTextOf(QStringLiteral("who"))))});
     all += ruleFunctions(version);
     return all;
 }
@@ -1002,6 +1086,15 @@ bool nameWhoWorks(Engine &db, EngineError *error)
     return nameOn(db, db.inTransaction(), error);
 }
 
+bool nameTheMove(Engine &db, EngineError *error)
+{
+    if (db.dialect() != Engine::Dialect::Postgres)
+        return true;
+    Recordset set;
+    return db.execute(QStringLiteral("select set_config('tarnwick.move', ?, true)"),
+                      {AuditLog::moveText(AuditLog::currentMove())}, &set, error);
+}
+
 bool dropDateChecks(Engine &db, EngineError *error)
 {
     for (const Schema::Table &table : Schema::tables()) {
@@ -1082,7 +1175,8 @@ QStringList grantStatements(const QString &role)
           QStringLiteral("tarnwick_login_salt(who text)"), QStringLiteral("tarnwick_accounts()"),
           QStringLiteral("tarnwick_check_password(proof text)"),
           QStringLiteral("tarnwick_set_password(who text, old_proof text, new_hash text)"),
-          QStringLiteral("tarnwick_role()"), QStringLiteral("tarnwick_account()")})
+          QStringLiteral("tarnwick_role()"), QStringLiteral("tarnwick_account()"),
+          QStringLiteral("tarnwick_logged_in()")})
         statements.append(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(name, r));
     return statements;
 }
@@ -1114,7 +1208,35 @@ bool logIn(Engine &db, const QString &name, const QString &proof, Login *login, 
                                                   : Login::Kind::Wrong;
     login->seconds = int(rows.field(1).toInt());
     login->role = rows.field(2).toString();
+    // A wrong password's row gives the count in a row where a wait's gives the seconds.
+    if (login->kind == Login::Kind::Wrong) {
+        login->failures = login->seconds;
+        login->seconds = 0;
+    }
     return true;
+}
+
+bool loggedIn(Engine &db, EngineError *error)
+{
+    Recordset rows;
+    return db.execute(QStringLiteral("select tarnwick_logged_in()"), {}, &rows, error);
+}
+
+bool grantLoggedInToDesks(Engine &db, EngineError *error)
+{
+    // The roles that may log in through the server, as server-setup granted it them.
+    return db.execute(QStringLiteral(R"(DO $body$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN SELECT DISTINCT p.grantee FROM information_schema.routine_privileges p
+            WHERE p.routine_schema = current_schema() AND p.routine_name = 'tarnwick_login'
+                AND p.privilege_type = 'EXECUTE' AND p.grantee <> current_user LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION tarnwick_logged_in() TO %I', r.grantee);
+    END LOOP;
+END
+$body$)"),
+                      {}, nullptr, error);
 }
 
 bool saltOf(Engine &db, const QString &name, QString *salt, EngineError *error)

@@ -7,6 +7,7 @@
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
+#include "data/schema/LogEntries.h"
 #include "data/schema/ServerCode.h"
 #include "data/store/Connection.h"
 
@@ -144,6 +145,20 @@ bool namedWhoWorks()
     return true;
 }
 
+// The entries a server writes of the students a move moves say so: told at the start of its
+// transaction.
+bool namedTheMove()
+{
+    if (AuditLog::currentMove() == AuditLog::Move::None)
+        return true;
+    EngineError error;
+    if (!ServerCode::nameTheMove(*Conn->engine(), &error)) {
+        lastFailure = tell(Outcome::failed(statementFailedText, error));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolation isolation)
@@ -151,7 +166,8 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     if (transactionDepth > 0)
         return steps();
     for (int attempt = 1;; ++attempt) {
-        if (!ensureOpen() || !namedWhoWorks() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+        if (!ensureOpen() || !namedWhoWorks() ||
+            !ExecuteSQL(Conn->engine()->beginWrite(isolation)) || !namedTheMove())
             return failure();
         ++transactionDepth;
         backedUp = false;

@@ -191,6 +191,61 @@ TEST_F(Accounts, FiveWrongPasswordsInARowMakeTheNameWaitOnTheNextRunAndEveryDesk
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 登录失败")), QStringLiteral("0"));
 }
 
+// The failure's box keeps its words; under them it says what the wrong passwords in a row,
+// counted on every desk and in every run, lead to. Each is in the log, never the password.
+TEST_F(Accounts, TheLoginSaysHowManyTriesAreLeftBeforeTheWaitAcrossRuns)
+{
+    const QString note = QStringLiteral("这个用户名已连续输错 %1 次口令,再输错 %2 次就须等待 30 "
+                                        "秒才能再试。");
+    const struct
+    {
+        int run;
+        QString name, password, more;
+    } tries[] = {
+        {1, "小王", "错1", ""},
+        {1, "admin", "错2", ""},
+        {1, "小王", "错3", ""},
+        // The third of the run ends it, after its box.
+        {2, "小王", "错4", note.arg(3).arg(2)},
+        {2, "小王", "错5", note.arg(4).arg(1)},
+        {2, "小王", "错6", "这个用户名已连续输错 5 次口令,须等待 30 秒才能再试。"},
+    };
+    int run = 1;
+    for (const auto &t : tries) {
+        if (t.run != run) {
+            ASSERT_EQ(ends.size(), 1);
+            ends.clear();
+            Forms::destroyAll();
+            settle();
+            run = t.run;
+        }
+        boxes.clear();
+        attempt(t.name, t.password);
+        ASSERT_EQ(boxes.boxes.size(), 1) << t.password.toStdString();
+        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("用户名或密码不对！"));
+        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(boxes.boxes[0].more, t.more) << t.password.toStdString();
+    }
+    EXPECT_EQ(db.rows(QStringLiteral("select 用户, 操作, 新值 from 操作记录 where 对象 = '用户' "
+                                     "order by 编号")),
+              (QStringList{"小王|登录失败|连续输错 1 次", "admin|登录失败|连续输错 1 次",
+                           "小王|登录失败|连续输错 2 次", "小王|登录失败|连续输错 3 次",
+                           "小王|登录失败|连续输错 4 次", "小王|登录失败|连续输错 5 次",
+                           "小王|锁定|须等待 30 秒"}));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录 where 新值 like '%错%' and "
+                                       "新值 not like '连续输错%'")),
+              QStringLiteral("0"));
+    // A right password logs in, and says so in the log.
+    db.exec(QStringLiteral("delete from 登录失败"));
+    Forms::destroyAll();
+    settle();
+    attempt(QStringLiteral("小王"), QStringLiteral("pw"));
+    ASSERT_TRUE(Forms::isLoaded<Form1>());
+    EXPECT_EQ(db.scalar(QStringLiteral("select 用户 || 操作 || 新值 from 操作记录 order by 编号 "
+                                       "desc limit 1")),
+              QStringLiteral("小王登录角色: 值班员"));
+}
+
 TEST_F(Accounts, ADeskClockEarlierThanTheLastWrongPasswordIsToldAndNothingIsChecked)
 {
     // Five wrong passwords in a row, the last written by a desk whose clock was ahead.

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -201,6 +202,59 @@ TEST_F(Rooms, DeletingATypeInTheMiddleThenActingOnExactlyTheSelectedOne)
     QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
     EXPECT_EQ(db.rows(QStringLiteral("select * from 房间类型")), QStringList{"1|四人间|4"});
     EXPECT_EQ(roomNumbers(), (QStringList{"101", "102"}));
+}
+
+// The question says how much goes before its own words, and the window says what went.
+TEST_F(Rooms, DeletingATypeSaysHowMuchGoesAndWhatWent)
+{
+    db.exec(QStringLiteral("insert into 房间类型 values (4, '空类型', 2)"));
+    window->UpdateRoomClass();
+    const QString backups = QDir::toNativeSeparators(Backups::folderOf(db.path()));
+    const struct
+    {
+        QString type;
+        MsgAnswer answer;
+        QString lead, summary;
+        int backupsAfter;
+    } cases[] = {
+        {"六人间", MsgAnswer::Cancel,
+         "类型[六人间]有 2 个房间,住着 1 名学生。删除之前会先把数据库备份到 " + backups + "。",
+         QString(), 0},
+        {"六人间", MsgAnswer::Ok,
+         "类型[六人间]有 2 个房间,住着 1 名学生。删除之前会先把数据库备份到 " + backups + "。",
+         "已删除类型[六人间]、它的 2 个房间和住在其中的 1 名学生。删除之前的数据库已备份为 ", 1},
+        {"单人间", MsgAnswer::Ok,
+         "类型[单人间]有 1 个房间,住着 0 名学生。删除之前会先把数据库备份到 " + backups + "。",
+         "已删除类型[单人间]、它的 1 个房间和住在其中的 0 名学生。删除之前的数据库已备份为 ", 2},
+        // Nothing but the type: no backup is made, and none is promised.
+        {"空类型", MsgAnswer::Ok, "类型[空类型]有 0 个房间,住着 0 名学生。",
+         "已删除类型[空类型]、它的 0 个房间和住在其中的 0 名学生。", 2},
+    };
+    for (const auto &c : cases) {
+        choose(window->CbxRoomClass, c.type);
+        boxes.clear();
+        boxes.answers = {c.answer};
+        QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), 1) << c.type.toStdString();
+        // Its own words as they were, the numbers above them.
+        EXPECT_EQ(boxes.boxes[0].text,
+                  QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间"
+                                 "和学生住宿信息!")
+                      .arg(c.type));
+        EXPECT_EQ(boxes.boxes[0].lead, c.lead);
+        const QList<Backups::Backup> made = Backups::list(db.path());
+        EXPECT_EQ(made.size(), c.backupsAfter) << c.type.toStdString();
+        if (c.summary.isEmpty()) {
+            EXPECT_FALSE(window->LblSummary->isVisible());
+        } else {
+            EXPECT_TRUE(window->LblSummary->isVisible());
+            QString expected = c.summary;
+            if (c.summary.endsWith(QStringLiteral("备份为 ")))
+                expected += QDir::toNativeSeparators(made.first().path) + QStringLiteral("。");
+            EXPECT_EQ(window->LblSummary->text(), expected);
+        }
+    }
+    EXPECT_EQ(entries(window->CbxRoomClass), (QStringList{"所有房间", "四人间"}));
 }
 
 TEST_F(Rooms, TypeButtonsNeedATypeInTheFilter)

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -102,8 +103,15 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
         QStringLiteral("请在右边列表中选择记录!"), true);
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
+    // What the last deletion of a type took, for as long as the window shows its result.
+    LblSummary = new QLabel(Frame1);
+    LblSummary->setObjectName(QStringLiteral("LblSummary"));
+    LblSummary->setWordWrap(true);
+    LblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblSummary->hide();
     Frame1->layout()->addWidget(LstRoom);
     Frame1->layout()->addWidget(LblLstCount);
+    Frame1->layout()->addWidget(LblSummary);
     LstRoom->setMinimumWidth(twips(4500) + 4);
 
     auto *grid = new QGridLayout(this);
@@ -288,18 +296,44 @@ void FrmRoom::deleteRoomClass()
     if (!typeSelected())
         return;
     const QString t = CbxRoomClass->currentText();
+    const qint16 typeId = qint16(CbxRoomClass->currentData().toInt());
+    // How much goes, said before the question: its rooms, their students, and the backup.
+    const Fallible<Occupancy::OfType> holds = Occupancy::ofType(typeId);
+    if (!holds)
+        return;
+    const QString folder = DBCtrl::backupFolderBeforeDeleting();
+    QString lead = QStringLiteral("类型[%1]有 %2 个房间,住着 %3 名学生。")
+                       .arg(t)
+                       .arg(holds->rooms)
+                       .arg(holds->students);
+    // A deletion of more than one row backs the file up first.
+    if (!folder.isEmpty() && holds->rooms + holds->students > 0)
+        lead +=
+            QStringLiteral("删除之前会先把数据库备份到 %1。").arg(QDir::toNativeSeparators(folder));
+    LblSummary->hide();
     if (!confirmed(
             QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间"
                            "和学生住宿信息!")
                 .arg(t),
-            QStringLiteral("警告 - 删除类型")))
+            QStringLiteral("警告 - 删除类型"), lead))
         return;
     const BusyCursor busy; // all its rooms and their students, then every room listed again
     DBCtrl::HeldChanges held;
-    DBCtrl::DelRoomClass(qint16(CbxRoomClass->currentData().toInt()));
+    const Outcome deleted = DBCtrl::DelRoomClass(typeId);
     UpdateRoomClass();
     UpdateRoomList();
     held.release(m_changes.id());
+    if (!deleted)
+        return; // its box said why
+    QString summary = QStringLiteral("已删除类型[%1]、它的 %2 个房间和住在其中的 %3 名学生。")
+                          .arg(t)
+                          .arg(holds->rooms)
+                          .arg(holds->students);
+    if (const QString backup = DBCtrl::lastBackupBeforeDeleting(); !backup.isEmpty())
+        summary +=
+            QStringLiteral("删除之前的数据库已备份为 %1。").arg(QDir::toNativeSeparators(backup));
+    LblSummary->setText(summary);
+    LblSummary->show();
 }
 
 void FrmRoom::dataChanged(const DBCtrl::Change &change)

@@ -34,6 +34,7 @@ public:
     QComboBox *CbxRoomClass;
     ReportView *LstRoom;
     QLabel *LblLstCount;
+    QLabel *LblSummary; // what the last deletion of a type took
 
     // Ctrl+F: finds rooms by number.
     FindDialog *findDialog() const { return m_find; }

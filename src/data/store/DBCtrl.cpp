@@ -69,6 +69,7 @@ bool lostRace = false;
 bool backupsBeforeDeleting = true;
 // Set once the transaction under way has its backup: a cascade inside another needs none.
 bool backedUp = false;
+QString lastBackup;
 
 // Who is told of changes, what the transaction under way has changed, and what is held.
 struct Subscriber
@@ -171,6 +172,7 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
             return failure();
         ++transactionDepth;
         backedUp = false;
+        lastBackup.clear();
         mayRunAgain = attempt < attempts;
         lostRace = false;
         uncommitted = Change();
@@ -214,6 +216,7 @@ Outcome backedUpBefore(const QString &countRows)
         return lastFailure = tell(Outcome::failedBecause(
                    backupFailedText(Backups::folderOf(database)), made.outcome.text));
     backedUp = true;
+    lastBackup = made->path;
     return Outcome::done();
 }
 
@@ -274,6 +277,19 @@ QString backupFailedText(const QString &folder)
 void setBackupsBeforeDeleting(bool on)
 {
     backupsBeforeDeleting = on;
+}
+
+QString backupFolderBeforeDeleting()
+{
+    if (!backupsBeforeDeleting || !ensureOpen() || !Conn->engine() ||
+        Conn->engine()->dialect() != Engine::Dialect::Sqlite)
+        return QString();
+    return Backups::folderOf(ConnectionString::dataSource(Conn->connectionString()));
+}
+
+QString lastBackupBeforeDeleting()
+{
+    return lastBackup;
 }
 
 QString connectFailedTextFor(const QString &location, const EngineError &error)

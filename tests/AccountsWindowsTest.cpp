@@ -263,6 +263,49 @@ TEST_F(Accounts, ADeskClockEarlierThanTheLastWrongPasswordIsToldAndNothingIsChec
               QStringLiteral("52999-01-01T00:00:00Z"));
 }
 
+// The role of the account selected in the list is no default for a new user: a name typed
+// for one is a clerk's until the user chooses its role.
+TEST_F(Accounts, ANewUsersRoleIsAClerksUntilTheUserChoosesAnother)
+{
+    Forms::show<Form1>()->users->trigger();
+    settle();
+    FrmUsers *window = Forms::find<FrmUsers>();
+    ASSERT_NE(window, nullptr);
+    const struct
+    {
+        int selected; // the row selected first
+        QString typed;
+        QString chosen; // the role the user chose after typing; none when empty
+        QString shown;  // what the role box shows before 添加用户
+    } cases[] = {
+        {0, "lisi", "", "值班员"},          // admin's row, an administrator's
+        {1, "wangwu", "", "值班员"},        // 小王's row, a clerk's
+        {0, "zhaoliu", "管理员", "管理员"}, // chosen, and kept as the name is typed on
+        {0, "admin", "", "管理员"},         // typed back to the selected account's own name
+    };
+    for (const auto &c : cases) {
+        clickRow(window->LstUsers, c.selected);
+        window->TxtUserName->clear();
+        QTest::keyClicks(window->TxtUserName, c.typed.left(2));
+        if (!c.chosen.isEmpty())
+            choose(window->CbxRole, c.chosen);
+        QTest::keyClicks(window->TxtUserName, c.typed.mid(2));
+        EXPECT_EQ(window->CbxRole->currentText(), c.shown) << c.typed.toStdString();
+        if (c.typed == QLatin1String("admin"))
+            continue;
+        window->TxtPassword->setText(QStringLiteral("pw1"));
+        window->TxtRePassword->setText(QStringLiteral("pw1"));
+        boxes.clear();
+        QTest::mouseClick(window->BtnUserAdd, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{QStringLiteral("用户[%1]已添加,角色为%2!").arg(c.typed, c.shown)});
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select 角色 from 用户角色 where 用户名 = '%1'").arg(c.typed)),
+            c.shown);
+    }
+}
+
 TEST_F(Accounts, TheUsersWindowAddsChangesAndRemovesUsersByTheRules)
 {
     Forms::show<Form1>()->users->trigger();

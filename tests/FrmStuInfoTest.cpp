@@ -8,8 +8,11 @@
 #include "forms/FrmMain1.h"
 #include "forms/FrmStuInfo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -378,6 +381,97 @@ TEST_F(StudentEdit, TheDoubleClickPreselectsTypeAndRoom)
         EXPECT_FALSE(Forms::isLoaded<FrmStuInfo>());
     }
     EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+// What the student editor shows of a student beside the fields it edits: the registrar's
+// number (read only), and long texts from their start.
+TEST_F(StudentEdit, TheRegistrarNumberIsShownAndLongTextsFromTheirStart)
+{
+    const QString longClass = QStringLiteral("计算机科学与技术专业2023级01班(中外合作办学项目)");
+    db.exec(QStringLiteral("insert into 学生学籍号 values (1, '202301010001')"));
+    db.exec(QStringLiteral("update 学生信息 set 班级 = '%1' where 学号 = 1").arg(longClass));
+    auto *query = Forms::show<FrmMain1>();
+    const struct
+    {
+        const char *label;
+        std::function<void(const std::function<void(FrmStuInfo *)> &)> open;
+        bool shown;
+        QString registrar;
+    } cases[] = {
+        {"edited", [&](const auto &steps) { edit(main->LstStuInfo, 0, steps); }, true,
+         "202301010001"},
+        {"without one", [&](const auto &steps) { edit(main->LstStuInfo, 1, steps); }, true, "(无)"},
+        {"looked at", [&](const auto &steps) { edit(query->LstStuInfo, 0, steps); }, true,
+         "202301010001"},
+        {"a new student", [&](const auto &steps) { add(steps); }, false, ""},
+    };
+    for (const auto &c : cases) {
+        bool shown = false, fits = false, fromStart = false;
+        QString registrar, labelText;
+        c.open([&](FrmStuInfo *editor) {
+            shown = editor->LblRegistrarNo->isVisible() && editor->Label9->isVisible();
+            registrar = editor->LblRegistrarNo->text();
+            labelText = editor->Label9->text();
+            fits =
+                editor->LblRegistrarNo->height() >= editor->LblRegistrarNo->sizeHint().height() &&
+                editor->Frame1->geometry().bottom() < editor->BtnStuCtrl->geometry().top();
+            // The class box shows the class's first characters.
+            fromStart =
+                editor->TxtStuClass->cursorPosition() == 0 &&
+                editor->TxtStuClass->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 10;
+            editor->close();
+        });
+        EXPECT_EQ(shown, c.shown) << c.label;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(labelText, QStringLiteral("学籍号:")) << c.label;
+        EXPECT_EQ(registrar, c.registrar) << c.label;
+        EXPECT_TRUE(fits) << c.label;
+        EXPECT_TRUE(fromStart) << c.label;
+    }
+    // Read only, and saved with the student as it was.
+    edit(main->LstStuInfo, 0, [&](FrmStuInfo *editor) {
+        EXPECT_EQ(qobject_cast<QLineEdit *>(editor->LblRegistrarNo), nullptr);
+        EXPECT_EQ(editor->LblRegistrarNo->accessibleName(), QStringLiteral("学籍号"));
+        QTest::mouseClick(editor->BtnStuCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(db.scalar(QStringLiteral("select 学籍号 from 学生学籍号 where 学号 = 1")),
+              QStringLiteral("202301010001"));
+}
+
+// Digits typed in full width through a Chinese input method are stored in half width.
+TEST_F(StudentEdit, APhoneTypedInFullWidthIsStoredInHalfWidth)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void(const std::function<void(FrmStuInfo *)> &)> open;
+        QString number;
+    } cases[] = {
+        {"a new student",
+         [&](const auto &steps) {
+             add([&](FrmStuInfo *editor) {
+                 fill(editor, QStringLiteral("20"), QStringLiteral("新生"));
+                 steps(editor);
+             });
+         },
+         "20"},
+        {"an edit", [&](const auto &steps) { edit(main->LstStuInfo, 0, steps); }, "1"},
+    };
+    for (const auto &c : cases) {
+        c.open([&](FrmStuInfo *editor) {
+            editor->TxtPhone->clear();
+            // As an input method commits its text.
+            QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier,
+                            QStringLiteral("１３９－００１３－９０００"));
+            QApplication::sendEvent(editor->TxtPhone, &typed);
+            EXPECT_EQ(editor->TxtPhone->text(), QStringLiteral("１３９－００１３－９０００"));
+            save(editor);
+        });
+        EXPECT_EQ(db.scalar(QStringLiteral("select 电话 from 学生信息 where 学号 = ") + c.number),
+                  QStringLiteral("139-0013-9000"))
+            << c.label;
+    }
 }
 
 TEST_F(StudentEdit, SavingKeepsAClearedPhoneAndTheDateAndRefreshesTheList)

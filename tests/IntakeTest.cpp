@@ -370,6 +370,30 @@ TEST(IntakePlan, RegistrarNumbersAreKeptAndEachStudentGetsTheLowestFreeNumber)
               }));
 }
 
+TEST(IntakePlan, APhoneOfTheSheetInFullWidthIsTakenInHalfWidth)
+{
+    TestDatabase db(standardSeed());
+    const struct
+    {
+        QString sheet, taken;
+    } phones[] = {
+        {QStringLiteral("１３８００１３８０００"), QStringLiteral("13800138000")},
+        {QStringLiteral(" ０１０－６２７５１２３４ "), QStringLiteral("010-62751234")},
+        {QStringLiteral("0138"), QStringLiteral("0138")},
+    };
+    QList<RawRow> rows;
+    for (const auto &p : phones) {
+        RawRow r = student(int(rows.size()) + 2, QString::number(60 + rows.size()),
+                           QStringLiteral("甲"), QStringLiteral("男"), QStringLiteral("102"));
+        r.setValue(Field::Phone, p.sheet);
+        rows.append(r);
+    }
+    const Plan plan = planOf(rows);
+    ASSERT_EQ(plan.entries.size(), qsizetype(std::size(phones)));
+    for (int i = 0; i < int(std::size(phones)); ++i)
+        EXPECT_EQ(plan.entries[i].phone, phones[i].taken) << phones[i].sheet.toStdString();
+}
+
 TEST(IntakePlan, AnAgeFromTheBirthDateAndTheMoveInDateOfTheSheet)
 {
     TestDatabase db(standardSeed());

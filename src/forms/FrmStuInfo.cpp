@@ -83,6 +83,20 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
     Label7 = addLabelledField(grid, "Label7", QStringLiteral("性别:"), CbxSex, "CbxSex", 3, 0);
     Label8 =
         addLabelledField(grid, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
+    // The registrar's number, where the student has one: shown, not edited here (the intake
+    // brings it, with the student).
+    Label9 = new QLabel(QStringLiteral("学籍号:"), Frame1);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    LblRegistrarNo = new QLabel(Frame1);
+    LblRegistrarNo->setObjectName(QStringLiteral("LblRegistrarNo"));
+    LblRegistrarNo->setAccessibleName(QStringLiteral("学籍号"));
+    LblRegistrarNo->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                            Qt::TextSelectableByKeyboard);
+    Label9->setBuddy(LblRegistrarNo);
+    grid->addWidget(Label9, 4, 0);
+    grid->addWidget(LblRegistrarNo, 4, 1, 1, 3);
+    Label9->hide();
+    LblRegistrarNo->hide();
     grid->setColumnStretch(1, 3); // the phone box is the wide one
     grid->setColumnStretch(3, 2);
     TxtAge->setMaximumWidth(twips(900));
@@ -241,6 +255,14 @@ void FrmStuInfo::setStudent(const Students::Student &student)
     TxtStuClass->setText(student.className);
     TxtPhone->setText(student.phone);
     TxtAge->setText(QString::number(student.age));
+    // A text set in a box leaves it showing its end: a long class or name shows from its start.
+    for (QLineEdit *box : {TxtStuName, TxtStuClass, TxtPhone})
+        box->setCursorPosition(0);
+    LblRegistrarNo->setText(student.registrar.isEmpty() ? QStringLiteral("(无)")
+                                                        : student.registrar);
+    Label9->show();
+    LblRegistrarNo->show();
+    setFixedSize(size().expandedTo(sizeHint()));
     // A sex stored as something else than the two entries leaves the choice open.
     CbxSex->setCurrentIndex(CbxSex->findText(student.sex));
     const RoomId room = student.room;

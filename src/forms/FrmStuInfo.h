@@ -40,6 +40,7 @@ public:
 
     QGroupBox *Frame1;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
+    QLabel *Label9, *LblRegistrarNo; // 学籍号, of a student edited or looked at
     QLineEdit *TxtStuNo, *TxtStuName, *TxtPhone, *TxtAge, *TxtStuClass;
     QComboBox *CbxRoomClass, *CbxRoom, *CbxSex;
     QPushButton *BtnStuCtrl, *BtnCancel;

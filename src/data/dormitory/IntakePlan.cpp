@@ -224,7 +224,7 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
             e->age = qint16(qMin(yearsBetween(*born, options.today), 32767));
     }
 
-    e->phone = row.value(Field::Phone).trimmed();
+    e->phone = phoneText(row.value(Field::Phone).trimmed());
     if (isExponentForm(plain(e->phone)))
         problems.append(exponentProblem(QStringLiteral("电话"), e->phone));
     e->className = row.value(Field::Class).trimmed();

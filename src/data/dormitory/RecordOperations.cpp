@@ -94,7 +94,7 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
         if (!isBlank(Phone)) {
             columns += QStringLiteral(", 电话");
             values += QStringLiteral(", ?");
-            params.append(Phone);
+            params.append(phoneText(Phone));
         }
         if (!isBlank(StuClass)) {
             columns += QStringLiteral(", 班级");
@@ -154,7 +154,8 @@ Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent cons
                 rows.append(QStringLiteral("(%1, ?, ?, %2, %3, %4, ?, ?, ?)")
                                 .arg(n(s.StuNo), n(numbers.value(s.Room.value())),
                                      QString::number(s.Room.value()), n(s.Age)));
-                params << s.StuName << s.Sex << (isBlank(s.Phone) ? Value() : Value(s.Phone))
+                params << s.StuName << s.Sex
+                       << (isBlank(s.Phone) ? Value() : Value(phoneText(s.Phone)))
                        << (isBlank(s.StuClass) ? Value() : Value(s.StuClass)) << s.InDate;
             }
             const QString inNumbers = studentNumbers.join(QLatin1Char(','));
@@ -215,7 +216,7 @@ Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Ro
         // A blank phone or class keeps what is stored.
         if (!isBlank(Phone)) {
             assignments += QStringLiteral(", 电话=?");
-            params.append(Phone);
+            params.append(phoneText(Phone));
         }
         if (!isBlank(StuClass)) {
             assignments += QStringLiteral(", 班级=?");

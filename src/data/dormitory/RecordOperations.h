@@ -15,7 +15,8 @@
 // failed (Failed, told). A room is named by its identity; a student's row keeps the room's
 // number beside it, as the lists show it. A student moved into a room is held to the office's
 // move-in rule there (MoveInRules::apply: Refused, or a Warning until the call is made again
-// with the user's consent).
+// with the user's consent). A phone is stored with its full-width digits and signs as ASCII
+// (phoneText).
 namespace DBCtrl {
 
 Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,

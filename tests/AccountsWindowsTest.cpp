@@ -6,12 +6,14 @@
 #include "support/SpreadsheetReader.h"
 
 #include "common/ReportView.h"
+#include "common/mdlCommon.h"
 #include "data/accounts/AuditLog.h"
 #include "data/base/Password.h"
 #include "data/base/Session.h"
 #include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmLog.h"
+#include "forms/FrmMain1.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmUsers.h"
 #include "forms/frmLogin.h"
@@ -303,6 +305,64 @@ TEST_F(Accounts, ANewUsersRoleIsAClerksUntilTheUserChoosesAnother)
         EXPECT_EQ(
             db.scalar(QStringLiteral("select 角色 from 用户角色 where 用户名 = '%1'").arg(c.typed)),
             c.shown);
+    }
+}
+
+// 注销 for a change of desk: whatever is open closes, the session ends without the program
+// ending, and the next user logs in with their own rights.
+TEST_F(Accounts, LoggingOutClosesEveryWindowEndsTheSessionAndAsksWhoComesNext)
+{
+    const struct
+    {
+        const char *label;
+        std::function<Form1 *()> open; // the main menu, with what else is open beside it
+        QStringList before;
+    } cases[] = {
+        {"the main menu alone", [] { return Forms::show<Form1>(); }, {"Form1"}},
+        {"the query window kept open beside it",
+         [] {
+             Forms::show<Form1>()->cleaneroutput->trigger();
+             settle();
+             QTest::mouseClick(Forms::find<FrmMain1>()->BtnCancel, Qt::LeftButton);
+             settle();
+             return Forms::find<Form1>();
+         },
+         {"Form1", "FrmMain1"}},
+    };
+    for (const auto &c : cases) {
+        Forms::destroyAll();
+        settle();
+        attempt(QStringLiteral("admin"), QStringLiteral("pw"));
+        ASSERT_EQ(Session::user(), QStringLiteral("admin")) << c.label;
+        Form1 *menu = c.open();
+        ASSERT_NE(menu, nullptr) << c.label;
+        EXPECT_EQ(openWindows(), c.before) << c.label;
+        ASSERT_TRUE(DBCtrl::ExecuteSQL(QStringLiteral("select 1")));
+        boxes.clear();
+        menu->logout->trigger();
+        settle();
+        EXPECT_EQ(openWindows(), QStringList{"frmLogin"}) << c.label;
+        EXPECT_TRUE(ends.isEmpty()) << c.label;
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << c.label;
+        EXPECT_EQ(Session::user(), QString()) << c.label;
+        EXPECT_EQ(Session::role(), Role::None) << c.label;
+        EXPECT_EQ(gUserName, QString()) << c.label;
+        EXPECT_EQ(Forms::find<frmLogin>()->failedAttempts(), 0) << c.label;
+        EXPECT_EQ(Forms::find<frmLogin>()->txtUserName->text(), QString()) << c.label;
+
+        // The next user, with a clerk's rights, and the log names them.
+        attempt(QStringLiteral("小王"), QStringLiteral("pw"));
+        EXPECT_EQ(openWindows(), QStringList{"Form1"}) << c.label;
+        EXPECT_EQ(Session::role(), Role::Clerk) << c.label;
+        EXPECT_FALSE(Forms::find<Form1>()->users->isEnabled()) << c.label;
+        ASSERT_TRUE(DBCtrl::AddStuInfo(20, QStringLiteral("新生"), QStringLiteral("女"),
+                                       roomNo(201), 18, QString(), QString(),
+                                       QStringLiteral("2026/9/1")));
+        EXPECT_EQ(db.scalar(QStringLiteral("select 用户 from 操作记录 where 记录 = '20' order by "
+                                           "编号 desc limit 1")),
+                  QStringLiteral("小王"))
+            << c.label;
+        ASSERT_TRUE(DBCtrl::DelStuInfo(20));
     }
 }
 

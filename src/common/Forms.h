@@ -37,6 +37,9 @@ void unload(QWidget *window);
 bool isLoaded(const QWidget *window);
 // Destroys every window without unload steps: the program is ending.
 void destroyAll();
+// Unloads every window, each with its unload step, none going back to the main menu: the
+// user is leaving the desk. The caller shows the next window in the same handler.
+void unloadAll();
 // Whether any window of the program is on screen.
 bool anyVisible();
 

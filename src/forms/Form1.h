@@ -22,6 +22,8 @@ public:
     QAction *users, *auditLog;
     // Students in and out in batches; the settings every desk shares.
     QAction *intake, *moveOut, *officeSettings;
+    // 注销: back to the login window for the next user of the desk.
+    QAction *logout;
 
     void formLoad() override;
 

@@ -228,6 +228,19 @@ void frmLogin::cmdOK_Click()
     txtPassword->selectAll();
 }
 
+void frmLogin::logOut()
+{
+    Forms::unloadAll();
+    DBCtrl::CloseConn();
+    gUserName.clear();
+    gPassword.clear();
+    Session::setUser(QString());
+    Session::setRole(Session::Role::None);
+    Session::setLoginProof(QString());
+    Session::setRoleKeptByDatabase(false);
+    Forms::show<frmLogin>();
+}
+
 void frmLogin::cmdCancel_Click()
 {
     endProgram();

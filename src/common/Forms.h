@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QHash>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QWidget>
 
@@ -116,8 +117,15 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         Base::showEvent(event);
-        if (!event->spontaneous())
+        if (!event->spontaneous()) {
+            makeRoomForWrappedText(this);
             fitToScreen(this);
+        }
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Base::resizeEvent(event);
+        refitWhenOutgrown(this);
     }
     void closeEvent(QCloseEvent *event) override
     {

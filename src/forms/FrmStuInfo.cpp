@@ -216,6 +216,10 @@ void FrmStuInfo::showViewOnly()
 
 void FrmStuInfo::showEvent(QShowEvent *event)
 {
+    // The layout's size as the dialog is shown, in the fonts it shows, with the registrar's
+    // row where the student has it: never smaller than its layout needs.
+    if (!event->spontaneous())
+        setFixedSize(size().expandedTo(minimumSizeHint()));
     Form<QDialog>::showEvent(event);
     // Centred over the window that opened it, which is still the active one.
     centreOver(this, QApplication::activeWindow());
@@ -262,7 +266,7 @@ void FrmStuInfo::setStudent(const Students::Student &student)
                                                         : student.registrar);
     Label9->show();
     LblRegistrarNo->show();
-    setFixedSize(size().expandedTo(sizeHint()));
+
     // A sex stored as something else than the two entries leaves the choice open.
     CbxSex->setCurrentIndex(CbxSex->findText(student.sex));
     const RoomId room = student.room;

@@ -26,6 +26,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTreeView>
+
+#include <optional>
 
 namespace {
 
@@ -138,8 +141,12 @@ TEST_F(Batches, AStudentChangesRoomOrSwapsWithAnotherFromTheContextMenuOrItsKey)
             EXPECT_EQ(dialog->LstStudents->selectedRow(), 0);
             QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
         });
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
-                                 "学号为[2]和[1]的学生已对调房间:现在分别住在房间[102]和[101]。")});
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{QStringLiteral("学号为[2]的李四(房间[101])和学号为[1]的张三(房间[102])"
+                                          "对调房间:李四住进房间[102],张三住进房间[101]。\r\n"
+                                          "确定要对调吗?"),
+                           QStringLiteral(
+                               "学号为[2]和[1]的学生已对调房间:现在分别住在房间[102]和[101]。")}));
     EXPECT_EQ(db.rows(everyone), (QStringList{"1|101", "2|102", "3|201"}));
 
     // No other women's room: the dialog says what else there is.
@@ -155,6 +162,154 @@ TEST_F(Batches, AStudentChangesRoomOrSwapsWithAnotherFromTheContextMenuOrItsKey)
                                 EXPECT_FALSE(dialog->LblNoRoom->isVisible());
                                 QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton);
                             });
+}
+
+TEST_F(Batches, ASwapChoosesNobodyUntilTheUserDoesAndFindsTheStudentMeant)
+{
+    db.exec(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) values "
+                           "(181, '王小明', '男', 102, 0, '2024/9/1'), (81, '赵六', '男', 102, 0, "
+                           "'2024/9/1')"));
+    FrmMain *window = openStudents();
+    clickRow(window->LstStuInfo, 0); // 张三 of 101
+    inDialog<FrmChangeRoom>(
+        [&] { window->changeRoom->trigger(); },
+        [&](FrmChangeRoom *dialog) {
+            pressKey(dialog, Qt::Key_S, Qt::AltModifier);
+            QTest::qWait(250); // an access key presses its button for a moment first
+            EXPECT_TRUE(dialog->OptSwap->isChecked());
+            EXPECT_EQ(dialog->LstStudents->selectedRow(), -1) << "nobody chosen";
+            EXPECT_FALSE(dialog->BtnOK->isEnabled());
+            EXPECT_TRUE(dialog->TxtFind->hasFocus()) << "typed digits find the student";
+            const struct
+            {
+                const char *typed;
+                QString chosen; // the number chosen, empty for nobody
+            } cases[] = {
+                {"81", "81"},   {"8", ""},    {"181", "181"}, {"18", ""},
+                {"赵六", "81"}, {"王", ""},   {"王芳", "3"},  {"小明", "181"},
+                {"999", ""},    {" 3 ", "3"}, {"", ""},
+            };
+            for (const auto &c : cases) {
+                dialog->TxtFind->setText(QString::fromUtf8(c.typed));
+                const int row = dialog->LstStudents->selectedRow();
+                EXPECT_EQ(row < 0 ? QString() : dialog->LstStudents->rows()->text(row, 0), c.chosen)
+                    << c.typed;
+                EXPECT_EQ(dialog->BtnOK->isEnabled(), !c.chosen.isEmpty()) << c.typed;
+            }
+            // Alt+O with nobody chosen swaps with nobody.
+            pressKey(dialog, Qt::Key_O, Qt::AltModifier);
+            QTest::qWait(250);
+            EXPECT_TRUE(boxes.boxes.isEmpty());
+            EXPECT_TRUE(dialog->isVisible());
+            // Typed, then asked once, naming both students and both rooms and what is wrong;
+            // no changes nothing.
+            dialog->TxtFind->clear(); // the test's Alt+O typed an "o" too
+            QTest::keyClicks(dialog->TxtFind, QStringLiteral("3"));
+            boxes.answers = {MsgAnswer::Cancel};
+            pressKey(dialog, Qt::Key_O, Qt::AltModifier);
+            QTest::qWait(250);
+            EXPECT_EQ(boxes.texts(),
+                      QStringList{QStringLiteral(
+                          "学号为[1]的张三(房间[101])和学号为[3]的王芳(房间[201])对调房间:张三住"
+                          "进房间[201],王芳住进房间[101]。\r\n房间[201]供女生使用\r\n房间[101]"
+                          "供男生使用。\r\n确定要对调吗?")});
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->BtnCancel->click();
+        });
+    EXPECT_EQ(db.rows(everyone), (QStringList{"1|101", "2|101", "3|201", "81|102", "181|102"}));
+}
+
+TEST_F(Batches, ChangesOfRoomAndSwapsWarnByDefaultAndFollowTheOfficesRuleForThem)
+{
+    using MoveInRules::Rule;
+    const QString asked = QStringLiteral("房间[201]供女生使用。\r\n仍要入住吗?");
+    const QString refused = QStringLiteral("房间[201]供女生使用,不能入住!");
+    const QString swapRefused =
+        QStringLiteral("房间[201]供女生使用\r\n房间[101]供男生使用,不能入住!");
+    const struct
+    {
+        const char *what;
+        std::optional<Rule> changeRule, moveInRule;
+        bool swap;
+        QList<MsgAnswer> answers;
+        QString firstBox; // empty: the move's own box comes first
+        bool moved;
+    } cases[] = {
+        {"by default a change asks", {}, {}, false, {MsgAnswer::Cancel}, asked, false},
+        {"and goes on after a yes", {}, {}, false, {}, asked, true},
+        {"a refusing move-in rule refuses", {}, Rule::Refuse, false, {}, refused, false},
+        {"the rule for changes refuses", Rule::Refuse, {}, false, {}, refused, false},
+        {"or accepts unasked", Rule::Accept, Rule::Refuse, false, {}, {}, true},
+        {"a swap asks once", {}, {}, true, {}, {}, true},
+        {"a swap refused", Rule::Refuse, {}, true, {}, swapRefused, false},
+        {"a swap accepted", Rule::Accept, {}, true, {}, {}, true},
+    };
+    for (const auto &c : cases) {
+        db.exec(QStringLiteral("delete from 办公室设置"));
+        if (c.moveInRule)
+            setRule(*c.moveInRule);
+        if (c.changeRule)
+            db.exec(
+                QStringLiteral("insert into 办公室设置 values ('%1', '%2')")
+                    .arg(MoveInRules::changeSettingKey, MoveInRules::storedText(*c.changeRule)));
+        db.exec(
+            QStringLiteral("update 学生信息 set 房间编号 = 101, 房间标识 = (select 房间标识 from "
+                           "房间信息 where 房间编号 = 101) where 学号 = 1"));
+        db.exec(
+            QStringLiteral("update 学生信息 set 房间编号 = 201, 房间标识 = (select 房间标识 from "
+                           "房间信息 where 房间编号 = 201) where 学号 = 3"));
+        boxes.clear();
+        boxes.answers = c.answers;
+        FrmMain *window = openStudents();
+        clickRow(window->LstStuInfo, 0); // 张三 of 101
+        inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
+                                [&](FrmChangeRoom *dialog) {
+                                    if (c.swap) {
+                                        dialog->OptSwap->click();
+                                        dialog->TxtFind->setText(QStringLiteral("3"));
+                                    } else {
+                                        dialog->ChkSuitable->setChecked(false);
+                                        dialog->LstRooms->selectRow(
+                                            int(cells(dialog->LstRooms, 0).indexOf("201")));
+                                    }
+                                    dialog->BtnOK->click();
+                                    if (dialog->isVisible())
+                                        dialog->BtnCancel->click();
+                                });
+        const QStringList texts = boxes.texts();
+        if (!c.firstBox.isEmpty())
+            EXPECT_EQ(texts.value(0), c.firstBox) << c.what;
+        else if (c.swap)
+            EXPECT_TRUE(texts.value(0).endsWith(QStringLiteral("确定要对调吗?")) &&
+                        texts.size() == 2)
+                << c.what << ": " << texts.join(u'/').toStdString();
+        else
+            EXPECT_EQ(texts.size(), 1) << c.what << ": " << texts.join(u'/').toStdString();
+        if (c.firstBox == asked)
+            EXPECT_EQ(boxes.boxes.value(0).title, QStringLiteral("警告 - 调换房间")) << c.what;
+        EXPECT_EQ(db.scalar(QStringLiteral("select 房间编号 from 学生信息 where 学号 = 1")),
+                  c.moved ? "201" : "101")
+            << c.what;
+        Forms::destroyAll();
+        settle();
+    }
+    // The office chooses the rule for changes beside the move-in rule.
+    db.exec(QStringLiteral("delete from 办公室设置"));
+    inDialog<FrmOfficeSettings>([] { Forms::show<Form1>()->officeSettings->trigger(); },
+                                [&](FrmOfficeSettings *dialog) {
+                                    EXPECT_EQ(dialog->FrameChangeRule->title(),
+                                              QStringLiteral("调换房间或对调房间时,房间不能入住、"
+                                                             "使用性别不同或已住满"));
+                                    EXPECT_TRUE(dialog->OptChangeAsk->isChecked());
+                                    EXPECT_TRUE(dialog->OptAccept->isChecked());
+                                    dialog->OptChangeRefuse->setChecked(true);
+                                    dialog->BtnOK->click();
+                                });
+    EXPECT_EQ(db.rows(QStringLiteral("select 设置项, 值 from 办公室设置 order by 设置项")),
+              QStringList{QStringLiteral("调换检查|拒绝")});
+    EXPECT_EQ(db.rows(QStringLiteral("select 操作, 记录, 原值, 新值 from 操作记录 where 对象 = "
+                                     "'办公室设置'")),
+              QStringList{QStringLiteral("修改|调换检查|提醒并询问是否仍要调换|不允许调换")});
 }
 
 TEST_F(Batches, TheOfficesRuleAsksOrRefusesAMoveIntoAnUnsuitableRoom)

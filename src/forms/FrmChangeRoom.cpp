@@ -94,15 +94,23 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
         LstRooms->setEnabled(room);
         TxtFind->setEnabled(!room);
         LstStudents->setEnabled(!room);
+        // What the user types next finds the other student.
+        if (!room && isVisible())
+            TxtFind->setFocus(Qt::OtherFocusReason);
         enableOK();
     };
     connect(OptRoom, &QRadioButton::toggled, this, showChoice);
     connect(ChkSuitable, &QCheckBox::toggled, this, [this] { UpdateRoomList(); });
     connect(TxtFind, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const int row = LstStudents->rows()->findRow(text.trimmed(), {0, 1}, 0, true);
+        const int row = findStudent(LstStudents->rows(), text);
         if (row >= 0)
             LstStudents->selectRow(row);
+        else
+            chooseNoStudent();
+        enableOK();
     });
+    connect(LstStudents->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { enableOK(); });
     LstRooms->onOpen = [this] { BtnOK_Click(); };
     LstStudents->onOpen = [this] {
         OptSwap->setChecked(true);
@@ -129,6 +137,37 @@ void FrmChangeRoom::formLoad()
                             .arg(m_student.room));
     UpdateRoomList();
     UpdateStudentList();
+}
+
+Outcome FrmChangeRoom::swapAfterAsking(qint16 other, const QString &otherName, qint16 otherRoom)
+{
+    // One question naming both students and both rooms, with what the rule for changes finds
+    // wrong when it asks; a refusal is said without asking.
+    const Outcome rule = StudentMoves::checkSwap(m_student.number, other);
+    if (rule.is(Outcome::Kind::Refused)) {
+        msgBox(rule.text);
+        return Outcome::of(Outcome::Kind::Refused);
+    }
+    if (!rule && !rule.is(Outcome::Kind::Warning))
+        return rule;
+    QString question = QStringLiteral("学号为[%1]的%2(房间[%3])和学号为[%4]的%5(房间[%6])对调"
+                                      "房间:%2住进房间[%6],%5住进房间[%3]。")
+                           .arg(m_student.number)
+                           .arg(m_student.name)
+                           .arg(m_student.room)
+                           .arg(other)
+                           .arg(otherName)
+                           .arg(otherRoom);
+    if (rule.is(Outcome::Kind::Warning))
+        question += QStringLiteral("\r\n") + rule.text + QStringLiteral("。");
+    question += QStringLiteral("\r\n确定要对调吗?");
+    if (!confirmed(question, QStringLiteral("调换房间")))
+        return Outcome::of(Outcome::Kind::Cancelled);
+    const Outcome swapped =
+        StudentMoves::swapRooms(m_student.number, other, MoveInRules::Consent::Given);
+    if (swapped.is(Outcome::Kind::Refused) && !swapped.told)
+        msgBox(swapped.text);
+    return swapped;
 }
 
 void FrmChangeRoom::showEvent(QShowEvent *event)
@@ -158,8 +197,37 @@ void FrmChangeRoom::UpdateStudentList()
     if (!students)
         return;
     LstStudents->rows()->setRows(students->snapshot());
-    LstStudents->selectFirstRow();
+    // Nobody until the user chooses: a swap goes to the student the user meant or to none.
+    chooseNoStudent();
     enableOK();
+}
+
+int FrmChangeRoom::findStudent(const RecordsetModel *students, const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return -1;
+    bool number = false;
+    text.toInt(&number);
+    // A number is a student's number exactly (81 is not 181); a name the student's whole name,
+    // or the one name that holds it.
+    const int column = number ? 0 : 1;
+    int holding = -1, holdingCount = 0;
+    for (int row = 0; row < students->rowCount(); ++row) {
+        const QString shown = students->text(row, column);
+        if (shown == text)
+            return row;
+        if (!number && shown.contains(text)) {
+            holding = row;
+            ++holdingCount;
+        }
+    }
+    return holdingCount == 1 ? holding : -1;
+}
+
+void FrmChangeRoom::chooseNoStudent()
+{
+    LstStudents->selectionModel()->clear();
 }
 
 void FrmChangeRoom::enableOK()
@@ -180,11 +248,17 @@ void FrmChangeRoom::BtnOK_Click()
     if (!toRoom)
         other = list->rows()->text(row, 0).toShort();
     DBCtrl::HeldChanges held;
-    // The office's rule for the rooms is the record operation's.
-    const Outcome moved = moveUnderRule([&](MoveInRules::Consent consent) {
-        return toRoom ? StudentMoves::changeRoom(m_student.number, roomId, consent)
-                      : StudentMoves::swapRooms(m_student.number, other, consent);
-    });
+    Outcome moved;
+    if (toRoom) {
+        // The office's rule for the rooms is the record operation's.
+        moved = moveUnderRule(
+            [&](MoveInRules::Consent consent) {
+                return StudentMoves::changeRoom(m_student.number, roomId, consent);
+            },
+            QStringLiteral("警告 - 调换房间"));
+    } else {
+        moved = swapAfterAsking(other, list->rows()->text(row, 1), room);
+    }
     if (moved.is(Outcome::Kind::Refused) || moved.is(Outcome::Kind::Cancelled))
         return;
     if (moved.is(Outcome::Kind::Gone)) {

@@ -10,8 +10,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// 办公室设置…: what every desk of the office shares. Now one setting: what a move-in and an
-// edit of a student do with a room that is closed, used for the other sex, or full.
+// 办公室设置…: what every desk of the office shares: what a move-in and an edit of a student
+// do with a room that is closed, used for the other sex, or full, and what a change of room
+// or a swap does with one.
 class FrmOfficeSettings : public Form<QDialog>
 {
 public:
@@ -21,12 +22,17 @@ public:
 
     QGroupBox *FrameRule;
     QRadioButton *OptAccept, *OptAsk, *OptRefuse;
+    QGroupBox *FrameChangeRule;
+    QRadioButton *OptChangeAccept, *OptChangeAsk, *OptChangeRefuse;
     QLabel *LblShared;
     QPushButton *BtnOK, *BtnCancel;
 
     // The choice of the rule, as this window and the first-run window offer it.
     static QGroupBox *ruleFrame(QWidget *parent, QRadioButton **accept, QRadioButton **ask,
                                 QRadioButton **refuse);
+    // The same choice for changes of room and swaps.
+    static QGroupBox *changeRuleFrame(QWidget *parent, QRadioButton **accept, QRadioButton **ask,
+                                      QRadioButton **refuse);
 
 protected:
     void showEvent(QShowEvent *event) override;

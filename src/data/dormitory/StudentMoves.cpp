@@ -150,8 +150,47 @@ Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
             return DBCtrl::failure();
         if (!found)
             return Outcome::of(Outcome::Kind::Gone);
-        return moveTo(student, row, room, consent);
+        if (const Outcome rule = MoveInRules::apply({{room, row.sex, student}}, consent,
+                                                    MoveInRules::Move::ChangeOfRoom);
+            !rule)
+            return rule;
+        return moveTo(student, row, room, MoveInRules::Consent::AppliedToTheWhole);
     });
+}
+
+namespace {
+
+// A swap leaves every room as full as it was: only the rooms' sex and state count.
+QList<MoveInRules::Target> swapTargets(qint16 one, const Row &first, qint16 other,
+                                       const Row &second)
+{
+    const MoveInRules::Issues counted =
+        MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
+    return {{second.room, first.sex, one, counted}, {first.room, second.sex, other, counted}};
+}
+
+} // namespace
+
+Outcome checkSwap(qint16 one, qint16 other)
+{
+    Row first, second;
+    bool found = false, alsoFound = false;
+    if (!readRow(one, &first, &found) || !readRow(other, &second, &alsoFound))
+        return DBCtrl::failure();
+    if (!found || !alsoFound)
+        return Outcome::of(Outcome::Kind::Gone);
+    const QList<MoveInRules::Target> targets = swapTargets(one, first, other, second);
+    const MoveInRules::Rule rule = MoveInRules::changeRule();
+    if (rule == MoveInRules::Rule::Accept)
+        return Outcome::done();
+    MoveInRules::Found issues;
+    if (!MoveInRules::check(targets, &issues))
+        return DBCtrl::failure();
+    if (!issues.issues)
+        return Outcome::done();
+    return rule == MoveInRules::Rule::Refuse
+               ? Outcome::of(Outcome::Kind::Refused, MoveInRules::refusedText(issues))
+               : Outcome::of(Outcome::Kind::Warning, issues.text);
 }
 
 Outcome swapRooms(qint16 one, qint16 other, MoveInRules::Consent consent)
@@ -164,12 +203,8 @@ Outcome swapRooms(qint16 one, qint16 other, MoveInRules::Consent consent)
             return DBCtrl::failure();
         if (!found || !alsoFound)
             return Outcome::of(Outcome::Kind::Gone);
-        // A swap leaves every room as full as it was: only the rooms' sex and state count.
-        const MoveInRules::Issues counted =
-            MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
-        if (const Outcome rule = MoveInRules::apply(
-                {{second.room, first.sex, one, counted}, {first.room, second.sex, other, counted}},
-                consent);
+        if (const Outcome rule = MoveInRules::apply(swapTargets(one, first, other, second), consent,
+                                                    MoveInRules::Move::ChangeOfRoom);
             !rule)
             return rule;
         for (const auto &[number, row, room] :

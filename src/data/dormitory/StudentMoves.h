@@ -46,6 +46,10 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving);
 // when the student or the room is no longer there.
 Outcome changeRoom(qint16 student, RoomId room,
                    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
+// What the rule for changes says of two students swapping rooms, before it is asked: done when
+// it lets the swap go on unasked, Warning (its text what is wrong) when it asks, Refused (its
+// text the refusal's box) when it refuses; Gone when a student is no longer here.
+Outcome checkSwap(qint16 one, qint16 other);
 // Two students swap their rooms, in one transaction.
 Outcome swapRooms(qint16 one, qint16 other,
                   MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);

@@ -626,6 +626,12 @@ bool movesLoggedCarryOver(Engine &db, EngineError *error)
             ServerCode::grantLoggedInToDesks(db, error));
 }
 
+// A server's code refuses a change of room by the rule for changes from now on.
+bool changeRuleCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres || ServerCode::install(db, changeRuleVersion, error);
+}
+
 } // namespace
 
 const QList<Version> &versions()
@@ -657,6 +663,10 @@ const QList<Version> &versions()
          QStringLiteral("操作记录把批量退宿记为迁出、调换房间记为调换房间,并记下登录、输错口令和"
                         "锁定(在服务器上由服务器自己记)"),
          movesLoggedCarryOver},
+        {changeRuleVersion,
+         QStringLiteral("调换房间和对调房间按办公室设置中自己的规则(调换检查)提醒、拒绝或照常调换"
+                        "(在服务器上由服务器按它拒绝)"),
+         changeRuleCarryOver},
     };
     return all;
 }

@@ -35,7 +35,10 @@ inline constexpr int serverRightsVersion = 6;
 inline constexpr int roomIdentityVersion = 7;
 // The log names moves as moves (a batch move-out 迁出, a change of room 调换房间) and holds the
 // logins, wrong passwords and locks; on a server its own code writes them so.
-inline constexpr int movesLoggedVersion = 8;
+inline constexpr int movesLoggedVersion = roomIdentityVersion + 1;
+// Changes of room and swaps held to a rule of their own (调换检查); on a server its own code
+// refuses them by that rule.
+inline constexpr int changeRuleVersion = movesLoggedVersion + 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number

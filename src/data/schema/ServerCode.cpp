@@ -191,8 +191,26 @@ QString roleTextOf(const QString &name)
         .arg(literal(administrator), literal(Session::roleName(Session::Role::Clerk)), name);
 }
 
-// The text of a stored setting as the log gives it: the office's rule by its caption.
-QString settingText(const QString &key, const QString &value)
+// The text of a stored setting as the log gives it: the office's rules by their captions (the
+// rule for changes, unset, as it stands).
+QString ruleCases(QString (*captionOf)(MoveInRules::Rule))
+{
+    using MoveInRules::Rule;
+    QString cases;
+    for (const Rule rule : {Rule::Ask, Rule::Refuse, Rule::Accept})
+        cases += QStringLiteral(" when %1 then %2")
+                     .arg(literal(MoveInRules::storedText(rule)), literal(captionOf(rule)));
+    return cases;
+}
+
+const QString refuseRule = MoveInRules::storedText(MoveInRules::Rule::Refuse);
+
+QString storedSetting(const QString &key)
+{
+    return QStringLiteral("(select s.值 from 办公室设置 s where s.设置项 = %1)").arg(literal(key));
+}
+
+QString settingText(const QString &key, const QString &value, int version)
 {
     using MoveInRules::Rule;
     QString cases;
@@ -200,16 +218,36 @@ QString settingText(const QString &key, const QString &value)
         cases +=
             QStringLiteral(" when %1 then %2")
                 .arg(literal(MoveInRules::storedText(rule)), literal(MoveInRules::caption(rule)));
-    return QStringLiteral("case when %1 = %2 then case %3%4 else %5 end else %3 end")
-        .arg(key, literal(MoveInRules::settingKey), value, cases,
-             literal(MoveInRules::caption(Rule::Accept)));
+    QString text = QStringLiteral("case when %1 = %2 then case %3%4 else %5 end")
+                       .arg(key, literal(MoveInRules::settingKey), value, cases,
+                            literal(MoveInRules::caption(Rule::Accept)));
+    if (version >= Schema::changeRuleVersion)
+        text += QStringLiteral(" when %1 = %2 then case when %3 is null then case when %4 = %5 "
+                               "then %6 else %7 end else case %3%8 else %9 end end")
+                    .arg(key, literal(MoveInRules::changeSettingKey), value,
+                         storedSetting(MoveInRules::settingKey), literal(refuseRule),
+                         literal(MoveInRules::changeCaption(Rule::Refuse)),
+                         literal(MoveInRules::changeCaption(Rule::Ask)),
+                         ruleCases(MoveInRules::changeCaption),
+                         literal(MoveInRules::changeCaption(Rule::Accept)));
+    return text + QStringLiteral(" else %1 end").arg(value);
 }
 
-// What a refusal of the office's rule says, as the program says it.
-const QString refuseRule = MoveInRules::storedText(MoveInRules::Rule::Refuse);
-const QString ruleNow = QStringLiteral("coalesce((select s.值 from 办公室设置 s where s.设置项 = "
-                                       "%1), '') = %2")
-                            .arg(literal(MoveInRules::settingKey), literal(refuseRule));
+// Whether the office's rule refuses what this transaction does: a change of room by the rule
+// for changes (the move-in rule's until the office chose one), anything else by the move-in
+// rule.
+QString ruleNow(int version)
+{
+    const QString moveIn = QStringLiteral("coalesce(%1, '') = %2")
+                               .arg(storedSetting(MoveInRules::settingKey), literal(refuseRule));
+    if (version < Schema::changeRuleVersion)
+        return moveIn;
+    return QStringLiteral("case when %1 is not distinct from %2 then coalesce(%3, %4, '') = %5 "
+                          "else %6 end")
+        .arg(moveSetting, literal(AuditLog::moveText(AuditLog::Move::ChangeOfRoom)),
+             storedSetting(MoveInRules::changeSettingKey), storedSetting(MoveInRules::settingKey),
+             literal(refuseRule), moveIn);
+}
 
 // The wait after so many wrong passwords, as LoginThrottle counts it.
 QString waitBody()
@@ -352,7 +390,7 @@ QList<Function> ruleFunctions(int version)
                                 .arg(row);
     };
     const auto words = [&](QString body) {
-        return body.replace(QStringLiteral("{rule}"), ruleNow)
+        return body.replace(QStringLiteral("{rule}"), ruleNow(version))
             .replace(QStringLiteral("{room}"),
                      byIdentity ? QStringLiteral("房间标识") : QStringLiteral("房间编号"))
             .replace(QStringLiteral("{numberOfBad}"),
@@ -690,10 +728,10 @@ begin
     return null;
 end
 )")
-             .arg(settingText(QStringLiteral("setting"), QStringLiteral("OLD.值")),
-                  settingText(QStringLiteral("setting"), QStringLiteral("NEW.值")),
-                  settingText(QStringLiteral("setting"), QStringLiteral("null")),
-                  settingText(QStringLiteral("setting"), QStringLiteral("null")),
+             .arg(settingText(QStringLiteral("setting"), QStringLiteral("OLD.值"), version),
+                  settingText(QStringLiteral("setting"), QStringLiteral("NEW.值"), version),
+                  settingText(QStringLiteral("setting"), QStringLiteral("null"), version),
+                  settingText(QStringLiteral("setting"), QStringLiteral("null"), version),
                   entriesFrom(AuditLog::changedText, Record::Settings, QStringLiteral("setting"),
                               QStringLiteral("was"), QStringLiteral("became"), QString()))},
         // A transaction that writes entries is marked, once, for their numbering at its

@@ -259,3 +259,81 @@ TEST(TarnwickDbBatchOnAnOlderFile, ADryRunChangesNothingAndARunUpgradesFirst)
     EXPECT_EQ(db.scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 70")),
               QStringLiteral("甲"));
 }
+
+TEST_P(TarnwickDbBatch, RoomsAddAddsAFloorInOneTransactionOrNothing)
+{
+    const QString rooms =
+        QStringLiteral("select 房间编号, 类型名称, 使用性别, 可否入住 from 房间信息 "
+                       "r join 房间类型 t on t.类型编号 = r.房间类型 where "
+                       "房间编号 >= 400 order by 房间编号");
+    const auto roomsAdd = [&](const QStringList &args) {
+        return runTool(QStringList{QStringLiteral("rooms-add"), db->path()} + args);
+    };
+    const struct
+    {
+        const char *what;
+        QStringList args;
+        int exitCode;
+        QString said; // on the output or the errors
+    } refused[] = {
+        {"a number taken",
+         {"--from", "100", "--to", "102", "--type", "四人间", "--sex", "男"},
+         1,
+         QStringLiteral("房间 101  房间编号已存在")},
+        {"out of range",
+         {"--from", "32766", "--to", "32768", "--type", "四人间", "--sex", "男"},
+         1,
+         QStringLiteral("房间 32768  房间编号必须是-32768到32767之间的整数")},
+        {"backwards",
+         {"--from", "410", "--to", "401", "--type", "四人间", "--sex", "男"},
+         1,
+         QStringLiteral("范围[410-401]的起始编号大于结束编号")},
+        {"no such type",
+         {"--from", "401", "--to", "402", "--type", "八人间", "--sex", "男"},
+         1,
+         QStringLiteral("没有名为[八人间]的房间类型")},
+        {"no such sex",
+         {"--from", "401", "--to", "402", "--type", "四人间", "--sex", "x"},
+         1,
+         QStringLiteral("使用性别必须是男或女")},
+        {"too many",
+         {"--from", "1000", "--to", "9000", "--type", "四人间", "--sex", "男"},
+         1,
+         QStringLiteral("一次最多添加")},
+        {"a dry run",
+         {"--from", "401", "--to", "403", "--type", "四人间", "--sex", "男", "--dry-run"},
+         0,
+         QStringLiteral("房间 403  可以添加")},
+        {"no sex given",
+         {"--from", "401", "--to", "403", "--type", "四人间"},
+         2,
+         QStringLiteral("--sex")},
+    };
+    for (const auto &c : refused) {
+        const ToolRun run = roomsAdd(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(c.said))
+            << c.what << ": " << (run.out + run.err).toStdString();
+        EXPECT_TRUE(db->rows(rooms).isEmpty()) << c.what;
+    }
+    const ToolRun run =
+        roomsAdd({QStringLiteral("--from"), QStringLiteral("401"), QStringLiteral("--to"),
+                  QStringLiteral("403"), QStringLiteral("--type"), QStringLiteral("六人间"),
+                  QStringLiteral("--sex"), QStringLiteral("女"), QStringLiteral("--closed")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("已添加 3 个房间。")));
+    const QString closed = QStringLiteral("0");
+    EXPECT_EQ(db->rows(rooms), (QStringList{"401|六人间|女|" + closed, "402|六人间|女|" + closed,
+                                            "403|六人间|女|" + closed}));
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select count(*) from 操作记录 where 操作 = '添加' and 对象 = "
+                                  "'房间' and 记录 in ('401', '402', '403')")),
+        QStringLiteral("3"));
+    // One taken among them: none of the others either.
+    const ToolRun again =
+        roomsAdd({QStringLiteral("--from"), QStringLiteral("403"), QStringLiteral("--to"),
+                  QStringLiteral("405"), QStringLiteral("--type"), QStringLiteral("六人间"),
+                  QStringLiteral("--sex"), QStringLiteral("女")});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(db->rows(rooms).size(), 3);
+}

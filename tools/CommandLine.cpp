@@ -253,6 +253,24 @@ const QList<Command> &commands()
                         "Move a whole class out at once (in one transaction, a file backed up "
                         "first);\n--dry-run only lists its students."),
          runMoveout},
+        {QStringLiteral("rooms-add"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--from"), QStringLiteral("N"), true},
+          {QStringLiteral("--to"), QStringLiteral("N"), true},
+          {QStringLiteral("--type"), QStringLiteral("NAME"), true},
+          {QStringLiteral("--sex"), QStringLiteral("男|女"), true},
+          {QStringLiteral("--closed"), QString()},
+          dryRun},
+         QStringLiteral("添加编号从 --from 到 --to 的全部房间,类型为 NAME(类型名称),使用性别为\n"
+                        "男或女,可以入住(加 --closed 则不能入住);先列出每个房间和它的问题(编号"
+                        "已存在、\n超出范围)。有问题或加了 --dry-run 都不添加(有问题时退出状态为 "
+                        "1),否则在一个\n事务中全部添加。\n"
+                        "Add every room numbered from --from to --to, of the type NAME, for 男 or "
+                        "女, open\n(--closed: closed to moving in); each room is listed first "
+                        "with its problem (a\nnumber taken, out of range). Nothing is added with "
+                        "--dry-run or when any room has\na problem (exit status 1); otherwise "
+                        "all in one transaction."),
+         runRoomsAdd},
     };
     return all;
 }

@@ -22,3 +22,4 @@ int runUserdel(const Invocation &invocation);
 int runLog(const Invocation &invocation);
 int runIntake(const Invocation &invocation);
 int runMoveout(const Invocation &invocation);
+int runRoomsAdd(const Invocation &invocation);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/base/Outcome.h"
+
+#include <QList>
+#include <QString>
+
+// Many rooms added at once (a new building's floors): ranges of numbers, each floor's, of one
+// type, sex and state, previewed room by room with what is wrong, and added in one transaction
+// as adding each room would, logged room by room.
+namespace RoomBatch {
+
+struct Range
+{
+    int from = 0, to = 0;
+};
+// "101-130, 201-230" (commas, spaces or 、 between; a single number is a range of one); a
+// message in the program's words when the text is not such ranges.
+Fallible<QList<Range>> readRanges(const QString &text);
+
+struct Request
+{
+    QList<Range> ranges;
+    qint16 type = 0; // 类型编号
+    QString sex;
+    bool open = true;
+};
+
+struct Entry
+{
+    int number = 0;
+    QString problem; // empty when the room can be added
+};
+struct Plan
+{
+    QList<Entry> rooms;
+    int problems = 0;
+    QString requestProblem; // the type gone, a sex that is none, no room at all
+};
+
+// More rooms than this in one request is a slip of the range, not a building.
+inline constexpr int mostRooms = 5000;
+
+// Every room of the ranges, by number in their order, with what is wrong (a number taken or
+// twice, out of range), as the rooms stand now.
+Fallible<Plan> preview(const Request &request);
+// Adds every room, or none: Refused (its text the first problem) when any has a problem
+// inside the transaction. The value: how many were added.
+Fallible<int> add(const Request &request);
+
+} // namespace RoomBatch

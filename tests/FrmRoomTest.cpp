@@ -6,6 +6,7 @@
 #include "data/files/Backups.h"
 #include "data/store/DBCtrl.h"
 #include "forms/FrmRoom.h"
+#include "forms/FrmRoomBatch.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -682,4 +684,80 @@ TEST_F(Rooms, DeletingATypeBacksTheFileUpFirstAndAFailedBackupDeletesNothing)
     const QList<Backups::Backup> made = Backups::list(db.path());
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(fileRows(made.first().path, everything), before);
+}
+
+TEST_F(Rooms, ManyRoomsAreAddedFromRangesWithAPreviewOfEveryRoomAndWhatIsWrong)
+{
+    EXPECT_EQ(window->BtnRoomBatch->text(), QStringLiteral("批量添加房间(&M)…"));
+    EXPECT_EQ(tabbing(window->LstRoom, 2),
+              (QList<QWidget *>{window->LstRoom, window->BtnRoomBatch}));
+    const auto preview = [](FrmRoomBatch *dialog) {
+        QStringList rows;
+        for (int i = 0; i < dialog->LstPreview->topLevelItemCount(); ++i)
+            rows.append(dialog->LstPreview->topLevelItem(i)->text(0) + u'|' +
+                        dialog->LstPreview->topLevelItem(i)->text(1));
+        return rows;
+    };
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        EXPECT_EQ(dialog->CbxRoomClass->count(), 3);
+        EXPECT_FALSE(dialog->BtnOK->isEnabled()) << "no range yet";
+        const struct
+        {
+            const char *typed;
+            QStringList rows;
+            QString summary;
+            bool ok;
+        } cases[] = {
+            {"100-102",
+             {"100|可以添加", "101|房间编号已存在", "102|房间编号已存在"},
+             QStringLiteral("共 3 个房间,其中 2 个有问题:改正范围后才能添加。"),
+             false},
+            {"401-403, 403",
+             {"401|可以添加", "402|可以添加", "403|可以添加", "403|房间编号重复"},
+             QStringLiteral("共 4 个房间,其中 1 个有问题:改正范围后才能添加。"),
+             false},
+            {"32767-32768",
+             {"32767|可以添加", "32768|房间编号必须是-32768到32767之间的整数"},
+             QStringLiteral("共 2 个房间,其中 1 个有问题:改正范围后才能添加。"),
+             false},
+            {"五楼", {}, QStringLiteral("[五楼]不是房间编号的范围(例如 101-130)。"), false},
+            {"401-403, 501-502",
+             {"401|可以添加", "402|可以添加", "403|可以添加", "501|可以添加", "502|可以添加"},
+             QStringLiteral("将添加 5 个房间(四人间,男生使用,可以入住)。"),
+             true},
+        };
+        for (const auto &c : cases) {
+            dialog->TxtRanges->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(preview(dialog), c.rows) << c.typed;
+            EXPECT_EQ(dialog->LblSummary->text(), c.summary) << c.typed;
+            EXPECT_EQ(dialog->BtnOK->isEnabled(), c.ok) << c.typed;
+        }
+        choose(dialog->CbxRoomClass, QStringLiteral("六人间"));
+        choose(dialog->CbxSex, QStringLiteral("女"));
+        dialog->ChkCanUse->setChecked(false);
+        dialog->TxtRanges->setText(QStringLiteral("401-403, 501-502"));
+        EXPECT_EQ(dialog->LblSummary->text(),
+                  QStringLiteral("将添加 5 个房间(六人间,女生使用,不能入住)。"));
+        // Another desk takes one meanwhile: nothing is added.
+        db.exec(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) "
+                               "values (502, 1, 1, '男')"));
+        QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{QStringLiteral("房间[502]:房间编号已存在,没有添加任何房间。")});
+        EXPECT_FALSE(dialog->BtnOK->isEnabled()) << "the preview shows it";
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息 where 房间编号 between "
+                                           "401 and 501")),
+                  QStringLiteral("0"));
+        boxes.clear();
+        dialog->TxtRanges->setText(QStringLiteral("401-403, 501"));
+        QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已添加 4 个房间。")});
+    });
+    EXPECT_EQ(db.rows(QStringLiteral("select 房间编号, 房间类型, 使用性别, 可否入住 from 房间信息 "
+                                     "where 房间编号 between 401 and 501 order by 房间编号")),
+              (QStringList{"401|2|女|0", "402|2|女|0", "403|2|女|0", "501|2|女|0"}));
+    EXPECT_TRUE(cells(window->LstRoom, 0).contains(QStringLiteral("501"))) << "refreshed";
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录 where 操作 = '添加' and 对象 "
+                                       "= '房间'")),
+              QStringLiteral("4"));
 }

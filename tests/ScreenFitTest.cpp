@@ -19,6 +19,7 @@
 #include "forms/FrmOfficeSettings.h"
 #include "forms/FrmRestore.h"
 #include "forms/FrmRoom.h"
+#include "forms/FrmRoomBatch.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
 #include "forms/FrmStays.h"
@@ -217,6 +218,13 @@ protected:
              }},
             {"FrmRoomInfo", [] { return Forms::show<FrmRoomInfo>(); }},
             {"FrmRoomClass", [] { return Forms::show<FrmRoomClass>(); }},
+            {"FrmRoomBatch",
+             [] { return Forms::show<FrmRoomBatch>(); },
+             {{"with a preview",
+               [](QWidget *w) {
+                   static_cast<FrmRoomBatch *>(w)->TxtRanges->setText(
+                       QStringLiteral("100-130, 200-230"));
+               }}}},
             {"FrmStays", [] { return Forms::show<FrmStays>(); }},
             {"FrmOccupancy with its chart",
              [] {

@@ -1,5 +1,6 @@
 #include "FrmRoom.h"
 
+#include "FrmRoomBatch.h"
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
 #include "FrmStays.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,7 +70,7 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     BtnClassAdd = button(Frame4, "BtnClassAdd", QStringLiteral("添加宿舍类型(&C)"));
     BtnClassEdit = button(Frame4, "BtnClassEdit", QStringLiteral("设置当前类型(&S)"));
     BtnClassDel = button(Frame4, "BtnClassDel", QStringLiteral("删除当前类型(&R)"));
-    // The six buttons have one size.
+    // The buttons have one size.
     QSize common;
     for (QPushButton *b : std::as_const(buttons))
         common = common.expandedTo(b->sizeHint());
@@ -109,8 +111,15 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     LblSummary->setWordWrap(true);
     LblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LblSummary->hide();
+    // Many rooms at once, at the list's foot: after the list, as the keyboard goes.
+    BtnRoomBatch = new QPushButton(QStringLiteral("批量添加房间(&M)…"), Frame1);
+    BtnRoomBatch->setObjectName(QStringLiteral("BtnRoomBatch"));
+    BtnRoomBatch->setAutoDefault(false);
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(LblLstCount, 1);
+    foot->addWidget(BtnRoomBatch);
     Frame1->layout()->addWidget(LstRoom);
-    Frame1->layout()->addWidget(LblLstCount);
+    static_cast<QVBoxLayout *>(Frame1->layout())->addLayout(foot);
     Frame1->layout()->addWidget(LblSummary);
     LstRoom->setMinimumWidth(twips(4500) + 4);
 
@@ -123,6 +132,7 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
 
     connect(CbxRoomClass, &QComboBox::activated, this, [this] { CbxRoomClass_Click(); });
     connect(BtnRoomAdd, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoomInfo>(); });
+    connect(BtnRoomBatch, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoomBatch>(); });
     connect(BtnRoomEdit, &QPushButton::clicked, this, [this] { editRoom(); });
     LstRoom->onOpen = [this] { editRoom(); };
     connect(BtnRoomDel, &QPushButton::clicked, this, [this] { deleteRoom(); });

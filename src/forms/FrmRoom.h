@@ -31,6 +31,7 @@ public:
 
     QGroupBox *Frame1, *Frame2, *Frame3, *Frame4;
     QPushButton *BtnRoomAdd, *BtnRoomEdit, *BtnRoomDel, *BtnClassAdd, *BtnClassEdit, *BtnClassDel;
+    QPushButton *BtnRoomBatch; // 批量添加房间…
     QComboBox *CbxRoomClass;
     ReportView *LstRoom;
     QLabel *LblLstCount;

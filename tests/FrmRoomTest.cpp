@@ -695,7 +695,7 @@ TEST_F(Rooms, ManyRoomsAreAddedFromRangesWithAPreviewOfEveryRoomAndWhatIsWrong)
         QStringList rows;
         for (int i = 0; i < dialog->LstPreview->topLevelItemCount(); ++i)
             rows.append(dialog->LstPreview->topLevelItem(i)->text(0) + u'|' +
-                        dialog->LstPreview->topLevelItem(i)->text(1));
+                        dialog->LstPreview->topLevelItem(i)->text(2));
         return rows;
     };
     inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
@@ -710,15 +710,15 @@ TEST_F(Rooms, ManyRoomsAreAddedFromRangesWithAPreviewOfEveryRoomAndWhatIsWrong)
         } cases[] = {
             {"100-102",
              {"100|可以添加", "101|房间编号已存在", "102|房间编号已存在"},
-             QStringLiteral("共 3 个房间,其中 2 个有问题:改正范围后才能添加。"),
+             QStringLiteral("共 3 个房间,其中 2 个有问题:改正后才能添加。"),
              false},
             {"401-403, 403",
              {"401|可以添加", "402|可以添加", "403|可以添加", "403|房间编号重复"},
-             QStringLiteral("共 4 个房间,其中 1 个有问题:改正范围后才能添加。"),
+             QStringLiteral("共 4 个房间,其中 1 个有问题:改正后才能添加。"),
              false},
             {"32767-32768",
              {"32767|可以添加", "32768|房间编号必须是-32768到32767之间的整数"},
-             QStringLiteral("共 2 个房间,其中 1 个有问题:改正范围后才能添加。"),
+             QStringLiteral("共 2 个房间,其中 1 个有问题:改正后才能添加。"),
              false},
             {"五楼", {}, QStringLiteral("[五楼]不是房间编号的范围(例如 101-130)。"), false},
             {"401-403, 501-502",
@@ -760,4 +760,72 @@ TEST_F(Rooms, ManyRoomsAreAddedFromRangesWithAPreviewOfEveryRoomAndWhatIsWrong)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录 where 操作 = '添加' and 对象 "
                                        "= '房间'")),
               QStringLiteral("4"));
+}
+
+TEST_F(Rooms, ManyRoomsAreAddedFromASheetWithTheirColumnsFoundByHeader)
+{
+    const QString path = QDir(db.directory()).filePath(QStringLiteral("房间.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("三号楼房间表\n"
+                              "楼栋,房号,类型,性别,是否可用\n"
+                              "3号楼,401,四人间,男,是\n"
+                              "3号楼,402,六人间,女,否\n"
+                              "3号楼,403,八人间,女,是\n"
+                              "3号楼,101,四人间,男,\n"
+                              "3号楼,四〇五,四人间,男,是\n"
+                              "3号楼,406,四人间,男,也许\n")
+                   .toUtf8());
+    file.close();
+    const auto rowsOf = [](FrmRoomBatch *dialog) {
+        QStringList rows;
+        for (int i = 0; i < dialog->LstPreview->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = dialog->LstPreview->topLevelItem(i);
+            rows.append(item->text(0) + u'|' + item->text(1) + u'|' + item->text(2));
+        }
+        return rows;
+    };
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        EXPECT_EQ(dialog->BtnSheet->text(), QStringLiteral("从电子表格读入(&F)…"));
+        dialog->openSheet(path);
+        EXPECT_EQ(rowsOf(dialog),
+                  (QStringList{"401|四人间,男生使用,可以入住|可以添加",
+                               "402|六人间,女生使用,不能入住|可以添加",
+                               "403|?,女生使用,可以入住|第 5 行:没有房间类型[八人间]",
+                               "101|四人间,男生使用,可以入住|第 6 行:房间编号已存在",
+                               "0|四人间,男生使用,可以入住|第 7 行:房间编号[四〇五]不是整数",
+                               "406|四人间,男生使用,可以入住|第 8 行:可否入住[也许]应为是或否"}));
+        EXPECT_EQ(dialog->LblSummary->text(),
+                  QStringLiteral("共 6 个房间,其中 4 个有问题:改正后才能添加。(表中的楼栋一列"
+                                 "没有用到。)"));
+        EXPECT_FALSE(dialog->BtnOK->isEnabled());
+        EXPECT_FALSE(dialog->CbxSex->isEnabled()) << "the sheet says each room's sex";
+
+        // Put right in the sheet, read again, added.
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("房间编号,房间类型,使用性别,可否入住\n401,四人间,男,是\n402,"
+                                  "六人间,女,否\n")
+                       .toUtf8());
+        file.close();
+        dialog->openSheet(path);
+        EXPECT_EQ(dialog->LblSummary->text(), QStringLiteral("将添加表中的 2 个房间。"));
+        QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已添加 2 个房间。")});
+    });
+    EXPECT_EQ(db.rows(QStringLiteral("select 房间编号, 房间类型, 使用性别, 可否入住 from 房间信息 "
+                                     "where 房间编号 > 400 order by 房间编号")),
+              (QStringList{"401|1|男|1", "402|2|女|0"}));
+
+    // A sheet without the columns of rooms says which are missing.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("学号,姓名\n1,张三\n").toUtf8());
+    file.close();
+    boxes.clear();
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        dialog->openSheet(path);
+        EXPECT_EQ(dialog->LstPreview->topLevelItemCount(), 0);
+    });
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("表中没有房间编号一列(表头应有房间编号、房间类型、使用"
+                                         "性别,可以有可否入住)。")});
 }

@@ -158,9 +158,10 @@ void expectFitsOrScrolls(QWidget *window, const std::string &what)
             << testing::PrintToString(place) << " outside "
             << testing::PrintToString(window->rect());
         if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QComboBox *>(control) ||
-            qobject_cast<QLineEdit *>(control))
+            qobject_cast<QLineEdit *>(control)) {
             EXPECT_GE(control->height(), control->minimumSizeHint().height())
                 << what << ": " << control->objectName().toStdString() << " squeezed";
+        }
         ++checked;
     }
     // The About window shows no controls of these kinds.

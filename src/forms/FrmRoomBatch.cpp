@@ -1,21 +1,26 @@
 #include "FrmRoomBatch.h"
 
+#include "common/BusyCursor.h"
 #include "common/DialogButtons.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
+#include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/store/DBCtrl.h"
+#include "sheets/RoomSheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -47,24 +52,43 @@ FrmRoomBatch::FrmRoomBatch()
     LstPreview = new QTreeWidget(this);
     LstPreview->setObjectName(QStringLiteral("LstPreview"));
     LstPreview->setAccessibleName(QStringLiteral("要添加的房间"));
-    LstPreview->setHeaderLabels({QStringLiteral("房间编号"), QStringLiteral("问题")});
+    LstPreview->setHeaderLabels(
+        {QStringLiteral("房间编号"), QStringLiteral("房间"), QStringLiteral("问题")});
     LstPreview->setRootIsDecorated(false);
     LstPreview->setUniformRowHeights(true);
     LstPreview->header()->resizeSection(0, twips(1200));
-    LstPreview->setMinimumSize(twips(5200), twips(3600));
+    LstPreview->header()->resizeSection(1, twips(2600));
+    LstPreview->setMinimumSize(twips(7600), twips(3600));
     LblSummary = new QLabel(this);
     LblSummary->setObjectName(QStringLiteral("LblSummary"));
     LblSummary->setWordWrap(true);
 
     QHBoxLayout *buttons = okCancelRow(this, QStringLiteral("添加(&O)"), QStringLiteral("取消(&C)"),
                                        &BtnOK, &BtnCancel);
+    BtnSheet = new QPushButton(QStringLiteral("从电子表格读入(&F)…"), this);
+    BtnSheet->setObjectName(QStringLiteral("BtnSheet"));
+    BtnSheet->setAutoDefault(false);
+    buttons->insertWidget(0, BtnSheet);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(LstPreview, 1);
     layout->addWidget(LblSummary);
     layout->addLayout(buttons);
 
+    connect(TxtRanges, &QLineEdit::textEdited, this, [this] {
+        // Ranges typed take the place of a sheet read.
+        m_sheetRooms.reset();
+        UpdatePreview();
+    });
     connect(TxtRanges, &QLineEdit::textChanged, this, [this] { UpdatePreview(); });
+    connect(BtnSheet, &QPushButton::clicked, this, [this] {
+        const QString file = SaveFileDialog::askForExisting(
+            this, QStringLiteral("选择房间表"), "OpenRoomSheet",
+            {QStringLiteral("电子表格 (*.xlsx *.xls *.csv)"), QStringLiteral("所有文件 (*)")},
+            QDir::homePath());
+        if (!file.isEmpty())
+            openSheet(file);
+    });
     connect(CbxRoomClass, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
     connect(CbxSex, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
     connect(ChkCanUse, &QCheckBox::toggled, this, [this] { UpdatePreview(); });
@@ -76,8 +100,10 @@ void FrmRoomBatch::formLoad()
 {
     const Fallible<QList<RoomTypes::RoomType>> types = RoomTypes::list();
     if (types) {
-        for (const RoomTypes::RoomType &type : *types)
+        for (const RoomTypes::RoomType &type : *types) {
             CbxRoomClass->addItem(type.name, type.id);
+            m_typeNames.insert(type.id, type.name);
+        }
     }
     UpdatePreview();
 }
@@ -104,15 +130,85 @@ bool FrmRoomBatch::request(RoomBatch::Request *request, QString *why) const
     return true;
 }
 
+void FrmRoomBatch::openSheet(const QString &path)
+{
+    Fallible<RoomSheet::Sheet> sheet;
+    {
+        const BusyCursor busy;
+        sheet = RoomSheet::read(path);
+    }
+    if (!sheet) {
+        msgBox(sheet.outcome.text);
+        return;
+    }
+    m_sheetRooms = sheet->rooms;
+    m_sheetNote = sheet->unused.isEmpty() ? QString()
+                                          : QStringLiteral("(表中的%1一列没有用到。)")
+                                                .arg(sheet->unused.join(QStringLiteral("、")));
+    {
+        const QSignalBlocker quiet(TxtRanges);
+        TxtRanges->clear();
+    }
+    UpdatePreview();
+}
+
+QString FrmRoomBatch::describe(const RoomBatch::Room &room) const
+{
+    return QStringLiteral("%1,%2生使用,%3")
+        .arg(m_typeNames.value(room.type, QStringLiteral("?")), room.sex,
+             room.open ? QStringLiteral("可以入住") : QStringLiteral("不能入住"));
+}
+
+void FrmRoomBatch::showPlan(const RoomBatch::Plan &plan, const QString &fine)
+{
+    QList<QTreeWidgetItem *> items;
+    items.reserve(plan.rooms.size());
+    for (const RoomBatch::Entry &entry : plan.rooms) {
+        const QString where = entry.room.sheetRow > 0
+                                  ? QStringLiteral("第 %1 行:").arg(entry.room.sheetRow)
+                                  : QString();
+        items.append(new QTreeWidgetItem(
+            {QString::number(entry.number), describe(entry.room),
+             entry.problem.isEmpty() ? QStringLiteral("可以添加") : where + entry.problem}));
+    }
+    LstPreview->addTopLevelItems(items);
+    if (plan.problems > 0) {
+        LblSummary->setText(QStringLiteral("共 %1 个房间,其中 %2 个有问题:改正后才能添加。")
+                                .arg(plan.rooms.size())
+                                .arg(plan.problems) +
+                            m_sheetNote);
+        return;
+    }
+    LblSummary->setText(fine + m_sheetNote);
+    BtnOK->setEnabled(true);
+}
+
 void FrmRoomBatch::UpdatePreview()
 {
     LstPreview->clear();
     BtnOK->setEnabled(false);
+    // A sheet's rows say each room's type, sex and state.
+    for (QWidget *control : {static_cast<QWidget *>(CbxRoomClass), static_cast<QWidget *>(CbxSex),
+                             static_cast<QWidget *>(ChkCanUse)})
+        control->setEnabled(!m_sheetRooms);
+    if (m_sheetRooms) {
+        const Fallible<RoomBatch::Plan> plan = RoomBatch::preview(*m_sheetRooms);
+        if (!plan)
+            return;
+        if (!plan->requestProblem.isEmpty()) {
+            LblSummary->setText(plan->requestProblem + QStringLiteral("。") + m_sheetNote);
+            return;
+        }
+        showPlan(*plan, QStringLiteral("将添加表中的 %1 个房间。").arg(plan->rooms.size()));
+        return;
+    }
+    m_sheetNote.clear();
     RoomBatch::Request wanted;
     QString why;
     if (!request(&wanted, &why)) {
         LblSummary->setText(TxtRanges->text().trimmed().isEmpty()
-                                ? QStringLiteral("输入每层的房间编号范围,例如 101-130, 201-230。")
+                                ? QStringLiteral("输入每层的房间编号范围,例如 101-130, 201-230;"
+                                                 "或从电子表格读入。")
                                 : why);
         return;
     }
@@ -123,37 +219,26 @@ void FrmRoomBatch::UpdatePreview()
         LblSummary->setText(plan->requestProblem + QStringLiteral("。"));
         return;
     }
-    QList<QTreeWidgetItem *> items;
-    items.reserve(plan->rooms.size());
-    for (const RoomBatch::Entry &entry : plan->rooms)
-        items.append(new QTreeWidgetItem(
-            {QString::number(entry.number),
-             entry.problem.isEmpty() ? QStringLiteral("可以添加") : entry.problem}));
-    LstPreview->addTopLevelItems(items);
-    if (plan->problems > 0) {
-        LblSummary->setText(QStringLiteral("共 %1 个房间,其中 %2 个有问题:改正范围后才能添加。")
-                                .arg(plan->rooms.size())
-                                .arg(plan->problems));
-        return;
-    }
-    LblSummary->setText(
-        QStringLiteral("将添加 %1 个房间(%2,%3生使用,%4)。")
-            .arg(plan->rooms.size())
-            .arg(CbxRoomClass->currentText(), CbxSex->currentText(),
-                 ChkCanUse->isChecked() ? QStringLiteral("可以入住") : QStringLiteral("不能入住")));
-    BtnOK->setEnabled(true);
+    showPlan(*plan, QStringLiteral("将添加 %1 个房间(%2)。")
+                        .arg(plan->rooms.size())
+                        .arg(describe({0, wanted.type, wanted.sex, wanted.open})));
 }
 
 void FrmRoomBatch::BtnOK_Click()
 {
-    RoomBatch::Request wanted;
-    QString why;
-    if (!request(&wanted, &why)) {
-        msgBox(why);
-        return;
-    }
     DBCtrl::HeldChanges held;
-    const Fallible<int> added = RoomBatch::add(wanted);
+    Fallible<int> added;
+    if (m_sheetRooms) {
+        added = RoomBatch::add(*m_sheetRooms);
+    } else {
+        RoomBatch::Request wanted;
+        QString why;
+        if (!request(&wanted, &why)) {
+            msgBox(why);
+            return;
+        }
+        added = RoomBatch::add(wanted);
+    }
     if (!added) {
         if (added.outcome.is(Outcome::Kind::Refused))
             msgBox(added.outcome.text + QStringLiteral(",没有添加任何房间。"));

@@ -4,6 +4,9 @@
 #include "data/dormitory/RoomBatch.h"
 
 #include <QDialog>
+#include <QHash>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +16,8 @@ class QPushButton;
 class QTreeWidget;
 
 // 批量添加房间…: the rooms of ranges of numbers (each floor's: 101-130, 201-230) of one type,
-// sex and state, previewed room by room with what is wrong, added in one transaction.
+// sex and state, or the rooms of a sheet, previewed room by room with what is wrong, added in
+// one transaction.
 class FrmRoomBatch : public Form<QDialog>
 {
 public:
@@ -21,11 +25,15 @@ public:
 
     void formLoad() override;
 
+    // Reads the rooms of a sheet in place of the ranges, and previews them.
+    void openSheet(const QString &path);
+
     QLineEdit *TxtRanges;
     QComboBox *CbxRoomClass, *CbxSex;
     QCheckBox *ChkCanUse;
     QTreeWidget *LstPreview;
     QLabel *LblSummary;
+    QPushButton *BtnSheet; // 从电子表格读入…
     QPushButton *BtnOK, *BtnCancel;
 
 protected:
@@ -33,7 +41,14 @@ protected:
 
 private:
     void UpdatePreview();
+    void showPlan(const RoomBatch::Plan &plan, const QString &fine);
+    QString describe(const RoomBatch::Room &room) const;
     void BtnOK_Click();
     // The request as the controls stand; false, with the reason, when they make none.
     bool request(RoomBatch::Request *request, QString *why) const;
+
+    // The rooms of the sheet read, while the ranges are left empty.
+    std::optional<QList<RoomBatch::Room>> m_sheetRooms;
+    QString m_sheetNote;
+    QHash<qint16, QString> m_typeNames;
 };

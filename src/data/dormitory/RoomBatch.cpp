@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <functional>
+
 #include <limits>
 
 namespace RoomBatch {
@@ -45,56 +47,113 @@ Fallible<QList<Range>> readRanges(const QString &text)
     return ranges;
 }
 
-Fallible<Plan> preview(const Request &request)
+QList<Room> roomsOf(const Request &request)
+{
+    QList<Room> rooms;
+    for (const Range &r : request.ranges) {
+        for (int number = r.from; number <= r.to && rooms.size() <= mostRooms; ++number)
+            rooms.append({number, request.type, request.sex, request.open});
+    }
+    return rooms;
+}
+
+namespace {
+
+bool isSex(const QString &sex)
+{
+    return sex == QStringLiteral("男") || sex == QStringLiteral("女");
+}
+
+QString problemOf(const Room &room, const QSet<int> &types, const QSet<int> &taken,
+                  const QSet<int> &seen)
+{
+    if (room.number < std::numeric_limits<qint16>::min() ||
+        room.number > std::numeric_limits<qint16>::max())
+        return QStringLiteral("房间编号必须是-32768到32767之间的整数");
+    if (taken.contains(room.number))
+        return QStringLiteral("房间编号已存在");
+    if (seen.contains(room.number))
+        return QStringLiteral("房间编号重复");
+    if (!types.contains(room.type))
+        return QStringLiteral("没有这种房间类型");
+    if (!isSex(room.sex))
+        return QStringLiteral("使用性别必须是男或女");
+    return QString();
+}
+
+// The rooms' problems as the rooms and types stand now.
+Fallible<Plan> planOf(const QList<Room> &rooms)
 {
     Plan plan;
-    qint64 count = 0;
-    for (const Range &r : request.ranges)
-        count += qint64(r.to) - r.from + 1;
-    if (count == 0)
+    if (rooms.isEmpty()) {
         plan.requestProblem = QStringLiteral("没有要添加的房间");
-    else if (count > mostRooms)
-        plan.requestProblem =
-            QStringLiteral("一次最多添加 %1 个房间(这些范围有 %2 个)").arg(mostRooms).arg(count);
-    if (request.sex != QStringLiteral("男") && request.sex != QStringLiteral("女"))
-        plan.requestProblem = QStringLiteral("使用性别必须是男或女");
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型 where 类型编号=?"),
-                            {request.type}))
-        return DBCtrl::failure();
-    if (Rs.field(0).toInt() == 0)
-        plan.requestProblem = QStringLiteral("没有这种房间类型");
-    if (!plan.requestProblem.isEmpty())
         return plan;
+    }
+    if (rooms.size() > mostRooms) {
+        plan.requestProblem = QStringLiteral("一次最多添加 %1 个房间").arg(mostRooms);
+        return plan;
+    }
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 类型编号 from 房间类型")))
+        return DBCtrl::failure();
+    QSet<int> types;
+    for (int r = 0; r < Rs.recordCount(); ++r)
+        types.insert(int(Rs.value(r, 0).toInt()));
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息")))
         return DBCtrl::failure();
     QSet<int> taken;
     for (int r = 0; r < Rs.recordCount(); ++r)
         taken.insert(int(Rs.value(r, 0).toInt()));
     QSet<int> seen;
-    for (const Range &r : request.ranges) {
-        for (int number = r.from; number <= r.to; ++number) {
-            Entry entry{number, QString()};
-            if (number > std::numeric_limits<qint16>::max())
-                entry.problem = QStringLiteral("房间编号必须是-32768到32767之间的整数");
-            else if (taken.contains(number))
-                entry.problem = QStringLiteral("房间编号已存在");
-            else if (seen.contains(number))
-                entry.problem = QStringLiteral("房间编号重复");
-            seen.insert(number);
-            if (!entry.problem.isEmpty())
-                ++plan.problems;
-            plan.rooms.append(entry);
-        }
+    for (const Room &room : rooms) {
+        Entry entry{room.number, room.problem, room};
+        if (entry.problem.isEmpty())
+            entry.problem = problemOf(room, types, taken, seen);
+        seen.insert(room.number);
+        if (!entry.problem.isEmpty())
+            ++plan.problems;
+        plan.rooms.append(entry);
     }
     return plan;
 }
 
-Fallible<int> add(const Request &request)
+} // namespace
+
+Fallible<Plan> preview(const Request &request)
+{
+    qint64 count = 0;
+    for (const Range &r : request.ranges)
+        count += qint64(r.to) - r.from + 1;
+    Plan plan;
+    if (count > mostRooms)
+        plan.requestProblem =
+            QStringLiteral("一次最多添加 %1 个房间(这些范围有 %2 个)").arg(mostRooms).arg(count);
+    else if (!isSex(request.sex))
+        plan.requestProblem = QStringLiteral("使用性别必须是男或女");
+    if (!plan.requestProblem.isEmpty())
+        return plan;
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型 where 类型编号=?"),
+                            {request.type}))
+        return DBCtrl::failure();
+    if (Rs.field(0).toInt() == 0) {
+        plan.requestProblem = QStringLiteral("没有这种房间类型");
+        return plan;
+    }
+    return planOf(roomsOf(request));
+}
+
+Fallible<Plan> preview(const QList<Room> &rooms)
+{
+    return planOf(rooms);
+}
+
+namespace {
+
+Fallible<int> addPlanned(const std::function<Fallible<Plan>()> &planned)
 {
     int added = 0;
     Outcome outcome = DBCtrl::inOneTransaction([&] {
         added = 0;
-        const Fallible<Plan> plan = preview(request);
+        const Fallible<Plan> plan = planned();
         if (!plan)
             return plan.outcome;
         if (!plan->requestProblem.isEmpty())
@@ -106,8 +165,9 @@ Fallible<int> add(const Request &request)
                     QStringLiteral("房间[%1]:%2").arg(entry.number).arg(entry.problem));
         }
         for (const Entry &entry : plan->rooms) {
+            const Room &room = entry.room;
             const Outcome one =
-                DBCtrl::AddRoomInfo(qint16(entry.number), request.type, request.sex, request.open);
+                DBCtrl::AddRoomInfo(qint16(room.number), room.type, room.sex, room.open);
             if (one.is(Outcome::Kind::Taken))
                 return Outcome::of(Outcome::Kind::Refused,
                                    QStringLiteral("房间[%1]:房间编号已存在").arg(entry.number));
@@ -118,6 +178,18 @@ Fallible<int> add(const Request &request)
         return Outcome::done();
     });
     return {std::move(outcome), outcome ? added : 0};
+}
+
+} // namespace
+
+Fallible<int> add(const Request &request)
+{
+    return addPlanned([&] { return preview(request); });
+}
+
+Fallible<int> add(const QList<Room> &rooms)
+{
+    return addPlanned([&] { return preview(rooms); });
 }
 
 } // namespace RoomBatch

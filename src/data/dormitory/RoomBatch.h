@@ -26,10 +26,24 @@ struct Request
     bool open = true;
 };
 
+// One room to add, as a range or a sheet's row gives it.
+struct Room
+{
+    int number = 0;
+    qint16 type = 0;
+    QString sex;
+    bool open = true;
+    QString problem = QString(); // what reading it found wrong (a sheet's cell)
+    int sheetRow = 0;            // the sheet's row it came from; 0 for a range
+};
+// The rooms of a request, by number in the ranges' order.
+QList<Room> roomsOf(const Request &request);
+
 struct Entry
 {
     int number = 0;
     QString problem; // empty when the room can be added
+    Room room = Room();
 };
 struct Plan
 {
@@ -44,8 +58,11 @@ inline constexpr int mostRooms = 5000;
 // Every room of the ranges, by number in their order, with what is wrong (a number taken or
 // twice, out of range), as the rooms stand now.
 Fallible<Plan> preview(const Request &request);
+// The same for rooms of their own types, sexes and states (a sheet's rows).
+Fallible<Plan> preview(const QList<Room> &rooms);
 // Adds every room, or none: Refused (its text the first problem) when any has a problem
 // inside the transaction. The value: how many were added.
 Fallible<int> add(const Request &request);
+Fallible<int> add(const QList<Room> &rooms);
 
 } // namespace RoomBatch

@@ -137,7 +137,14 @@ TEST_F(ServerRules, TheStaysDatesKeepTheFilesFormAndCheckReadsThoseWrittenBefore
 TEST_F(ServerRules, ReferencesAndChecksAreValidatedInANewDatabaseACopyAndARestoredDump)
 {
     TestDatabase made(standardSeed());
-    EXPECT_EQ(made.scalar(references), QStringLiteral("3"));
+    // One foreign key for each column that names a row of another table.
+    int named = 0;
+    for (const Schema::Table &table : Schema::tables()) {
+        for (const Schema::Column &column : table.columns)
+            named += column.references.isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(named, 4) << "学生信息, 房间信息, 学生学籍号 and 学生备注 each name one";
+    EXPECT_EQ(made.scalar(references), QString::number(named));
     EXPECT_EQ(made.scalar(notValidated), QStringLiteral("0"));
 
     // A file copied onto the server, and one whose room is of no type (a student lives in a

@@ -5,6 +5,7 @@
 #include "data/base/Text.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Stays.h"
+#include "data/dormitory/StudentNotes.h"
 
 #include <QHash>
 #include <QMap>
@@ -72,7 +73,7 @@ Outcome typeStillThere(qint16 typeId)
 
 Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                    qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
-                   MoveInRules::Consent consent)
+                   MoveInRules::Consent consent, const std::optional<QString> &notes)
 {
     // The checks and the insert in one transaction: another desk cannot take the number, nor
     // delete the room, between them.
@@ -110,7 +111,8 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
                     QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
                     params),
                 Table::Students) &&
-            Stays::movedIn(StuNo, InDate) && AuditLog::added(AuditLog::Record::Student, StuNo));
+            Stays::movedIn(StuNo, InDate) && AuditLog::added(AuditLog::Record::Student, StuNo) &&
+            (!notes || StudentNotes::keep(StuNo, notes->trimmed())));
     });
 }
 
@@ -188,7 +190,7 @@ Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent cons
 
 Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                     qint16 Age, const QString &Phone, const QString &StuClass,
-                    MoveInRules::Consent consent)
+                    MoveInRules::Consent consent, const std::optional<QString> &notes)
 {
     return inOneTransaction([&] {
         const Fallible<qint16> roomNo = roomNumber(Room);
@@ -226,7 +228,8 @@ Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Ro
                                                 QStringLiteral(" where 学号=") + n(StuNo),
                                             params),
                                  Table::Students, StuNo) &&
-                         Stays::edited(StuNo) && AuditLog::afterEdit(edit));
+                         Stays::edited(StuNo) && AuditLog::afterEdit(edit) &&
+                         (!notes || StudentNotes::keep(StuNo, notes->trimmed())));
     });
 }
 
@@ -236,7 +239,7 @@ Outcome DelStuInfo(qint16 StuNo)
         return outcomeOf(
             Stays::leaving(StuNo) &&
             AuditLog::deleting(AuditLog::Record::Student, QStringLiteral("学号"), StuNo) &&
-            RegistrarNumbers::forget(StuNo) &&
+            RegistrarNumbers::forget(StuNo) && StudentNotes::forget(StuNo) &&
             changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 学号=") + n(StuNo)),
                     Table::Students));
     });
@@ -248,7 +251,7 @@ Outcome DelStuInfo(RoomId Room)
         return outcomeOf(
             Stays::leavingRoom(Room) &&
             AuditLog::deleting(AuditLog::Record::Student, QStringLiteral("房间标识"), Room) &&
-            RegistrarNumbers::forgetRoom(Room) &&
+            RegistrarNumbers::forgetRoom(Room) && StudentNotes::forgetRoom(Room) &&
             changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间标识=?"), {Room}),
                     Table::Students));
     });
@@ -334,6 +337,7 @@ Outcome DelRoomsOfType(qint16 TypeId)
         // one statement instead of a thousand.
         if (Rs.recordCount() > 0 &&
             !(AuditLog::deletingStudentsOfType(TypeId) && RegistrarNumbers::forgetType(TypeId) &&
+              StudentNotes::forgetType(TypeId) &&
               changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间标识 in (select "
                                                 "房间标识 from 房间信息 where 房间类型=") +
                                  n(TypeId) + QLatin1Char(')')),

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The record operations of the data store: they add, change and delete students, rooms and
 // room types, each in one transaction through ExecuteSQL, with the stays and the log entries
 // of what they change, and say what they came to: done, a number or name taken (Taken), what
@@ -19,9 +21,11 @@
 // (phoneText).
 namespace DBCtrl {
 
+// Notes given are kept with the student (StudentNotes), in the same transaction.
 Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                    qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
-                   MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
+                   MoveInRules::Consent consent = MoveInRules::Consent::NotAsked,
+                   const std::optional<QString> &notes = std::nullopt);
 // A batch of new students, as AddStuInfo would add each (the same checks, rows, stays and log
 // entries) but a few hundred to a statement: a term's intake on a server waits for dozens of
 // round trips, not for thousands. Taken when any number is, Gone when any room is.
@@ -38,7 +42,8 @@ Outcome AddStudents(const QList<NewStudent> &students,
 // An edit that keeps the room is asked about only when it changes the sex.
 Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                     qint16 Age, const QString &Phone, const QString &StuClass,
-                    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
+                    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked,
+                    const std::optional<QString> &notes = std::nullopt);
 // One student out (KeyNo by ByStuNo), or every student of a room.
 Outcome DelStuInfo(qint16 StuNo);
 Outcome DelStuInfo(RoomId Room);

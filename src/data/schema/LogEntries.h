@@ -28,6 +28,8 @@ inline const QString roomChangedText = QStringLiteral("调换房间");
 inline const QString loggedInText = QStringLiteral("登录");
 inline const QString loginFailedText = QStringLiteral("登录失败");
 inline const QString lockedText = QStringLiteral("锁定");
+// A student's notes in an entry of the student: "备注: " and the notes.
+inline const QString notesLabel = QStringLiteral("备注: ");
 // What the entry of a wrong password says (how many in a row), and that of a lock (how long
 // the wait is), from the number as text: the program's and a server's log say it alike.
 inline QString failuresText(const QString &count)

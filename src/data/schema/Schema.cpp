@@ -482,6 +482,11 @@ const QList<Table> &allTables()
          {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
           {QStringLiteral("学籍号"), Kind::Text}},
          registrarNumberVersion},
+        // The notes of a student, for as long as the student lives here.
+        {QStringLiteral("学生备注"),
+         {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
+          {QStringLiteral("备注"), Kind::Text}},
+         studentNotesVersion},
     };
     return all;
 }
@@ -632,6 +637,14 @@ bool changeRuleCarryOver(Engine &db, EngineError *error)
     return db.dialect() != Dialect::Postgres || ServerCode::install(db, changeRuleVersion, error);
 }
 
+// A server's code holds the notes to the rights and logs them; the desks' role may write them.
+bool studentNotesCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres ||
+           (ServerCode::install(db, studentNotesVersion, error) &&
+            ServerCode::grantNotesToDesks(db, error));
+}
+
 } // namespace
 
 const QList<Version> &versions()
@@ -667,6 +680,9 @@ const QList<Version> &versions()
          QStringLiteral("调换房间和对调房间按办公室设置中自己的规则(调换检查)提醒、拒绝或照常调换"
                         "(在服务器上由服务器按它拒绝)"),
          changeRuleCarryOver},
+        {studentNotesVersion,
+         QStringLiteral("学生备注表(学生的备注,由修改学生信息和批量入住时选定的列写入)"),
+         studentNotesCarryOver},
     };
     return all;
 }

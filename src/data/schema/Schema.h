@@ -39,6 +39,9 @@ inline constexpr int movesLoggedVersion = roomIdentityVersion + 1;
 // Changes of room and swaps held to a rule of their own (调换检查); on a server its own code
 // refuses them by that rule.
 inline constexpr int changeRuleVersion = movesLoggedVersion + 1;
+// A student's notes (学生备注): what else the office keeps of a student, as the editor and the
+// intake's chosen columns give it.
+inline constexpr int studentNotesVersion = changeRuleVersion + 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number

@@ -53,6 +53,7 @@ struct Trigger
 };
 
 const QString administrator = Session::roleName(Session::Role::Administrator);
+const QString notesTable = QStringLiteral("学生备注");
 
 QString literal(const QString &text)
 {
@@ -763,6 +764,28 @@ end
                     plpgsql, true, volatileCode,
                     loggedInBody.arg(
                         loginEntry(AuditLog::loggedInText, roleTextOf(QStringLiteral("who"))))});
+    if (version >= Schema::studentNotesVersion)
+        all.append(
+            {QStringLiteral("tarnwick_log_notes"), QString(), trigger, plpgsql, true, volatileCode,
+             QStringLiteral(R"(
+begin
+    if TG_OP = 'INSERT' and NEW.备注 <> '' then
+        %1
+    elsif TG_OP = 'UPDATE' and NEW.备注 is distinct from OLD.备注 then
+        %2
+    end if;
+    return null;
+end
+)")
+                 .arg(entriesWith(literal(AuditLog::addedText), Record::Student,
+                                  QStringLiteral("cast(NEW.学号 as text)"), QStringLiteral("null"),
+                                  literal(AuditLog::notesLabel) + QStringLiteral(" || NEW.备注"),
+                                  QString()),
+                      entriesWith(literal(AuditLog::changedText), Record::Student,
+                                  QStringLiteral("cast(NEW.学号 as text)"),
+                                  literal(AuditLog::notesLabel) + QStringLiteral(" || OLD.备注"),
+                                  literal(AuditLog::notesLabel) + QStringLiteral(" || NEW.备注"),
+                                  QString()))});
     all += ruleFunctions(version);
     return all;
 }
@@ -787,7 +810,10 @@ QList<Trigger> triggers(int version)
     };
     const QStringList events{QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                              QStringLiteral("DELETE")};
-    for (const QString &table : {QStringLiteral("学生信息"), QStringLiteral("学生学籍号")}) {
+    QStringList studentTables{QStringLiteral("学生信息"), QStringLiteral("学生学籍号")};
+    if (version >= Schema::studentNotesVersion)
+        studentTables.append(notesTable);
+    for (const QString &table : std::as_const(studentTables)) {
         for (const QString &event : events)
             rights(table, event, logged, QString());
     }
@@ -831,6 +857,11 @@ QList<Trigger> triggers(int version)
                     t.rows});
         all.append({QStringLiteral("tarnwick_log_update"), t.table, events[1], false, true, false,
                     t.edit});
+    }
+    if (version >= Schema::studentNotesVersion) {
+        for (const QString &event : {events[0], events[1]})
+            all.append({QStringLiteral("tarnwick_log_%1").arg(event.toLower()), notesTable, event,
+                        false, true, false, QStringLiteral("tarnwick_log_notes")});
     }
     all.append({QStringLiteral("tarnwick_log_row"), QStringLiteral("Users"),
                 QStringLiteral("INSERT"), false, true, false, QStringLiteral("tarnwick_log_user")});
@@ -951,7 +982,7 @@ struct Visibility
     QString rows;
 };
 
-QList<Visibility> visibility()
+QList<Visibility> visibility(int version)
 {
     const QString loggedIn = QStringLiteral("(select tarnwick_role()) is not null");
     const QString asAdministrator =
@@ -961,6 +992,8 @@ QList<Visibility> visibility()
          {QStringLiteral("房间类型"), QStringLiteral("房间信息"), QStringLiteral("学生信息"),
           QStringLiteral("住宿记录"), QStringLiteral("学生学籍号"), QStringLiteral("办公室设置")})
         all.append({table, loggedIn});
+    if (version >= Schema::studentNotesVersion)
+        all.append({notesTable, loggedIn});
     all.append({QStringLiteral("Users"),
                 asAdministrator + QStringLiteral(" or \"Name\" = (select tarnwick_account())")});
     all.append({QStringLiteral("用户角色"),
@@ -1073,7 +1106,7 @@ $body$)"));
                               .arg(trigger.name, quoteIdentifier(trigger.table)));
         statements.append(createStatement(trigger));
     }
-    for (const Visibility &rows : visibility()) {
+    for (const Visibility &rows : visibility(version)) {
         const QString table = quoteIdentifier(rows.table);
         statements.append(QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table));
         statements.append(QStringLiteral("DROP POLICY IF EXISTS tarnwick_rows ON %1").arg(table));
@@ -1200,6 +1233,12 @@ QStringList grantStatements(const QString &role)
         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 房间类型, 房间信息, 学生信息, "
                        "学生学籍号, 办公室设置, 用户角色 TO %1")
             .arg(r),
+        // The notes where the database has them already (an older one gets them, and this
+        // grant, when it is upgraded).
+        QStringLiteral("DO $body$ BEGIN IF to_regclass(format('%I.学生备注', current_schema())) IS "
+                       "NOT NULL THEN EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON "
+                       "学生备注 TO %s', %1); END IF; END $body$")
+            .arg(literal(r)),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON 住宿记录 TO %1").arg(r),
         // Nobody's password hash leaves the server, nor a password in the clear.
         QStringLiteral("GRANT SELECT (\"Name\"), INSERT (\"Name\", \"Password\"), DELETE ON "
@@ -1271,6 +1310,22 @@ BEGIN
             WHERE p.routine_schema = current_schema() AND p.routine_name = 'tarnwick_login'
                 AND p.privilege_type = 'EXECUTE' AND p.grantee <> current_user LOOP
         EXECUTE format('GRANT EXECUTE ON FUNCTION tarnwick_logged_in() TO %I', r.grantee);
+    END LOOP;
+END
+$body$)"),
+                      {}, nullptr, error);
+}
+
+bool grantNotesToDesks(Engine &db, EngineError *error)
+{
+    return db.execute(QStringLiteral(R"(DO $body$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN SELECT DISTINCT p.grantee FROM information_schema.table_privileges p
+            WHERE p.table_schema = current_schema() AND p.table_name = '学生学籍号'
+                AND p.privilege_type = 'INSERT' AND p.grantee <> current_user LOOP
+        EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON 学生备注 TO %I', r.grantee);
     END LOOP;
 END
 $body$)"),

@@ -55,6 +55,8 @@ bool nameTheMove(Engine &db, EngineError *error);
 // version, log in, and do through row security and our triggers what the account logged in
 // on its connection may do.
 QStringList grantStatements(const QString &role);
+// The desks' roles (those that may write the registrar's numbers) may write the students' notes.
+bool grantNotesToDesks(Engine &db, EngineError *error);
 
 // Whether the connection must log in to the server with an account before it may read or
 // change a row (it is not the tables' owner, and the rights are the server's).

@@ -658,3 +658,51 @@ TEST_F(StudentEdit, TheViewOnlyWindowSaysSoAndStaysLegible)
     });
     EXPECT_FALSE(shownThere);
 }
+
+TEST_F(StudentEditor, TheNotesAreShownEditedAndKeptWithTheStudent)
+{
+    const QString notes =
+        QStringLiteral("select coalesce((select 备注 from 学生备注 where 学号 = 40), '(none)')");
+    add([&](FrmStuInfo *editor) {
+        EXPECT_EQ(editor->Label10->text(), QStringLiteral("备注:"));
+        EXPECT_EQ(editor->Label10->buddy(), editor->TxtNotes);
+        EXPECT_TRUE(editor->TxtNotes->text().isEmpty());
+        fill(editor, QStringLiteral("40"), QStringLiteral("新生"));
+        choose(editor->CbxSex, QStringLiteral("男"));
+        choose(editor->CbxRoomClass, QStringLiteral("四人间"));
+        choose(editor->CbxRoom, QStringLiteral("102"));
+        editor->TxtNotes->setText(QStringLiteral("身份证号: 110101200501011234"));
+        save(editor);
+    });
+    EXPECT_EQ(db.scalar(notes), QStringLiteral("身份证号: 110101200501011234"));
+    const int row = int(cells(main->LstStuInfo, 0).indexOf(QStringLiteral("40")));
+    ASSERT_GE(row, 0);
+    const struct
+    {
+        const char *what;
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {"changed", QStringLiteral("走读;免住宿费"), QStringLiteral("走读;免住宿费")},
+        {"trimmed", QStringLiteral("  走读  "), QStringLiteral("走读")},
+        {"cleared", QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        edit(main->LstStuInfo, row, [&](FrmStuInfo *editor) {
+            EXPECT_FALSE(editor->TxtNotes->isReadOnly());
+            editor->TxtNotes->setText(c.typed);
+            save(editor);
+        });
+        EXPECT_EQ(db.scalar(notes), c.stored) << c.what;
+        edit(main->LstStuInfo, row, [&](FrmStuInfo *editor) {
+            EXPECT_EQ(editor->TxtNotes->text(), c.stored) << c.what;
+            editor->BtnCancel->click();
+        });
+    }
+    EXPECT_EQ(db.rows(QStringLiteral("select 操作, 原值, 新值 from 操作记录 where 记录 = '40' and "
+                                     "(原值 like '备注%' or 新值 like '备注%') order by 编号")),
+              (QStringList{"添加|NULL|备注: 身份证号: 110101200501011234",
+                           "修改|备注: 身份证号: 110101200501011234|备注: 走读;免住宿费",
+                           "修改|备注: 走读;免住宿费|备注: 走读", "修改|备注: 走读|备注: "}));
+}

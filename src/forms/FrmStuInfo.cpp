@@ -10,6 +10,7 @@
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
+#include "data/dormitory/StudentNotes.h"
 #include "data/store/DBCtrl.h"
 
 #include <QApplication>
@@ -97,6 +98,13 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
     grid->addWidget(LblRegistrarNo, 4, 1, 1, 3);
     Label9->hide();
     LblRegistrarNo->hide();
+    TxtNotes = new QLineEdit(Frame1);
+    TxtNotes->setMaxLength(StudentNotes::longest);
+    TxtNotes->setPlaceholderText(QStringLiteral("如身份证号、走读、免住宿费"));
+    Label10 =
+        addLabelledField(grid, "Label10", QStringLiteral("备注:"), TxtNotes, "TxtNotes", 5, 0);
+    grid->removeWidget(TxtNotes);
+    grid->addWidget(TxtNotes, 5, 1, 1, 3);
     grid->setColumnStretch(1, 3); // the phone box is the wide one
     grid->setColumnStretch(3, 2);
     TxtAge->setMaximumWidth(twips(900));
@@ -126,7 +134,8 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
     setTabOrder(TxtStuClass, TxtPhone);
     setTabOrder(TxtPhone, TxtAge);
     setTabOrder(TxtAge, CbxSex);
-    setTabOrder(CbxSex, BtnStuCtrl);
+    setTabOrder(CbxSex, TxtNotes);
+    setTabOrder(TxtNotes, BtnStuCtrl);
     setTabOrder(BtnStuCtrl, BtnCancel);
     setTabOrder(BtnCancel, CbxRoom);
     setTabOrder(CbxRoom, CbxRoomClass);
@@ -200,7 +209,7 @@ void FrmStuInfo::suggestNumber()
 void FrmStuInfo::showViewOnly()
 {
     BtnStuCtrl->setEnabled(false); // nothing to save
-    for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass})
+    for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass, TxtNotes})
         box->setReadOnly(true);
     for (QComboBox *list : {CbxRoomClass, CbxRoom, CbxSex})
         list->setEnabled(false);
@@ -264,6 +273,11 @@ void FrmStuInfo::setStudent(const Students::Student &student)
         box->setCursorPosition(0);
     LblRegistrarNo->setText(student.registrar.isEmpty() ? QStringLiteral("(无)")
                                                         : student.registrar);
+    QString notes;
+    if (StudentNotes::of(student.number, &notes)) {
+        TxtNotes->setText(notes);
+        TxtNotes->setCursorPosition(0);
+    }
     Label9->show();
     LblRegistrarNo->show();
 
@@ -355,7 +369,8 @@ void FrmStuInfo::BtnStuCtrl_Click()
         const QString inDate = shortDateText(Clock::today());
         const Outcome added = moveUnderRule([&](MoveInRules::Consent consent) {
             return DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                      TxtPhone->text(), TxtStuClass->text(), inDate, consent);
+                                      TxtPhone->text(), TxtStuClass->text(), inDate, consent,
+                                      TxtNotes->text());
         });
         if (stopped(added))
             return;
@@ -370,7 +385,8 @@ void FrmStuInfo::BtnStuCtrl_Click()
     } else {
         const Outcome edited = moveUnderRule([&](MoveInRules::Consent consent) {
             return DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                       TxtPhone->text(), TxtStuClass->text(), consent);
+                                       TxtPhone->text(), TxtStuClass->text(), consent,
+                                       TxtNotes->text());
         });
         if (stopped(edited))
             return;

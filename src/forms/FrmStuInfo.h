@@ -41,7 +41,9 @@ public:
     QGroupBox *Frame1;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
     QLabel *Label9, *LblRegistrarNo; // 学籍号, of a student edited or looked at
+    QLabel *Label10;                 // 备注
     QLineEdit *TxtStuNo, *TxtStuName, *TxtPhone, *TxtAge, *TxtStuClass;
+    QLineEdit *TxtNotes; // 备注: what else the office keeps of the student
     QComboBox *CbxRoomClass, *CbxRoom, *CbxSex;
     QPushButton *BtnStuCtrl, *BtnCancel;
 

@@ -337,3 +337,30 @@ TEST_P(TarnwickDbBatch, RoomsAddAddsAFloorInOneTransactionOrNothing)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(db->rows(rooms).size(), 3);
 }
+
+TEST_P(TarnwickDbBatch, IntakeKeepsTheColumnsItIsToldInTheStudentsNotes)
+{
+    const QString path =
+        sheet(QStringLiteral("新生.csv"), QStringLiteral("学号,姓名,性别,身份证号,备注,宿舍\n"
+                                                         "40,甲,男,110101200501011239,走读,\n"
+                                                         "41,乙,女,,,\n"));
+    const QString notes = QStringLiteral(
+        "select s.姓名 || '|' || n.备注 from 学生备注 n join 学生信息 s on s.学号 = n.学号 order "
+        "by s.姓名");
+    const ToolRun wrong = runTool({QStringLiteral("intake"), db->path(), path,
+                                   QStringLiteral("--notes"), QStringLiteral("籍贯")});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("--notes: 表头中没有[籍贯]一列。")))
+        << wrong.err.toStdString();
+    const ToolRun run =
+        runTool({QStringLiteral("intake"), db->path(), path, QStringLiteral("--allocate"),
+                 QStringLiteral("--notes"), QStringLiteral("身份证号"), QStringLiteral("--notes"),
+                 QStringLiteral("备注"), QStringLiteral("--notes"), QStringLiteral("宿舍")});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(db->rows(notes),
+              QStringList{QStringLiteral("甲|身份证号: 110101200501011239; 备注: 走读")});
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select count(*) from 操作记录 where 新值 = '备注: 身份证号: "
+                                  "110101200501011239; 备注: 走读'")),
+        QStringLiteral("1"));
+}

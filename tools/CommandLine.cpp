@@ -227,20 +227,24 @@ const QList<Command> &commands()
          {{QStringLiteral("--allocate"), QString()},
           {QStringLiteral("--sheet"), QStringLiteral("NAME|N")},
           {QStringLiteral("--column"), QStringLiteral("FIELD=HEADER"), false, true},
+          {QStringLiteral("--notes"), QStringLiteral("HEADER"), false, true},
           {QStringLiteral("--skip-problems"), QString()},
           {QStringLiteral("--skip-hidden"), QString()},
           dryRun},
          QStringLiteral(
              "从电子表格 FILE(.xlsx、.xls 或 .csv)批量入住新生:按表头找到各列,列出每一行\n"
              "的问题和房间;加 --allocate 则为没有房间的学生分配空床位。--sheet 选择工作表\n"
-             "(名称,或从 1 数起的序号);--column 班级=专业班级 指定某项在哪一列(可以多次)。\n"
+             "(名称,或从 1 数起的序号);--column 班级=专业班级 指定某项在哪一列(可以多次);\n"
+             "--notes 身份证号 把这一列的表头和内容存入每个学生的备注(可以多次)。\n"
              "任何一行有问题,或加了 --dry-run,都不写入(有问题时退出状态为 1);加\n"
              "--skip-problems 则不导入有问题的行,其余的入住;--skip-hidden 不导入隐藏的行。\n"
              "否则在一个事务中全部入住。\n"
              "Bring new students in from a spreadsheet (.xlsx, .xls or .csv): each row's "
              "problems\nand room are printed; --allocate finds beds for rows without a "
              "room; --sheet\nchooses the worksheet (by name, or its number from 1); --column "
-             "FIELD=HEADER says\nwhich column holds a field (as often as needed). Nothing is "
+             "FIELD=HEADER says\nwhich column holds a field (as often as needed); --notes "
+             "HEADER keeps that column's\nheader and value in each student's notes (as often "
+             "as needed). Nothing is "
              "written with\n--dry-run or when any row has a problem (exit status 1), unless "
              "--skip-problems\nleaves those rows out and brings the rest in; --skip-hidden "
              "leaves hidden rows\nout. Every row that comes in comes in one transaction."),
@@ -417,7 +421,7 @@ Parsed parseCommandLine(const QStringList &arguments)
         const CommandOption *option = findOption(*command, argument);
         if (!option)
             return failedOn(QStringLiteral("%1 不接受选项 %2。").arg(command->name, argument));
-        if (parsed.invocation.has(option->name))
+        if (!option->repeatable && parsed.invocation.has(option->name))
             return failedOn(QStringLiteral("选项 %1 给了两次。").arg(option->name));
         QString value;
         if (!option->valueName.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Stays.h"
+#include "data/dormitory/StudentNotes.h"
 #include "data/dormitory/Students.h"
 
 #include <QRegularExpression>
@@ -140,6 +141,10 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     e->sheetRow = row.sheetRow;
     e->included = row.included;
     e->hidden = row.hidden;
+    e->notes = row.notes;
+    if (e->notes.size() > StudentNotes::longest)
+        problems.append(
+            QStringLiteral("存入备注的内容太长(最多 %1 个字)").arg(StudentNotes::longest));
     for (const FieldInfo &f : fields()) {
         if (row.kinds[size_t(f.field)] == SheetCell::Kind::Error)
             problems.append(
@@ -522,7 +527,7 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
                 DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(plan.ready()));
             !backedUp)
             return backedUp;
-        QList<QPair<qint16, QString>> registrars;
+        QList<QPair<qint16, QString>> registrars, notes;
         QList<DBCtrl::NewStudent> students;
         for (const Entry &e : std::as_const(plan.entries)) {
             if (!e.ready())
@@ -531,6 +536,8 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
                              e.phone, e.className, e.inDate});
             if (!e.registrar.isEmpty())
                 registrars.append({*e.number, e.registrar});
+            if (!e.notes.isEmpty())
+                notes.append({*e.number, e.notes});
         }
         const Outcome added = DBCtrl::AddStudents(students, options.consent);
         // A number taken or a room gone since the plan was made: the database changed.
@@ -539,7 +546,8 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
         if (!added)
             return added;
         // A student just moved in has no number kept yet: they are all kept together.
-        return DBCtrl::outcomeOf(RegistrarNumbers::keepNew(registrars));
+        return DBCtrl::outcomeOf(RegistrarNumbers::keepNew(registrars) &&
+                                 StudentNotes::keepNew(notes));
     });
     return {std::move(outcome), std::move(plan)};
 }

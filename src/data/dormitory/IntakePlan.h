@@ -66,6 +66,7 @@ struct Entry
     std::optional<qint16> room;
     bool roomAllocated = false;
     QString inDate; // as 学生信息.日期 keeps it
+    QString notes;  // kept in the student's notes
     QStringList problems;
 
     // Brought in when the rows are written.

@@ -30,6 +30,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -758,4 +759,41 @@ TEST_F(IntakeWindow, WhatIsNoSheetIsToldAndTheTemplateCanBeSaved)
                                 box->objectName() != QLatin1String("CbxInDate");
         EXPECT_EQ(box->currentIndex() > 0, inTemplate) << box->objectName().toStdString();
     }
+}
+
+TEST_F(IntakeWindow, TheColumnsChosenForTheNotesAreKeptWithEachStudent)
+{
+    FrmIntake *window = openIntake(csv(QStringLiteral("学号,姓名,性别,房间编号,身份证号,备注,籍贯\n"
+                                                      "40,甲,男,102,110101200501011239,走读,\n"
+                                                      "41,乙,男,102,,,四川\n")));
+    EXPECT_EQ(window->BtnNotes->text(), QStringLiteral("(不存)"));
+    EXPECT_TRUE(window->BtnNotes->isEnabled());
+    QStringList offered;
+    for (const QAction *column : window->BtnNotes->menu()->actions())
+        offered.append(column->text());
+    EXPECT_EQ(offered, (QStringList{"A 学号", "B 姓名", "C 性别", "D 房间编号", "E 身份证号",
+                                    "F 备注", "G 籍贯"}));
+    const struct
+    {
+        const char *column;
+        bool checked;
+        QString shown;
+    } cases[] = {
+        {"E 身份证号", true, QStringLiteral("E 身份证号")},
+        {"G 籍贯", true, QStringLiteral("E 身份证号、G 籍贯")},
+        {"F 备注", true, QStringLiteral("E 身份证号、F 备注、G 籍贯")},
+        {"G 籍贯", false, QStringLiteral("E 身份证号、F 备注")},
+    };
+    for (const auto &c : cases) {
+        for (QAction *column : window->BtnNotes->menu()->actions()) {
+            if (column->text() == QString::fromUtf8(c.column))
+                column->setChecked(c.checked);
+        }
+        EXPECT_EQ(window->BtnNotes->text(), c.shown) << c.column;
+    }
+    ASSERT_TRUE(window->BtnIntake->isEnabled()) << window->LblSummary->text().toStdString();
+    QTest::mouseClick(window->BtnIntake, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号, 备注 from 学生备注 order by 学号")),
+              QStringList{QStringLiteral("40|身份证号: 110101200501011239; 备注: 走读")});
 }

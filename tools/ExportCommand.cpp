@@ -253,6 +253,26 @@ int runExport(const Invocation &invocation)
         older.columns.removeLast();
         chosen = &older;
     }
+    // The students' notes are a column where any student has some.
+    if (chosen->name == QLatin1String("students") && version >= Schema::studentNotesVersion) {
+        Recordset any;
+        if (!db->execute(QStringLiteral("select case when exists (select 1 from 学生备注 where "
+                                        "备注 <> '') then 1 else 0 end"),
+                         {}, &any, &error)) {
+            err(QStringLiteral("无法读取 %1: %2")
+                    .arg(DatabaseLocation::displayed(location), error.message()));
+            return 1;
+        }
+        if (any.value(0, 0).toInt() == 1) {
+            older = *chosen;
+            older.sql = QStringLiteral(
+                "select s.学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期, r.学籍号, n.备注 "
+                "from 学生信息 s left join 学生学籍号 r on r.学号 = s.学号 left join 学生备注 n "
+                "on n.学号 = s.学号 order by s.学号");
+            older.columns.append(text("备注"));
+            chosen = &older;
+        }
+    }
     // The stays' registrar numbers are a column only where a stay has one, as in the window.
     if (chosen->name == QLatin1String("stays")) {
         Recordset any;

@@ -5,6 +5,7 @@
 #include "data/dormitory/RecordOperations.h"
 #include "support/EngineTest.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -59,4 +60,15 @@ TEST_P(StudentNotesTest, AreKeptLoggedAndGoWithTheStudent)
     ASSERT_TRUE(DBCtrl::DelStuInfo(9));
     ASSERT_TRUE(DBCtrl::DelStuInfo(roomNo(101)));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生备注")), QStringLiteral("0"));
+}
+
+TEST(StudentNotesCheck, NotesOfAStudentWhoIsNotThereAreNamedByTheCheck)
+{
+    TestDatabase db(standardSeed());
+    // As another program could leave them in a file that does not hold it to its references.
+    db.exec(QStringLiteral("insert into 学生备注 values (99, '走读')"));
+    const ToolRun check = runTool({QStringLiteral("check"), db.path()});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(check.out.contains(QStringLiteral("学生备注 (学号 99) 的学生在 学生信息 中不存在")))
+        << check.out.toStdString();
 }

@@ -147,9 +147,9 @@ TEST_F(Batches, AStudentChangesRoomOrSwapsWithAnotherFromTheContextMenuOrItsKey)
             QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
         });
     EXPECT_EQ(boxes.texts(),
-              (QStringList{QStringLiteral("学号为[2]的李四(房间[101])和学号为[1]的张三(房间[102])"
-                                          "对调房间:李四住进房间[102],张三住进房间[101]。\r\n"
-                                          "确定要对调吗?"),
+              (QStringList{QStringLiteral("学号为[2]的李四(房间[101])和学号为[1]的张三(房间[102]"
+                                          "的1号床)对调房间:李四住进房间[102]的1号床,张三住进房间"
+                                          "[101]。\r\n确定要对调吗?"),
                            QStringLiteral(
                                "学号为[2]和[1]的学生已对调房间:现在分别住在房间[102]和[101]。")}));
     EXPECT_EQ(db.rows(everyone), (QStringList{"1|101", "2|102", "3|201"}));
@@ -859,6 +859,53 @@ TEST_F(BatchesInBuildings, AChangeOfRoomOrASwapIsLimitedToTheBuildingsTicked)
     EXPECT_EQ(
         db.scalar(QStringLiteral("select 房间标识 || '|' || 床位 from 学生信息 where 学号 = 1")),
         QStringLiteral("6|1"));
+}
+
+TEST_F(BatchesInBuildings, TheSwapsQuestionNamesTheBedsTheStudentsHave)
+{
+    // 张三 (1号楼 101, bed 1) asks to swap with 赵六 (301, bed 1); either without a bed.
+    const struct
+    {
+        const char *what;
+        const char *bedless; // whose bed is none first, or nobody's
+        QString question;
+    } cases[] = {
+        {"both have beds", "",
+         QStringLiteral("学号为[1]的张三(房间[1号楼 101]的1号床)和学号为[4]的赵六(房间[301]的1号"
+                        "床)对调房间:张三住进房间[301]的1号床,赵六住进房间[1号楼 101]的1号床。")},
+        {"the other has none", "4",
+         QStringLiteral("学号为[1]的张三(房间[1号楼 101]的1号床)和学号为[4]的赵六(房间[301])对调"
+                        "房间:张三住进房间[301],赵六住进房间[1号楼 101]的1号床。")},
+        {"the student has none", "1",
+         QStringLiteral("学号为[1]的张三(房间[1号楼 101])和学号为[4]的赵六(房间[301]的1号床)对调"
+                        "房间:张三住进房间[301]的1号床,赵六住进房间[1号楼 101]。")},
+    };
+    const QString beds = QStringLiteral("select 学号, 房间标识, coalesce(床位, 0) from 学生信息 "
+                                        "where 学号 in (1, 4) order by 学号");
+    for (const auto &c : cases) {
+        db.exec(QStringLiteral("update 学生信息 set 床位 = 1 where 学号 in (1, 4)"));
+        if (*c.bedless)
+            db.exec(QStringLiteral("update 学生信息 set 床位 = null where 学号 = %1")
+                        .arg(QString::fromUtf8(c.bedless)));
+        const QStringList before = db.rows(beds);
+        boxes.clear();
+        boxes.answers = {MsgAnswer::Cancel};
+        FrmMain *window = openStudents();
+        clickRow(window->LstStuInfo, 0); // 张三
+        inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
+                                [&](FrmChangeRoom *dialog) {
+                                    dialog->OptSwap->click();
+                                    dialog->TxtFind->setText(QStringLiteral("4"));
+                                    dialog->BtnOK->click();
+                                    if (dialog->isVisible())
+                                        dialog->BtnCancel->click();
+                                });
+        EXPECT_EQ(boxes.texts(), QStringList{c.question + QStringLiteral("\r\n确定要对调吗?")})
+            << c.what;
+        EXPECT_EQ(db.rows(beds), before) << c.what << ": no swap after no";
+        Forms::destroyAll();
+        settle();
+    }
 }
 
 TEST_F(BatchesInBuildings, TheIntakeAllocatesOnlyInTheBuildingsTicked)

@@ -9,6 +9,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/RoomNames.h"
+#include "data/dormitory/Beds.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Students.h"
 #include "data/store/DBCtrl.h"
@@ -156,10 +157,10 @@ void FrmChangeRoom::formLoad()
 }
 
 Outcome FrmChangeRoom::swapAfterAsking(qint16 other, const QString &otherName,
-                                       const QString &otherRoom)
+                                       const QString &otherRoom, std::optional<qint16> otherBed)
 {
-    // One question naming both students and both rooms, with what the rule for changes finds
-    // wrong when it asks; a refusal is said without asking.
+    // One question naming both students and both rooms (and beds, where they have them), with
+    // what the rule for changes finds wrong when it asks; a refusal is said without asking.
     const Outcome rule = StudentMoves::checkSwap(m_student.number, other);
     if (rule.is(Outcome::Kind::Refused)) {
         msgBox(rule.text);
@@ -167,14 +168,19 @@ Outcome FrmChangeRoom::swapAfterAsking(qint16 other, const QString &otherName,
     }
     if (!rule && !rule.is(Outcome::Kind::Warning))
         return rule;
-    QString question = QStringLiteral("学号为[%1]的%2(房间[%3])和学号为[%4]的%5(房间[%6])对调"
-                                      "房间:%2住进房间[%6],%5住进房间[%3]。")
+    // Each takes the other's bed; one without a bed leaves the other the lowest free one.
+    const auto place = [](const QString &room, std::optional<qint16> bed) {
+        return QStringLiteral("房间[%1]").arg(room) +
+               (bed ? QStringLiteral("的") + Beds::bedText(*bed) : QString());
+    };
+    const QString mine = place(m_student.roomName, m_student.bed);
+    const QString theirs = place(otherRoom, otherBed);
+    QString question = QStringLiteral("学号为[%1]的%2(%3)和学号为[%4]的%5(%6)对调房间:%2住进%6,"
+                                      "%5住进%3。")
                            .arg(m_student.number)
-                           .arg(m_student.name)
-                           .arg(m_student.roomName)
+                           .arg(m_student.name, mine)
                            .arg(other)
-                           .arg(otherName)
-                           .arg(otherRoom);
+                           .arg(otherName, theirs);
     if (rule.is(Outcome::Kind::Warning))
         question += QStringLiteral("\r\n") + rule.text + QStringLiteral("。");
     question += QStringLiteral("\r\n确定要对调吗?");
@@ -282,7 +288,9 @@ void FrmChangeRoom::BtnOK_Click()
             },
             QStringLiteral("警告 - 调换房间"));
     } else {
-        moved = swapAfterAsking(other, list->rows()->text(row, 1), room);
+        const Value bed = list->rows()->value(row, Students::bedColumn);
+        moved = swapAfterAsking(other, list->rows()->text(row, 1), room,
+                                bed.isNull() ? std::nullopt : std::optional(qint16(bed.toInt())));
     }
     if (moved.is(Outcome::Kind::Refused) || moved.is(Outcome::Kind::Cancelled))
         return;

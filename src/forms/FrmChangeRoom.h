@@ -47,7 +47,8 @@ private:
     void BtnOK_Click();
     void enableOK();
     void chooseNoStudent();
-    Outcome swapAfterAsking(qint16 other, const QString &otherName, const QString &otherRoom);
+    Outcome swapAfterAsking(qint16 other, const QString &otherName, const QString &otherRoom,
+                            std::optional<qint16> otherBed);
 
     const qint16 m_studentNo;
     StudentMoves::Student m_student;

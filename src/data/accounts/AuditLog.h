@@ -61,6 +61,10 @@ struct Entry
     QString after;
 };
 bool write(Engine &db, const Entry &entry, EngineError *error);
+// An account's login, wrong password or lock (the entry's key the name typed, which is also
+// who it names as the user), where the program checked the password: on a file, or through a
+// server's tables' owner; a server that checks the password itself writes its own.
+bool writeLogin(Engine &db, const Entry &entry, EngineError *error);
 // The same through the data store, inside its transaction.
 bool write(const Entry &entry);
 

@@ -618,6 +618,11 @@ const QList<Table> &allTables()
           {QStringLiteral("住宿编号"), Kind::Number},
           {QStringLiteral("余额"), Kind::Number}},
          feesVersion},
+        // The notes of a student, for as long as the student lives here.
+        {QStringLiteral("学生备注"),
+         {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
+          {QStringLiteral("备注"), Kind::Text}},
+         studentNotesVersion},
     };
     return all;
 }
@@ -808,6 +813,28 @@ bool roomIdentityCarryOver(Engine &db, EngineError *error)
            ServerCode::install(db, roomIdentityVersion, error);
 }
 
+// A server's log writes the new entries from now on; a file's is the program's.
+bool movesLoggedCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres ||
+           (ServerCode::install(db, movesLoggedVersion, error) &&
+            ServerCode::grantLoggedInToDesks(db, error));
+}
+
+// A server's code refuses a change of room by the rule for changes from now on.
+bool changeRuleCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres || ServerCode::install(db, changeRuleVersion, error);
+}
+
+// A server's code holds the notes to the rights and logs them; the desks' role may write them.
+bool studentNotesCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres ||
+           (ServerCode::install(db, studentNotesVersion, error) &&
+            ServerCode::grantNotesToDesks(db, error));
+}
+
 } // namespace
 
 const QList<Version> &versions()
@@ -846,6 +873,17 @@ const QList<Version> &versions()
                         "和冲正(收据号按顺序给出,不重复)、每次住宿的账户;住宿记录加上住宿编号"
                         "一列(入住及其后调换房间的各条记录同属一次住宿),已有的按调换房间连起来"),
          feesCarryOver},
+        {movesLoggedVersion,
+         QStringLiteral("操作记录把批量退宿记为迁出、调换房间记为调换房间,并记下登录、输错口令和"
+                        "锁定(在服务器上由服务器自己记)"),
+         movesLoggedCarryOver},
+        {changeRuleVersion,
+         QStringLiteral("调换房间和对调房间按办公室设置中自己的规则(调换检查)提醒、拒绝或照常调换"
+                        "(在服务器上由服务器按它拒绝)"),
+         changeRuleCarryOver},
+        {studentNotesVersion,
+         QStringLiteral("学生备注表(学生的备注,由修改学生信息和批量入住时选定的列写入)"),
+         studentNotesCarryOver},
     };
     return all;
 }

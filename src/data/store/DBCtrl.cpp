@@ -7,6 +7,7 @@
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
+#include "data/schema/LogEntries.h"
 #include "data/schema/ServerCode.h"
 #include "data/store/Connection.h"
 
@@ -88,6 +89,7 @@ bool lostRace = false;
 bool backupsBeforeDeleting = true;
 // Set once the transaction under way has its backup: a cascade inside another needs none.
 bool backedUp = false;
+QString lastBackup;
 
 // Who is told of changes, what the transaction under way has changed, and what is held.
 struct Subscriber
@@ -167,6 +169,17 @@ bool namedWhoWorks()
     return true;
 }
 
+// The entries a server writes of the students a move moves say so: told at the start of its
+// transaction.
+bool namedTheMove()
+{
+    if (AuditLog::currentMove() == AuditLog::Move::None || !holdsChanges())
+        return true;
+    // Through the statements of the transaction, after its begin that may still be waiting.
+    return ExecuteSQL(QStringLiteral("select set_config('tarnwick.move', ?, true)"),
+                      {AuditLog::moveText(AuditLog::currentMove())});
+}
+
 } // namespace
 
 Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolation isolation)
@@ -180,8 +193,11 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
             waiting.append({Conn->engine()->beginWrite(isolation), {}});
         else if (!ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return failure();
+        if (!namedTheMove())
+            return failure();
         ++transactionDepth;
         backedUp = false;
+        lastBackup.clear();
         mayRunAgain = attempt < attempts;
         lostRace = false;
         uncommitted = Change();
@@ -262,6 +278,7 @@ Outcome backedUpBefore(const QString &countRows, const QList<Value> &params)
         return lastFailure = tell(Outcome::failedBecause(
                    backupFailedText(Backups::folderOf(database)), made.outcome.text));
     backedUp = true;
+    lastBackup = made->path;
     return Outcome::done();
 }
 
@@ -322,6 +339,19 @@ QString backupFailedText(const QString &folder)
 void setBackupsBeforeDeleting(bool on)
 {
     backupsBeforeDeleting = on;
+}
+
+QString backupFolderBeforeDeleting()
+{
+    if (!backupsBeforeDeleting || !ensureOpen() || !Conn->engine() ||
+        Conn->engine()->dialect() != Engine::Dialect::Sqlite)
+        return QString();
+    return Backups::folderOf(ConnectionString::dataSource(Conn->connectionString()));
+}
+
+QString lastBackupBeforeDeleting()
+{
+    return lastBackup;
 }
 
 QString connectFailedTextFor(const QString &location, const EngineError &error)

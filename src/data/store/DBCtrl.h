@@ -159,6 +159,11 @@ Outcome backedUpBefore(const QString &countRows, const QList<Value> &params = {}
 
 // Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
 void setBackupsBeforeDeleting(bool on);
+// Where a deletion of more than one row backs the database up first: the database file's
+// backups folder; empty where none is made (a server keeps its own backups).
+QString backupFolderBeforeDeleting();
+// The backup the last transaction made before it deleted; empty when it made none.
+QString lastBackupBeforeDeleting();
 
 // The lowest number from `from` up that no row of the table has in the column, found
 // through ExecuteSQL; 32768 when every one up to 32767 is taken.

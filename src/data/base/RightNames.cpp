@@ -27,6 +27,9 @@ QString whyNot(Right right)
     case Right::ChangeSettings:
         what = QStringLiteral("修改办公室设置");
         break;
+    case Right::Undo:
+        what = QStringLiteral("撤销操作");
+        break;
     }
     return QStringLiteral("只有管理员才能%1。").arg(what);
 }

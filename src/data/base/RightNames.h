@@ -14,6 +14,7 @@ enum class Right {
     ManageUsers,
     ReadLog,
     ChangeSettings, // what every desk of the office shares
+    Undo,           // a change undone from the log
 };
 
 // Why it is refused, for a disabled control's tooltip and the refusal's box.

@@ -786,6 +786,26 @@ end
                                   literal(AuditLog::notesLabel) + QStringLiteral(" || OLD.备注"),
                                   literal(AuditLog::notesLabel) + QStringLiteral(" || NEW.备注"),
                                   QString()))});
+    // Every entry of a transaction in one batch (the transaction's own number); while the
+    // program undoes an entry's change, the students' entries say so and name that entry.
+    if (version >= Schema::undoVersion)
+        all.append({QStringLiteral("tarnwick_batch_log"), QString(), trigger, plpgsql, false,
+                    volatileCode,
+                    QStringLiteral(R"(
+declare
+    undoes text := coalesce(current_setting('tarnwick.undoes', true), '');
+begin
+    NEW.批次 := coalesce(NEW.批次, txid_current());
+    if NEW.撤销 is null and undoes <> '' then
+        NEW.撤销 := undoes::bigint;
+        if NEW.对象 = %1 then
+            NEW.操作 := current_setting('tarnwick.undo_word', true);
+        end if;
+    end if;
+    return NEW;
+end
+)")
+                        .arg(literal(AuditLog::recordName(Record::Student)))});
     all += ruleFunctions(version);
     return all;
 }
@@ -888,6 +908,10 @@ QList<Trigger> triggers(int version)
                  QStringLiteral("tarnwick_mark_log")};
     mark.readsRows = false;
     all.append(mark);
+    if (version >= Schema::undoVersion)
+        all.append({QStringLiteral("tarnwick_batch"), QStringLiteral("操作记录"),
+                    QStringLiteral("INSERT"), true, true, false,
+                    QStringLiteral("tarnwick_batch_log")});
     all.append({QStringLiteral("tarnwick_number"), QStringLiteral("操作记录待编号"),
                 QStringLiteral("INSERT"), false, true, true,
                 QStringLiteral("tarnwick_number_log")});
@@ -1162,6 +1186,11 @@ bool nameTheMove(Engine &db, EngineError *error)
     if (db.dialect() != Engine::Dialect::Postgres)
         return true;
     Recordset set;
+    const std::optional<AuditLog::UndoUnderWay> undo = AuditLog::currentUndo();
+    if (undo && !db.execute(QStringLiteral("select set_config('tarnwick.undoes', ?, true), "
+                                           "set_config('tarnwick.undo_word', ?, true)"),
+                            {QString::number(undo->entry), undo->word}, &set, error))
+        return false;
     return db.execute(QStringLiteral("select set_config('tarnwick.move', ?, true)"),
                       {AuditLog::moveText(AuditLog::currentMove())}, &set, error);
 }

@@ -28,6 +28,8 @@ namespace {
 
 std::unique_ptr<Connection> Conn;
 int transactionDepth = 0;
+// Counts the transactions begun, so that what is written in one can tell it from the next.
+quint64 transactionsBegun = 0;
 
 NoticeHandler &noticeHandler()
 {
@@ -150,7 +152,7 @@ bool namedWhoWorks()
 // transaction.
 bool namedTheMove()
 {
-    if (AuditLog::currentMove() == AuditLog::Move::None)
+    if (AuditLog::currentMove() == AuditLog::Move::None && !AuditLog::currentUndo())
         return true;
     EngineError error;
     if (!ServerCode::nameTheMove(*Conn->engine(), &error)) {
@@ -171,6 +173,7 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
             !ExecuteSQL(Conn->engine()->beginWrite(isolation)) || !namedTheMove())
             return failure();
         ++transactionDepth;
+        ++transactionsBegun;
         backedUp = false;
         lastBackup.clear();
         mayRunAgain = attempt < attempts;
@@ -196,6 +199,11 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
 bool inTransaction()
 {
     return transactionDepth > 0;
+}
+
+quint64 transactionNumber()
+{
+    return transactionsBegun;
 }
 
 // Made inside the transaction, which already holds the write lock, so that nothing can change

@@ -125,6 +125,11 @@ private:
 // other desk did; steps must therefore start from what they read.
 Outcome inOneTransaction(const std::function<Outcome()> &steps,
                          Engine::Isolation isolation = Engine::Isolation::Constraints);
+// How many transactions inOneTransaction has begun (each attempt one): what is written in one
+// transaction is told from the next by it.
+quint64 transactionNumber();
+// Whether inOneTransaction's steps are running.
+bool inTransaction();
 // Inside a transaction, before a change that deletes or replaces more than one row (counted
 // by the query): a backup of the database file as it is now, made once a transaction. A
 // failure, told, when it cannot be made; a server keeps its own backups.

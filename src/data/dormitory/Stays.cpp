@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace Stays {
@@ -125,9 +126,30 @@ bool openFrom(const QString &inDate, const QString &condition, const QList<Value
 
 } // namespace
 
+namespace {
+
+std::optional<QString> &startingDay()
+{
+    static std::optional<QString> day;
+    return day;
+}
+
+} // namespace
+
+StartingOn::StartingOn(const QDate &day)
+{
+    startingDay() = isoText(day);
+}
+
+StartingOn::~StartingOn()
+{
+    startingDay().reset();
+}
+
 bool movedIn(qint16 studentNo, const QString &inDate)
 {
-    return openFrom(inDate, QStringLiteral("s.学号 = ?"), {Value(studentNo)});
+    return openFrom(startingDay().value_or(inDate), QStringLiteral("s.学号 = ?"),
+                    {Value(studentNo)});
 }
 
 bool movedIn(const QString &studentNumbers, const QString &inDate)

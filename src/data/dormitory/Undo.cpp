@@ -438,10 +438,13 @@ QString question(const Change &change)
     QString who = change.students.mid(0, 5).join(QStringLiteral("、"));
     if (change.students.size() > 5)
         who += QStringLiteral(" 等 %1 名").arg(change.students.size());
-    const QString what = change.undoWord.startsWith(AuditLog::redoPrefix) ? QStringLiteral("重做")
-                                                                          : QStringLiteral("撤销");
+    // A redo names the change the undo took back: "重做 … admin 撤销了的删除".
+    if (change.undoWord.startsWith(AuditLog::redoPrefix))
+        return QStringLiteral("%1 %2 %3 撤销了的%4(学号 %5 的学生)吗?")
+            .arg(AuditLog::redoPrefix, change.time, change.user,
+                 change.operation.mid(AuditLog::undoPrefix.size()), who);
     return QStringLiteral("%1 %2 %3 的%4(学号 %5 的学生)吗?")
-        .arg(what, change.time, change.user, change.operation, who);
+        .arg(AuditLog::undoPrefix, change.time, change.user, change.operation, who);
 }
 
 Outcome undo(qint64 entry, MoveInRules::Consent consent)

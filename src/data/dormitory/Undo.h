@@ -24,7 +24,7 @@ struct Change
 };
 // Refused ("这条记录不能撤销: ...") when it cannot be undone as it is now; Gone when no such entry.
 Fallible<Change> changeOf(qint64 entry);
-// "撤销 2027/1/3 10:15:00 admin 的迁出(学号 5 的学生)吗?"
+// "撤销 2027/1/3 10:15:00 admin 的迁出(学号 5 的学生)吗?", "重做 … admin 撤销了的迁出(…)吗?"
 QString question(const Change &change);
 // Undoes it: done, Refused with the reason, or Warning when the office's rule asks about a room
 // a student goes back into (the same call again with consent goes ahead).

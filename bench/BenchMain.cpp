@@ -82,6 +82,7 @@ const struct
     {"opening a database, 8,000 students (ms)", "BM_OpenDatabase/8000", "", 2},
     {"opening a database, 32,767 students (ms)", "BM_OpenDatabase/32767", "", 2},
     {"a move-in with its stay / one without", "BM_MoveInWithStayBesideOneWithout", "ratio", 1.15},
+    {"a move-in with its bed / one without", "BM_MoveInWithBedBesideOneWithout", "ratio", 1.1},
     {"the stays window filled with 65,536 / the student list refilled with as many",
      "BM_FillStayWindowAgainstStudentList", "ratio", 1.2},
     {"200,000 stays filtered by room (ms)", "BM_FilterStaysByRoom", "", 20},
@@ -102,6 +103,20 @@ const struct
      "BM_ToolHistoryByMonthAgainstSqlite3", "ratio", 1.2},
     {"tarnwick-db intake, 3,000 rows / expat + the same inserts", "BM_ToolIntake3000AgainstExpat",
      "ratio", 1.5},
+    {"room manager read, 20,000 rooms in 40 buildings / in none",
+     "BM_RoomManagerReadOf20000RoomsIn40Buildings", "ratio", 1.2},
+    {"door cards of 2,000 rooms read and written to PDF (ms)", "BM_DoorCardsOf2000RoomsToPdf", "",
+     5000},
+    {"room manager filled, 20,000 rooms in 40 buildings / in none",
+     "BM_RoomManagerFillOf20000RoomsIn40Buildings", "ratio", 1.2},
+    {"a term's charges for 30,000 students, preview and made, file (ms)",
+     "BM_ChargeTermOf30000Students", "", 2000},
+    {"a term's charges for 30,000 students, preview and made, server (ms)",
+     "BM_ServerChargeTermOf30000Students", "", 5000},
+    {"30,000 students with their balances / without", "BM_StudentListWithBalancesAgainstWithout",
+     "ratio", 1.2},
+    {"the owing list of 30,000 students / the student list's read",
+     "BM_OwingListAgainstStudentList", "ratio", 1.2},
 };
 
 // Ratios between two benchmarks of their own.

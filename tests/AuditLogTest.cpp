@@ -6,6 +6,7 @@
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/StudentMoves.h"
 #include "data/files/DatabaseLocation.h"
+#include "support/AsClerk.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
@@ -43,21 +44,6 @@ const QString student2 =
     QStringLiteral("姓名: 李四; 性别: 男; 房间: 101; 年龄: 20; 班级: ; 电话: ; 入住时间: 2024/9/1");
 const QString room101 = QStringLiteral("房间类型: 四人间(1); 使用性别: 男; 可否入住: True");
 const QString room102 = room101;
-
-// Logged in as a clerk while it lives.
-struct AsClerk
-{
-    AsClerk()
-    {
-        Session::setUser(QStringLiteral("小王"));
-        Session::setRole(Session::Role::Clerk);
-    }
-    ~AsClerk()
-    {
-        Session::setUser(QStringLiteral("admin"));
-        Session::setRole(Session::Role::Administrator);
-    }
-};
 
 } // namespace
 
@@ -131,7 +117,11 @@ TEST_P(AuditLogs, EachOperationLogsWhoWhatItWasAndWhatItBecame)
         TestDatabase fresh(standardSeed());
         const QString before = AuditLog::now();
         ASSERT_TRUE(c.run()) << c.label;
-        EXPECT_EQ(fresh.rows(entries), c.logged) << c.label;
+        QStringList logged = fresh.rows(entries);
+        // The two students of a swap move in an order of the engine's: either comes first.
+        if (QLatin1String(c.label) == QLatin1String("a swap"))
+            logged.sort();
+        EXPECT_EQ(logged, c.logged) << c.label;
         // When: UTC, as ISO 8601, between the call's start and its end.
         for (const QString &when : fresh.rows(QStringLiteral("select 时间 from 操作记录"))) {
             EXPECT_TRUE(when.endsWith(u'Z')) << when.toStdString();
@@ -191,7 +181,11 @@ TEST_P(AuditLogs, MovesAreLoggedAsMovesAndTheRecordOperationsAsBefore)
     for (const auto &c : cases) {
         TestDatabase fresh(standardSeed());
         ASSERT_TRUE(c.run()) << c.label;
-        EXPECT_EQ(fresh.rows(entries), c.logged) << c.label;
+        QStringList logged = fresh.rows(entries);
+        // The two students of a swap move in an order of the engine's: either comes first.
+        if (QLatin1String(c.label) == QLatin1String("a swap"))
+            logged.sort();
+        EXPECT_EQ(logged, c.logged) << c.label;
         // What comes after a move, outside it, is no move.
         EXPECT_TRUE(AddStuInfo(20, QStringLiteral("新生"), QStringLiteral("男"), roomNo(102), 18,
                                QString(), QString(), QStringLiteral("2026/9/1")));

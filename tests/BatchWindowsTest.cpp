@@ -6,6 +6,7 @@
 #include "support/SheetFiles.h"
 #include "support/SpreadsheetReader.h"
 
+#include "common/BuildingChoice.h"
 #include "common/FindDialog.h"
 #include "common/IntakePreviewModel.h"
 #include "common/ReportView.h"
@@ -30,6 +31,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +48,8 @@ const QString everyone = QStringLiteral("select 学号, 房间编号 from 学生
 class Batches : public FormTest
 {
 protected:
+    explicit Batches(const QStringList &seed = standardSeed()) : FormTest(seed) {}
+
     FrmMain *openStudents()
     {
         Forms::show<Form1>()->student->trigger();
@@ -143,9 +147,9 @@ TEST_F(Batches, AStudentChangesRoomOrSwapsWithAnotherFromTheContextMenuOrItsKey)
             QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
         });
     EXPECT_EQ(boxes.texts(),
-              (QStringList{QStringLiteral("学号为[2]的李四(房间[101])和学号为[1]的张三(房间[102])"
-                                          "对调房间:李四住进房间[102],张三住进房间[101]。\r\n"
-                                          "确定要对调吗?"),
+              (QStringList{QStringLiteral("学号为[2]的李四(房间[101])和学号为[1]的张三(房间[102]"
+                                          "的1号床)对调房间:李四住进房间[102]的1号床,张三住进房间"
+                                          "[101]。\r\n确定要对调吗?"),
                            QStringLiteral(
                                "学号为[2]和[1]的学生已对调房间:现在分别住在房间[102]和[101]。")}));
     EXPECT_EQ(db.rows(everyone), (QStringList{"1|101", "2|102", "3|201"}));
@@ -253,12 +257,16 @@ TEST_F(Batches, ChangesOfRoomAndSwapsWarnByDefaultAndFollowTheOfficesRuleForThem
             db.exec(
                 QStringLiteral("insert into 办公室设置 values ('%1', '%2')")
                     .arg(MoveInRules::changeSettingKey, MoveInRules::storedText(*c.changeRule)));
-        db.exec(
-            QStringLiteral("update 学生信息 set 房间编号 = 101, 房间标识 = (select 房间标识 from "
-                           "房间信息 where 房间编号 = 101) where 学号 = 1"));
-        db.exec(
-            QStringLiteral("update 学生信息 set 房间编号 = 201, 房间标识 = (select 房间标识 from "
-                           "房间信息 where 房间编号 = 201) where 学号 = 3"));
+        db.exec(QStringLiteral(
+            "update 学生信息 set 房间编号 = 101, 房间标识 = (select 房间标识 from "
+            "房间信息 where 房间编号 = 101), 床位 = (select coalesce(max(o.床位), 0) "
+            "+ 1 from 学生信息 o where o.房间编号 = 101 and o.学号 <> 1) where 学号 "
+            "= 1"));
+        db.exec(QStringLiteral(
+            "update 学生信息 set 房间编号 = 201, 房间标识 = (select 房间标识 from "
+            "房间信息 where 房间编号 = 201), 床位 = (select coalesce(max(o.床位), 0) "
+            "+ 1 from 学生信息 o where o.房间编号 = 201 and o.学号 <> 3) where 学号 "
+            "= 3"));
         boxes.clear();
         boxes.answers = c.answers;
         FrmMain *window = openStudents();
@@ -541,6 +549,8 @@ TEST_F(Batches, TheLogSaysAMoveAsAMoveWhicheverWindowMadeIt)
 class IntakeWindow : public Batches
 {
 protected:
+    explicit IntakeWindow(const QStringList &seed = standardSeed()) : Batches(seed) {}
+
     FrmIntake *openIntake(const QString &file)
     {
         // From the menu; with a sheet, as after a first run brought it: the main menu opens the
@@ -630,8 +640,9 @@ TEST_F(IntakeWindow, ASheetIsPreviewedPutRightAndBroughtInWhole)
     FrmMain *students = openStudents();
     EXPECT_FALSE(students->LstStuInfo->isColumnHidden(7));
     EXPECT_EQ(listed(students->LstStuInfo).last(),
-              QStringLiteral("6|丙|201|女|二班||%1|202601010003")
-                  .arg(shortDateText(QDate::currentDate())));
+              QStringLiteral("6|丙|201|女|二班||%1|202601010003|2号床")
+                  .arg(shortDateText(QDate::currentDate())))
+        << "with the bed the intake gave";
     students->findDialog()->present();
     students->findDialog()->textBox()->setText(QStringLiteral("010002"));
     students->findDialog()->findNext();
@@ -796,4 +807,121 @@ TEST_F(IntakeWindow, TheColumnsChosenForTheNotesAreKeptWithEachStudent)
     settle();
     EXPECT_EQ(db.rows(QStringLiteral("select 学号, 备注 from 学生备注 order by 学号")),
               QStringList{QStringLiteral("40|身份证号: 110101200501011239; 备注: 走读")});
+}
+
+namespace {
+
+// Rooms in buildings (buildingsSeed): men's rooms 1号楼 101 (张三, 李四), 102, 201, 学苑楼 101 and
+// 301 of none (赵六, full); women's 2号楼 101 (王芳).
+class BatchesInBuildings : public IntakeWindow
+{
+protected:
+    BatchesInBuildings() : IntakeWindow(buildingsSeed()) {}
+
+    static void tick(QListWidget *list, const QString &entry)
+    {
+        const QList<QListWidgetItem *> found = list->findItems(entry, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << entry.toStdString();
+        found.first()->setCheckState(Qt::Checked);
+    }
+};
+
+} // namespace
+
+TEST_F(BatchesInBuildings, AChangeOfRoomOrASwapIsLimitedToTheBuildingsTicked)
+{
+    FrmMain *window = openStudents();
+    clickRow(window->LstStuInfo, 0); // 张三 of 1号楼 101
+    inDialog<FrmChangeRoom>(
+        [&] { window->changeRoom->trigger(); },
+        [&](FrmChangeRoom *dialog) {
+            EXPECT_EQ(dialog->LblStudent->text(),
+                      QStringLiteral("学号 1  张三  男  现住房间 1号楼 101"));
+            EXPECT_TRUE(dialog->LstBuildings->isVisible());
+            EXPECT_EQ(listed(dialog->LstBuildings),
+                      (QStringList{"1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+            EXPECT_EQ(listed(dialog->LstRooms), (QStringList{"102|四人间|男|True|4|0|4|1号楼",
+                                                             "201|六人间|男|True|6|0|6|1号楼",
+                                                             "101|四人间|男|True|4|0|4|学苑楼"}));
+            tick(dialog->LstBuildings, QStringLiteral("学苑楼"));
+            EXPECT_EQ(cells(dialog->LstRooms, 7), QStringList{"学苑楼"});
+            dialog->OptSwap->setChecked(true);
+            EXPECT_TRUE(listed(dialog->LstStudents).isEmpty()) << "nobody lives in 学苑楼";
+            tick(dialog->LstBuildings, QStringLiteral("2号楼"));
+            EXPECT_EQ(cells(dialog->LstStudents, 0), QStringList{"3"});
+            dialog->OptRoom->setChecked(true);
+            clickRow(dialog->LstRooms, 0);
+            EXPECT_EQ(cells(dialog->LstRooms, 7), QStringList{"学苑楼"});
+            QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
+                                 "学号为[1]的学生已从房间[1号楼 101]换到房间[学苑楼 101]。")});
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select 房间标识 || '|' || 床位 from 学生信息 where 学号 = 1")),
+        QStringLiteral("6|1"));
+}
+
+TEST_F(BatchesInBuildings, TheSwapsQuestionNamesTheBedsTheStudentsHave)
+{
+    // 张三 (1号楼 101, bed 1) asks to swap with 赵六 (301, bed 1); either without a bed.
+    const struct
+    {
+        const char *what;
+        const char *bedless; // whose bed is none first, or nobody's
+        QString question;
+    } cases[] = {
+        {"both have beds", "",
+         QStringLiteral("学号为[1]的张三(房间[1号楼 101]的1号床)和学号为[4]的赵六(房间[301]的1号"
+                        "床)对调房间:张三住进房间[301]的1号床,赵六住进房间[1号楼 101]的1号床。")},
+        {"the other has none", "4",
+         QStringLiteral("学号为[1]的张三(房间[1号楼 101]的1号床)和学号为[4]的赵六(房间[301])对调"
+                        "房间:张三住进房间[301],赵六住进房间[1号楼 101]的1号床。")},
+        {"the student has none", "1",
+         QStringLiteral("学号为[1]的张三(房间[1号楼 101])和学号为[4]的赵六(房间[301]的1号床)对调"
+                        "房间:张三住进房间[301]的1号床,赵六住进房间[1号楼 101]。")},
+    };
+    const QString beds = QStringLiteral("select 学号, 房间标识, coalesce(床位, 0) from 学生信息 "
+                                        "where 学号 in (1, 4) order by 学号");
+    for (const auto &c : cases) {
+        db.exec(QStringLiteral("update 学生信息 set 床位 = 1 where 学号 in (1, 4)"));
+        if (*c.bedless)
+            db.exec(QStringLiteral("update 学生信息 set 床位 = null where 学号 = %1")
+                        .arg(QString::fromUtf8(c.bedless)));
+        const QStringList before = db.rows(beds);
+        boxes.clear();
+        boxes.answers = {MsgAnswer::Cancel};
+        FrmMain *window = openStudents();
+        clickRow(window->LstStuInfo, 0); // 张三
+        inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
+                                [&](FrmChangeRoom *dialog) {
+                                    dialog->OptSwap->click();
+                                    dialog->TxtFind->setText(QStringLiteral("4"));
+                                    dialog->BtnOK->click();
+                                    if (dialog->isVisible())
+                                        dialog->BtnCancel->click();
+                                });
+        EXPECT_EQ(boxes.texts(), QStringList{c.question + QStringLiteral("\r\n确定要对调吗?")})
+            << c.what;
+        EXPECT_EQ(db.rows(beds), before) << c.what << ": no swap after no";
+        Forms::destroyAll();
+        settle();
+    }
+}
+
+TEST_F(BatchesInBuildings, TheIntakeAllocatesOnlyInTheBuildingsTicked)
+{
+    FrmIntake *window = openIntake(
+        csv(QStringLiteral("学号,姓名,性别,班级,房间\n30,甲,男,一班,\n31,乙,男,一班,\n")));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(listed(window->LstBuildings), (QStringList{"1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+    window->ChkAllocate->setChecked(true);
+    tick(window->LstBuildings, QStringLiteral("学苑楼"));
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Room),
+              (QStringList{"学苑楼 101(分配)", "学苑楼 101(分配)"}));
+    ASSERT_TRUE(window->BtnIntake->isEnabled());
+    QTest::mouseClick(window->BtnIntake, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号, 房间标识, 床位 from 学生信息 where 学号 >= 30 "
+                                     "order by 学号")),
+              (QStringList{"30|6|1", "31|6|2"}));
 }

@@ -20,6 +20,7 @@
 #include "forms/FrmStays.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeView>
 
 namespace {
@@ -62,7 +64,7 @@ QAction *menuItem(QAbstractItemView *view, const char *name)
 class StayWindow : public FormTest
 {
 protected:
-    StayWindow() : FormTest(historySeed()) {}
+    explicit StayWindow(const QStringList &seed = historySeed()) : FormTest(seed) {}
 
     FrmStays *open()
     {
@@ -191,6 +193,89 @@ TEST_F(StayWindow, BadInputIsSaidAboveAnEmptyListWithoutABox)
     EXPECT_TRUE(listed(window->LstStays).isEmpty());
 }
 
+class StayWindowInBuildings : public StayWindow
+{
+protected:
+    StayWindowInBuildings() : StayWindow(bedHistorySeed()) {}
+};
+
+TEST_F(StayWindowInBuildings, TheBuildingAndTheBedShowBesideTheRoom)
+{
+    open();
+    QStringList headers;
+    for (int c = 0; c < window->LstStays->model()->columnCount(); ++c) {
+        if (!window->LstStays->isColumnHidden(c))
+            headers.append(window->LstStays->model()->headerData(c, Qt::Horizontal).toString());
+    }
+    EXPECT_EQ(headers, (QStringList{"学号", "姓名", "性别", "班级", "电话", "楼栋", "房间", "床位",
+                                    "房间类型", "入住日期", "迁出日期", "结束方式", "入住登记人",
+                                    "迁出登记人"}));
+    EXPECT_EQ(listed(window->LstStays),
+              (QStringList{"9|钱七|男|||未分楼栋|101||四人间|2020/9/1|2021/6/30|迁出|甲|甲",
+                           "1|张三|男|||1号楼|102|2|四人间|2024/9/1|2025/3/1|调换房间|甲|乙",
+                           "3|王芳|女|||2号楼|101|1|四人间|2024/9/2|||甲|",
+                           "4|赵六|男|||未分楼栋|301|1|单人间|2024/9/2|||乙|",
+                           "1|张三|男|||1号楼|101|1|四人间|2025/3/1|||乙|",
+                           "2|李四|男|||1号楼|101|3|四人间|2024/9/1|||甲|"}));
+    // Found by its building as by its room.
+    window->findDialog()->textBox()->setText(QStringLiteral("2号楼"));
+    window->findDialog()->findNext();
+    EXPECT_EQ(window->LstStays->selectedRow(), 2);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+}
+
+TEST_F(StayWindowInBuildings, TheBuildingFilterListsTheStaysOfOneBuildingAndPrintsIt)
+{
+    open();
+    EXPECT_EQ(entries(window->CbxBuilding),
+              (QStringList{"所有楼栋", "1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+    const auto rooms = [this] {
+        QStringList shown;
+        for (const QString &row : listed(window->LstStays))
+            shown.append(row.section(QLatin1Char('|'), 0, 0) + QLatin1Char(' ') +
+                         row.section(QLatin1Char('|'), 5, 6));
+        return shown;
+    };
+    choose(window->CbxBuilding, QStringLiteral("1号楼"));
+    EXPECT_EQ(rooms(), (QStringList{"1 1号楼|102", "1 1号楼|101", "2 1号楼|101"}));
+    EXPECT_EQ(window->LblResultSum->text(), QStringLiteral("结果记录数:3"));
+    // With the other filters.
+    query({QStringLiteral("1")});
+    EXPECT_EQ(rooms(), (QStringList{"1 1号楼|102", "1 1号楼|101"}));
+    QTextDocument printed;
+    window->printout().build(&printed, 1000);
+    EXPECT_TRUE(printed.toPlainText().contains(QStringLiteral("查询条件:学号 1;楼栋 1号楼")))
+        << printed.toPlainText().toStdString();
+    choose(window->CbxBuilding, QStringLiteral("未分楼栋"));
+    query({});
+    // Stays of no building alone: the building column is left out.
+    EXPECT_EQ(listed(window->LstStays).size(), 2);
+    EXPECT_TRUE(listed(window->LstStays).first().startsWith(QStringLiteral("9|钱七|")));
+    EXPECT_TRUE(listed(window->LstStays).last().startsWith(QStringLiteral("4|赵六|")));
+    QTest::mouseClick(window->BtnAll, Qt::LeftButton);
+    EXPECT_EQ(window->CbxBuilding->currentText(), QStringLiteral("所有楼栋"));
+    EXPECT_EQ(rooms().size(), 6);
+}
+
+TEST_F(StayWindowInBuildings, TheRoomManagerOpensTheStaysOfTheRoomInItsBuilding)
+{
+    auto *rooms = Forms::show<FrmRoom>();
+    settle();
+    choose(rooms->CbxBuilding, QStringLiteral("1号楼"));
+    clickRow(rooms->LstRoom, 0); // 1号楼 101
+    QStringList shown;
+    QString building;
+    inDialog<FrmStays>([&] { pressKey(rooms, Qt::Key_H, Qt::ControlModifier); },
+                       [&](FrmStays *stays) {
+                           building = stays->CbxBuilding->currentText();
+                           shown = listed(stays->LstStays);
+                       });
+    EXPECT_EQ(building, QStringLiteral("1号楼"));
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+    for (const QString &row : shown)
+        EXPECT_TRUE(row.contains(QStringLiteral("|1号楼|101|"))) << row.toStdString();
+}
+
 TEST_F(StayWindow, ChangesShowAtOnceTheSelectedStayKept)
 {
     open();
@@ -204,8 +289,9 @@ TEST_F(StayWindow, ChangesShowAtOnceTheSelectedStayKept)
     const QStringList rows = listed(window->LstStays);
     ASSERT_EQ(rows.size(), 7);
     EXPECT_EQ(rows.at(3),
-              QStringLiteral("3|王芳|女|||301|单人间|2025/11/1|%1|调换房间|甲|值班员").arg(today));
-    EXPECT_EQ(rows.at(6), QStringLiteral("3|王芳|女|||102|四人间|%1|||值班员|").arg(today));
+              QStringLiteral("3|王芳|女|||301||单人间|2025/11/1|%1|调换房间|甲|值班员").arg(today));
+    // The new stay has the bed the move gave; the column shows once a stay has one.
+    EXPECT_EQ(rows.at(6), QStringLiteral("3|王芳|女|||102|1|四人间|%1|||值班员|").arg(today));
     EXPECT_EQ(window->LstStays->selectedRow(), 3);
 }
 
@@ -267,8 +353,9 @@ TEST_F(StayWindow, WithNothingSelectedTheItemSaysSo)
 TEST_F(StayWindow, SortsFindsAndExportsWhatItShows)
 {
     open();
-    clickHeader(window->LstStays, 7); // 入住日期: the unknown start first, then by the date
-    EXPECT_EQ(cells(window->LstStays, 7),
+    // 入住日期 (after the hidden 楼栋 and 床位): the unknown start first, then by the date
+    clickHeader(window->LstStays, 9);
+    EXPECT_EQ(cells(window->LstStays, 9),
               (QStringList{"不详", "2020/9/1", "2021/1/31", "2024/2/1", "2025/11/1", "2026/2/1"}));
     window->findDialog()->textBox()->setText(QStringLiteral("王芳"));
     window->findDialog()->findNext();

@@ -7,7 +7,13 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "forms/Form1.h"
+#include "forms/FrmBedList.h"
+#include "forms/FrmBuildings.h"
 #include "forms/FrmChangeRoom.h"
+#include "forms/FrmChargeTerm.h"
+#include "forms/FrmDoorCards.h"
+#include "forms/FrmFeeTerms.h"
+#include "forms/FrmFees.h"
 #include "forms/FrmFirstRun.h"
 #include "forms/FrmIntake.h"
 #include "forms/FrmIntakeRow.h"
@@ -17,6 +23,8 @@
 #include "forms/FrmMoveOut.h"
 #include "forms/FrmOccupancy.h"
 #include "forms/FrmOfficeSettings.h"
+#include "forms/FrmOwing.h"
+#include "forms/FrmReceipt.h"
 #include "forms/FrmRestore.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomBatch.h"
@@ -123,6 +131,29 @@ const Opening programWindows[] = {
     {"FrmRoomClass", [] { return Forms::get<FrmRoomClass>(); }, Place::CentredOverOpener},
     {"FrmOccupancy", [] { return Forms::get<FrmOccupancy>(); }, Place::CentredOnScreen},
     {"FrmStays", [] { return Forms::get<FrmStays>(); }, Place::CentredOnScreen},
+    {"FrmBuildings", [] { return Forms::get<FrmBuildings>(); }, Place::CentredOnScreen},
+    {"FrmDoorCards", [] { return Forms::get<FrmDoorCards>(); }, Place::CentredOverOpener},
+    {"FrmBedList", [] { return Forms::get<FrmBedList>(); }, Place::CentredOverOpener},
+    {"FrmFees", [] { return Forms::get<FrmFees>(qint16(1)); }, Place::CentredOnScreen},
+    {"FrmChargeTerm", [] { return Forms::get<FrmChargeTerm>(); }, Place::CentredOnScreen},
+    {"FrmOwing", [] { return Forms::get<FrmOwing>(); }, Place::CentredOnScreen},
+    {"FrmFeeTerms", [] { return Forms::get<FrmFeeTerms>(); }, Place::CentredOverOpener},
+    {"FrmOfficeSettings", [] { return Forms::get<FrmOfficeSettings>(); }, Place::CentredOverOpener},
+    {"FrmReceipt",
+     [] {
+         Fees::Receipt receipt;
+         receipt.numberText = Fees::receiptText(123);
+         receipt.student = 1;
+         receipt.name = QStringLiteral("张三");
+         receipt.className = QStringLiteral("计算机2301班");
+         receipt.roomNo = 101;
+         receipt.amount = Money::fen(123456789);
+         receipt.date = QDate(2026, 9, 1);
+         receipt.how = Fees::text(Fees::How::Mobile);
+         receipt.recorder = QStringLiteral("admin");
+         return Forms::get<FrmReceipt>(receipt);
+     },
+     Place::CentredOverOpener},
 };
 
 // Whatever a window is showing on the screen of the run: inside the screen, title bar and

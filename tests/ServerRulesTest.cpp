@@ -2,6 +2,7 @@
 // way its database came to be, check reads on a server what it reads on a file, and an
 // existing server database takes the server's rights in one transaction.
 
+#include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
@@ -28,15 +29,14 @@ using namespace DBCtrl;
 
 namespace {
 
-class ServerRules : public testing::Test
+class ServerRules : public OnTheTestServer
 {
 protected:
     void SetUp() override
     {
-        QString why;
-        if (testServer(&why).isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        TestDatabase::useEngine(TestEngine::Postgres);
+        OnTheTestServer::SetUp();
+        if (!IsSkipped())
+            TestDatabase::useEngine(TestEngine::Postgres);
     }
     void TearDown() override { TestDatabase::useEngine(TestEngine::Sqlite); }
 };
@@ -137,14 +137,12 @@ TEST_F(ServerRules, TheStaysDatesKeepTheFilesFormAndCheckReadsThoseWrittenBefore
 TEST_F(ServerRules, ReferencesAndChecksAreValidatedInANewDatabaseACopyAndARestoredDump)
 {
     TestDatabase made(standardSeed());
-    // One foreign key for each column that names a row of another table.
-    int named = 0;
-    for (const Schema::Table &table : Schema::tables()) {
-        for (const Schema::Column &column : table.columns)
-            named += column.references.isEmpty() ? 0 : 1;
-    }
-    EXPECT_EQ(named, 4) << "学生信息, 房间信息, 学生学籍号 and 学生备注 each name one";
-    EXPECT_EQ(made.scalar(references), QString::number(named));
+    // Every reference the schema describes: the first tables' three, and the fees' since.
+    EXPECT_EQ(made.scalar(references),
+              QString::number(Schema::referenceStatements(Engine::Dialect::Postgres).size()));
+    EXPECT_EQ(
+        Schema::referenceStatements(Engine::Dialect::Postgres, Schema::roomIdentityVersion).size(),
+        3);
     EXPECT_EQ(made.scalar(notValidated), QStringLiteral("0"));
 
     // A file copied onto the server, and one whose room is of no type (a student lives in a

@@ -34,7 +34,7 @@ TEST_P(StudentNotesTest, AreKeptLoggedAndGoWithTheStudent)
     };
     const auto edit = [&](const std::optional<QString> &notes) {
         return DBCtrl::EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(101), 19,
-                                   {}, {}, MoveInRules::Consent::NotAsked, notes);
+                                   {}, {}, MoveInRules::Consent::NotAsked, std::nullopt, notes);
     };
     ASSERT_TRUE(edit(QStringLiteral(" 身份证号: 110101200501011234 ")));
     EXPECT_EQ(notesOf(1), QStringLiteral("身份证号: 110101200501011234")) << "trimmed";
@@ -45,7 +45,8 @@ TEST_P(StudentNotesTest, AreKeptLoggedAndGoWithTheStudent)
     ASSERT_TRUE(edit(QString()));
     ASSERT_TRUE(DBCtrl::AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(102), 0,
                                    {}, {}, QStringLiteral("2026/9/1"),
-                                   MoveInRules::Consent::NotAsked, QStringLiteral("转学")));
+                                   MoveInRules::Consent::NotAsked, std::nullopt,
+                                   QStringLiteral("转学")));
     ASSERT_TRUE(StudentNotes::keepNew({{2, QStringLiteral("免住宿费")}, {3, QString()}}));
     EXPECT_EQ(db.rows(log), (QStringList{"添加|1|-|备注: 身份证号: 110101200501011234",
                                          "修改|1|备注: 身份证号: 110101200501011234|备注: 走读",

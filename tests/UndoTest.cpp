@@ -4,6 +4,7 @@
 
 #include "data/dormitory/Undo.h"
 #include "data/base/Session.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/StudentMoves.h"
 #include "support/EngineTest.h"
@@ -21,10 +22,11 @@ protected:
     // The students as rows of text, by number.
     static QStringList students(const TestDatabase &db)
     {
-        return db.rows(QStringLiteral(
-            "select 学号 || '|' || 姓名 || '|' || 性别 || '|' || 房间编号 || '|' || 年龄 || '|' || "
-            "coalesce(电话, '') || '|' || coalesce(班级, '') || '|' || 日期 from 学生信息 order by "
-            "学号"));
+        return db.rows(
+            QStringLiteral("select 学号 || '|' || 姓名 || '|' || 性别 || '|' || 房间编号 || '|' || "
+                           "coalesce(cast(床位 as text), '-') || '|' || 年龄 || '|' || "
+                           "coalesce(电话, '') || '|' || "
+                           "coalesce(班级, '') || '|' || 日期 from 学生信息 order by 学号"));
     }
     // Each student's open stays, by number.
     static QStringList openStays(const TestDatabase &db)
@@ -45,6 +47,38 @@ protected:
 
 using Kind = Outcome::Kind;
 using Consent = MoveInRules::Consent;
+
+// The rooms and types of the standard seed, its students moved in as the program moves them in
+// (each with a bed and a stay): 张三 and 李四 in 101 (beds 1, 2), 王芳 in 201 (bed 1).
+struct Seeded : TestDatabase
+{
+    Seeded() : TestDatabase(withoutStudents())
+    {
+        const struct
+        {
+            qint16 number;
+            const char *name, *sex;
+            qint16 room, age;
+            const char *phone, *className, *date;
+        } students[] = {{1, "张三", "男", 101, 19, "13800138000", "计算机2301班", "2024/9/1"},
+                        {2, "李四", "男", 101, 20, "", "", "2024/9/1"},
+                        {3, "王芳", "女", 201, 18, "13900139000", "英语2302班", "2024/9/2"}};
+        for (const auto &s : students)
+            EXPECT_TRUE(
+                DBCtrl::AddStuInfo(s.number, QString::fromUtf8(s.name), QString::fromUtf8(s.sex),
+                                   roomNo(s.room), s.age, QString::fromUtf8(s.phone),
+                                   QString::fromUtf8(s.className), QString::fromUtf8(s.date)));
+    }
+    static QStringList withoutStudents()
+    {
+        QStringList seed;
+        for (const QString &statement : standardSeed()) {
+            if (!statement.startsWith(QStringLiteral("insert into 学生信息")))
+                seed.append(statement);
+        }
+        return seed;
+    }
+};
 
 } // namespace
 
@@ -79,7 +113,7 @@ TEST_P(UndoTest, EveryKindOfChangeIsPutBackAsItWasAndLoggedAsItsUndo)
              return DBCtrl::EditStuInfo(2, QStringLiteral("李四; 姓名: 甲"), QStringLiteral("男"),
                                         roomNo(101), 21, QStringLiteral("13700000000"),
                                         QStringLiteral("数学2301班"), Consent::NotAsked,
-                                        QStringLiteral("走读"));
+                                        std::nullopt, QStringLiteral("走读"));
          },
          "撤销修改"},
         {"an intake",
@@ -105,7 +139,7 @@ TEST_P(UndoTest, EveryKindOfChangeIsPutBackAsItWasAndLoggedAsItsUndo)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        TestDatabase db(standardSeed());
+        Seeded db;
         const QStringList before = students(db), staysBefore = openStays(db);
         ASSERT_TRUE(c.change());
         ASSERT_NE(students(db), before);
@@ -133,7 +167,7 @@ TEST_P(UndoTest, EveryKindOfChangeIsPutBackAsItWasAndLoggedAsItsUndo)
 
 TEST_P(UndoTest, AnUndoUndoneIsARedo)
 {
-    TestDatabase db(standardSeed());
+    Seeded db;
     ASSERT_TRUE(DBCtrl::DelStuInfo(1));
     const QStringList gone = students(db);
     const qint64 moveOut = newestStudentEntry(db);
@@ -177,6 +211,25 @@ TEST_P(UndoTest, IsRefusedWhereWhatCameAfterDependsOnIt)
         {"the type deleted", [] { return DBCtrl::DelStuInfo(3); },
          [] { return DBCtrl::DelRoomClass(2); }, "房间 201 已经不在了。"},
         {"undone already", [] { return DBCtrl::DelStuInfo(1); }, {}, "这次修改已经在"},
+        {"the bed taken", [] { return DBCtrl::DelStuInfo(1); },
+         [] {
+             return DBCtrl::AddStuInfo(7, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101),
+                                       18, {}, {}, QStringLiteral("2026/9/1"), Consent::NotAsked,
+                                       qint16(1));
+         },
+         "床位"},
+        {"a payment after the move-in",
+         [] {
+             return DBCtrl::AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(102),
+                                       18, {}, {}, QStringLiteral("2026/9/1"));
+         },
+         [] {
+             Fees::Payment payment;
+             payment.student = 9;
+             payment.amount = Money::fen(50000);
+             return Fees::pay(payment).outcome;
+         },
+         "学号 9 的学生入住后已经交过或退过住宿费。"},
         {"a room's change",
          [] { return DBCtrl::AddRoomInfo(401, 1, QStringLiteral("男"), true); },
          {},
@@ -184,7 +237,7 @@ TEST_P(UndoTest, IsRefusedWhereWhatCameAfterDependsOnIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        TestDatabase db(standardSeed());
+        Seeded db;
         ASSERT_TRUE(c.change());
         const qint64 entry =
             db.scalar(QStringLiteral("select max(编号) from 操作记录")).toLongLong();
@@ -206,7 +259,7 @@ TEST_P(UndoTest, IsRefusedWhereWhatCameAfterDependsOnIt)
 
 TEST_P(UndoTest, AnEntryWrittenBeforeTheLogKeptItsChangeIsOfferedNoUndo)
 {
-    TestDatabase db(standardSeed());
+    Seeded db;
     ASSERT_TRUE(DBCtrl::DelStuInfo(1));
     const qint64 entry = newestStudentEntry(db);
     db.exec(QStringLiteral("update 操作记录 set 批次 = null where 编号 = %1").arg(entry));
@@ -216,7 +269,7 @@ TEST_P(UndoTest, AnEntryWrittenBeforeTheLogKeptItsChangeIsOfferedNoUndo)
               QStringLiteral("这条记录不能撤销: 它写在操作记录能够撤销之前。"));
 }
 
-TEST_P(UndoTest, AStudentGoesBackIntoAFullRoomAsTheOfficesRuleSays)
+TEST_P(UndoTest, AStudentGoesBackIntoARoomNowOfTheOtherSexAsTheOfficesRuleSays)
 {
     const struct
     {
@@ -227,35 +280,33 @@ TEST_P(UndoTest, AStudentGoesBackIntoAFullRoomAsTheOfficesRuleSays)
                  {MoveInRules::Rule::Refuse, Kind::Refused}};
     for (const auto &c : cases) {
         SCOPED_TRACE(MoveInRules::storedText(c.rule).toStdString());
-        TestDatabase db(standardSeed());
+        Seeded db;
         ASSERT_TRUE(DBCtrl::DelStuInfo(1));
         const qint64 entry = newestStudentEntry(db);
-        // Other students fill the room: only its fullness stands in the way.
-        for (const qint16 n : {7, 8, 9})
-            ASSERT_TRUE(DBCtrl::AddStuInfo(n, QStringLiteral("新生"), QStringLiteral("男"),
-                                           roomNo(101), 18, {}, {}, QStringLiteral("2026/9/1")));
+        // The room is the girls' now: only that stands in the way.
+        ASSERT_TRUE(DBCtrl::EditRoomInfo(roomNo(101), 1, QStringLiteral("女"), true));
         ASSERT_TRUE(MoveInRules::setRule(c.rule));
         const Outcome asked = Undo::undo(entry);
         ASSERT_EQ(asked.kind, c.asked) << asked.text.toStdString();
-        const QString inRoom = QStringLiteral("select count(*) from 学生信息 where 房间编号 = 101");
+        const QString here = QStringLiteral("select count(*) from 学生信息 where 学号 = 1");
         if (c.asked == Kind::Done) {
-            EXPECT_EQ(db.scalar(inRoom), QStringLiteral("5"));
+            EXPECT_EQ(db.scalar(here), QStringLiteral("1"));
             continue;
         }
-        EXPECT_TRUE(asked.text.contains(QStringLiteral("住满"))) << asked.text.toStdString();
-        EXPECT_EQ(db.scalar(inRoom), QStringLiteral("4"));
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("101"))) << asked.text.toStdString();
+        EXPECT_EQ(db.scalar(here), QStringLiteral("0"));
         if (c.asked == Kind::Refused) {
             EXPECT_TRUE(asked.text.startsWith(Undo::cannotText(QString())));
             continue;
         }
         ASSERT_TRUE(Undo::undo(entry, Consent::Given));
-        EXPECT_EQ(db.scalar(inRoom), QStringLiteral("5"));
+        EXPECT_EQ(db.scalar(here), QStringLiteral("1"));
     }
 }
 
 TEST_P(UndoTest, OnlyAnAdministratorMayUndo)
 {
-    TestDatabase db(standardSeed());
+    Seeded db;
     db.exec(QStringLiteral("insert into \"Users\" values ('小王', 'x')"));
     db.exec(QStringLiteral("insert into 用户角色 values ('小王', '值班员')"));
     ASSERT_TRUE(DBCtrl::DelStuInfo(1));

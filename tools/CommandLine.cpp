@@ -17,6 +17,9 @@ const CommandOption studentOption{QStringLiteral("--student"), QStringLiteral("N
 const CommandOption roomOption{QStringLiteral("--room"), QStringLiteral("N")};
 const CommandOption fromOption{QStringLiteral("--from"), QStringLiteral("DATE")};
 const CommandOption toOption{QStringLiteral("--to"), QStringLiteral("DATE")};
+// The rooms of a building, by its name; 未分楼栋 for those of none. Given as often as needed.
+const CommandOption buildingOption{QStringLiteral("--building"), QStringLiteral("NAME"), false,
+                                   true};
 const CommandOption roleOption{QStringLiteral("--role"), QStringLiteral("admin|clerk")};
 
 Parsed failed(const QString &why, const Command *command = nullptr)
@@ -36,9 +39,12 @@ const CommandOption *findOption(const Command &command, const QString &name)
     return nullptr;
 }
 
+// No option begins with a digit: "-5" is a negative number (a student's, an amount typed
+// wrongly), which its operand's reading tells about.
 bool isOption(const QString &argument)
 {
-    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-')) &&
+           !argument.at(1).isDigit();
 }
 
 bool isHelp(const QString &argument)
@@ -52,6 +58,11 @@ int addedBeside(const QString &command, const QString &operand)
 {
     if (operand == QLatin1String("USER") || operand.contains(QLatin1Char('|')))
         return -1;
+    // The fees' operands: numbers, amounts, names and days.
+    for (const char *value : {"STUDENT", "AMOUNT", "TERM", "FIRST", "LAST", "TYPE"}) {
+        if (operand == QLatin1String(value))
+            return -1;
+    }
     if (operand == QLatin1String("OUT"))
         return 32; // ".OUT.PID.RANDOM.tmp"
     const bool read = (command == QLatin1String("check") || command == QLatin1String("report") ||
@@ -129,13 +140,14 @@ const QList<Command> &commands()
          runExport},
         {QStringLiteral("history"),
          {QStringLiteral("LOCATION")},
-         {studentOption, roomOption, fromOption, toOption, csvOption},
-         QStringLiteral("住宿记录:谁在哪个房间从何时住到何时,由谁登记;可按学号、房间和住宿时间\n"
-                        "(在 --from 与 --to 之间的某个时候住过)筛选;对齐的表格,或加 --csv 输出 "
-                        "CSV。\n"
-                        "Print the stays: who lived in which room from when to when, and who "
-                        "recorded it;\nof one student, one room, or those who lived there at some "
-                        "time between --from\nand --to; as aligned columns, or as CSV with --csv."),
+         {studentOption, roomOption, buildingOption, fromOption, toOption, csvOption},
+         QStringLiteral("住宿记录:谁在哪个房间(哪个床位)从何时住到何时,由谁登记;可按学号、房间、\n"
+                        "楼栋(可以多次)和住宿时间(在 --from 与 --to 之间的某个时候住过)筛选;\n"
+                        "对齐的表格,或加 --csv 输出 CSV。\n"
+                        "Print the stays: who lived in which room (and bed) from when to when, and "
+                        "who\nrecorded it; of one student, one room, the buildings given, or those "
+                        "who lived\nthere at some time between --from and --to; as aligned "
+                        "columns, or as CSV\nwith --csv."),
          runHistory},
         {QStringLiteral("copy"),
          {QStringLiteral("FROM"), QStringLiteral("TO")},
@@ -230,10 +242,13 @@ const QList<Command> &commands()
           {QStringLiteral("--notes"), QStringLiteral("HEADER"), false, true},
           {QStringLiteral("--skip-problems"), QString()},
           {QStringLiteral("--skip-hidden"), QString()},
+          buildingOption,
           dryRun},
          QStringLiteral(
              "从电子表格 FILE(.xlsx、.xls 或 .csv)批量入住新生:按表头找到各列,列出每一行\n"
-             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位。--sheet 选择工作表\n"
+             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位(逐栋按楼层从低到高,\n"
+             "一个班尽量住在同一层)。--building 只入住这个楼栋的房间(可以多次;未分楼栋\n"
+             "的房间写“未分楼栋”)。--sheet 选择工作表\n"
              "(名称,或从 1 数起的序号);--column 班级=专业班级 指定某项在哪一列(可以多次);\n"
              "--notes 身份证号 把这一列的表头和内容存入每个学生的备注(可以多次)。\n"
              "任何一行有问题,或加了 --dry-run,都不写入(有问题时退出状态为 1);加\n"
@@ -241,7 +256,10 @@ const QList<Command> &commands()
              "否则在一个事务中全部入住。\n"
              "Bring new students in from a spreadsheet (.xlsx, .xls or .csv): each row's "
              "problems\nand room are printed; --allocate finds beds for rows without a "
-             "room; --sheet\nchooses the worksheet (by name, or its number from 1); --column "
+             "room (building by\nbuilding, floors from the lowest, a class on one floor "
+             "where the beds allow);\n--building NAME brings them into that building's rooms "
+             "only (as often as\nneeded; 未分楼栋 for the rooms of none); --sheet\nchooses the "
+             "worksheet (by name, or its number from 1); --column "
              "FIELD=HEADER says\nwhich column holds a field (as often as needed); --notes "
              "HEADER keeps that column's\nheader and value in each student's notes (as often "
              "as needed). Nothing is "
@@ -275,6 +293,113 @@ const QList<Command> &commands()
                         "--dry-run or when any room has\na problem (exit status 1); otherwise "
                         "all in one transaction."),
          runRoomsAdd},
+        {QStringLiteral("buildings"),
+         {QStringLiteral("LOCATION")},
+         {},
+         QStringLiteral("列出楼栋:名称、性别(不限或男、女)、房间数和备注。\n"
+                        "List the buildings: name, sex (either, 男 or 女), rooms and note."),
+         runBuildings},
+        {QStringLiteral("building-add"),
+         {QStringLiteral("LOCATION"), QStringLiteral("NAME")},
+         {{QStringLiteral("--sex"), QStringLiteral("男|女")},
+          {QStringLiteral("--note"), QStringLiteral("TEXT")}},
+         QStringLiteral("添加楼栋 NAME,可以只供男生或女生使用(--sex),并有备注;名称已有时不添加。\n"
+                        "Add the building NAME, of one sex with --sex, with a note; a name that "
+                        "is taken\nis refused."),
+         runBuildingAdd},
+        {QStringLiteral("building-del"),
+         {QStringLiteral("LOCATION"), QStringLiteral("NAME")},
+         {},
+         QStringLiteral("删除楼栋 NAME;还有房间的楼栋不能删除。\n"
+                        "Delete the building NAME; one that still has rooms is refused."),
+         runBuildingDel},
+        {QStringLiteral("cards"),
+         {QStringLiteral("LOCATION"), QStringLiteral("OUT")},
+         {buildingOption},
+         QStringLiteral(
+             "把每个房间(或 --building 所给楼栋的房间,可以多次)的门牌写成 PDF 文件 OUT:\n"
+             "每张 A4 纸六张门牌,写明楼栋、房间、房间类型和每个床位的学生,空床位为“空”。\n"
+             "Write the door cards of every room (or of the buildings given with "
+             "--building)\nto the PDF file OUT, six to an A4 page: building, room, "
+             "type, and each bed's\nstudent, a free bed 空."),
+         runCards},
+        {QStringLiteral("terms"),
+         {QStringLiteral("LOCATION")},
+         {csvOption},
+         QStringLiteral("列出办公室的学期(或学年):名称、开始日期、结束日期。\n"
+                        "List the office's terms (or academic years): name, first and last day."),
+         runTerms},
+        {QStringLiteral("term-add"),
+         {QStringLiteral("LOCATION"), QStringLiteral("TERM"), QStringLiteral("FIRST"),
+          QStringLiteral("LAST")},
+         {},
+         QStringLiteral("添加学期 TERM(例如 2026-2027学年第一学期),从 FIRST 到 LAST(含首尾两天,\n"
+                        "2026-09-01 或 2026/9/1);不能与别的学期重叠。\n"
+                        "Add the term TERM, from FIRST to LAST (both days included); it may not "
+                        "overlap\nanother."),
+         runTermAdd},
+        {QStringLiteral("prices"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--term"), QStringLiteral("NAME")}, csvOption},
+         QStringLiteral("住宿费标准:每种房间类型自哪个学期起每学期(或学年)多少钱;加 --term 则列出\n"
+                        "该学期各类型的住宿费。\n"
+                        "Print each room type's fee and the term it applies from; with --term, "
+                        "each type's\nfee for that term."),
+         runPrices},
+        {QStringLiteral("price-set"),
+         {QStringLiteral("LOCATION"), QStringLiteral("TYPE"), QStringLiteral("AMOUNT")},
+         {{QStringLiteral("--from"), QStringLiteral("TERM"), true}},
+         QStringLiteral("设置房间类型 TYPE(名称或类型编号)自学期 TERM 起的住宿费 AMOUNT(元,\n"
+                        "最多两位小数);以前的标准保留,已生成的费用不变。\n"
+                        "Set the fee of the room type TYPE (its name or id) from the term TERM on; "
+                        "earlier\nfees are kept, charges made stay as they are."),
+         runPriceSet},
+        {QStringLiteral("charge-term"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--term"), QStringLiteral("NAME"), true}, dryRun},
+         QStringLiteral("生成学期 NAME 的住宿费:学期开始时在住的每位学生按房间类型收费,学期中\n"
+                        "入住、调换房间、迁出的按办公室设置(按天、按整月或不调整)计算;再次运行\n"
+                        "只补上尚未生成的部分。先列出每笔费用,加 --dry-run 则只列出;否则在一个\n"
+                        "事务中生成。\n"
+                        "Charge the term NAME: everyone living there at its start by their room's "
+                        "type,\nmoves during it by the office's method (days, whole months, or "
+                        "none); run again,\nit charges only what is not charged yet. The charges "
+                        "are listed; --dry-run only\nlists them, otherwise they are made in one "
+                        "transaction."),
+         runChargeTerm},
+        {QStringLiteral("fees"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--term"), QStringLiteral("NAME")},
+          {QStringLiteral("--owing"), QString()},
+          csvOption},
+         QStringLiteral("住宿费:每个账户的应缴、已缴、欠费和起欠日期;加 --term 则为该学期的,\n"
+                        "并按房间类型合计;加 --owing 只列出欠费的(欠费名单);加 --csv 输出\n"
+                        "CSV(金额不带 ¥ 和千位分隔符)。\n"
+                        "Print each account's charges, payments, balance and since when it owes; "
+                        "with\n--term those of the term, with totals by room type; --owing only "
+                        "those who owe;\n--csv as CSV with plain amounts."),
+         runFees},
+        {QStringLiteral("pay"),
+         {QStringLiteral("LOCATION"), QStringLiteral("STUDENT"), QStringLiteral("AMOUNT")},
+         {{QStringLiteral("--how"), QStringLiteral("现金|转账|微信/支付宝|其他")},
+          {QStringLiteral("--date"), QStringLiteral("DATE")},
+          {QStringLiteral("--note"), QStringLiteral("TEXT")}},
+         QStringLiteral("记录学号 STUDENT 缴的住宿费 AMOUNT(元,最多两位小数),给出下一个收据号;\n"
+                        "学生已迁出时记入其最后的账户。--how 缴费方式(默认现金),--date 缴费日期\n"
+                        "(默认今天)。\n"
+                        "Record a payment of AMOUNT by the student STUDENT (one who left: to their "
+                        "last\naccount) under the next receipt number; --how how it was paid (cash "
+                        "unless given),\n--date when (today unless given)."),
+         runPay},
+        {QStringLiteral("refund"),
+         {QStringLiteral("LOCATION"), QStringLiteral("STUDENT"), QStringLiteral("AMOUNT")},
+         {{QStringLiteral("--how"), QStringLiteral("现金|转账|微信/支付宝|其他")},
+          {QStringLiteral("--date"), QStringLiteral("DATE")},
+          {QStringLiteral("--note"), QStringLiteral("TEXT")}},
+         QStringLiteral("退还学号 STUDENT 多缴的住宿费 AMOUNT(例如迁出时),不超过多缴的金额。\n"
+                        "Pay back AMOUNT that the student STUDENT paid beyond their charges (at "
+                        "moving out,\nsay); never more than that."),
+         runRefund},
     };
     return all;
 }
@@ -296,6 +421,8 @@ QString usageLine(const Command &command)
             (option.valueName.isEmpty() ? QString() : QLatin1Char(' ') + option.valueName);
         line += option.required ? QLatin1Char(' ') + written
                                 : QStringLiteral(" [") + written + QLatin1Char(']');
+        if (option.repeatable)
+            line += QStringLiteral("..."); // given as often as needed
     }
     return line;
 }

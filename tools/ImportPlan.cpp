@@ -46,6 +46,10 @@ bool converts(Kind kind, int type)
         return type == Jet::DateTime || isTextType(type);
     case Kind::Serial:
     case Kind::OptionalDate:
+    case Kind::Number:
+    case Kind::OptionalNumber:
+    case Kind::OptionalInt16:
+    case Kind::Date:
         break; // no table of the old files has them
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "ReportDocumentPrinting.h"
 
+#include "DoorCardPages.h"
 #include "MessageBox.h"
 #include "ReportDocument.h"
 #include "export/ReplacingFile.h"
@@ -31,6 +32,14 @@ void setUpPrinter(QPrinter *printer, QPageLayout::Orientation orientation)
 }
 
 namespace {
+
+// The report's own paper: A4 but for what sets another (a receipt on A5).
+void setUpFor(QPrinter *printer, const ReportDocument &report)
+{
+    setUpPrinter(printer, report.orientation());
+    if (report.pageSize() != QPageSize::A4)
+        printer->setPageSize(QPageSize(report.pageSize()));
+}
 
 // A picture that would run over the end of a page starts the next one, with its heading.
 void keepPicturesWhole(QTextDocument *document)
@@ -127,7 +136,7 @@ Outcome writePdf(const ReportDocument &report, const QString &path)
     if (written) {
         file.releaseHandle();
         QPrinter printer(QPrinter::HighResolution);
-        setUpPrinter(&printer, report.orientation());
+        setUpFor(&printer, report);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file.temporaryPath());
         if (!print(report, &printer))
@@ -143,7 +152,7 @@ Outcome writePdf(const ReportDocument &report, const QString &path)
 void preview(const ReportDocument &report, QWidget *parent, const QString &title)
 {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(&printer, report.orientation());
+    setUpFor(&printer, report);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("previewDialog"));
     dialog.setWindowTitle(QStringLiteral("打印预览 - ") + title);
@@ -155,12 +164,45 @@ void preview(const ReportDocument &report, QWidget *parent, const QString &title
 void printAsked(const ReportDocument &report, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(&printer, report.orientation());
+    setUpFor(&printer, report);
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("printDialog"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!print(report, &printer))
+        msgBox(QStringLiteral("无法打印,请检查打印机。"));
+}
+
+bool printCards(const QList<DoorCards::Card> &cards, QPrinter *printer)
+{
+    printer->setDocName(QStringLiteral("门牌"));
+    printer->setCreator(QStringLiteral("Tarnwick"));
+    ownersOnly(*printer);
+    DoorCardPages::setUpPages(printer);
+    return DoorCardPages::paint(cards, printer);
+}
+
+void previewCards(const QList<DoorCards::Card> &cards, QWidget *parent, const QString &title)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    DoorCardPages::setUpPages(&printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("previewDialog"));
+    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&cards](QPrinter *target) { printCards(cards, target); });
+    dialog.exec();
+}
+
+void printCardsAsked(const QList<DoorCards::Card> &cards, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    DoorCardPages::setUpPages(&printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!printCards(cards, &printer))
         msgBox(QStringLiteral("无法打印,请检查打印机。"));
 }
 

@@ -1,11 +1,16 @@
 #include "Form1.h"
 
+#include "FrmBuildings.h"
+#include "FrmChargeTerm.h"
+#include "FrmFeeTerms.h"
+#include "FrmFees.h"
 #include "FrmIntake.h"
 #include "FrmLog.h"
 #include "FrmMain.h"
 #include "FrmMain1.h"
 #include "FrmMoveOut.h"
 #include "FrmOfficeSettings.h"
+#include "FrmOwing.h"
 #include "FrmRestore.h"
 #include "FrmStays.h"
 #include "FrmUsers.h"
@@ -71,12 +76,23 @@ Form1::Form1()
     intake->setObjectName(QStringLiteral("intake"));
     moveOut = new QAction(QStringLiteral("批量退宿…"), studentroom);
     moveOut->setObjectName(QStringLiteral("moveOut"));
-    studentroom->insertActions(return_, {intake, moveOut});
+    buildings = new QAction(QStringLiteral("楼栋管理…"), studentroom);
+    buildings->setObjectName(QStringLiteral("buildings"));
+    studentroom->insertActions(return_, {intake, moveOut, buildings});
+    // The fees come after the batches, above 退回界面 as well.
+    fees = new QAction(QStringLiteral("收费…"), studentroom);
+    fees->setObjectName(QStringLiteral("fees"));
+    chargeTerm = new QAction(QStringLiteral("生成本学期费用…"), studentroom);
+    chargeTerm->setObjectName(QStringLiteral("chargeTerm"));
+    studentroom->insertSeparator(return_);
+    studentroom->insertActions(return_, {fees, chargeTerm});
+    studentroom->insertSeparator(return_);
     // Each menu's own items in their order; what was added goes before the item that leaves.
     chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
     cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
     occupancy = item(chaxun, "occupancy", QStringLiteral("入住情况统计"));
     stays = item(chaxun, "stays", QStringLiteral("住宿记录"));
+    owing = item(chaxun, "owing", QStringLiteral("欠费名单"));
     return1 = item(chaxun, "return1", QStringLiteral("退出"));
     datasave = menu(bar, "datasave", QStringLiteral("系统维护"));
     manage = item(datasave, "manage", QStringLiteral("管理员权限"));
@@ -88,10 +104,12 @@ Form1::Form1()
     users = item(datasave, "users", QStringLiteral("用户管理"));
     auditLog = item(datasave, "auditLog", QStringLiteral("操作记录"));
     officeSettings = item(datasave, "officeSettings", QStringLiteral("办公室设置…"));
+    feeTerms = item(datasave, "feeTerms", QStringLiteral("学期与收费标准…"));
     offerOnlyWith(restore, Rights::Right::Restore);
     offerOnlyWith(users, Rights::Right::ManageUsers);
     offerOnlyWith(auditLog, Rights::Right::ReadLog);
     offerOnlyWith(officeSettings, Rights::Right::ChangeSettings);
+    offerOnlyWith(feeTerms, Rights::Right::SetFees);
     datasave->setToolTipsVisible(true);
     datasave->addSeparator();
     logout = item(datasave, "logout", QStringLiteral("注销"));
@@ -131,8 +149,18 @@ Form1::Form1()
     onMenuCommand(restore, this, [this] { restoreBackup(); });
     onMenuCommand(intake, this, [this] { closeThenShow<FrmIntake>(); });
     onMenuCommand(moveOut, this, [this] { closeThenShow<FrmMoveOut>(); });
+    onMenuCommand(buildings, this, [this] { closeThenShow<FrmBuildings>(); });
     onMenuCommand(officeSettings, this, [] { Forms::showModal<FrmOfficeSettings>(); });
     onMenuCommand(users, this, [this] { closeThenShow<FrmUsers>(); });
+    onMenuCommand(fees, this, [] { Forms::showModal<FrmFees>(); });
+    onMenuCommand(chargeTerm, this, [] { Forms::showModal<FrmChargeTerm>(); });
+    onMenuCommand(feeTerms, this, [] { Forms::showModal<FrmFeeTerms>(); });
+    // Opened from here, closing it comes back here.
+    onMenuCommand(owing, this, [this] {
+        closeThenShow<FrmOwing>();
+        if (FrmOwing *opened = Forms::find<FrmOwing>())
+            Forms::leadsBackToMenu(opened);
+    });
     onMenuCommand(auditLog, this, [this] { closeThenShow<FrmLog>(); });
 
     resize(clientSizeTwips(8445, 6420));

@@ -21,7 +21,9 @@ public:
     // For administrators: the users and the log of changes.
     QAction *users, *auditLog;
     // Students in and out in batches; the settings every desk shares.
-    QAction *intake, *moveOut, *officeSettings;
+    QAction *intake, *moveOut, *buildings, *officeSettings;
+    // The fees: a student's payments, a term's charges, who owes, the terms and prices.
+    QAction *fees, *chargeTerm, *owing, *feeTerms;
     // 注销: back to the login window for the next user of the desk.
     QAction *logout;
 

@@ -1,11 +1,15 @@
 #include "FrmChangeRoom.h"
 
+#include "common/BuildingChoice.h"
+#include "common/BuildingEntries.h"
 #include "common/DialogButtons.h"
 #include "common/MessageBox.h"
 #include "common/MoveInCheck.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/RoomNames.h"
+#include "data/dormitory/Beds.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Students.h"
 #include "data/store/DBCtrl.h"
@@ -38,6 +42,10 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
         new QCheckBox(QStringLiteral("只列出可入住、使用性别相同且有空床位的房间(&U)"), this);
     ChkSuitable->setObjectName(QStringLiteral("ChkSuitable"));
     ChkSuitable->setChecked(true);
+    LblBuildings = new QLabel(QStringLiteral("只在这些楼栋中(不选即所有楼栋):"), this);
+    LblBuildings->setObjectName(QStringLiteral("LblBuildings"));
+    LstBuildings = new BuildingChoice(LblBuildings, this);
+    LstBuildings->setObjectName(QStringLiteral("LstBuildings"));
 
     const Qt::Alignment centre = Qt::AlignHCenter;
     LstRooms = new ReportView(
@@ -47,8 +55,9 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
                             {QStringLiteral("可否入住"), QStringLiteral("可否入住"), centre},
                             {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre},
                             {QStringLiteral("已住人数"), QStringLiteral("已住人数"), centre},
-                            {QStringLiteral("空床位"), QStringLiteral("空床位"), centre}}),
-        {1000, 1300, 1000, 1000, 1000, 1000, 900}, this);
+                            {QStringLiteral("空床位"), QStringLiteral("空床位"), centre},
+                            BuildingEntries::column(Rooms::buildingColumn)}),
+        {1000, 1300, 1000, 1000, 1000, 1000, 900, 1100}, this);
     LstRooms->setObjectName(QStringLiteral("LstRooms"));
     LstRooms->setAccessibleName(QStringLiteral("房间"));
     LstRooms->setMinimumSize(twips(7400), twips(3000));
@@ -69,8 +78,9 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
                             {QStringLiteral("姓名"), QStringLiteral("姓名"), centre},
                             {QStringLiteral("性别"), QStringLiteral("性别"), centre},
                             {QStringLiteral("房间"), QStringLiteral("房间编号"), centre},
-                            {QStringLiteral("班级"), QStringLiteral("班级"), centre}}),
-        {1000, 1440, 1000, 1000, 1800}, this);
+                            {QStringLiteral("班级"), QStringLiteral("班级"), centre},
+                            BuildingEntries::column(Students::buildingColumn)}),
+        {1000, 1440, 1000, 1000, 1800, 1100}, this);
     LstStudents->setObjectName(QStringLiteral("LstStudents"));
     LstStudents->setAccessibleName(QStringLiteral("学生"));
     LstStudents->setMinimumSize(twips(7400), twips(3000));
@@ -79,6 +89,8 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
                                        &BtnOK, &BtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LblStudent);
+    layout->addWidget(LblBuildings);
+    layout->addWidget(LstBuildings);
     layout->addWidget(OptRoom);
     layout->addWidget(ChkSuitable);
     layout->addWidget(LstRooms);
@@ -101,6 +113,10 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
     };
     connect(OptRoom, &QRadioButton::toggled, this, showChoice);
     connect(ChkSuitable, &QCheckBox::toggled, this, [this] { UpdateRoomList(); });
+    LstBuildings->onChanged = [this] {
+        UpdateRoomList();
+        UpdateStudentList();
+    };
     connect(TxtFind, &QLineEdit::textChanged, this, [this](const QString &text) {
         const int row = findStudent(LstStudents->rows(), text);
         if (row >= 0)
@@ -134,15 +150,17 @@ void FrmChangeRoom::formLoad()
     LblStudent->setText(QStringLiteral("学号 %1  %2  %3  现住房间 %4")
                             .arg(m_student.number)
                             .arg(m_student.name, m_student.sex)
-                            .arg(m_student.room));
+                            .arg(m_student.roomName));
+    LstBuildings->refresh();
     UpdateRoomList();
     UpdateStudentList();
 }
 
-Outcome FrmChangeRoom::swapAfterAsking(qint16 other, const QString &otherName, qint16 otherRoom)
+Outcome FrmChangeRoom::swapAfterAsking(qint16 other, const QString &otherName,
+                                       const QString &otherRoom, std::optional<qint16> otherBed)
 {
-    // One question naming both students and both rooms, with what the rule for changes finds
-    // wrong when it asks; a refusal is said without asking.
+    // One question naming both students and both rooms (and beds, where they have them), with
+    // what the rule for changes finds wrong when it asks; a refusal is said without asking.
     const Outcome rule = StudentMoves::checkSwap(m_student.number, other);
     if (rule.is(Outcome::Kind::Refused)) {
         msgBox(rule.text);
@@ -150,14 +168,19 @@ Outcome FrmChangeRoom::swapAfterAsking(qint16 other, const QString &otherName, q
     }
     if (!rule && !rule.is(Outcome::Kind::Warning))
         return rule;
-    QString question = QStringLiteral("学号为[%1]的%2(房间[%3])和学号为[%4]的%5(房间[%6])对调"
-                                      "房间:%2住进房间[%6],%5住进房间[%3]。")
+    // Each takes the other's bed; one without a bed leaves the other the lowest free one.
+    const auto place = [](const QString &room, std::optional<qint16> bed) {
+        return QStringLiteral("房间[%1]").arg(room) +
+               (bed ? QStringLiteral("的") + Beds::bedText(*bed) : QString());
+    };
+    const QString mine = place(m_student.roomName, m_student.bed);
+    const QString theirs = place(otherRoom, otherBed);
+    QString question = QStringLiteral("学号为[%1]的%2(%3)和学号为[%4]的%5(%6)对调房间:%2住进%6,"
+                                      "%5住进%3。")
                            .arg(m_student.number)
-                           .arg(m_student.name)
-                           .arg(m_student.room)
+                           .arg(m_student.name, mine)
                            .arg(other)
-                           .arg(otherName)
-                           .arg(otherRoom);
+                           .arg(otherName, theirs);
     if (rule.is(Outcome::Kind::Warning))
         question += QStringLiteral("\r\n") + rule.text + QStringLiteral("。");
     question += QStringLiteral("\r\n确定要对调吗?");
@@ -181,10 +204,12 @@ void FrmChangeRoom::UpdateRoomList()
     Rooms::Filter filter{.except = m_student.roomId, .counted = true};
     if (ChkSuitable->isChecked())
         filter.suitableFor = m_student.sex;
+    filter.buildings = LstBuildings->chosen();
     const Fallible<Rows<Rooms::Room>> rooms = Rooms::list(filter);
     if (!rooms)
         return;
     LstRooms->rows()->setRows(rooms->snapshot());
+    LstRooms->setColumnHidden(7, LstBuildings->count() == 0); // no buildings
     LstRooms->selectFirstRow();
     LblNoRoom->setVisible(ChkSuitable->isChecked() && rooms->isEmpty());
     enableOK();
@@ -193,10 +218,11 @@ void FrmChangeRoom::UpdateRoomList()
 void FrmChangeRoom::UpdateStudentList()
 {
     const Fallible<Rows<Students::Student>> students =
-        Students::living({.notIn = m_student.roomId});
+        Students::living({.notIn = m_student.roomId, .buildings = LstBuildings->chosen()});
     if (!students)
         return;
     LstStudents->rows()->setRows(students->snapshot());
+    LstStudents->setColumnHidden(5, LstBuildings->count() == 0);
     // Nobody until the user chooses: a swap goes to the student the user meant or to none.
     chooseNoStudent();
     enableOK();
@@ -243,8 +269,13 @@ void FrmChangeRoom::BtnOK_Click()
         return;
     qint16 other = 0;
     const int row = list->selectedRow();
-    const qint16 room = list->rows()->text(row, toRoom ? 0 : 3).toShort();
     const RoomId roomId(list->rows()->value(row, QStringLiteral("房间标识")).toInt());
+    // The room as the user reads it, by building and number.
+    const Value building =
+        list->rows()->value(row, toRoom ? Rooms::buildingColumn : Students::buildingColumn);
+    const QString room =
+        roomName(building.isNull() ? QString() : building.toString(),
+                 qint16(list->rows()->value(row, QStringLiteral("房间编号")).toInt()));
     if (!toRoom)
         other = list->rows()->text(row, 0).toShort();
     DBCtrl::HeldChanges held;
@@ -257,7 +288,9 @@ void FrmChangeRoom::BtnOK_Click()
             },
             QStringLiteral("警告 - 调换房间"));
     } else {
-        moved = swapAfterAsking(other, list->rows()->text(row, 1), room);
+        const Value bed = list->rows()->value(row, Students::bedColumn);
+        moved = swapAfterAsking(other, list->rows()->text(row, 1), room,
+                                bed.isNull() ? std::nullopt : std::optional(qint16(bed.toInt())));
     }
     if (moved.is(Outcome::Kind::Refused) || moved.is(Outcome::Kind::Cancelled))
         return;
@@ -274,14 +307,12 @@ void FrmChangeRoom::BtnOK_Click()
     if (toRoom)
         msgBox(QStringLiteral("学号为[%1]的学生已从房间[%2]换到房间[%3]。")
                    .arg(m_student.number)
-                   .arg(m_student.room)
-                   .arg(room));
+                   .arg(m_student.roomName, room));
     else
         msgBox(QStringLiteral("学号为[%1]和[%2]的学生已对调房间:现在分别住在房间[%3]和[%4]。")
                    .arg(m_student.number)
                    .arg(other)
-                   .arg(room)
-                   .arg(m_student.room));
+                   .arg(room, m_student.roomName));
     held.release();
     accept();
 }

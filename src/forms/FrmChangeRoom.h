@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class BuildingChoice;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -14,7 +15,8 @@ class RecordsetModel;
 class ReportView;
 
 // 调换房间…: one student into another room (each room shown with its sex, whether it is open
-// and its free beds), or two students swapping their rooms; one transaction either way.
+// and its free beds), or two students swapping their rooms; one transaction either way. Both
+// lists may be limited to one or more buildings.
 class FrmChangeRoom : public Form<QDialog>
 {
 public:
@@ -26,7 +28,8 @@ public:
     // The row of the student typed: by number exactly, or by name; -1 when none is meant.
     static int findStudent(const RecordsetModel *students, const QString &typed);
 
-    QLabel *LblStudent;
+    QLabel *LblStudent, *LblBuildings;
+    BuildingChoice *LstBuildings;
     // Shown when no room is suitable, saying what else there is.
     QLabel *LblNoRoom;
     QRadioButton *OptRoom, *OptSwap;
@@ -44,7 +47,8 @@ private:
     void BtnOK_Click();
     void enableOK();
     void chooseNoStudent();
-    Outcome swapAfterAsking(qint16 other, const QString &otherName, qint16 otherRoom);
+    Outcome swapAfterAsking(qint16 other, const QString &otherName, const QString &otherRoom,
+                            std::optional<qint16> otherBed);
 
     const qint16 m_studentNo;
     StudentMoves::Student m_student;

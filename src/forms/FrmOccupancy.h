@@ -11,6 +11,7 @@
 class QChart;
 class QChartView;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -57,6 +58,15 @@ public:
     QLabel *LblMovesMessage;
     QTabWidget *TabMoves;
     QTreeView *LstMovesByMonth, *LstMovesByType;
+    // Where rooms are in buildings: each building's totals, and its free beds by type and sex.
+    QGroupBox *FrameBuildings;
+    QTabWidget *TabBuildings;
+    QTreeView *LstByBuilding, *LstByBuildingTypeSex;
+    // A term's fees: charged, paid and owed per building and type; shown once there are terms.
+    QGroupBox *FrameFees;
+    QComboBox *CbxFeeTerm;
+    QTreeView *LstFeeTotals;
+    void UpdateFees();
     QChartView *ChartBeds;
     QCheckBox *ChkChart;
     QPushButton *BtnRefresh, *BtnPreview, *BtnPrint, *BtnPdf, *BtnReturn;
@@ -77,12 +87,17 @@ private:
     OccupancyReport m_report;
     StayMoves m_moves;
     QDateTime m_when;
-    TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType;
+    TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType,
+        *m_feeTotals;
+    TextTableModel *m_byBuilding, *m_byBuildingTypeSex;
+    QString m_feeTermShown; // the term of the totals shown; empty when none are
     QGridLayout *m_top, *m_middle;
     // Figures of data that another window changed are figures no more.
     DBCtrl::Subscription m_changes{[this](const DBCtrl::Change &change) {
         if (change.tables & (DBCtrl::Table::Students | DBCtrl::Table::Rooms | DBCtrl::Table::Types |
                              DBCtrl::Table::Stays))
             UpdateReport();
+        else if (change.tables & DBCtrl::Table::Fees)
+            UpdateFees();
     }};
 };

@@ -1,9 +1,13 @@
 #include "FrmOfficeSettings.h"
 
 #include "common/DialogButtons.h"
+#include "common/FeeLists.h"
 #include "common/WindowStyle.h"
+#include "data/dormitory/Fees.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,6 +89,33 @@ FrmOfficeSettings::FrmOfficeSettings()
     setFixedDialogFrame(this);
     FrameRule = ruleFrame(this, &OptAccept, &OptAsk, &OptRefuse);
     FrameChangeRule = changeRuleFrame(this, &OptChangeAccept, &OptChangeAsk, &OptChangeRefuse);
+    FrameFees = new QGroupBox(QStringLiteral("住宿费"), this);
+    FrameFees->setObjectName(QStringLiteral("FrameFees"));
+    auto *fees = new QGridLayout(FrameFees);
+    auto *periodLabel = new QLabel(QStringLiteral("收费周期:"), FrameFees);
+    periodLabel->setObjectName(QStringLiteral("LblPeriod"));
+    auto *methodLabel = new QLabel(QStringLiteral("学期中入住、调换或退宿:"), FrameFees);
+    methodLabel->setObjectName(QStringLiteral("LblMethod"));
+    fees->addWidget(periodLabel, 0, 0);
+    fees->addWidget(methodLabel, 1, 0);
+    // Each choice's own group: the radio buttons of a frame are otherwise one group.
+    const auto option = [&](const QString &text, const char *name, int row, int column,
+                            QButtonGroup *group) {
+        auto *o = new QRadioButton(text, FrameFees);
+        o->setObjectName(QLatin1String(name));
+        group->addButton(o);
+        fees->addWidget(o, row, column);
+        return o;
+    };
+    auto *periods = new QButtonGroup(FrameFees);
+    auto *methods = new QButtonGroup(FrameFees);
+    OptByTerm = option(QStringLiteral("按学期收费"), "OptByTerm", 0, 1, periods);
+    OptByYear = option(QStringLiteral("按学年收费"), "OptByYear", 0, 2, periods);
+    OptByDays = option(Fees::caption(Fees::Method::ByDays), "OptByDays", 1, 1, methods);
+    OptByMonths = option(Fees::caption(Fees::Method::ByMonths), "OptByMonths", 1, 2, methods);
+    OptNoChange = option(Fees::caption(Fees::Method::NoChange), "OptNoChange", 1, 3, methods);
+    OptByTerm->setChecked(true);
+    OptByDays->setChecked(true);
     LblShared =
         new QLabel(QStringLiteral("这些设置保存在数据库中,使用这个数据库的各台电脑共用。"), this);
     LblShared->setObjectName(QStringLiteral("LblShared"));
@@ -93,16 +124,30 @@ FrmOfficeSettings::FrmOfficeSettings()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FrameRule);
     layout->addWidget(FrameChangeRule);
+    layout->addWidget(FrameFees);
     layout->addWidget(LblShared);
     layout->addLayout(buttons);
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+    adjustSize();
 }
 
 void FrmOfficeSettings::formLoad()
 {
     showRule(MoveInRules::rule(), OptAccept, OptAsk, OptRefuse);
     showRule(MoveInRules::changeRule(), OptChangeAccept, OptChangeAsk, OptChangeRefuse);
+    (Fees::period() == Fees::Period::Year ? OptByYear : OptByTerm)->setChecked(true);
+    switch (Fees::method()) {
+    case Fees::Method::ByDays:
+        OptByDays->setChecked(true);
+        break;
+    case Fees::Method::ByMonths:
+        OptByMonths->setChecked(true);
+        break;
+    case Fees::Method::NoChange:
+        OptNoChange->setChecked(true);
+        break;
+    }
 }
 
 void FrmOfficeSettings::showEvent(QShowEvent *event)
@@ -116,12 +161,21 @@ void FrmOfficeSettings::BtnOK_Click()
     using MoveInRules::Rule;
     const Rule rule = chosenRule(OptAsk, OptRefuse);
     const Rule changeRule = chosenRule(OptChangeAsk, OptChangeRefuse);
+    const Fees::Period period = OptByYear->isChecked() ? Fees::Period::Year : Fees::Period::Term;
+    const Fees::Method method = OptNoChange->isChecked()   ? Fees::Method::NoChange
+                                : OptByMonths->isChecked() ? Fees::Method::ByMonths
+                                                           : Fees::Method::ByDays;
     // A failed statement has told its box; the dialog stays for another try. The rule for
     // changes is stored once it is to be other than it stands at with the move-in rule
-    // chosen, so that until then it follows the move-in rule's refusal.
+    // chosen, so that until then it follows the move-in rule's refusal. The fees' settings are
+    // written only when changed (each change is an entry of the log).
     if (!MoveInRules::setRule(rule))
         return;
     if (changeRule != MoveInRules::changeRule() && !MoveInRules::setChangeRule(changeRule))
+        return;
+    if (period != Fees::period() && !told(Fees::setPeriod(period)))
+        return;
+    if (method != Fees::method() && !told(Fees::setMethod(method)))
         return;
     accept();
 }

@@ -12,7 +12,8 @@ class QRadioButton;
 
 // 办公室设置…: what every desk of the office shares: what a move-in and an edit of a student
 // do with a room that is closed, used for the other sex, or full, and what a change of room
-// or a swap does with one.
+// or a swap does with one; and how fees go (by term or academic year; a stay's part of a term
+// by days, by whole months, or no change during it).
 class FrmOfficeSettings : public Form<QDialog>
 {
 public:
@@ -20,10 +21,11 @@ public:
 
     void formLoad() override;
 
-    QGroupBox *FrameRule;
+    QGroupBox *FrameRule, *FrameFees;
     QRadioButton *OptAccept, *OptAsk, *OptRefuse;
     QGroupBox *FrameChangeRule;
     QRadioButton *OptChangeAccept, *OptChangeAsk, *OptChangeRefuse;
+    QRadioButton *OptByTerm, *OptByYear, *OptByDays, *OptByMonths, *OptNoChange;
     QLabel *LblShared;
     QPushButton *BtnOK, *BtnCancel;
 

@@ -218,6 +218,17 @@ bool added(Record record, const QString &keys)
                               values);
 }
 
+bool addedWhere(Record record, const QString &condition, const QList<Value> &bound)
+{
+    if (!programWrites())
+        return true;
+    QList<Value> values;
+    return whoWithBatch(addedText, record, &values) &&
+           DBCtrl::ExecuteSQL(
+               fromRows(record, condition, QStringLiteral("null"), shapeOf(record).text()),
+               values + bound);
+}
+
 bool beforeEdit(Record record, const Value &key, Edit *edit)
 {
     *edit = {record, key, std::nullopt};
@@ -242,19 +253,23 @@ bool afterEdit(const Edit &edit)
         return true;
     // What changed, field by field; an edit that changed nothing is no change.
     QStringList was, became;
-    bool roomChanged = false;
+    bool roomKept = true;
     for (qsizetype i = 0; i < shape.fields.size(); ++i) {
-        if (edit.before->at(i + 1) == after->at(i + 1))
+        if (shape.fields.at(i).label == roomLabel)
+            roomKept = edit.before->at(i + 1) == after->at(i + 1);
+    }
+    for (qsizetype i = 0; i < shape.fields.size(); ++i) {
+        if (edit.before->at(i + 1) == after->at(i + 1) ||
+            (shape.fields.at(i).told == Field::Told::InEditsOfTheSameRoom && !roomKept))
             continue;
         const QString label = shape.fields.at(i).label + QStringLiteral(": ");
         was.append(label + edit.before->at(i + 1));
         became.append(label + after->at(i + 1));
-        roomChanged = roomChanged || shape.fields.at(i).label == studentsRoomLabel;
     }
     if (was.isEmpty())
         return true;
     const bool changedRoom =
-        edit.record == Record::Student && roomChanged && currentMove() == Move::ChangeOfRoom;
+        edit.record == Record::Student && !roomKept && currentMove() == Move::ChangeOfRoom;
     QList<Value> values = who(changedRoom ? roomChangedText : changedText, edit.record)
                           << after->first() << was.join(QStringLiteral("; "))
                           << became.join(QStringLiteral("; ")) << room;

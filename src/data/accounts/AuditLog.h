@@ -24,8 +24,9 @@ class Recordset;
 namespace AuditLog {
 
 // Inside a record operation's transaction, through the data store; each row an entry of its
-// own, named by its key (a room: by its number), a room's entry with the room's identity. The
-// rows whose column holds the value, logged as deleted: before they go.
+// own, named by its key (a room: as the user reads it, "3号楼 512"; a building: by its name), a
+// room's entry with the room's identity. The rows whose column holds the value, logged as
+// deleted: before they go.
 bool deleting(Record record, const QString &column, const Value &value);
 // The students of every room of a type, logged as deleted: before they go with the rooms.
 bool deletingStudentsOfType(qint16 typeId);
@@ -35,6 +36,8 @@ bool added(Record record, const Value &key);
 bool added(Record record, const QString &column, const Value &value);
 // The rows with these keys, joined by commas, each logged as added.
 bool added(Record record, const QString &keys);
+// The rows the condition picks (with its values bound), each logged as added: a batch.
+bool addedWhere(Record record, const QString &condition, const QList<Value> &bound);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
 // with the fields that changed, what each was and what it became; an edit that changed nothing
 // is not logged. Both read the row, which replaces Rs like the operation's own checks.

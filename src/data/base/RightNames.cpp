@@ -30,6 +30,18 @@ QString whyNot(Right right)
     case Right::Undo:
         what = QStringLiteral("撤销操作");
         break;
+    case Right::SetFees:
+        what = QStringLiteral("设置学期和住宿费标准");
+        break;
+    case Right::CorrectFees:
+        what = QStringLiteral("冲正住宿费");
+        break;
+    case Right::RefundFees:
+        what = QStringLiteral("退住宿费");
+        break;
+    case Right::DeleteBuildings:
+        what = QStringLiteral("删除楼栋");
+        break;
     }
     return QStringLiteral("只有管理员才能%1。").arg(what);
 }

@@ -2,9 +2,11 @@
 
 #include "data/accounts/UserAccounts.h"
 #include "data/base/LongTexts.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/Occupancy.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
+#include "data/schema/LogEntries.h"
 #include "data/schema/Schema.h"
 
 namespace DataCheck {
@@ -35,6 +37,48 @@ bool eachRow(Engine &db, const QString &sql, const QString &text, QStringList *i
     return true;
 }
 
+// What rooms in buildings and students in beds must fit: a bed within the room's capacity, a
+// room's building there and of the room's sex; a student without a bed is worth knowing.
+bool beds(Engine &db, Findings *findings, EngineError *error)
+{
+    const QString room = roomNameSql(QStringLiteral("r"));
+    return eachRow(
+               db,
+               QStringLiteral("select s.学号, s.床位, %1, t.限住人数 from 学生信息 s join 房间信息 "
+                              "r on r.房间标识 = s.房间标识 join 房间类型 t on t.类型编号 = "
+                              "r.房间类型 where s.床位 > t.限住人数 order by r.房间编号, "
+                              "r.房间标识, s.床位")
+                   .arg(room),
+               QStringLiteral("学生 (学号 %1) 的床位 %2 超出房间 %3 的限住人数 %4"),
+               &findings->problems, error) &&
+           eachRow(db,
+                   QStringLiteral("select 学号, 床位 from 学生信息 where 床位 < 1 order by 学号"),
+                   QStringLiteral("学生 (学号 %1) 的床位 %2 不是床位号(应从 1 起)"),
+                   &findings->problems, error) &&
+           eachRow(
+               db,
+               QStringLiteral("select r.房间编号, r.楼栋标识 from 房间信息 r where r.楼栋标识 is "
+                              "not null and not exists (select 1 from 楼栋 b where "
+                              "b.楼栋标识 = r.楼栋标识) order by r.房间编号"),
+               QStringLiteral("房间 (房间编号 %1) 的楼栋标识 %2 在 楼栋 中不存在"),
+               &findings->problems, error) &&
+           eachRow(
+               db,
+               QStringLiteral("select %1, r.使用性别, b.楼栋性别 from 房间信息 r join 楼栋 b on "
+                              "b.楼栋标识 = r.楼栋标识 where b.楼栋性别 is not null and "
+                              "r.使用性别 <> b.楼栋性别 order by b.楼栋名称, r.房间编号")
+                   .arg(room),
+               QStringLiteral("房间 %1 的使用性别为%2,而楼栋是%3生楼"), &findings->problems,
+               error) &&
+           eachRow(
+               db,
+               QStringLiteral("select s.学号, %1 from 学生信息 s join 房间信息 r on r.房间标识 = "
+                              "s.房间标识 where s.床位 is null order by s.学号")
+                   .arg(room),
+               QStringLiteral("学生 (学号 %1) 住在房间 %2,却没有床位号(是别的程序写入的?)"),
+               &findings->warnings, error);
+}
+
 // A server numbers the log's entries one after the other at each commit, and counts them:
 // a number missing among them, or after the last, is an entry removed.
 bool findLogGaps(Engine &db, QStringList *problems, EngineError *error)
@@ -61,6 +105,39 @@ bool findLogGaps(Engine &db, QStringList *problems, EngineError *error)
                    problems, error);
 }
 
+// The fees' sums are kept beside their entries: an account that another program wrote past
+// them, or entries without their account, and a receipt number to come that was given.
+bool findFeeProblems(Engine &db, QStringList *problems, EngineError *error)
+{
+    const QString charged = QStringLiteral("cast(coalesce((select sum(c.金额) from 住宿费用 c "
+                                           "where c.住宿编号 = a.住宿编号), 0) as bigint)");
+    const QString paid = QStringLiteral("cast(coalesce((select sum(e.金额) from 住宿费收支 e "
+                                        "where e.住宿编号 = a.住宿编号), 0) as bigint)");
+    return eachRow(db,
+                   QStringLiteral("select a.住宿编号, a.学号, %1, %2, %3, %4 from 住宿费账户 a "
+                                  "where a.应缴 <> %5 or a.已缴 <> %6 order by a.住宿编号")
+                       .arg(AuditLog::moneyText(QStringLiteral("a.应缴")),
+                            AuditLog::moneyText(charged),
+                            AuditLog::moneyText(QStringLiteral("a.已缴")),
+                            AuditLog::moneyText(paid), charged, paid),
+                   QStringLiteral("住宿费账户 (住宿编号 %1, 学号 %2) 记的应缴 %3、已缴 %5 与其费用 "
+                                  "%4、收支 %6 不符(是别的程序写入的?)"),
+                   problems, error) &&
+           eachRow(
+               db,
+               QStringLiteral("select 住宿编号 from (select 住宿编号 from 住宿费用 union select "
+                              "住宿编号 from 住宿费收支) r where 住宿编号 not in (select "
+                              "住宿编号 from 住宿费账户) order by 住宿编号"),
+               QStringLiteral("住宿编号 %1 有费用或收支,却没有住宿费账户"), problems, error) &&
+           eachRow(
+               db,
+               QStringLiteral("select (select 下一号 from 收据号 where 键 = 1), max(收据号) from "
+                              "住宿费收支 having max(收据号) >= coalesce((select 下一号 from "
+                              "收据号 where 键 = 1), 1)"),
+               QStringLiteral("收据号的下一号 %1 已经给过了(已用到 %2):下一笔缴费会被拒绝"),
+               problems, error);
+}
+
 } // namespace
 
 bool findProblems(Engine &db, Findings *findings, EngineError *error)
@@ -72,6 +149,10 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
         return false;
     // A student lives in the room of its identity; before rooms had one, of its number.
     const bool identified = version >= Schema::roomIdentityVersion;
+    // A room named as the user reads it, once rooms have buildings.
+    const bool inBuildings = version >= Schema::buildingsVersion;
+    const QString roomR =
+        inBuildings ? roomNameSql(QStringLiteral("r")) : QStringLiteral("r.房间编号");
     const QString inRoom = identified ? QStringLiteral("s.房间标识 = r.房间标识")
                                       : QStringLiteral("s.房间编号 = r.房间编号");
     const QString numbered =
@@ -107,10 +188,10 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
            eachRow(db,
                    // Counted as everywhere (Occupancy); before rooms had an identity, by number.
                    identified
-                       ? QStringLiteral("select r.房间编号, %1, t.限住人数 from 房间信息 r join "
+                       ? QStringLiteral("select %2, %1, t.限住人数 from 房间信息 r join "
                                         "房间类型 t on r.房间类型 = t.类型编号 where %1 > "
-                                        "t.限住人数 order by r.房间编号")
-                             .arg(Occupancy::countIn(QStringLiteral("r")))
+                                        "t.限住人数 order by r.房间编号, r.房间标识")
+                             .arg(Occupancy::countIn(QStringLiteral("r")), roomR)
                        : QStringLiteral("select r.房间编号, count(*), t.限住人数 from 房间信息 r "
                                         "join 房间类型 t on r.房间类型 = t.类型编号 join 学生信息 "
                                         "s on %1 group by r.房间编号, t.限住人数 having count(*) "
@@ -119,10 +200,11 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
                    QStringLiteral("房间 (房间编号 %1) 住有 %2 名学生,超过限住人数 %3"), &problems,
                    error) &&
            eachRow(db,
-                   QStringLiteral("select r.房间编号, r.使用性别, count(*) from 房间信息 r join "
+                   QStringLiteral("select min(%2), r.使用性别, count(*) from 房间信息 r join "
                                   "学生信息 s on %1 where s.性别 <> r.使用性别 group by "
-                                  "r.房间编号, r.使用性别 order by r.房间编号")
-                       .arg(inRoom),
+                                  "r.房间编号, r.%3, r.使用性别 order by r.房间编号, r.%3")
+                       .arg(inRoom, roomR,
+                            identified ? QStringLiteral("房间标识") : QStringLiteral("房间编号")),
                    QStringLiteral("房间 (房间编号 %1) 的使用性别为%2,住有 %3 名性别不是%2的学生"),
                    &problems, error) &&
            eachRow(db,
@@ -143,8 +225,10 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
                                    "学生信息) order by 学号"),
                     QStringLiteral("学生备注 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
                     error)) &&
+           (!inBuildings || beds(db, findings, error)) &&
            (version < Schema::serverRightsVersion || db.dialect() != Engine::Dialect::Postgres ||
             findLogGaps(db, &problems, error)) &&
+           (version < Schema::feesVersion || findFeeProblems(db, &problems, error)) &&
            eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
                    QStringLiteral("Users 表中没有用户,没有人能登录。"), &problems, error) &&
            eachRow(db,
@@ -166,14 +250,16 @@ bool longTexts(Engine &db, QStringList *found, EngineError *error)
         const Schema::Column &key = table.keyColumn();
         // A key that is a text (a user's name) is named by its start.
         const QString keyName = quoteIdentifier(key.name);
-        const bool numbered = key.kind == Schema::Kind::Int16 || key.kind == Schema::Kind::Serial;
+        const bool numbered = key.kind == Schema::Kind::Int16 || key.kind == Schema::Kind::Serial ||
+                              key.kind == Schema::Kind::Number;
         const QString keyShown =
             numbered ? keyName : QStringLiteral("substr(%1, 1, 20)").arg(keyName);
         for (const Schema::Column &column : table.columns) {
-            if (column.kind == Schema::Kind::Int16 || column.kind == Schema::Kind::Boolean ||
-                column.kind == Schema::Kind::PasswordHash || column.kind == Schema::Kind::Serial ||
-                column.kind == Schema::Kind::OptionalDate ||
-                column.kind == Schema::Kind::OptionalNumber)
+            if (column.kind == Schema::Kind::Int16 || column.kind == Schema::Kind::OptionalInt16 ||
+                column.kind == Schema::Kind::Boolean || column.kind == Schema::Kind::PasswordHash ||
+                column.kind == Schema::Kind::Serial || column.kind == Schema::Kind::OptionalDate ||
+                column.kind == Schema::Kind::OptionalNumber ||
+                column.kind == Schema::Kind::Number || column.kind == Schema::Kind::Date)
                 continue;
             const QString name = quoteIdentifier(column.name);
             Recordset rows;

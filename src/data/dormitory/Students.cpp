@@ -1,6 +1,8 @@
 #include "data/dormitory/Students.h"
 
+#include "data/base/RoomNames.h"
 #include "data/dormitory/RegistrarNumbers.h"
+#include "data/dormitory/Rooms.h"
 #include "data/store/DBCtrl.h"
 
 namespace Students {
@@ -10,7 +12,9 @@ namespace {
 using DBCtrl::Rs;
 
 const QString columns = QStringLiteral(
-    "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识");
+    "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识, s.床位, "
+    "(select b.楼栋名称 from 房间信息 r join 楼栋 b on b.楼栋标识 = r.楼栋标识 where r.房间标识 = "
+    "s.房间标识) as 楼栋");
 
 const QString everUsed =
     QStringLiteral("(select 学号 from 学生信息 union select 学号 from 住宿记录) 用过的学号");
@@ -30,7 +34,19 @@ Student Student::read(const Recordset &rows, int row)
     s.roomNo = qint16(cellOf(rows, row, roomNoColumn).toInt());
     s.room = RoomId(cellOf(rows, row, roomColumn).toInt());
     s.registrar = cellOf(rows, row, registrarColumn).toString();
+    const Value bed = cellOf(rows, row, bedColumn);
+    if (!bed.isNull())
+        s.bed = qint16(bed.toInt());
+    s.buildingName = cellOf(rows, row, buildingColumn).toString();
+    const Value balance = cellOf(rows, row, balanceColumn);
+    if (!balance.isNull())
+        s.balance = Money::fen(balance.toInt());
     return s;
+}
+
+QString Student::roomName() const
+{
+    return ::roomName(buildingName, roomNo);
 }
 
 Fallible<Rows<Student>> living(const Filter &filter)
@@ -42,9 +58,14 @@ Fallible<Rows<Student>> living(const Filter &filter)
     QString sql = QStringLiteral("select ") + columns;
     if (any)
         sql += QStringLiteral(", g.学籍号");
+    if (filter.withBalances)
+        sql += QStringLiteral(", b.余额");
     sql += QStringLiteral(" from 学生信息 s");
     if (any)
         sql += QStringLiteral(" left join 学生学籍号 g on g.学号 = s.学号");
+    // Kept by 学号 for the living students: one look-up a row by the list's own key.
+    if (filter.withBalances)
+        sql += QStringLiteral(" left join 住宿费余额 b on b.学号 = s.学号");
     QList<Value> params;
     if (!filter.typeName.isEmpty()) {
         sql += QStringLiteral(" join 房间信息 r on r.房间标识 = s.房间标识 join 房间类型 t on "
@@ -60,6 +81,11 @@ Fallible<Rows<Student>> living(const Filter &filter)
         sql += QStringLiteral(" and coalesce(s.房间标识, 0) <> ?");
         params.append(filter.notIn);
     }
+    // A student of a room not known is in no building of the register.
+    if (!filter.buildings.isEmpty())
+        sql += QStringLiteral(" and exists (select 1 from 房间信息 r where r.房间标识 = s.房间标识 "
+                              "and %1)")
+                   .arg(Rooms::inBuildings(QStringLiteral("r"), filter.buildings, &params));
     // Listed by student number, as a file keeps them: a server keeps its rows in no order.
     if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by s.学号"), params))
         return DBCtrl::failure();

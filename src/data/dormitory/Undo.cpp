@@ -3,6 +3,7 @@
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
 #include "data/base/RoomId.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/Stays.h"
 #include "data/dormitory/StudentNotes.h"
@@ -221,15 +222,63 @@ Fallible<Found> find(qint64 number)
     return Found{entry, *batch};
 }
 
-Fallible<RoomId> roomNumbered(const QString &number)
+// A room by its name as entries give it ("3号楼 512", or its number).
+Fallible<RoomId> roomNamed(const QString &name)
 {
     Recordset rows;
-    if (!DBCtrl::select(QStringLiteral("select 房间标识 from 房间信息 where 房间编号=?"),
-                        {Value(qint16(number.toInt()))}, &rows))
+    if (!DBCtrl::select(QStringLiteral("select 房间标识 from 房间信息 r where %1 = ?")
+                            .arg(roomNameSql(QStringLiteral("r"))),
+                        {name}, &rows))
         return DBCtrl::failure();
     if (rows.recordCount() == 0)
-        return cannot(QStringLiteral("房间 %1 已经不在了。").arg(number));
+        return cannot(QStringLiteral("房间 %1 已经不在了。").arg(name));
     return RoomId(rows.value(0, 0).toInt());
+}
+
+// The bed of the student's newest stay in the room that has ended, where it had one: the
+// bed a student goes back to.
+Fallible<std::optional<qint16>> bedOfLastStay(qint16 number, RoomId room)
+{
+    Recordset rows;
+    if (!DBCtrl::select(QStringLiteral("select 床位 from 住宿记录 where 学号=? and 房间标识=? and "
+                                       "迁出日期 is not null order by 记录编号 desc limit 1"),
+                        {Value(number), Value(room)}, &rows))
+        return DBCtrl::failure();
+    if (rows.recordCount() == 0 || rows.value(0, 0).isNull())
+        return std::optional<qint16>();
+    return std::optional<qint16>(qint16(rows.value(0, 0).toInt()));
+}
+
+// Whether another student sleeps in the bed of the room now: a student goes back into the bed
+// the student left, or not at all.
+Outcome bedFree(RoomId room, const std::optional<qint16> &bed, const QString &roomName)
+{
+    if (!bed)
+        return Outcome::done();
+    Recordset rows;
+    if (!DBCtrl::select(QStringLiteral("select 学号 from 学生信息 where 房间标识=? and 床位=?"),
+                        {Value(room), Value(*bed)}, &rows))
+        return DBCtrl::failure();
+    if (rows.recordCount() == 0)
+        return Outcome::done();
+    return cannot(QStringLiteral("房间 %1 的 %2 号床位已经住了学号 %3 的学生。")
+                      .arg(roomName)
+                      .arg(*bed)
+                      .arg(rows.value(0, 0).toInt()));
+}
+
+// Whether money was paid or paid back for the student's stay under way: a move-in that has
+// payments is no mistake to take back.
+Fallible<bool> hasPayments(qint16 number)
+{
+    Recordset rows;
+    if (!DBCtrl::select(
+            QStringLiteral("select 1 from 住宿费收支 where 住宿编号 in (select "
+                           "coalesce(住宿编号, 记录编号) from 住宿记录 where 学号=? and "
+                           "迁出日期 is null) limit 1"),
+            {Value(number)}, &rows))
+        return DBCtrl::failure();
+    return rows.recordCount() > 0;
 }
 
 Fallible<bool> isHere(qint16 number)
@@ -269,24 +318,29 @@ Outcome restore(const Net &net, qint64 firstEntry, const QDate &left, MoveInRule
         return here.outcome;
     if (*here)
         return cannot(QStringLiteral("学号 %1 已经给了另一名学生。").arg(net.number));
-    const Fallible<RoomId> room = roomNumbered(net.fields.value(AuditLog::studentsRoomLabel));
+    const Fallible<RoomId> room = roomNamed(net.fields.value(AuditLog::roomLabel));
     if (!room)
         return room.outcome;
     const Fallible<std::optional<QString>> notes = notesBefore(net.number, firstEntry);
     if (!notes)
         return notes.outcome;
+    const Fallible<std::optional<qint16>> bed = bedOfLastStay(net.number, *room);
+    if (!bed)
+        return bed.outcome;
+    if (const Outcome free = bedFree(*room, *bed, net.fields.value(AuditLog::roomLabel)); !free)
+        return free;
     const Stays::StartingOn from(left);
     const Outcome added = DBCtrl::AddStuInfo(
         net.number, net.fields.value(QStringLiteral("姓名")),
         net.fields.value(QStringLiteral("性别")), *room,
         qint16(net.fields.value(QStringLiteral("年龄")).toInt()),
         net.fields.value(QStringLiteral("电话")), net.fields.value(QStringLiteral("班级")),
-        net.fields.value(QStringLiteral("入住时间")), consent, *notes);
+        net.fields.value(QStringLiteral("入住时间")), consent, *bed, *notes);
     if (added.is(Kind::Taken))
         return cannot(QStringLiteral("学号 %1 已经给了另一名学生。").arg(net.number));
     if (added.is(Kind::Gone))
-        return cannot(QStringLiteral("房间 %1 已经不在了。")
-                          .arg(net.fields.value(AuditLog::studentsRoomLabel)));
+        return cannot(
+            QStringLiteral("房间 %1 已经不在了。").arg(net.fields.value(AuditLog::roomLabel)));
     return asUndo(added);
 }
 
@@ -294,12 +348,16 @@ Outcome restore(const Net &net, qint64 firstEntry, const QDate &left, MoveInRule
 struct Edit
 {
     const Net *net;
-    std::optional<RoomId> room;
+    RoomId now;                 // the room the student is in now
+    std::optional<RoomId> room; // the room the student goes back to, where it is another
+    std::optional<qint16> bed;  // the bed in the room the student lived in (same room: given)
+    bool bedGiven = false;
+    std::optional<qint16> bedNow;
 };
 
-Outcome putBack(const Edit &edit)
+// The fields other than the room and the bed, as they were.
+Outcome putFieldsBack(const Net &net)
 {
-    const Net &net = *edit.net;
     QStringList assignments;
     QList<Value> params;
     const struct
@@ -323,11 +381,6 @@ Outcome putBack(const Edit &edit)
         assignments.append(QStringLiteral("年龄=?"));
         params.append(Value(qint16(net.fields.value(QStringLiteral("年龄")).toInt())));
     }
-    if (edit.room) {
-        assignments.append(QStringLiteral("房间编号=?, 房间标识=?"));
-        params << Value(qint16(net.fields.value(AuditLog::studentsRoomLabel).toInt()))
-               << Value(*edit.room);
-    }
     if (assignments.isEmpty())
         return Outcome::done();
     AuditLog::Edit logged;
@@ -343,8 +396,25 @@ Outcome putBack(const Edit &edit)
     return DBCtrl::outcomeOf(Stays::edited(net.number) && AuditLog::afterEdit(logged));
 }
 
+// The student into the room and bed of the edit, the other fields as they are now (the rule
+// applied already).
+Outcome moveBack(const Edit &edit)
+{
+    Recordset rows;
+    if (!DBCtrl::select(QStringLiteral("select 姓名, 性别, 年龄, 电话, 班级 from 学生信息 where "
+                                       "学号=?"),
+                        {Value(edit.net->number)}, &rows))
+        return DBCtrl::failure();
+    if (rows.recordCount() == 0)
+        return Outcome::of(Kind::Gone);
+    return asUndo(DBCtrl::EditStuInfo(
+        edit.net->number, rows.value(0, 0).toString(), rows.value(0, 1).toString(),
+        edit.room.value_or(edit.now), qint16(rows.value(0, 2).toInt()), rows.value(0, 3).toString(),
+        rows.value(0, 4).toString(), MoveInRules::Consent::AppliedToTheWhole, edit.bed));
+}
+
 // The students edited back, under the rule for changes where a room or a sex changes back: a
-// swap undone leaves every room as full as it is.
+// swap undone is a swap back, which leaves every room as full as it is.
 Outcome putBack(const QList<const Net *> &edited, MoveInRules::Consent consent)
 {
     QList<Edit> edits;
@@ -352,29 +422,39 @@ Outcome putBack(const QList<const Net *> &edited, MoveInRules::Consent consent)
     QList<RoomId> leaving;
     Recordset rows;
     for (const Net *net : edited) {
-        if (!DBCtrl::select(QStringLiteral("select 房间标识, 性别 from 学生信息 where 学号=?"),
-                            {Value(net->number)}, &rows))
+        if (!DBCtrl::select(
+                QStringLiteral("select 房间标识, 性别, 床位 from 学生信息 where 学号=?"),
+                {Value(net->number)}, &rows))
             return DBCtrl::failure();
         if (rows.recordCount() == 0)
             return Outcome::of(Kind::Gone);
-        const RoomId now(rows.value(0, 0).toInt());
+        Edit edit{net, RoomId(rows.value(0, 0).toInt()), std::nullopt, std::nullopt};
+        if (!rows.value(0, 2).isNull())
+            edit.bedNow = qint16(rows.value(0, 2).toInt());
         const QString sexNow = rows.value(0, 1).toString();
-        Edit edit{net, std::nullopt};
-        RoomId into = now;
-        if (net->fields.contains(AuditLog::studentsRoomLabel)) {
-            const Fallible<RoomId> room =
-                roomNumbered(net->fields.value(AuditLog::studentsRoomLabel));
+        if (net->fields.contains(AuditLog::roomLabel)) {
+            const Fallible<RoomId> room = roomNamed(net->fields.value(AuditLog::roomLabel));
             if (!room)
                 return room.outcome;
-            if (*room != now) {
+            if (*room != edit.now) {
                 edit.room = *room;
-                into = *room;
-                leaving.append(now);
+                leaving.append(edit.now);
+                const Fallible<std::optional<qint16>> bed = bedOfLastStay(net->number, *room);
+                if (!bed)
+                    return bed.outcome;
+                edit.bed = *bed;
             }
+        }
+        const QString bedLabel = QStringLiteral("床位");
+        if (!edit.room && net->fields.contains(bedLabel)) {
+            edit.bedGiven = true;
+            const QString bed = net->fields.value(bedLabel);
+            if (!bed.isEmpty())
+                edit.bed = qint16(bed.toInt());
         }
         const QString sex = net->fields.value(QStringLiteral("性别"), sexNow);
         if (edit.room || sex != sexNow)
-            targets.append({into, sex, net->number,
+            targets.append({edit.room.value_or(edit.now), sex, net->number,
                             edit.room ? MoveInRules::allIssues
                                       : MoveInRules::Issues(MoveInRules::Issue::OtherSex)});
         edits.append(edit);
@@ -392,10 +472,31 @@ Outcome putBack(const QList<const Net *> &edited, MoveInRules::Consent consent)
             return asUndo(rule);
     }
     for (const Edit &edit : edits) {
-        if (const Outcome done = putBack(edit); !done)
+        if (const Outcome done = putFieldsBack(*edit.net); !done)
             return done;
         if (edit.net->notes && !StudentNotes::keep(edit.net->number, *edit.net->notes))
             return DBCtrl::failure();
+    }
+    // Two students each going back into the room (or, in one room, the bed) the other is in: a
+    // swap back, beds too.
+    const auto swapsWith = [](const Edit &one, const Edit &other) {
+        return one.room
+                   ? *one.room == other.now
+                   : one.bedGiven && one.now == other.now && one.bed && one.bed == other.bedNow;
+    };
+    if (edits.size() == 2 && swapsWith(edits[0], edits[1]) && swapsWith(edits[1], edits[0]))
+        return asUndo(DBCtrl::SwapStuInfo(edits[0].net->number, edits[1].net->number,
+                                          MoveInRules::Consent::AppliedToTheWhole,
+                                          MoveInRules::Move::ChangeOfRoom));
+    for (const Edit &edit : edits) {
+        if (edit.room || edit.bedGiven) {
+            if (const Outcome free = bedFree(edit.room.value_or(edit.now), edit.bed,
+                                             edit.net->fields.value(AuditLog::roomLabel));
+                !free)
+                return free;
+            if (const Outcome moved = moveBack(edit); !moved)
+                return moved;
+        }
     }
     return Outcome::done();
 }
@@ -471,6 +572,12 @@ Outcome undo(qint64 entry, MoveInRules::Consent consent)
                         return here.outcome;
                     if (!*here)
                         return Outcome::of(Kind::Gone);
+                    const Fallible<bool> paid = hasPayments(net.number);
+                    if (!paid)
+                        return paid.outcome;
+                    if (*paid)
+                        return cannot(QStringLiteral("学号 %1 的学生入住后已经交过或退过住宿费。")
+                                          .arg(net.number));
                     if (const Outcome out = DBCtrl::DelStuInfo(net.number); !out)
                         return out;
                 } else if (net.known && net.before && !net.after) {

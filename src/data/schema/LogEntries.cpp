@@ -1,5 +1,8 @@
 #include "data/schema/LogEntries.h"
 
+#include "data/base/RoomNames.h"
+#include "data/schema/Schema.h"
+
 #include <QStringList>
 
 #include <vector>
@@ -87,6 +90,16 @@ QString recordName(Record record)
         return QStringLiteral("用户");
     case Record::Settings:
         return QStringLiteral("办公室设置");
+    case Record::Term:
+        return QStringLiteral("学期");
+    case Record::Price:
+        return QStringLiteral("住宿费标准");
+    case Record::Charge:
+        return QStringLiteral("住宿费");
+    case Record::Payment:
+        return QStringLiteral("收费");
+    case Record::Building:
+        return QStringLiteral("楼栋");
     case Record::Database:
         break;
     }
@@ -96,7 +109,8 @@ QString recordName(Record record)
 std::optional<Record> recordNamed(const QString &name)
 {
     for (const Record record : {Record::Student, Record::Room, Record::Type, Record::User,
-                                Record::Database, Record::Settings}) {
+                                Record::Database, Record::Settings, Record::Building, Record::Term,
+                                Record::Price, Record::Charge, Record::Payment}) {
         if (recordName(record) == name)
             return record;
     }
@@ -106,8 +120,10 @@ std::optional<Record> recordNamed(const QString &name)
 QString Shape::text() const
 {
     QStringList parts;
-    for (const Field &field : fields)
-        parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+    for (const Field &field : fields) {
+        if (field.told == Field::Told::Always)
+            parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+    }
     return parts.join(QStringLiteral(" || '; ' || "));
 }
 
@@ -121,13 +137,94 @@ QString Shape::select() const
         .arg(texts.join(QStringLiteral(", ")), table, lookup);
 }
 
+namespace {
+
+const Shape &before(Record record);
+
+// From buildingsVersion on: rooms by their names, the bed and a room's place in edits.
+const Shape &withBuildings(Record record)
+{
+    using Told = Field::Told;
+    static const Shape student = [] {
+        Shape shape = before(Record::Student);
+        for (Field &field : shape.fields) {
+            if (field.label == roomLabel)
+                field.text =
+                    QStringLiteral("coalesce((select %1 from 房间信息 r where r.房间标识 = "
+                                   "学生信息.房间标识), cast(房间编号 as text))")
+                        .arg(roomNameSql(QStringLiteral("r")));
+        }
+        shape.fields.append({QStringLiteral("床位"),
+                             QStringLiteral("coalesce(cast(床位 as text), '')"),
+                             Told::InEditsOfTheSameRoom});
+        return shape;
+    }();
+    static const Shape room = [] {
+        Shape shape = before(Record::Room);
+        shape.key = roomNameSql(shape.table);
+        shape.keyColumn = QStringLiteral("房间编号");
+        shape.orderOfDeleted = QStringLiteral("房间信息.楼栋标识 nulls first, 房间信息.房间编号");
+        shape.fields.append({QStringLiteral("楼栋"),
+                             QStringLiteral("coalesce((select b.楼栋名称 from 楼栋 b where "
+                                            "b.楼栋标识 = 房间信息.楼栋标识), '%1')")
+                                 .arg(noBuildingText),
+                             Told::InEdits});
+        shape.fields.append({QStringLiteral("楼层"),
+                             QStringLiteral("coalesce(cast(楼层 as text), '')"), Told::InEdits});
+        return shape;
+    }();
+    // A building by its name, which its fields tell too (a rename among them).
+    static const Shape building{
+        QStringLiteral("楼栋"),
+        QStringLiteral("楼栋名称"),
+        {{QStringLiteral("楼栋名称"), QStringLiteral("楼栋名称")},
+         {QStringLiteral("性别"), QStringLiteral("coalesce(楼栋性别, '不限')")},
+         {QStringLiteral("备注"), QStringLiteral("coalesce(备注, '')")}},
+        QStringLiteral("楼栋名称"),
+        QStringLiteral("楼栋标识"),
+        QStringLiteral("null"),
+        QString()};
+    switch (record) {
+    case Record::Student:
+        return student;
+    case Record::Room:
+        return room;
+    case Record::Building:
+        return building;
+    case Record::Type:
+    case Record::User:
+    case Record::Database:
+    case Record::Settings:
+    case Record::Term:
+    case Record::Price:
+    case Record::Charge:
+    case Record::Payment:
+        break;
+    }
+    return before(record);
+}
+
+} // namespace
+
+const Shape &shapeOf(Record record, int version)
+{
+    return version >= Schema::buildingsVersion ? withBuildings(record) : before(record);
+}
+
 const Shape &shapeOf(Record record)
+{
+    return shapeOf(record, Schema::newestVersion());
+}
+
+namespace {
+
+const Shape &before(Record record)
 {
     static const Shape student{QStringLiteral("学生信息"),
                                QStringLiteral("学号"),
                                {{QStringLiteral("姓名"), QStringLiteral("姓名")},
                                 {QStringLiteral("性别"), QStringLiteral("性别")},
-                                {studentsRoomLabel, QStringLiteral("cast(房间编号 as text)")},
+                                {roomLabel, QStringLiteral("cast(房间编号 as text)")},
                                 {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
                                 {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
                                 {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
@@ -151,6 +248,55 @@ const Shape &shapeOf(Record record)
         {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
          {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}},
         QStringLiteral("类型编号")};
+    // A term by its number, which never changes, its name among its fields.
+    static const Shape term{QStringLiteral("学期"),
+                            QStringLiteral("学期编号"),
+                            {{QStringLiteral("学期名称"), QStringLiteral("学期名称")},
+                             {QStringLiteral("开始日期"), QStringLiteral("开始日期")},
+                             {QStringLiteral("结束日期"), QStringLiteral("结束日期")}},
+                            QStringLiteral("学期编号")};
+    // A price is never edited: another for the same term takes its place.
+    static const Shape price{
+        QStringLiteral("住宿费标准"),
+        QStringLiteral("标准编号"),
+        {{QStringLiteral("房间类型"),
+          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
+                         "住宿费标准.类型编号) || '(' || 住宿费标准.类型编号 || ')', "
+                         "cast(住宿费标准.类型编号 as text))")},
+         {QStringLiteral("起始学期"),
+          QStringLiteral("coalesce((select m.学期名称 from 学期 m where m.学期编号 = "
+                         "住宿费标准.起始学期), cast(住宿费标准.起始学期 as text))")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))}},
+        QStringLiteral("标准编号")};
+    static const Shape charge{
+        QStringLiteral("住宿费用"),
+        QStringLiteral("费用编号"),
+        {{QStringLiteral("类别"), QStringLiteral("类别")},
+         {QStringLiteral("学期"), QStringLiteral("coalesce((select m.学期名称 from 学期 m where "
+                                                 "m.学期编号 = 住宿费用.学期编号), '')")},
+         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+         {QStringLiteral("姓名"), QStringLiteral("姓名")},
+         {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+         {QStringLiteral("房间类型"), QStringLiteral("类型名称")},
+         {QStringLiteral("起止"), QStringLiteral("起始日期 || ' - ' || 截止日期")},
+         {QStringLiteral("计费"), QStringLiteral("计费")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
+         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正费用 as text), '')")},
+         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}},
+        QStringLiteral("费用编号")};
+    static const Shape payment{
+        QStringLiteral("住宿费收支"),
+        QStringLiteral("收支编号"),
+        {{QStringLiteral("类别"), QStringLiteral("类别")},
+         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+         {QStringLiteral("姓名"), QStringLiteral("姓名")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
+         {QStringLiteral("日期"), QStringLiteral("日期")},
+         {QStringLiteral("方式"), QStringLiteral("coalesce(方式, '')")},
+         {QStringLiteral("收据号"), QStringLiteral("coalesce(cast(收据号 as text), '')")},
+         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正收支 as text), '')")},
+         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}},
+        QStringLiteral("收支编号")};
     static const Shape none;
     switch (record) {
     case Record::Student:
@@ -159,12 +305,31 @@ const Shape &shapeOf(Record record)
         return room;
     case Record::Type:
         return type;
+    case Record::Term:
+        return term;
+    case Record::Price:
+        return price;
+    case Record::Charge:
+        return charge;
+    case Record::Payment:
+        return payment;
     case Record::User:
     case Record::Database:
     case Record::Settings:
+    case Record::Building:
         break;
     }
     return none;
+}
+
+} // namespace
+
+QString moneyText(const QString &column)
+{
+    return QStringLiteral("case when %1 < 0 then '-' else '' end || cast(abs(%1) / 100 as text) "
+                          "|| '.' || case when abs(%1) % 100 < 10 then '0' else '' end || "
+                          "cast(abs(%1) % 100 as text)")
+        .arg(column);
 }
 
 } // namespace AuditLog

@@ -10,8 +10,21 @@
 // log write entries from.
 namespace AuditLog {
 
-enum class Record { Student, Room, Type, User, Database, Settings };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置.
+enum class Record {
+    Student,
+    Room,
+    Type,
+    User,
+    Database,
+    Settings,
+    Building,
+    Term,
+    Price,
+    Charge,
+    Payment
+};
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 楼栋, 学期,
+// 住宿费标准, 住宿费 (a charge or its correction), 收费 (a payment, a refund, a reversal).
 QString recordName(Record record);
 std::optional<Record> recordNamed(const QString &name);
 
@@ -90,6 +103,10 @@ struct Field
 {
     QString label;
     QString text;
+    // Where it is told: in the row's whole text (added, deleted) and its edits; in edits only
+    // (a room's building and floor); in edits that keep the row's room only (a student's bed:
+    // a new room comes with a bed of its own, which the stays keep).
+    enum class Told { Always, InEdits, InEditsOfTheSameRoom } told = Told::Always;
 };
 struct Shape
 {
@@ -100,6 +117,9 @@ struct Shape
     QString lookup = key;   // what finds the row
     // The room an entry is about, by its identity (房间标识): SQL over the row, or null.
     QString room = QStringLiteral("null");
+    // The column whose change an edit tells first, where the key is a column that no field
+    // tells already; empty when none.
+    QString keyColumn = key;
 
     // The row as one text: what an entry says was added or deleted.
     QString text() const;
@@ -107,10 +127,16 @@ struct Shape
     // room's.
     QString select() const;
 };
-// For students, rooms and room types.
-const Shape &shapeOf(Record record);
-// The field of a student's entry that says the room.
-inline const QString studentsRoomLabel = QStringLiteral("房间");
+// For students, rooms, room types and buildings, as a database of the version logs them: from
+// buildingsVersion on a room is named as the user reads it ("3号楼 512"), also a student's, and
+// an edit tells a room's building and floor and a student's bed; and the fees' terms, prices,
+// charges and entries.
+const Shape &shapeOf(Record record, int version);
+const Shape &shapeOf(Record record); // of the newest version
+// The label of the field that names a row's room.
+inline const QString roomLabel = QStringLiteral("房间");
+// An amount in fen in the column as an entry shows it: 1234.50, -20.00.
+QString moneyText(const QString &column);
 // The columns an entry is written with, in order; an entry of a room has its identity too.
 inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
 inline const QString roomColumn = QStringLiteral("房间标识");

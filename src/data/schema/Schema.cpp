@@ -15,8 +15,10 @@ QString columnType(Kind kind, Dialect dialect)
     const bool sqlite = dialect == Dialect::Sqlite;
     switch (kind) {
     case Kind::Int16:
+    case Kind::OptionalInt16:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("smallint");
     case Kind::Serial:
+    case Kind::Number:
     case Kind::OptionalNumber:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("bigint");
     case Kind::Boolean:
@@ -26,6 +28,7 @@ QString columnType(Kind kind, Dialect dialect)
     case Kind::DateText:
     case Kind::PasswordHash:
     case Kind::OptionalDate:
+    case Kind::Date:
         break;
     }
     return sqlite ? QStringLiteral("TEXT") : QStringLiteral("text");
@@ -39,14 +42,24 @@ QString sqliteCheck(const Column &column)
     if (column.kind == Kind::Int16)
         return QStringLiteral("CHECK (typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767)")
             .arg(column.name);
+    if (column.kind == Kind::OptionalInt16)
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 "
+                              "AND 32767))")
+            .arg(column.name);
     if (column.kind == Kind::Boolean)
         return QStringLiteral("CHECK (%1 IN (0, 1))").arg(column.name);
     if (column.kind == Kind::OptionalDate)
         return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
                               "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'))")
             .arg(column.name);
+    if (column.kind == Kind::Date)
+        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB "
+                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
+            .arg(column.name);
     if (column.kind == Kind::OptionalNumber)
         return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
+    if (column.kind == Kind::Number)
+        return QStringLiteral("CHECK (typeof(%1) = 'integer')").arg(column.name);
     return QString();
 }
 
@@ -54,7 +67,7 @@ QString sqliteCheck(const Column &column)
 // as on a file.
 QString postgresCheck(const Column &column)
 {
-    if (column.kind == Kind::OptionalDate)
+    if (column.kind == Kind::OptionalDate || column.kind == Kind::Date)
         return QStringLiteral("CHECK (%1 IS NULL OR %1 ~ '^[0-9]{4}-[0-1][0-9]-[0-3][0-9]$')")
             .arg(quoteIdentifier(column.name));
     return QString();
@@ -73,9 +86,12 @@ QString sqliteTextCheck(const Column &column)
     case Kind::OptionalText:
         return QStringLiteral("CHECK (typeof(%1) IN ('text', 'null'))").arg(column.name);
     case Kind::Int16:
+    case Kind::OptionalInt16:
     case Kind::Boolean:
     case Kind::Serial:
     case Kind::OptionalDate: // its own check keeps it text
+    case Kind::Date:
+    case Kind::Number:
     case Kind::OptionalNumber:
         break;
     }
@@ -125,19 +141,25 @@ QString misfit(const Column &column, Dialect dialect)
 {
     const QString c = quoteIdentifier(column.name);
     if (dialect == Dialect::Postgres)
-        return column.kind == Kind::OptionalDate
+        return column.kind == Kind::OptionalDate || column.kind == Kind::Date
                    ? QStringLiteral("%1 !~ '^[0-9]{4}-[0-1][0-9]-[0-3][0-9]$'").arg(c)
                    : QStringLiteral("false");
     switch (column.kind) {
     case Kind::Int16:
+    case Kind::OptionalInt16: // Null makes the condition Null: no misfit
         return QStringLiteral("not (%1 between -32768 and 32767 and %1 = cast(%1 as integer))")
             .arg(c);
     case Kind::Boolean:
         return QStringLiteral("%1 not in (0, 1)").arg(c);
     case Kind::Serial:
+    case Kind::Number:
         return QStringLiteral("typeof(%1) <> 'integer'").arg(c);
     case Kind::OptionalNumber:
         return QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(c);
+    case Kind::Date:
+        return QStringLiteral("not (typeof(%1) = 'text' and %1 glob "
+                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
+            .arg(c);
     case Kind::Text:
     case Kind::OptionalText:
     case Kind::DateText:
@@ -152,13 +174,16 @@ QString misfitText(Kind kind)
 {
     switch (kind) {
     case Kind::Int16:
+    case Kind::OptionalInt16:
         return QStringLiteral("不是 16 位整数");
     case Kind::Boolean:
         return QStringLiteral("不是是/否值");
     case Kind::Serial:
+    case Kind::Number:
     case Kind::OptionalNumber:
         return QStringLiteral("不是整数");
     case Kind::OptionalDate:
+    case Kind::Date:
         return QStringLiteral("不是 yyyy-MM-dd 形式的日期");
     case Kind::OptionalText:
     case Kind::Text:
@@ -399,7 +424,11 @@ const QList<Table> &allTables()
           {QStringLiteral("房间类型"), Kind::Int16, false, QStringLiteral("房间类型.类型编号")},
           {QStringLiteral("可否入住"), Kind::Boolean},
           {QStringLiteral("使用性别"), Kind::Text},
-          {QStringLiteral("房间标识"), Kind::Serial, true, QString(), roomIdentityVersion}}},
+          {QStringLiteral("房间标识"), Kind::Serial, true, QString(), roomIdentityVersion},
+          // The building it is in (none: 未分楼栋) and its floor, where it has one.
+          {QStringLiteral("楼栋标识"), Kind::OptionalNumber, false, QStringLiteral("楼栋.楼栋标识"),
+           buildingsVersion},
+          {QStringLiteral("楼层"), Kind::OptionalInt16, false, QString(), buildingsVersion}}},
         // A student's room by its number as the lists show it, and by its identity; a row written
         // by another program without the identity is a student whose room is not known.
         {QStringLiteral("学生信息"),
@@ -413,7 +442,9 @@ const QList<Table> &allTables()
           {QStringLiteral("班级"), Kind::OptionalText},
           {QStringLiteral("日期"), Kind::DateText},
           {QStringLiteral("房间标识"), Kind::OptionalNumber, false,
-           QStringLiteral("房间信息.房间标识"), roomIdentityVersion}}},
+           QStringLiteral("房间信息.房间标识"), roomIdentityVersion},
+          // The bed in the room (1 up to the type's 限住人数), no other student's there.
+          {QStringLiteral("床位"), Kind::OptionalInt16, false, QString(), buildingsVersion}}},
         {QStringLiteral("Users"),
          {{QStringLiteral("Name"), Kind::Text}, {QStringLiteral("Password"), Kind::PasswordHash}}},
         // Settings that every desk of an office shares, one row a setting.
@@ -440,8 +471,13 @@ const QList<Table> &allTables()
           // The student's registrar number, where the student had one.
           {QStringLiteral("学籍号"), Kind::OptionalText, false, QString(), registrarNumberVersion},
           // The room's identity; none for a room that was gone before rooms had one.
-          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(),
-           roomIdentityVersion}},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(), roomIdentityVersion},
+          // The room's building by its name (none: 未分楼栋), and the bed, where known.
+          {QStringLiteral("楼栋名称"), Kind::OptionalText, false, QString(), buildingsVersion},
+          {QStringLiteral("床位"), Kind::OptionalInt16, false, QString(), buildingsVersion},
+          // The residence the stay is part of, which its fees go to: the 记录编号 of the stay
+          // the student moved in with; Null for that stay itself.
+          {QStringLiteral("住宿编号"), Kind::OptionalNumber, false, QString(), feesVersion}},
          staysVersion},
         // The role of each user name; its key makes a name one account.
         {QStringLiteral("用户角色"),
@@ -485,6 +521,98 @@ const QList<Table> &allTables()
          {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
           {QStringLiteral("学籍号"), Kind::Text}},
          registrarNumberVersion},
+        // The buildings: each name once, the sex of the whole building where it has one
+        // (男 or 女), and a note.
+        {QStringLiteral("楼栋"),
+         {{QStringLiteral("楼栋标识"), Kind::Serial, true},
+          {QStringLiteral("楼栋名称"), Kind::Text},
+          {QStringLiteral("楼栋性别"), Kind::OptionalText},
+          {QStringLiteral("备注"), Kind::OptionalText}},
+         buildingsVersion},
+        // The office's terms (or academic years, as it charges), the first and the last day of
+        // each; no two overlap.
+        {QStringLiteral("学期"),
+         {{QStringLiteral("学期编号"), Kind::Serial, true},
+          {QStringLiteral("学期名称"), Kind::Text},
+          {QStringLiteral("开始日期"), Kind::Date},
+          {QStringLiteral("结束日期"), Kind::Date}},
+         feesVersion},
+        // A room type's fee for a term (in fen), from the term named on until a later row's.
+        {QStringLiteral("住宿费标准"),
+         {{QStringLiteral("标准编号"), Kind::Serial, true},
+          {QStringLiteral("类型编号"), Kind::Int16},
+          {QStringLiteral("起始学期"), Kind::Number, false, QStringLiteral("学期.学期编号")},
+          {QStringLiteral("金额"), Kind::Number}},
+         feesVersion},
+        // What a residence is charged for a term, never changed once written: a part of a stay
+        // (its days, or months, at its type's fee; 生成), or a correction of such a part
+        // (冲正). The student, the room and the type as they were then.
+        {QStringLiteral("住宿费用"),
+         {{QStringLiteral("费用编号"), Kind::Serial, true},
+          {QStringLiteral("学期编号"), Kind::Number, false, QStringLiteral("学期.学期编号")},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("记录编号"), Kind::OptionalNumber},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("班级"), Kind::OptionalText},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber},
+          {QStringLiteral("类型编号"), Kind::Int16},
+          {QStringLiteral("类型名称"), Kind::Text},
+          {QStringLiteral("类别"), Kind::Text},
+          {QStringLiteral("起始日期"), Kind::Date},
+          {QStringLiteral("截止日期"), Kind::Date},
+          {QStringLiteral("计费"), Kind::Text},
+          {QStringLiteral("金额"), Kind::Number},
+          {QStringLiteral("冲正费用"), Kind::OptionalNumber, false,
+           QStringLiteral("住宿费用.费用编号")},
+          {QStringLiteral("说明"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("登记时间"), Kind::Text}},
+         feesVersion},
+        // Money a residence paid (缴费, with its receipt number), was paid back (退费), or an
+        // entry of either reversed (冲正): the amount is what it adds to what was paid.
+        {QStringLiteral("住宿费收支"),
+         {{QStringLiteral("收支编号"), Kind::Serial, true},
+          {QStringLiteral("类别"), Kind::Text},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("金额"), Kind::Number},
+          {QStringLiteral("日期"), Kind::Date},
+          {QStringLiteral("方式"), Kind::OptionalText},
+          {QStringLiteral("收据号"), Kind::OptionalNumber},
+          {QStringLiteral("冲正收支"), Kind::OptionalNumber, false,
+           QStringLiteral("住宿费收支.收支编号")},
+          {QStringLiteral("说明"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("登记时间"), Kind::Text}},
+         feesVersion},
+        // The next receipt number (one row): taken and moved on inside the payment's
+        // transaction, so that no number is given twice, nor again.
+        {QStringLiteral("收据号"),
+         {{QStringLiteral("键"), Kind::Int16, true}, {QStringLiteral("下一号"), Kind::Number}},
+         feesVersion},
+        // Each residence's sums, kept with every entry of it in the same transaction, for the
+        // lists: charged, paid, since when it owes, and the student as last charged.
+        {QStringLiteral("住宿费账户"),
+         {{QStringLiteral("住宿编号"), Kind::Number, true},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("班级"), Kind::OptionalText},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber},
+          {QStringLiteral("应缴"), Kind::Number},
+          {QStringLiteral("已缴"), Kind::Number},
+          {QStringLiteral("起欠日期"), Kind::OptionalDate}},
+         feesVersion},
+        // The balance of each living student's residence (charged minus paid), by 学号, so that
+        // the student list reads it with its rows; gone when the student moves out.
+        {QStringLiteral("住宿费余额"),
+         {{QStringLiteral("学号"), Kind::Int16, true},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("余额"), Kind::Number}},
+         feesVersion},
         // The notes of a student, for as long as the student lives here.
         {QStringLiteral("学生备注"),
          {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
@@ -517,12 +645,45 @@ const QList<Index> &allIndexes()
         {QStringLiteral("操作记录_序号"), QStringLiteral("操作记录"), QStringLiteral("序号"),
          serverRightsVersion},
         // A room's number is another room's no more; its students and stays by its identity.
+        // Once rooms have buildings, a number is unique within its building, the rooms of no
+        // building being one more.
         {QStringLiteral("房间信息_房间编号"), QStringLiteral("房间信息"),
-         QStringLiteral("房间编号"), roomIdentityVersion, QString(), true},
+         QStringLiteral("房间编号"), roomIdentityVersion, QString(), true, QString(),
+         buildingsVersion},
         {QStringLiteral("学生信息_房间标识"), QStringLiteral("学生信息"),
          QStringLiteral("房间标识"), roomIdentityVersion},
         {QStringLiteral("住宿记录_房间标识"), QStringLiteral("住宿记录"),
          QStringLiteral("房间标识"), roomIdentityVersion},
+        {QStringLiteral("房间信息_楼栋_房间编号"), QStringLiteral("房间信息"),
+         QStringLiteral("楼栋标识"), buildingsVersion, QStringLiteral("房间编号"), true},
+        {QStringLiteral("房间信息_未分楼栋_房间编号"), QStringLiteral("房间信息"),
+         QStringLiteral("房间编号"), buildingsVersion, QString(), true,
+         QStringLiteral("楼栋标识 IS NULL")},
+        // No two students in one bed: the database itself holds every desk to it.
+        {QStringLiteral("学生信息_房间标识_床位"), QStringLiteral("学生信息"),
+         QStringLiteral("房间标识"), buildingsVersion, QStringLiteral("床位"), true, QString(), 0,
+         true},
+        {QStringLiteral("楼栋_楼栋名称"), QStringLiteral("楼栋"), QStringLiteral("楼栋名称"),
+         buildingsVersion, QString(), true},
+        // The stays of a residence; a term's charges of each stay; each residence's entries
+        // and its account; a number's accounts; a term's name and a receipt's number are one
+        // row's.
+        {QStringLiteral("住宿记录_住宿编号"), QStringLiteral("住宿记录"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("学期_学期名称"), QStringLiteral("学期"), QStringLiteral("学期名称"),
+         feesVersion, QString(), true},
+        {QStringLiteral("住宿费标准_类型编号"), QStringLiteral("住宿费标准"),
+         QStringLiteral("类型编号"), feesVersion, QStringLiteral("起始学期"), true},
+        {QStringLiteral("住宿费用_学期编号"), QStringLiteral("住宿费用"),
+         QStringLiteral("学期编号"), feesVersion, QStringLiteral("记录编号")},
+        {QStringLiteral("住宿费用_住宿编号"), QStringLiteral("住宿费用"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("住宿费收支_住宿编号"), QStringLiteral("住宿费收支"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("住宿费收支_收据号"), QStringLiteral("住宿费收支"),
+         QStringLiteral("收据号"), feesVersion, QString(), true},
+        {QStringLiteral("住宿费账户_学号"), QStringLiteral("住宿费账户"), QStringLiteral("学号"),
+         feesVersion},
     };
     return all;
 }
@@ -537,7 +698,7 @@ QList<Index> indexesAt(int version)
 {
     QList<Index> at;
     for (const Index &index : allIndexes()) {
-        if (index.since <= version)
+        if (index.since <= version && (index.until == 0 || version < index.until))
             at.append(index);
     }
     return at;
@@ -559,12 +720,20 @@ QString createTable(const Table &table, Dialect dialect)
 
 QString createIndex(const Index &index, Dialect dialect)
 {
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+    if (index.atCommit && dialect == Dialect::Postgres)
+        return QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 UNIQUE (%3) DEFERRABLE INITIALLY "
+                              "DEFERRED")
+            .arg(name(index.table, dialect), name(index.name, dialect),
+                 index.thenColumn.isEmpty() ? name(index.column, dialect)
+                                            : name(index.column, dialect) + QStringLiteral(", ") +
+                                                  name(index.thenColumn, dialect));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)%5")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), name(index.name, dialect),
              name(index.table, dialect),
              index.thenColumn.isEmpty() ? name(index.column, dialect)
                                         : name(index.column, dialect) + QStringLiteral(", ") +
-                                              name(index.thenColumn, dialect));
+                                              name(index.thenColumn, dialect),
+             index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where);
 }
 
 QString createVersionTable()
@@ -590,15 +759,28 @@ bool serverRightsCarryOver(Engine &db, EngineError *error)
     return db.dialect() != Dialect::Postgres || ServerCode::install(db, serverRightsVersion, error);
 }
 
+// The stays of each residence linked; a server keeps the fees' rights and log as it keeps the
+// others'.
+bool feesCarryOver(Engine &db, EngineError *error)
+{
+    return linkStaysOfResidences(db, error) &&
+           (db.dialect() != Dialect::Postgres || ServerCode::install(db, feesVersion, error));
+}
+
 } // namespace
 
 // What referred to a room by its number refers to the room that has that number now: the
 // students, their stays, and the log's entries of rooms. A stay or an entry of a room that is
-// gone names it by its number only.
+// gone names it by its number only, and so does one of a number that rooms of several buildings
+// have.
 bool linkRoomsByNumber(Engine &db, EngineError *error)
 {
+    const QString onlyOne =
+        QStringLiteral(" and not exists (select 1 from 房间信息 o where "
+                       "o.房间编号 = r.房间编号 and o.房间标识 <> r.房间标识))");
     const QString identity =
-        QStringLiteral("(select r.房间标识 from 房间信息 r where r.房间编号 = %1.房间编号)");
+        QStringLiteral("(select r.房间标识 from 房间信息 r where r.房间编号 = %1.房间编号") +
+        onlyOne;
     const QString unlinked = QStringLiteral(" where 房间标识 is null");
     return db.execute(QStringLiteral("update 学生信息 set 房间标识 = ") +
                           identity.arg(QStringLiteral("学生信息")) + unlinked,
@@ -608,8 +790,8 @@ bool linkRoomsByNumber(Engine &db, EngineError *error)
                       {}, nullptr, error) &&
            db.execute(
                QStringLiteral("update 操作记录 set 房间标识 = (select r.房间标识 from 房间信息 "
-                              "r where cast(r.房间编号 as text) = 操作记录.记录)") +
-                   unlinked + QStringLiteral(" and 对象 = ?"),
+                              "r where cast(r.房间编号 as text) = 操作记录.记录") +
+                   onlyOne + unlinked + QStringLiteral(" and 对象 = ?"),
                {QStringLiteral("房间")}, nullptr, error);
 }
 
@@ -681,6 +863,17 @@ const QList<Version> &versions()
          QStringLiteral("房间标识(每个房间自己的标识,房间编号仍不重复);学生、住宿记录和操作记录"
                         "按房间标识指明房间,已有的按房间编号找到现在的房间"),
          roomIdentityCarryOver},
+        {buildingsVersion,
+         QStringLiteral("楼栋表;房间可属于一个楼栋(房间编号在楼栋内不重复),并有楼层;每位在住学生"
+                        "有床位(房间内不重复),住宿记录记下楼栋和床位。已有的房间都未分楼栋,楼层"
+                        "按房间编号读出(301 为 3 层);各房间的学生按入住先后(再按学号)编床位,"
+                        "超员房间多出的学生排在限住人数之后"),
+         carryOverBuildings},
+        {feesVersion,
+         QStringLiteral("住宿费:学期、各房间类型自某学期起的住宿费标准、每学期的费用、缴费、退费"
+                        "和冲正(收据号按顺序给出,不重复)、每次住宿的账户;住宿记录加上住宿编号"
+                        "一列(入住及其后调换房间的各条记录同属一次住宿),已有的按调换房间连起来"),
+         feesCarryOver},
         {movesLoggedVersion,
          QStringLiteral("操作记录把批量退宿记为迁出、调换房间记为调换房间,并记下登录、输错口令和"
                         "锁定(在服务器上由服务器自己记)"),
@@ -964,6 +1157,10 @@ bool alterOnServer(Engine &db, const Table &before, const Table &after, int vers
 
 } // namespace
 
+namespace {
+bool upgradeStepsAsChecked(Engine &db, int from, int to, EngineError *error);
+} // namespace
+
 QStringList tablesRebuiltAt(int version)
 {
     QStringList rebuilt;
@@ -995,6 +1192,30 @@ bool rebuildTable(Engine &db, const QString &name, int version, EngineError *err
 
 bool upgradeSteps(Engine &db, int from, int to, EngineError *error)
 {
+    // SQLite checks every row against all the table's checks when a column with a check of its
+    // own is added: a value another program wrote while the checks were off (which check
+    // names) must not stop the upgrade, and comes through as it was.
+    if (db.dialect() == Dialect::Sqlite) {
+        Recordset ignoring;
+        if (!db.execute(QStringLiteral("pragma ignore_check_constraints"), {}, &ignoring, error) ||
+            !db.execute(QStringLiteral("pragma ignore_check_constraints = on"), {}, nullptr, error))
+            return false;
+        const bool wasIgnoring = ignoring.field(0).toInt() != 0;
+        const bool upgraded = upgradeStepsAsChecked(db, from, to, error);
+        EngineError restoring;
+        const bool restored =
+            db.execute(QStringLiteral("pragma ignore_check_constraints = %1")
+                           .arg(wasIgnoring ? QStringLiteral("on") : QStringLiteral("off")),
+                       {}, nullptr, upgraded ? error : &restoring);
+        return upgraded && restored;
+    }
+    return upgradeStepsAsChecked(db, from, to, error);
+}
+
+namespace {
+
+bool upgradeStepsAsChecked(Engine &db, int from, int to, EngineError *error)
+{
     for (const Version &version : versions()) {
         if (version.number <= from || version.number > to)
             continue;
@@ -1011,6 +1232,8 @@ bool upgradeSteps(Engine &db, int from, int to, EngineError *error)
     }
     return true;
 }
+
+} // namespace
 
 bool storedVersion(Engine &db, int *version, EngineError *error)
 {
@@ -1094,6 +1317,11 @@ QStringList upgradeStatements(Engine::Dialect dialect, int version)
                 added += QStringLiteral(" DEFAULT ") + column.initial;
             statements.append(added);
         }
+    }
+    for (const Index &index : allIndexes()) {
+        if (index.until == version)
+            statements.append(
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(name(index.name, dialect)));
     }
     for (const Index &index : allIndexes()) {
         if (index.since == version)
@@ -1187,11 +1415,12 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
     for (const Index &ours : indexed) {
         bool present = false;
         for (const Catalog::Index &index : std::as_const(catalog.indexes))
-            present = present || (index.table.compare(ours.table, Qt::CaseInsensitive) == 0 &&
-                                  index.columns.join(QLatin1Char(','))
-                                          .compare(ours.columns().join(QLatin1Char(',')),
-                                                   Qt::CaseInsensitive) == 0 &&
-                                  (index.unique || !ours.unique));
+            present = present ||
+                      (index.table.compare(ours.table, Qt::CaseInsensitive) == 0 &&
+                       index.columns.join(QLatin1Char(','))
+                               .compare(ours.columns().join(QLatin1Char(',')),
+                                        Qt::CaseInsensitive) == 0 &&
+                       (index.unique || !ours.unique) && index.partial == !ours.where.isEmpty());
         // A unique index keeps a rule of the data (no two rooms of one number): without it the
         // database is not one this program can keep right.
         if (!present && ours.unique)

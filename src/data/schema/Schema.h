@@ -33,9 +33,17 @@ inline constexpr int serverRightsVersion = 6;
 // Rooms known by an identity of their own (房间标识), their number a unique column beside it:
 // students, stays and the log refer to a room by its identity.
 inline constexpr int roomIdentityVersion = 7;
+// Buildings (楼栋) and floors: a room may belong to a building, its number unique within it; and
+// each living student's bed (床位), unique in the room. The stays keep the building and the bed.
+inline constexpr int buildingsVersion = roomIdentityVersion + 1;
+// Accommodation fees: the office's terms, each room type's fee from a term on, each term's
+// charges, the payments, refunds and corrections with their receipt numbers, each residence's
+// account; and each stay names the residence (a move-in and the changes of room after it) its
+// fees go to.
+inline constexpr int feesVersion = buildingsVersion + 1;
 // The log names moves as moves (a batch move-out 迁出, a change of room 调换房间) and holds the
 // logins, wrong passwords and locks; on a server its own code writes them so.
-inline constexpr int movesLoggedVersion = roomIdentityVersion + 1;
+inline constexpr int movesLoggedVersion = feesVersion + 1;
 // Changes of room and swaps held to a rule of their own (调换检查); on a server its own code
 // refuses them by that rule.
 inline constexpr int changeRuleVersion = movesLoggedVersion + 1;
@@ -57,6 +65,9 @@ enum class Kind {
     OptionalDate,   // a date as ISO text (yyyy-MM-dd), or Null
     OptionalNumber, // a 64-bit integer, or Null: a row of another table by its Serial key, an
                     // entry's place in the log
+    OptionalInt16,  // a signed 16-bit number, or Null
+    Number,         // a 64-bit integer: an amount in fen, a count, a row of another table
+    Date,           // a date as ISO text (yyyy-MM-dd)
 };
 
 struct Column
@@ -81,7 +92,7 @@ struct Column
     bool nullable() const
     {
         return kind == Kind::OptionalText || kind == Kind::OptionalDate ||
-               kind == Kind::OptionalNumber;
+               kind == Kind::OptionalNumber || kind == Kind::OptionalInt16;
     }
 };
 
@@ -108,6 +119,15 @@ struct Index
     int since = 1;
     QString thenColumn = QString(); // a second column, for a range on the first
     bool unique = false;            // no two rows share the value
+    // Only the rows this condition holds for (SQL that both engines read); empty for all.
+    QString where = QString();
+    // The version from which the index is no longer ours (another took its place); 0 when it
+    // stays.
+    int until = 0;
+    // On a server, a unique constraint checked as each transaction commits, so that rows may
+    // trade their values within one (two students their beds) and the office's rule speaks
+    // first; a file keeps it as a unique index.
+    bool atCommit = false;
 
     QStringList columns() const;
 };

@@ -98,13 +98,17 @@ QString deletedWord(Record record, int version)
         .arg(moveSetting, literal(AuditLog::movedOutText), literal(AuditLog::deletedText));
 }
 
-QString changedWord(Record record, int version)
+// An edit of a student that moves it to another room (roomChanged: SQL of the edit) is a
+// change of room while the program names one.
+QString changedWord(
+    Record record, int version,
+    const QString &roomChanged = QStringLiteral("OLD.房间编号 is distinct from NEW.房间编号"))
 {
     if (record != Record::Student || version < Schema::movesLoggedVersion)
         return literal(AuditLog::changedText);
-    return QStringLiteral("case when %1 = %2 and OLD.房间编号 is distinct from NEW.房间编号 then "
-                          "%2 else %3 end")
-        .arg(moveSetting, literal(AuditLog::roomChangedText), literal(AuditLog::changedText));
+    return QStringLiteral("case when %1 = %2 and %4 then %2 else %3 end")
+        .arg(moveSetting, literal(AuditLog::roomChangedText), literal(AuditLog::changedText),
+             roomChanged);
 }
 
 // The room an entry of the record is about, as SQL over its row, from the version on which
@@ -120,7 +124,7 @@ QString roomOf(const AuditLog::Shape &shape, int version)
 // like the table, so that the fields' texts read it as they read the table.
 QString rowsBody(Record record, int version)
 {
-    const AuditLog::Shape &shape = AuditLog::shapeOf(record);
+    const AuditLog::Shape &shape = AuditLog::shapeOf(record, version);
     const QString key = QStringLiteral("cast(%1 as text)").arg(shape.key);
     const QString room = roomOf(shape, version);
     return QStringLiteral("\nbegin\n    if TG_OP = 'INSERT' then\n        ") +
@@ -139,9 +143,13 @@ QString rowsBody(Record record, int version)
 
 // An edited row: the fields that changed, each as it was and as it became; nothing when none
 // did. A changed key (never by the program) comes first.
+QString editBodyWithBuildings(Record record, int version);
+
 QString editBody(Record record, int version)
 {
-    const AuditLog::Shape &shape = AuditLog::shapeOf(record);
+    if (version >= Schema::buildingsVersion)
+        return editBodyWithBuildings(record, version);
+    const AuditLog::Shape &shape = AuditLog::shapeOf(record, version);
     const QString room = roomOf(shape, version);
     QStringList labels, texts;
     for (const AuditLog::Field &field : shape.fields) {
@@ -180,6 +188,68 @@ begin
                        room.isEmpty() ? QString()
                                       : QStringLiteral("from (select (NEW).*) as ") + shape.table,
                        room) +
+           QStringLiteral("\n    return null;\nend\n");
+}
+
+// The same from buildingsVersion on: the entry names its row by the key's text over the edited
+// row (a room as the user reads it), a key column's change comes first where no field tells
+// it, and a field told only in edits of the same room (a student's bed) is left out of an edit
+// that changes the room.
+QString editBodyWithBuildings(Record record, int version)
+{
+    using Told = AuditLog::Field::Told;
+    const AuditLog::Shape &shape = AuditLog::shapeOf(record, version);
+    const QString room = roomOf(shape, version);
+    QStringList labels, texts, sameRoomOnly;
+    int roomField = 0;
+    for (const AuditLog::Field &field : shape.fields) {
+        labels.append(literal(field.label));
+        texts.append(field.text);
+        sameRoomOnly.append(field.told == Told::InEditsOfTheSameRoom ? QStringLiteral("true")
+                                                                     : QStringLiteral("false"));
+        if (field.label == AuditLog::roomLabel)
+            roomField = int(labels.size());
+    }
+    const QString values = QStringLiteral("array[%1]").arg(texts.join(QStringLiteral(", ")));
+    const QString keyChange = shape.keyColumn.isEmpty() ? QString()
+                                                        : QStringLiteral(R"(
+    if OLD.%1 is distinct from NEW.%1 then
+        was_text := '%1: ' || OLD.%1;
+        became_text := '%1: ' || NEW.%1;
+    end if;)")
+                                                              .arg(shape.keyColumn);
+    const QString roomKept =
+        roomField > 0 ? QStringLiteral("was[%1] is not distinct from became[%1]").arg(roomField)
+                      : QStringLiteral("true");
+    return QStringLiteral(R"(
+declare
+    labels text[] := array[%1];
+    same_room_only boolean[] := array[%2];
+    was text[];
+    became text[];
+    was_text text := '';
+    became_text text := '';
+    room_kept boolean;
+begin
+    select %3 into was from (select (OLD).*) as %4;
+    select %3 into became from (select (NEW).*) as %4;
+    room_kept := %5;%6
+    for i in 1 .. array_length(labels, 1) loop
+        if was[i] is distinct from became[i] and (room_kept or not same_room_only[i]) then
+            was_text := was_text || case when was_text = '' then '' else '; ' end || labels[i] || ': ' || was[i];
+            became_text := became_text || case when became_text = '' then '' else '; ' end || labels[i] || ': ' || became[i];
+        end if;
+    end loop;
+    if was_text = '' then
+        return null;
+    end if;
+    )")
+               .arg(labels.join(QStringLiteral(", ")), sameRoomOnly.join(QStringLiteral(", ")),
+                    values, shape.table, roomKept, keyChange) +
+           entriesWith(changedWord(record, version, QStringLiteral("not room_kept")), record,
+                       QStringLiteral("cast(%1 as text)").arg(shape.key),
+                       QStringLiteral("was_text"), QStringLiteral("became_text"),
+                       QStringLiteral("from (select (NEW).*) as ") + shape.table, room) +
            QStringLiteral("\n    return null;\nend\n");
 }
 
@@ -487,20 +557,27 @@ end
     };
     // A student's room is one room by its number and by its identity, whoever writes the row:
     // one given by its number alone (another program, psql) gets the identity of the room that
-    // has the number, one given another identity that room's number.
+    // has the number (once rooms have buildings: the only room that has it, else none), one
+    // given another identity that room's number.
     if (byIdentity)
         all.append({QStringLiteral("tarnwick_room_of_student"), QString(), trigger, plpgsql, true,
-                    volatileCode, QStringLiteral(R"(
+                    volatileCode,
+                    QStringLiteral(R"(
 begin
     if TG_OP = 'INSERT' and NEW.房间标识 is null
             or TG_OP = 'UPDATE' and NEW.房间编号 is distinct from OLD.房间编号 and NEW.房间标识 is not distinct from OLD.房间标识 then
-        NEW.房间标识 := (select r.房间标识 from 房间信息 r where r.房间编号 = NEW.房间编号);
+        NEW.房间标识 := (select r.房间标识 from 房间信息 r where r.房间编号 = NEW.房间编号%1);
     elsif TG_OP = 'INSERT' or NEW.房间标识 is distinct from OLD.房间标识 then
         NEW.房间编号 := coalesce((select r.房间编号 from 房间信息 r where r.房间标识 = NEW.房间标识), NEW.房间编号);
     end if;
     return NEW;
 end
-)")});
+)")
+                        .arg(version >= Schema::buildingsVersion
+                                 ? QStringLiteral(" and not exists (select 1 from 房间信息 o where "
+                                                  "o.房间编号 = r.房间编号 and o.房间标识 <> "
+                                                  "r.房间标识)")
+                                 : QString())});
     return all;
 }
 
@@ -643,6 +720,7 @@ end
          rowsBody(Record::Type, version)},
         {QStringLiteral("tarnwick_log_type_edit"), QString(), trigger, plpgsql, true, volatileCode,
          editBody(Record::Type, version)},
+
         // An account comes with its role (stored first) and goes with it (removed after).
         {QStringLiteral("tarnwick_log_user"), QString(), trigger, plpgsql, true, volatileCode,
          QStringLiteral(R"(
@@ -786,6 +864,11 @@ end
                                   literal(AuditLog::notesLabel) + QStringLiteral(" || OLD.备注"),
                                   literal(AuditLog::notesLabel) + QStringLiteral(" || NEW.备注"),
                                   QString()))});
+    if (version >= Schema::buildingsVersion)
+        all += QList<Function>{{QStringLiteral("tarnwick_log_buildings"), QString(), trigger,
+                                plpgsql, true, volatileCode, rowsBody(Record::Building, version)},
+                               {QStringLiteral("tarnwick_log_building_edit"), QString(), trigger,
+                                plpgsql, true, volatileCode, editBody(Record::Building, version)}};
     // Every entry of a transaction in one batch (the transaction's own number); while the
     // program undoes an entry's change, the students' entries say so and name that entry.
     if (version >= Schema::undoVersion)
@@ -807,6 +890,102 @@ end
 )")
                         .arg(literal(AuditLog::recordName(Record::Student)))});
     all += ruleFunctions(version);
+    if (version >= Schema::feesVersion) {
+        all += {
+            {QStringLiteral("tarnwick_log_terms"), QString(), trigger, plpgsql, true, volatileCode,
+             rowsBody(Record::Term, version)},
+            {QStringLiteral("tarnwick_log_term_edit"), QString(), trigger, plpgsql, true,
+             volatileCode, editBody(Record::Term, version)},
+            {QStringLiteral("tarnwick_log_prices"), QString(), trigger, plpgsql, true, volatileCode,
+             rowsBody(Record::Price, version)},
+            {QStringLiteral("tarnwick_log_charges"), QString(), trigger, plpgsql, true,
+             volatileCode, rowsBody(Record::Charge, version)},
+            {QStringLiteral("tarnwick_log_fee_entries"), QString(), trigger, plpgsql, true,
+             volatileCode, rowsBody(Record::Payment, version)},
+            // The kinds of fees' entries only an administrator makes (a correction, a
+            // refund), after each statement that adds entries: pairs of a kind and why not.
+            {QStringLiteral("tarnwick_refuse_fee_kinds"), QString(), trigger, plpgsql, false,
+             volatileCode,
+             QStringLiteral(R"(
+declare
+    i integer := 0;
+begin
+    if not row_security_active(TG_RELID) or tarnwick_role() is not distinct from %1 then
+        return null;
+    end if;
+    while i < TG_NARGS loop
+        if exists (select 1 from new_rows n where n.类别 = TG_ARGV[i]) then
+            raise exception '%', TG_ARGV[i + 1] using errcode = 'insufficient_privilege';
+        end if;
+        i := i + 2;
+    end loop;
+    return null;
+end
+)")
+                 .arg(literal(administrator))},
+        };
+    }
+    return all;
+}
+
+// The fees: terms and prices are an administrator's; a clerk records payments and generates a
+// term's charges, never a correction or a refund; a charge or an entry is never changed nor
+// removed (a correction is an entry of its own); receipt numbers are taken, never given back;
+// the accounts' sums go with every entry. Each charge and entry, term and price is logged.
+QList<Trigger> feeTriggers()
+{
+    using Rights::Right;
+    const QString logged = QStringLiteral("logged"), adminOnly = QStringLiteral("administrator"),
+                  nobody = QStringLiteral("nobody");
+    const QStringList events{QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                             QStringLiteral("DELETE")};
+    QList<Trigger> all;
+    const auto rights = [&](const QString &table, const QString &event, const QString &who,
+                            const QString &why) {
+        all.append({QStringLiteral("tarnwick_rights_%1").arg(event.toLower()), table, event, true,
+                    false, false, QStringLiteral("tarnwick_refuse"), QStringList{why, who}});
+    };
+    for (const QString &event : events)
+        rights(QStringLiteral("学期"), event, adminOnly, Rights::whyNot(Right::SetFees));
+    rights(QStringLiteral("住宿费标准"), events[0], adminOnly, Rights::whyNot(Right::SetFees));
+    rights(QStringLiteral("住宿费标准"), events[1], nobody,
+           QStringLiteral("住宿费标准不能修改,请重新设置。"));
+    rights(QStringLiteral("住宿费标准"), events[2], adminOnly, Rights::whyNot(Right::SetFees));
+    for (const QString &table : {QStringLiteral("住宿费用"), QStringLiteral("住宿费收支")}) {
+        rights(table, events[0], logged, QString());
+        for (const QString &event : {events[1], events[2]})
+            rights(table, event, nobody, QStringLiteral("住宿费的记录不能修改或删除,请冲正。"));
+    }
+    rights(QStringLiteral("收据号"), events[0], logged, QString());
+    rights(QStringLiteral("收据号"), events[1], logged, QString());
+    rights(QStringLiteral("收据号"), events[2], nobody, QStringLiteral("收据号不能收回。"));
+    for (const QString &table : {QStringLiteral("住宿费账户"), QStringLiteral("住宿费余额")}) {
+        for (const QString &event : events)
+            rights(table, event, logged, QString());
+    }
+    all.append({QStringLiteral("tarnwick_fee_kinds"), QStringLiteral("住宿费用"), events[0], false,
+                false, false, QStringLiteral("tarnwick_refuse_fee_kinds"),
+                QStringList{QStringLiteral("冲正"), Rights::whyNot(Right::CorrectFees)}});
+    all.append({QStringLiteral("tarnwick_fee_kinds"), QStringLiteral("住宿费收支"), events[0],
+                false, false, false, QStringLiteral("tarnwick_refuse_fee_kinds"),
+                QStringList{QStringLiteral("退费"), Rights::whyNot(Right::RefundFees),
+                            QStringLiteral("冲正"), Rights::whyNot(Right::CorrectFees)}});
+
+    // The log.
+    all.append({QStringLiteral("tarnwick_log_insert"), QStringLiteral("学期"), events[0], false,
+                false, false, QStringLiteral("tarnwick_log_terms")});
+    all.append({QStringLiteral("tarnwick_log_delete"), QStringLiteral("学期"), events[2], false,
+                false, false, QStringLiteral("tarnwick_log_terms")});
+    all.append({QStringLiteral("tarnwick_log_update"), QStringLiteral("学期"), events[1], false,
+                true, false, QStringLiteral("tarnwick_log_term_edit")});
+    all.append({QStringLiteral("tarnwick_log_insert"), QStringLiteral("住宿费标准"), events[0],
+                false, false, false, QStringLiteral("tarnwick_log_prices")});
+    all.append({QStringLiteral("tarnwick_log_delete"), QStringLiteral("住宿费标准"), events[2],
+                false, false, false, QStringLiteral("tarnwick_log_prices")});
+    all.append({QStringLiteral("tarnwick_log_insert"), QStringLiteral("住宿费用"), events[0], false,
+                false, false, QStringLiteral("tarnwick_log_charges")});
+    all.append({QStringLiteral("tarnwick_log_insert"), QStringLiteral("住宿费收支"), events[0],
+                false, false, false, QStringLiteral("tarnwick_log_fee_entries")});
     return all;
 }
 
@@ -854,15 +1033,23 @@ QList<Trigger> triggers(int version)
     for (const QString &event : events)
         rights(QStringLiteral("办公室设置"), event, adminOnly,
                Rights::whyNot(Right::ChangeSettings));
+    // A clerk adds and changes buildings as rooms; only an administrator deletes one.
+    if (version >= Schema::buildingsVersion) {
+        rights(QStringLiteral("楼栋"), events[0], logged, QString());
+        rights(QStringLiteral("楼栋"), events[1], logged, QString());
+        rights(QStringLiteral("楼栋"), events[2], adminOnly,
+               Rights::whyNot(Right::DeleteBuildings));
+    }
     all.append({QStringLiteral("tarnwick_keep_ended"), QStringLiteral("住宿记录"),
                 QStringLiteral("UPDATE"), true, true, false,
                 QStringLiteral("tarnwick_keep_ended_stays")});
 
     // The log.
-    const struct
+    struct Logged
     {
         QString table, rows, edit;
-    } loggedTables[] = {
+    };
+    QList<Logged> logging = {
         {QStringLiteral("学生信息"), QStringLiteral("tarnwick_log_students"),
          QStringLiteral("tarnwick_log_student_edit")},
         {QStringLiteral("房间信息"), QStringLiteral("tarnwick_log_rooms"),
@@ -870,7 +1057,10 @@ QList<Trigger> triggers(int version)
         {QStringLiteral("房间类型"), QStringLiteral("tarnwick_log_types"),
          QStringLiteral("tarnwick_log_type_edit")},
     };
-    for (const auto &t : loggedTables) {
+    if (version >= Schema::buildingsVersion)
+        logging.append({QStringLiteral("楼栋"), QStringLiteral("tarnwick_log_buildings"),
+                        QStringLiteral("tarnwick_log_building_edit")});
+    for (const auto &t : std::as_const(logging)) {
         all.append({QStringLiteral("tarnwick_log_insert"), t.table, events[0], false, false, false,
                     t.rows});
         all.append({QStringLiteral("tarnwick_log_delete"), t.table, events[2], false, false, false,
@@ -933,6 +1123,8 @@ QList<Trigger> triggers(int version)
                         QStringLiteral("学生信息"), event, true, true, false,
                         QStringLiteral("tarnwick_room_of_student")});
     }
+    if (version >= Schema::feesVersion)
+        all += feeTriggers();
     return all;
 }
 
@@ -1018,10 +1210,19 @@ QList<Visibility> visibility(int version)
         all.append({table, loggedIn});
     if (version >= Schema::studentNotesVersion)
         all.append({notesTable, loggedIn});
+    if (version >= Schema::buildingsVersion)
+        all.append({QStringLiteral("楼栋"), loggedIn});
     all.append({QStringLiteral("Users"),
                 asAdministrator + QStringLiteral(" or \"Name\" = (select tarnwick_account())")});
     all.append({QStringLiteral("用户角色"),
                 asAdministrator + QStringLiteral(" or 用户名 = (select tarnwick_account())")});
+    if (version >= Schema::feesVersion) {
+        for (const QString &table :
+             {QStringLiteral("学期"), QStringLiteral("住宿费标准"), QStringLiteral("住宿费用"),
+              QStringLiteral("住宿费收支"), QStringLiteral("收据号"), QStringLiteral("住宿费账户"),
+              QStringLiteral("住宿费余额")})
+            all.append({table, loggedIn});
+    }
     all.append({QStringLiteral("重名用户"), asAdministrator});
     all.append({QStringLiteral("操作记录"), asAdministrator});
     // No connection but the owner's reads these at all.
@@ -1037,18 +1238,18 @@ QList<std::pair<QString, const Schema::Column *>> datesChecked(const Schema::Tab
 {
     QList<std::pair<QString, const Schema::Column *>> dates;
     for (const Schema::Column &column : table.columns) {
-        if (column.kind == Schema::Kind::OptionalDate)
+        if (column.kind == Schema::Kind::OptionalDate || column.kind == Schema::Kind::Date)
             dates.append(
                 {table.name + QLatin1Char('_') + column.name + QStringLiteral("_check"), &column});
     }
     return dates;
 }
 
-// Each date column of ours carries its check.
-QStringList dateChecks()
+// Each date column of the version's tables carries its check.
+QStringList dateChecks(int version)
 {
     QStringList statements;
-    for (const Schema::Table &table : Schema::tables()) {
+    for (const Schema::Table &table : Schema::tablesAt(version)) {
         for (const auto &[name, column] : datesChecked(table)) {
             statements.append(
                 QStringLiteral("DO $body$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE "
@@ -1103,7 +1304,7 @@ bool install(Engine &db, int version, EngineError *error)
         statements << QStringLiteral(
             "CREATE TABLE IF NOT EXISTS 入住检查暂存 (事务 bigint NOT NULL, 房间编号 "
             "smallint NOT NULL, 之前人数 bigint NOT NULL, PRIMARY KEY (事务, 房间编号))");
-    statements += dateChecks();
+    statements += dateChecks(version);
     // Rows from before a check or a reference was kept may not fit it: those stay as they
     // are, the check or reference then holds for new rows only, and check names the rows.
     statements.append(QStringLiteral(R"(DO $body$
@@ -1199,7 +1400,7 @@ bool dropDateChecks(Engine &db, EngineError *error)
 {
     for (const Schema::Table &table : Schema::tables()) {
         for (const auto &[name, column] : datesChecked(table)) {
-            if (!db.execute(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2")
+            if (!db.execute(QStringLiteral("ALTER TABLE IF EXISTS %1 DROP CONSTRAINT IF EXISTS %2")
                                 .arg(quoteIdentifier(table.name), quoteIdentifier(name)),
                             {}, nullptr, error))
                 return false;
@@ -1260,7 +1461,7 @@ QStringList grantStatements(const QString &role)
                        "FUNCTIONS IN SCHEMA %I FROM %s', current_schema(), %1); END $body$")
             .arg(literal(r)),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 房间类型, 房间信息, 学生信息, "
-                       "学生学籍号, 办公室设置, 用户角色 TO %1")
+                       "学生学籍号, 办公室设置, 用户角色, 楼栋 TO %1")
             .arg(r),
         // The notes where the database has them already (an older one gets them, and this
         // grant, when it is upgraded).
@@ -1269,6 +1470,10 @@ QStringList grantStatements(const QString &role)
                        "学生备注 TO %s', %1); END IF; END $body$")
             .arg(literal(r)),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON 住宿记录 TO %1").arg(r),
+        // The fees: what a desk may do there the rights' triggers say.
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 学期, 住宿费标准, 住宿费用, "
+                       "住宿费收支, 收据号, 住宿费账户, 住宿费余额 TO %1")
+            .arg(r),
         // Nobody's password hash leaves the server, nor a password in the clear.
         QStringLiteral("GRANT SELECT (\"Name\"), INSERT (\"Name\", \"Password\"), DELETE ON "
                        "\"Users\" TO %1")

@@ -8,6 +8,7 @@
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/StudentMoves.h"
 #include "support/EngineTest.h"
+#include "support/RightsServer.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -319,4 +320,28 @@ TEST_P(UndoTest, OnlyAnAdministratorMayUndo)
     Session::setRole(Session::Role::Administrator);
     EXPECT_TRUE(undone.is(Kind::Refused));
     EXPECT_EQ(students(db), before);
+}
+
+// Through a desk's own role on a server that keeps the rights: the undo as an administrator
+// logged in there writes its entries through the server's own code, a clerk is refused.
+TEST(UndoOnADesk, AnAdministratorsDeskUndoesAndAClerksIsRefused)
+{
+    RightsServer server;
+    if (!server.ready())
+        GTEST_SKIP() << "no test server";
+    server.logInProgram(QStringLiteral("admin"), QStringLiteral("admin"));
+    ASSERT_TRUE(DBCtrl::DelStuInfo(1));
+    const QString entry = server.db().scalar(
+        QStringLiteral("select max(编号) from 操作记录 where 对象 = '学生' and 记录 = '1'"));
+    server.logInProgram(RightsServer::clerk, RightsServer::clerkPassword);
+    EXPECT_TRUE(Undo::undo(entry.toLongLong()).is(Outcome::Kind::Refused));
+    server.logInProgram(QStringLiteral("admin"), QStringLiteral("admin"));
+    const Outcome undone = Undo::undo(entry.toLongLong());
+    ASSERT_TRUE(undone) << undone.text.toStdString();
+    EXPECT_EQ(server.db().scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 1")),
+              QStringLiteral("张三"));
+    EXPECT_EQ(server.db().rows(QStringLiteral("select 用户 || '|' || 操作 || '|' || 记录 from "
+                                              "操作记录 where 撤销 = %1")
+                                   .arg(entry)),
+              QStringList{"admin|撤销删除|1"});
 }

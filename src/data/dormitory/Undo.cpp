@@ -563,6 +563,17 @@ Outcome undo(qint64 entry, MoveInRules::Consent consent)
             if (!found)
                 return found.outcome;
             const QList<Net> nets = netOf(found->batch);
+            // Students taken out again (an intake undone): a backup of the file first, as
+            // before any deletion of many.
+            qsizetype leaving = 0;
+            for (const Net &net : nets)
+                leaving += net.known && !net.before && net.after ? 1 : 0;
+            if (leaving > 0) {
+                if (const Outcome backedUp =
+                        DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(leaving));
+                    !backedUp)
+                    return backedUp;
+            }
             const QDate left = dayOf(found->batch.first().time);
             QList<const Net *> edited;
             for (const Net &net : nets) {

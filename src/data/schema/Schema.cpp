@@ -644,6 +644,9 @@ const QList<Index> &allIndexes()
         // The log's numbers: the next entries to number, and the gaps check looks for.
         {QStringLiteral("操作记录_序号"), QStringLiteral("操作记录"), QStringLiteral("序号"),
          serverRightsVersion},
+        // A change's entries, read together to undo it.
+        {QStringLiteral("操作记录_批次"), QStringLiteral("操作记录"), QStringLiteral("批次"),
+         undoVersion},
         // A room's number is another room's no more; its students and stays by its identity.
         // Once rooms have buildings, a number is unique within its building, the rooms of no
         // building being one more.

@@ -6,6 +6,7 @@
 #include "data/base/Session.h"
 #include "data/dormitory/Fees.h"
 #include "data/dormitory/RecordOperations.h"
+#include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/StudentMoves.h"
 #include "support/EngineTest.h"
 #include "support/RightsServer.h"
@@ -27,13 +28,18 @@ protected:
             QStringLiteral("select 学号 || '|' || 姓名 || '|' || 性别 || '|' || 房间编号 || '|' || "
                            "coalesce(cast(床位 as text), '-') || '|' || 年龄 || '|' || "
                            "coalesce(电话, '') || '|' || "
-                           "coalesce(班级, '') || '|' || 日期 from 学生信息 order by 学号"));
+                           "coalesce(班级, '') || '|' || 日期 || '|' || coalesce((select g.学籍号 "
+                           "from 学生学籍号 g "
+                           "where g.学号 = 学生信息.学号), '-') from 学生信息 order by 学号"));
     }
     // Each student's open stays, by number.
     static QStringList openStays(const TestDatabase &db)
     {
-        return db.rows(QStringLiteral("select 学号 || '|' || 房间编号 from 住宿记录 where 迁出日期 "
-                                      "is null order by 学号, 记录编号"));
+        return db.rows(
+            QStringLiteral("select 学号 || '|' || 房间编号 || '|' || "
+                           "coalesce(cast(床位 as text), '-') || '|' || coalesce(学籍号, "
+                           "'-') from 住宿记录 where 迁出日期 is null order by 学号, "
+                           "记录编号"));
     }
     // The first entry of the newest change, as the user would choose it in the log.
     static qint64 newestStudentEntry(const TestDatabase &db)
@@ -69,6 +75,7 @@ struct Seeded : TestDatabase
                 DBCtrl::AddStuInfo(s.number, QString::fromUtf8(s.name), QString::fromUtf8(s.sex),
                                    roomNo(s.room), s.age, QString::fromUtf8(s.phone),
                                    QString::fromUtf8(s.className), QString::fromUtf8(s.date)));
+        EXPECT_TRUE(RegistrarNumbers::keepNew({{1, QStringLiteral("202401010001")}}));
     }
     static QStringList withoutStudents()
     {

@@ -5,6 +5,7 @@
 #include "data/base/RoomId.h"
 #include "data/base/RoomNames.h"
 #include "data/dormitory/RecordOperations.h"
+#include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Stays.h"
 #include "data/dormitory/StudentNotes.h"
 #include "data/engine/Recordset.h"
@@ -235,18 +236,37 @@ Fallible<RoomId> roomNamed(const QString &name)
     return RoomId(rows.value(0, 0).toInt());
 }
 
-// The bed of the student's newest stay in the room that has ended, where it had one: the
-// bed a student goes back to.
-Fallible<std::optional<qint16>> bedOfLastStay(qint16 number, RoomId room)
+// What the student's newest stay in the room that has ended kept, where it had them: the bed
+// a student goes back to, and the registrar's number that went with the student.
+struct LastStay
+{
+    std::optional<qint16> bed;
+    QString registrarNumber;
+};
+
+Fallible<LastStay> lastStay(qint16 number, RoomId room)
 {
     Recordset rows;
-    if (!DBCtrl::select(QStringLiteral("select 床位 from 住宿记录 where 学号=? and 房间标识=? and "
-                                       "迁出日期 is not null order by 记录编号 desc limit 1"),
+    if (!DBCtrl::select(QStringLiteral("select 床位, 学籍号 from 住宿记录 where 学号=? and "
+                                       "房间标识=? and 迁出日期 is not null order by 记录编号 desc "
+                                       "limit 1"),
                         {Value(number), Value(room)}, &rows))
         return DBCtrl::failure();
-    if (rows.recordCount() == 0 || rows.value(0, 0).isNull())
-        return std::optional<qint16>();
-    return std::optional<qint16>(qint16(rows.value(0, 0).toInt()));
+    LastStay stay;
+    if (rows.recordCount() == 0)
+        return stay;
+    if (!rows.value(0, 0).isNull())
+        stay.bed = qint16(rows.value(0, 0).toInt());
+    stay.registrarNumber = rows.value(0, 1).toString();
+    return stay;
+}
+
+Fallible<std::optional<qint16>> bedOfLastStay(qint16 number, RoomId room)
+{
+    const Fallible<LastStay> stay = lastStay(number, room);
+    if (!stay)
+        return stay.outcome;
+    return stay->bed;
 }
 
 // Whether another student sleeps in the bed of the room now: a student goes back into the bed
@@ -324,10 +344,11 @@ Outcome restore(const Net &net, qint64 firstEntry, const QDate &left, MoveInRule
     const Fallible<std::optional<QString>> notes = notesBefore(net.number, firstEntry);
     if (!notes)
         return notes.outcome;
-    const Fallible<std::optional<qint16>> bed = bedOfLastStay(net.number, *room);
-    if (!bed)
-        return bed.outcome;
-    if (const Outcome free = bedFree(*room, *bed, net.fields.value(AuditLog::roomLabel)); !free)
+    const Fallible<LastStay> stay = lastStay(net.number, *room);
+    if (!stay)
+        return stay.outcome;
+    const std::optional<qint16> bed = stay->bed;
+    if (const Outcome free = bedFree(*room, bed, net.fields.value(AuditLog::roomLabel)); !free)
         return free;
     const Stays::StartingOn from(left);
     const Outcome added = DBCtrl::AddStuInfo(
@@ -335,13 +356,16 @@ Outcome restore(const Net &net, qint64 firstEntry, const QDate &left, MoveInRule
         net.fields.value(QStringLiteral("性别")), *room,
         qint16(net.fields.value(QStringLiteral("年龄")).toInt()),
         net.fields.value(QStringLiteral("电话")), net.fields.value(QStringLiteral("班级")),
-        net.fields.value(QStringLiteral("入住时间")), consent, *bed, *notes);
+        net.fields.value(QStringLiteral("入住时间")), consent, bed, *notes);
     if (added.is(Kind::Taken))
         return cannot(QStringLiteral("学号 %1 已经给了另一名学生。").arg(net.number));
     if (added.is(Kind::Gone))
         return cannot(
             QStringLiteral("房间 %1 已经不在了。").arg(net.fields.value(AuditLog::roomLabel)));
-    return asUndo(added);
+    if (!added)
+        return asUndo(added);
+    return DBCtrl::outcomeOf(stay->registrarNumber.isEmpty() ||
+                             RegistrarNumbers::keepNew({{net.number, stay->registrarNumber}}));
 }
 
 // A student edited in the change, with the fields it changed as they were.

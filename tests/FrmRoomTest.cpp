@@ -708,6 +708,7 @@ TEST_F(Rooms, ManyRoomsAreAddedFromRangesWithAPreviewOfEveryRoomAndWhatIsWrong)
         return rows;
     };
     inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        EXPECT_FALSE(dialog->CbxBuilding->isVisible()) << "an office without buildings";
         EXPECT_EQ(dialog->CbxRoomClass->count(), 3);
         EXPECT_FALSE(dialog->BtnOK->isEnabled()) << "no range yet";
         const struct
@@ -776,14 +777,14 @@ TEST_F(Rooms, ManyRoomsAreAddedFromASheetWithTheirColumnsFoundByHeader)
     const QString path = QDir(db.directory()).filePath(QStringLiteral("房间.csv"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("三号楼房间表\n"
-                              "楼栋,房号,类型,性别,是否可用\n"
-                              "3号楼,401,四人间,男,是\n"
-                              "3号楼,402,六人间,女,否\n"
-                              "3号楼,403,八人间,女,是\n"
-                              "3号楼,101,四人间,男,\n"
-                              "3号楼,四〇五,四人间,男,是\n"
-                              "3号楼,406,四人间,男,也许\n")
+    file.write(QStringLiteral("四楼房间表\n"
+                              "房号,类型,性别,是否可用\n"
+                              "401,四人间,男,是\n"
+                              "402,六人间,女,否\n"
+                              "403,八人间,女,是\n"
+                              "101,四人间,男,\n"
+                              "四〇五,四人间,男,是\n"
+                              "406,四人间,男,也许\n")
                    .toUtf8());
     file.close();
     const auto rowsOf = [](FrmRoomBatch *dialog) {
@@ -805,8 +806,7 @@ TEST_F(Rooms, ManyRoomsAreAddedFromASheetWithTheirColumnsFoundByHeader)
                                "0|四人间,男生使用,可以入住|第 7 行:房间编号[四〇五]不是整数",
                                "406|四人间,男生使用,可以入住|第 8 行:可否入住[也许]应为是或否"}));
         EXPECT_EQ(dialog->LblSummary->text(),
-                  QStringLiteral("共 6 个房间,其中 4 个有问题:改正后才能添加。(表中的楼栋一列"
-                                 "没有用到。)"));
+                  QStringLiteral("共 6 个房间,其中 4 个有问题:改正后才能添加。"));
         EXPECT_FALSE(dialog->BtnOK->isEnabled());
         EXPECT_FALSE(dialog->CbxSex->isEnabled()) << "the sheet says each room's sex";
 
@@ -880,6 +880,76 @@ TEST_F(RoomsInBuildings, ListsEachRoomWithItsBuildingAndFloorAndFiltersByThem)
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().first().startsWith(
         QStringLiteral("你确定要删除房间编号为[2号楼 101]的房间信息吗?")));
+}
+
+TEST_F(RoomsInBuildings, RoomsInBulkGoIntoTheBuildingChosenOrTheSheetsOwn)
+{
+    const auto preview = [](FrmRoomBatch *dialog) {
+        QStringList rows;
+        for (int i = 0; i < dialog->LstPreview->topLevelItemCount(); ++i)
+            rows.append(dialog->LstPreview->topLevelItem(i)->text(0) + u'|' +
+                        dialog->LstPreview->topLevelItem(i)->text(2));
+        return rows;
+    };
+    choose(window->CbxBuilding, QStringLiteral("学苑楼"));
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        EXPECT_TRUE(dialog->CbxBuilding->isVisible());
+        EXPECT_EQ(entries(dialog->CbxBuilding),
+                  (QStringList{"未分楼栋", "1号楼", "2号楼", "学苑楼"}));
+        EXPECT_EQ(dialog->CbxBuilding->currentText(), QStringLiteral("学苑楼")) << "the listed one";
+        const struct
+        {
+            const char *building;
+            const char *sex;
+            const char *typed;
+            QStringList rows;
+        } cases[] = {
+            {"学苑楼", "男", "101-102", {"学苑楼 101|房间编号已存在", "学苑楼 102|可以添加"}},
+            {"1号楼", "男", "102-103", {"1号楼 102|房间编号已存在", "1号楼 103|可以添加"}},
+            {"2号楼", "男", "102", {"2号楼 102|楼栋[2号楼]是女生楼,不能有供男生使用的房间"}},
+            {"未分楼栋", "女", "301-302", {"301|房间编号已存在", "302|可以添加"}},
+        };
+        for (const auto &c : cases) {
+            choose(dialog->CbxBuilding, QString::fromUtf8(c.building));
+            choose(dialog->CbxSex, QString::fromUtf8(c.sex));
+            dialog->TxtRanges->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(preview(dialog), c.rows) << c.building;
+        }
+        choose(dialog->CbxBuilding, QStringLiteral("学苑楼"));
+        choose(dialog->CbxSex, QStringLiteral("男"));
+        dialog->TxtRanges->setText(QStringLiteral("102-103, 1201"));
+        QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已添加 3 个房间。")});
+    });
+    const QString added = QStringLiteral("select 楼栋标识 || '|' || 房间编号 || '|' || 楼层 from "
+                                         "房间信息 where 房间标识 > 6 order by 房间标识");
+    EXPECT_EQ(db.rows(added), (QStringList{"3|102|1", "3|103|1", "3|1201|12"}));
+
+    // A sheet's 楼栋 column; a row naming none goes into the building chosen.
+    const QString path = QDir(db.directory()).filePath(QStringLiteral("房间.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("楼栋,房间编号,房间类型,使用性别\n"
+                              "1号楼,103,四人间,男\n"
+                              ",104,四人间,男\n"
+                              "未分楼栋,302,单人间,女\n"
+                              "9号楼,105,四人间,男\n")
+                   .toUtf8());
+    file.close();
+    boxes.clear();
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        choose(dialog->CbxBuilding, QStringLiteral("2号楼"));
+        dialog->openSheet(path);
+        EXPECT_EQ(preview(dialog),
+                  (QStringList{"1号楼 103|可以添加",
+                               "2号楼 104|第 3 行:楼栋[2号楼]是女生楼,不能有供男生使用的房间",
+                               "302|可以添加", "105|第 5 行:没有楼栋[9号楼]"}));
+        EXPECT_TRUE(dialog->CbxBuilding->isEnabled()) << "for the rows naming none";
+        choose(dialog->CbxBuilding, QStringLiteral("学苑楼"));
+        EXPECT_EQ(preview(dialog).value(1), QStringLiteral("学苑楼 104|可以添加"));
+        EXPECT_FALSE(dialog->BtnOK->isEnabled());
+    });
+    EXPECT_EQ(db.rows(added), (QStringList{"3|102|1", "3|103|1", "3|1201|12"}));
 }
 
 TEST_F(RoomsInBuildings, TheSelectedRoomsBedsShowWhoIsInWhichAndWhichAreFree)

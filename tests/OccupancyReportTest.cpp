@@ -119,6 +119,27 @@ TEST_P(OccupancyReportTest, TheRoomsThatHoldTheFreeBedsOfEachLine)
               QStringLiteral("102(1 张)、104(4 张)、…共 5 个房间"));
 }
 
+// Rooms in buildings are named by building and number, as the report's other tables name them.
+TEST_P(OccupancyReportTest, TheRoomsOfFreeBedsInBuildingsAreNamedByBuilding)
+{
+    TestDatabase db(buildingsSeed());
+    OccupancyReport report;
+    ASSERT_TRUE(report.compute());
+    const struct
+    {
+        const char *line;
+        std::optional<qint64> type;
+        QString sex, rooms;
+    } lines[] = {
+        {"四人间 男", 1, "男", "1号楼 101(2 张)、1号楼 102(4 张)、学苑楼 101(4 张)"},
+        {"四人间 女", 1, "女", "2号楼 101(3 张)"},
+        {"单人间", 5, "", ""},
+    };
+    for (const auto &l : lines)
+        EXPECT_EQ(OccupancyReport::freeRoomsText(report.freeRoomsOf(l.type, l.sex)), l.rooms)
+            << l.line;
+}
+
 TEST_P(OccupancyReportTest, AnEmptyDormitoryHasBothSexesAndATotalOfNothing)
 {
     TestDatabase db;

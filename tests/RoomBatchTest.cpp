@@ -89,3 +89,55 @@ TEST_P(RoomBatchTest, APreviewNamesEveryRoomAndWhatIsWrongAndAnAddIsAllOrNothing
     EXPECT_EQ(RoomBatch::preview(request)->requestProblem, QStringLiteral("没有这种房间类型"));
     EXPECT_EQ(RoomBatch::add(request).outcome.kind, Outcome::Kind::Refused);
 }
+
+// buildingsSeed: 1号楼 (男) has 101, 102, 201; 2号楼 (女) 101; 学苑楼 (either) 101; none 301.
+TEST_P(RoomBatchTest, RoomsGoIntoTheirBuildingOnTheFloorTheirNumberReads)
+{
+    TestDatabase db(buildingsSeed());
+    const struct
+    {
+        const char *what;
+        qint64 building;
+        QString sex;
+        RoomBatch::Range range;
+        QStringList rows; // number|problem
+    } cases[] = {
+        {"taken in its building",
+         1,
+         QStringLiteral("男"),
+         {101, 103},
+         {"101|房间编号已存在", "102|房间编号已存在", "103|"}},
+        {"free in another", 3, QStringLiteral("男"), {102, 103}, {"102|", "103|"}},
+        {"of none", 0, QStringLiteral("女"), {301, 302}, {"301|房间编号已存在", "302|"}},
+        {"a building of the other sex",
+         2,
+         QStringLiteral("男"),
+         {301, 301},
+         {"301|楼栋[2号楼]是女生楼,不能有供男生使用的房间"}},
+        {"a building gone", 9, QStringLiteral("男"), {401, 401}, {"401|楼栋已不存在"}},
+    };
+    for (const auto &c : cases) {
+        const RoomBatch::Request request{{c.range}, 1, c.sex, true, BuildingId(c.building)};
+        const Fallible<RoomBatch::Plan> plan = RoomBatch::preview(request);
+        ASSERT_TRUE(plan) << c.what;
+        QStringList rows;
+        for (const RoomBatch::Entry &e : plan->rooms)
+            rows.append(QStringLiteral("%1|%2").arg(e.number).arg(e.problem));
+        EXPECT_EQ(rows, c.rows) << c.what;
+    }
+    const RoomBatch::Request request{
+        {{102, 103}, {1201, 1201}, {5, 5}}, 1, QStringLiteral("男"), true, BuildingId(3)};
+    const Fallible<int> done = RoomBatch::add(request);
+    ASSERT_TRUE(done) << done.outcome.text.toStdString();
+    EXPECT_EQ(db.rows(QStringLiteral("select 楼栋标识, 房间编号, coalesce(楼层, -1) from 房间信息 "
+                                     "where 房间标识 > 6 order by 房间编号")),
+              (QStringList{"3|5|-1", "3|102|1", "3|103|1", "3|1201|12"}));
+    // A sheet's rows each in their own building.
+    const Fallible<int> sheet = RoomBatch::add(
+        QList<RoomBatch::Room>{{104, 1, QStringLiteral("男"), true, QString(), 2, BuildingId(1)},
+                               {302, 1, QStringLiteral("女"), true, QString(), 3}});
+    ASSERT_TRUE(sheet) << sheet.outcome.text.toStdString();
+    EXPECT_EQ(db.rows(QStringLiteral("select coalesce(楼栋标识, 0), 房间编号, 楼层 from 房间信息 "
+                                     "where 房间编号 in (104, 302)")),
+              (QStringList{"1|104|1", "0|302|3"}));
+}

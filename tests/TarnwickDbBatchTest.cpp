@@ -260,6 +260,55 @@ TEST(TarnwickDbBatchOnAnOlderFile, ADryRunChangesNothingAndARunUpgradesFirst)
               QStringLiteral("甲"));
 }
 
+TEST_P(TarnwickDbBatch, RoomsAddPutsTheRoomsInTheBuildingGiven)
+{
+    TestDatabase inBuildings(buildingsSeed());
+    const QStringList floor = {"--from", "101", "--to", "102", "--type", "四人间", "--sex", "男"};
+    const struct
+    {
+        const char *what;
+        QStringList building;
+        int exitCode;
+        QString said;
+    } cases[] = {
+        {"no such building", {"--building", "9号楼"}, 1, QStringLiteral("9号楼")},
+        {"taken there",
+         {"--building", "1号楼"},
+         1,
+         QStringLiteral("房间 1号楼 101  房间编号已存在")},
+        {"of the other sex",
+         {"--building", "2号楼"},
+         1,
+         QStringLiteral("房间 2号楼 102  楼栋[2号楼]是女生楼,不能有供男生使用的房间")},
+        {"free in none", {"--dry-run"}, 0, QStringLiteral("房间 102  可以添加")},
+        {"free in none by name",
+         {"--building", "未分楼栋"},
+         0,
+         QStringLiteral("已添加 2 个房间。")},
+        {"free in another",
+         {"--building", "学苑楼"},
+         1,
+         QStringLiteral("房间 学苑楼 101  房间编号已存在")},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = runTool(QStringList{QStringLiteral("rooms-add"), inBuildings.path()} +
+                                    floor + c.building);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(c.said))
+            << c.what << ": " << (run.out + run.err).toStdString();
+    }
+    const ToolRun run =
+        runTool({QStringLiteral("rooms-add"), inBuildings.path(), QStringLiteral("--from"),
+                 QStringLiteral("102"), QStringLiteral("--to"), QStringLiteral("103"),
+                 QStringLiteral("--type"), QStringLiteral("四人间"), QStringLiteral("--sex"),
+                 QStringLiteral("男"), QStringLiteral("--building"), QStringLiteral("学苑楼")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(inBuildings.rows(QStringLiteral("select coalesce(b.楼栋名称, '-'), 房间编号, 楼层 "
+                                              "from 房间信息 r left join 楼栋 b on b.楼栋标识 = "
+                                              "r.楼栋标识 where 房间标识 > 6 order by 房间标识")),
+              (QStringList{"-|101|1", "-|102|1", "学苑楼|102|1", "学苑楼|103|1"}));
+}
+
 TEST_P(TarnwickDbBatch, RoomsAddAddsAFloorInOneTransactionOrNothing)
 {
     const QString rooms =

@@ -281,17 +281,22 @@ const QList<Command> &commands()
           {QStringLiteral("--to"), QStringLiteral("N"), true},
           {QStringLiteral("--type"), QStringLiteral("NAME"), true},
           {QStringLiteral("--sex"), QStringLiteral("男|女"), true},
+          {QStringLiteral("--building"), QStringLiteral("NAME")},
           {QStringLiteral("--closed"), QString()},
           dryRun},
          QStringLiteral("添加编号从 --from 到 --to 的全部房间,类型为 NAME(类型名称),使用性别为\n"
-                        "男或女,可以入住(加 --closed 则不能入住);先列出每个房间和它的问题(编号"
-                        "已存在、\n超出范围)。有问题或加了 --dry-run 都不添加(有问题时退出状态为 "
-                        "1),否则在一个\n事务中全部添加。\n"
+                        "男或女,可以入住(加 --closed 则不能入住),属于楼栋 --building(不给或写"
+                        "“未分楼栋”则\n不属于任何楼栋),楼层按编号读出(301 为 3 层);先列出每个"
+                        "房间和它的问题(编号\n在楼栋内已存在、超出范围、楼栋只供另一性别使用)。"
+                        "有问题或加了 --dry-run 都不\n添加(有问题时退出状态为 1),否则在一个事务"
+                        "中全部添加。\n"
                         "Add every room numbered from --from to --to, of the type NAME, for 男 or "
-                        "女, open\n(--closed: closed to moving in); each room is listed first "
-                        "with its problem (a\nnumber taken, out of range). Nothing is added with "
-                        "--dry-run or when any room has\na problem (exit status 1); otherwise "
-                        "all in one transaction."),
+                        "女, open\n(--closed: closed to moving in), in the building --building "
+                        "(none, or 未分楼栋: of\nno building), each on the floor its number reads "
+                        "as (301: 3); each room is listed\nfirst with its problem (a number taken "
+                        "in the building, out of range, a building of\nthe other sex). Nothing is "
+                        "added with --dry-run or when any room has a problem\n(exit status 1); "
+                        "otherwise all in one transaction."),
          runRoomsAdd},
         {QStringLiteral("buildings"),
          {QStringLiteral("LOCATION")},

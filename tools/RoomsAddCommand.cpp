@@ -1,11 +1,13 @@
-// tarnwick-db rooms-add LOCATION --from N --to N --type NAME --sex 男|女 [--closed]
-// [--dry-run]: a floor's rooms at once, as 批量添加房间… of the program adds them.
+// tarnwick-db rooms-add LOCATION --from N --to N --type NAME --sex 男|女 [--building NAME]
+// [--closed] [--dry-run]: a floor's rooms at once, as 批量添加房间… of the program adds them.
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DataStoreLocation.h"
 #include "ToolOutput.h"
 
+#include "data/base/RoomNames.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/RoomBatch.h"
 #include "data/dormitory/RoomTypes.h"
 
@@ -36,6 +38,17 @@ int runRoomsAdd(const Invocation &invocation)
         err(QStringLiteral("没有名为[%1]的房间类型。").arg(typeName));
         return 1;
     }
+    // The rooms of a building (未分楼栋, or none given: of no building).
+    const QString buildingName = invocation.value(QStringLiteral("--building"));
+    if (invocation.has(QStringLiteral("--building"))) {
+        const Fallible<QList<BuildingId>> building = Buildings::namedAll({buildingName});
+        if (!building) {
+            err(QStringLiteral("--building: ") + building.outcome.text);
+            return 1;
+        }
+        request.building = building->first();
+    }
+    const QString shownBuilding = request.building ? buildingName : QString();
     const Fallible<RoomBatch::Plan> plan = RoomBatch::preview(request);
     if (!plan)
         return 1;
@@ -45,7 +58,9 @@ int runRoomsAdd(const Invocation &invocation)
     }
     for (const RoomBatch::Entry &entry : plan->rooms)
         out(QStringLiteral("房间 %1  %2")
-                .arg(entry.number)
+                .arg(entry.number == qint16(entry.number)
+                         ? roomName(shownBuilding, qint16(entry.number))
+                         : QString::number(entry.number))
                 .arg(entry.problem.isEmpty() ? QStringLiteral("可以添加") : entry.problem));
     if (plan->problems > 0) {
         err(QStringLiteral("%1 个房间有问题,没有添加任何房间。").arg(plan->problems));

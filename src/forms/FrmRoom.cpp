@@ -223,7 +223,11 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
         const QList<BuildingId> shown = buildingsChosen();
         Forms::showModal<FrmRoomInfo>(RoomId(), shown.size() == 1 ? shown.first() : BuildingId());
     });
-    connect(BtnRoomBatch, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoomBatch>(); });
+    // Rooms in bulk go into the building the list shows, where it shows one.
+    connect(BtnRoomBatch, &QPushButton::clicked, this, [this] {
+        const QList<BuildingId> shown = buildingsChosen();
+        Forms::showModal<FrmRoomBatch>(shown.size() == 1 ? shown.first() : BuildingId());
+    });
     connect(BtnRoomEdit, &QPushButton::clicked, this, [this] { editRoom(); });
     LstRoom->onOpen = [this] { editRoom(); };
     connect(BtnRoomDel, &QPushButton::clicked, this, [this] { deleteRoom(); });

@@ -1,5 +1,6 @@
 #include "FrmRoomBatch.h"
 
+#include "common/BuildingEntries.h"
 #include "common/BusyCursor.h"
 #include "common/DialogButtons.h"
 #include "common/LabelledField.h"
@@ -7,6 +8,7 @@
 #include "common/SaveFileDialog.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/store/DBCtrl.h"
 #include "sheets/RoomSheet.h"
@@ -24,13 +26,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-FrmRoomBatch::FrmRoomBatch()
+FrmRoomBatch::FrmRoomBatch(BuildingId building) : m_building(building)
 {
     setObjectName(QStringLiteral("FrmRoomBatch"));
     setWindowTitle(QStringLiteral("Tarnwick - 批量添加房间"));
     setFixedDialogFrame(this);
 
     auto *grid = new QGridLayout;
+    CbxBuilding = new QComboBox(this);
+    LblBuilding = addLabelledField(grid, "LblBuilding", QStringLiteral("楼栋(&B):"), CbxBuilding,
+                                   "CbxBuilding", 0, 0);
+    CbxBuilding->setAccessibleName(QStringLiteral("楼栋"));
     TxtRanges = new QLineEdit(this);
     TxtRanges->setPlaceholderText(QStringLiteral("例如 101-130, 201-230"));
     CbxRoomClass = new QComboBox(this);
@@ -39,11 +45,11 @@ FrmRoomBatch::FrmRoomBatch()
     ChkCanUse = new QCheckBox(QStringLiteral("可否入住(&U)"), this);
     ChkCanUse->setObjectName(QStringLiteral("ChkCanUse"));
     ChkCanUse->setChecked(true);
-    addLabelledField(grid, "Label1", QStringLiteral("房间编号(&N):"), TxtRanges, "TxtRanges", 0, 0);
+    addLabelledField(grid, "Label1", QStringLiteral("房间编号(&N):"), TxtRanges, "TxtRanges", 1, 0);
     addLabelledField(grid, "Label2", QStringLiteral("房间类型(&T):"), CbxRoomClass, "CbxRoomClass",
-                     1, 0);
-    addLabelledField(grid, "Label3", QStringLiteral("使用性别(&X):"), CbxSex, "CbxSex", 2, 0);
-    grid->addWidget(ChkCanUse, 2, 2);
+                     2, 0);
+    addLabelledField(grid, "Label3", QStringLiteral("使用性别(&X):"), CbxSex, "CbxSex", 3, 0);
+    grid->addWidget(ChkCanUse, 3, 2);
     // The accessible names without the access keys.
     TxtRanges->setAccessibleName(QStringLiteral("房间编号"));
     CbxRoomClass->setAccessibleName(QStringLiteral("房间类型"));
@@ -89,6 +95,7 @@ FrmRoomBatch::FrmRoomBatch()
         if (!file.isEmpty())
             openSheet(file);
     });
+    connect(CbxBuilding, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
     connect(CbxRoomClass, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
     connect(CbxSex, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
     connect(ChkCanUse, &QCheckBox::toggled, this, [this] { UpdatePreview(); });
@@ -98,6 +105,11 @@ FrmRoomBatch::FrmRoomBatch()
 
 void FrmRoomBatch::formLoad()
 {
+    // An office without buildings adds rooms of none, as before it had any.
+    BuildingEntries::fill(CbxBuilding, BuildingEntries::Kind::Place, m_building);
+    const bool buildings = CbxBuilding->count() > 1;
+    CbxBuilding->setVisible(buildings);
+    LblBuilding->setVisible(buildings);
     const Fallible<QList<RoomTypes::RoomType>> types = RoomTypes::list();
     if (types) {
         for (const RoomTypes::RoomType &type : *types) {
@@ -126,7 +138,7 @@ bool FrmRoomBatch::request(RoomBatch::Request *request, QString *why) const
         return false;
     }
     *request = {*ranges, qint16(CbxRoomClass->currentData().toInt()), CbxSex->currentText(),
-                ChkCanUse->isChecked()};
+                ChkCanUse->isChecked(), BuildingEntries::chosen(CbxBuilding)};
     return true;
 }
 
@@ -142,14 +154,20 @@ void FrmRoomBatch::openSheet(const QString &path)
         return;
     }
     m_sheetRooms = sheet->rooms;
-    m_sheetNote = sheet->unused.isEmpty() ? QString()
-                                          : QStringLiteral("(表中的%1一列没有用到。)")
-                                                .arg(sheet->unused.join(QStringLiteral("、")));
+    m_sheetUnnamed = sheet->unnamed;
     {
         const QSignalBlocker quiet(TxtRanges);
         TxtRanges->clear();
     }
     UpdatePreview();
+}
+
+QList<RoomBatch::Room> FrmRoomBatch::sheetRooms() const
+{
+    QList<RoomBatch::Room> rooms = m_sheetRooms.value_or(QList<RoomBatch::Room>());
+    for (const qsizetype i : m_sheetUnnamed)
+        rooms[i].building = BuildingEntries::chosen(CbxBuilding);
+    return rooms;
 }
 
 QString FrmRoomBatch::describe(const RoomBatch::Room &room) const
@@ -161,6 +179,13 @@ QString FrmRoomBatch::describe(const RoomBatch::Room &room) const
 
 void FrmRoomBatch::showPlan(const RoomBatch::Plan &plan, const QString &fine)
 {
+    // A room in a building by its building and number, as the room manager names it.
+    const auto placeOf = [this](const RoomBatch::Entry &entry) {
+        const int index = CbxBuilding->findData(int(entry.room.building.value()));
+        return entry.room.building && index >= 0 && entry.number == qint16(entry.number)
+                   ? roomName(CbxBuilding->itemText(index), qint16(entry.number))
+                   : QString::number(entry.number);
+    };
     QList<QTreeWidgetItem *> items;
     items.reserve(plan.rooms.size());
     for (const RoomBatch::Entry &entry : plan.rooms) {
@@ -168,18 +193,17 @@ void FrmRoomBatch::showPlan(const RoomBatch::Plan &plan, const QString &fine)
                                   ? QStringLiteral("第 %1 行:").arg(entry.room.sheetRow)
                                   : QString();
         items.append(new QTreeWidgetItem(
-            {QString::number(entry.number), describe(entry.room),
+            {placeOf(entry), describe(entry.room),
              entry.problem.isEmpty() ? QStringLiteral("可以添加") : where + entry.problem}));
     }
     LstPreview->addTopLevelItems(items);
     if (plan.problems > 0) {
         LblSummary->setText(QStringLiteral("共 %1 个房间,其中 %2 个有问题:改正后才能添加。")
                                 .arg(plan.rooms.size())
-                                .arg(plan.problems) +
-                            m_sheetNote);
+                                .arg(plan.problems));
         return;
     }
-    LblSummary->setText(fine + m_sheetNote);
+    LblSummary->setText(fine);
     BtnOK->setEnabled(true);
 }
 
@@ -192,17 +216,16 @@ void FrmRoomBatch::UpdatePreview()
                              static_cast<QWidget *>(ChkCanUse)})
         control->setEnabled(!m_sheetRooms);
     if (m_sheetRooms) {
-        const Fallible<RoomBatch::Plan> plan = RoomBatch::preview(*m_sheetRooms);
+        const Fallible<RoomBatch::Plan> plan = RoomBatch::preview(sheetRooms());
         if (!plan)
             return;
         if (!plan->requestProblem.isEmpty()) {
-            LblSummary->setText(plan->requestProblem + QStringLiteral("。") + m_sheetNote);
+            LblSummary->setText(plan->requestProblem + QStringLiteral("。"));
             return;
         }
         showPlan(*plan, QStringLiteral("将添加表中的 %1 个房间。").arg(plan->rooms.size()));
         return;
     }
-    m_sheetNote.clear();
     RoomBatch::Request wanted;
     QString why;
     if (!request(&wanted, &why)) {
@@ -229,7 +252,7 @@ void FrmRoomBatch::BtnOK_Click()
     DBCtrl::HeldChanges held;
     Fallible<int> added;
     if (m_sheetRooms) {
-        added = RoomBatch::add(*m_sheetRooms);
+        added = RoomBatch::add(sheetRooms());
     } else {
         RoomBatch::Request wanted;
         QString why;

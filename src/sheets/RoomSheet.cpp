@@ -1,5 +1,7 @@
 #include "RoomSheet.h"
 
+#include "data/base/RoomNames.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/RoomTypes.h"
 
 #include <QHash>
@@ -105,15 +107,21 @@ Fallible<Sheet> read(const QString &path)
     for (const RoomTypes::RoomType &type : *types)
         typeByName.insert(type.name, type.id);
 
+    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
+    if (!buildings)
+        return buildings.outcome;
+    QHash<QString, BuildingId> buildingByName;
+    for (const Buildings::Building &building : *buildings)
+        buildingByName.insert(building.name, building.id);
+
     Sheet sheet;
-    if (columns.contains(Field::Building))
-        sheet.unused.append(cellText(rows[headerRow], columns.value(Field::Building)));
     for (int r = headerRow + 1; r < rows.size(); ++r) {
         const SheetRow &row = rows[r];
         const QString number = cellText(row, columns.value(Field::Number));
         const QString type = cellText(row, columns.value(Field::Type));
         const QString sex = cellText(row, columns.value(Field::Sex));
         const QString open = cellText(row, columns.value(Field::Open, -1));
+        const QString building = cellText(row, columns.value(Field::Building, -1));
         if (number.isEmpty() && type.isEmpty() && sex.isEmpty())
             continue;
         RoomBatch::Room room;
@@ -130,6 +138,12 @@ Fallible<Sheet> read(const QString &path)
             room.problem = QStringLiteral("没有房间类型[%1]").arg(type);
         else if (!opened)
             room.problem = QStringLiteral("可否入住[%1]应为是或否").arg(open);
+        else if (!building.isEmpty() && building != noBuildingText &&
+                 !buildingByName.contains(building))
+            room.problem = QStringLiteral("没有楼栋[%1]").arg(building);
+        room.building = buildingByName.value(building);
+        if (building.isEmpty())
+            sheet.unnamed.append(sheet.rooms.size());
         sheet.rooms.append(room);
     }
     return sheet;

@@ -187,7 +187,8 @@ bool OccupancyReport::compute(const Query &query)
             TypeLine &line = types[*type];
             addRoom(&line, open, line.capacity, here.all);
             if (open && line.capacity > here.all)
-                freeRooms.append({roomNo, typeId, roomSex, line.capacity - here.all});
+                freeRooms.append(
+                    {roomNo, typeId, roomSex, line.capacity - here.all, issue.roomName});
             // Rooms and beds by the room's sex (its free beds those it has left); its students
             // by their own, below.
             TypeSexLine &ofRoomSex = typeSex(*type, roomSex);
@@ -304,7 +305,10 @@ QString OccupancyReport::freeRoomsText(const QList<FreeRoom> &rooms, int most)
 {
     QStringList texts;
     for (const FreeRoom &room : rooms.mid(0, most))
-        texts.append(QStringLiteral("%1(%2 张)").arg(room.roomNo).arg(room.freeBeds));
+        texts.append(
+            QStringLiteral("%1(%2 张)")
+                .arg(room.roomName.isEmpty() ? QString::number(room.roomNo) : room.roomName)
+                .arg(room.freeBeds));
     if (rooms.size() > most)
         texts.append(QStringLiteral("…共 %1 个房间").arg(rooms.size()));
     return texts.join(QStringLiteral("、"));

@@ -1,8 +1,10 @@
 #include "data/dormitory/RoomBatch.h"
 
+#include "data/base/RoomNames.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/store/DBCtrl.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -52,7 +54,8 @@ QList<Room> roomsOf(const Request &request)
     QList<Room> rooms;
     for (const Range &r : request.ranges) {
         for (int number = r.from; number <= r.to && rooms.size() <= mostRooms; ++number)
-            rooms.append({number, request.type, request.sex, request.open});
+            rooms.append(
+                {number, request.type, request.sex, request.open, QString(), 0, request.building});
     }
     return rooms;
 }
@@ -64,24 +67,45 @@ bool isSex(const QString &sex)
     return sex == QStringLiteral("男") || sex == QStringLiteral("女");
 }
 
-QString problemOf(const Room &room, const QSet<int> &types, const QSet<int> &taken,
-                  const QSet<int> &seen)
+// A room's number within its building (0 for none).
+using Place = QPair<qint64, int>;
+Place placeOf(const Room &room)
+{
+    return {room.building.value(), room.number};
+}
+
+// The buildings there are: each one's name and sex (empty when it takes either).
+struct BuildingState
+{
+    QString name, sex;
+};
+
+QString problemOf(const Room &room, const QSet<int> &types, const QSet<Place> &taken,
+                  const QSet<Place> &seen, const QHash<qint64, BuildingState> &buildings)
 {
     if (room.number < std::numeric_limits<qint16>::min() ||
         room.number > std::numeric_limits<qint16>::max())
         return QStringLiteral("房间编号必须是-32768到32767之间的整数");
-    if (taken.contains(room.number))
+    if (taken.contains(placeOf(room)))
         return QStringLiteral("房间编号已存在");
-    if (seen.contains(room.number))
+    if (seen.contains(placeOf(room)))
         return QStringLiteral("房间编号重复");
     if (!types.contains(room.type))
         return QStringLiteral("没有这种房间类型");
     if (!isSex(room.sex))
         return QStringLiteral("使用性别必须是男或女");
+    if (room.building) {
+        if (!buildings.contains(room.building.value()))
+            return QStringLiteral("楼栋已不存在");
+        const BuildingState &b = buildings.value(room.building.value());
+        if (!b.sex.isEmpty() && b.sex != room.sex)
+            return QStringLiteral("楼栋[%1]是%2生楼,不能有供%3生使用的房间")
+                .arg(b.name, b.sex, room.sex);
+    }
     return QString();
 }
 
-// The rooms' problems as the rooms and types stand now.
+// The rooms' problems as the rooms, types and buildings stand now.
 Fallible<Plan> planOf(const QList<Room> &rooms)
 {
     Plan plan;
@@ -98,17 +122,24 @@ Fallible<Plan> planOf(const QList<Room> &rooms)
     QSet<int> types;
     for (int r = 0; r < Rs.recordCount(); ++r)
         types.insert(int(Rs.value(r, 0).toInt()));
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息")))
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select coalesce(楼栋标识, 0), 房间编号 from 房间信息")))
         return DBCtrl::failure();
-    QSet<int> taken;
+    QSet<Place> taken;
     for (int r = 0; r < Rs.recordCount(); ++r)
-        taken.insert(int(Rs.value(r, 0).toInt()));
-    QSet<int> seen;
+        taken.insert({Rs.value(r, 0).toInt(), int(Rs.value(r, 1).toInt())});
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 楼栋标识, 楼栋名称, coalesce(楼栋性别, '') "
+                                           "from 楼栋")))
+        return DBCtrl::failure();
+    QHash<qint64, BuildingState> buildings;
+    for (int r = 0; r < Rs.recordCount(); ++r)
+        buildings.insert(Rs.value(r, 0).toInt(),
+                         {Rs.value(r, 1).toString(), Rs.value(r, 2).toString()});
+    QSet<Place> seen;
     for (const Room &room : rooms) {
         Entry entry{room.number, room.problem, room};
         if (entry.problem.isEmpty())
-            entry.problem = problemOf(room, types, taken, seen);
-        seen.insert(room.number);
+            entry.problem = problemOf(room, types, taken, seen, buildings);
+        seen.insert(placeOf(room));
         if (!entry.problem.isEmpty())
             ++plan.problems;
         plan.rooms.append(entry);
@@ -166,11 +197,23 @@ Fallible<int> addPlanned(const std::function<Fallible<Plan>()> &planned)
         }
         for (const Entry &entry : plan->rooms) {
             const Room &room = entry.room;
-            const Outcome one =
-                DBCtrl::AddRoomInfo(qint16(room.number), room.type, room.sex, room.open);
+            const qint16 number = qint16(room.number);
+            const Outcome one = DBCtrl::AddRoomInfo(number, room.type, room.sex, room.open,
+                                                    {room.building, floorOfNumber(number)});
             if (one.is(Outcome::Kind::Taken))
                 return Outcome::of(Outcome::Kind::Refused,
                                    QStringLiteral("房间[%1]:房间编号已存在").arg(entry.number));
+            if (one.is(Outcome::Kind::Refused)) {
+                QString why = one.text;
+                if (why.endsWith(u'!'))
+                    why.chop(1);
+                return Outcome::of(Outcome::Kind::Refused,
+                                   QStringLiteral("房间[%1]:%2").arg(entry.number).arg(why));
+            }
+            if (one.is(Outcome::Kind::Gone))
+                return Outcome::of(
+                    Outcome::Kind::Refused,
+                    QStringLiteral("房间[%1]:房间类型或楼栋已不存在").arg(entry.number));
             if (!one)
                 return one;
             ++added;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "data/base/BuildingId.h"
 #include "data/base/Outcome.h"
 
 #include <QList>
 #include <QString>
 
 // Many rooms added at once (a new building's floors): ranges of numbers, each floor's, of one
-// type, sex and state, previewed room by room with what is wrong, and added in one transaction
-// as adding each room would, logged room by room.
+// building, type, sex and state, previewed room by room with what is wrong, and added in one
+// transaction as adding each room would (its floor read from its number: 301 is on 3), logged
+// room by room. A number is taken when the room's building (or none) has it.
 namespace RoomBatch {
 
 struct Range
@@ -24,6 +26,7 @@ struct Request
     qint16 type = 0; // 类型编号
     QString sex;
     bool open = true;
+    BuildingId building = BuildingId(); // none: the rooms of no building (未分楼栋)
 };
 
 // One room to add, as a range or a sheet's row gives it.
@@ -33,8 +36,9 @@ struct Room
     qint16 type = 0;
     QString sex;
     bool open = true;
-    QString problem = QString(); // what reading it found wrong (a sheet's cell)
-    int sheetRow = 0;            // the sheet's row it came from; 0 for a range
+    QString problem = QString();        // what reading it found wrong (a sheet's cell)
+    int sheetRow = 0;                   // the sheet's row it came from; 0 for a range
+    BuildingId building = BuildingId(); // none: of no building
 };
 // The rooms of a request, by number in the ranges' order.
 QList<Room> roomsOf(const Request &request);
@@ -55,8 +59,9 @@ struct Plan
 // More rooms than this in one request is a slip of the range, not a building.
 inline constexpr int mostRooms = 5000;
 
-// Every room of the ranges, by number in their order, with what is wrong (a number taken or
-// twice, out of range), as the rooms stand now.
+// Every room of the ranges, by number in their order, with what is wrong (a number taken in
+// its building or twice, out of range, a building gone or of the other sex), as the rooms stand
+// now.
 Fallible<Plan> preview(const Request &request);
 // The same for rooms of their own types, sexes and states (a sheet's rows).
 Fallible<Plan> preview(const QList<Room> &rooms);

@@ -8,6 +8,7 @@
 #include "common/ReportView.h"
 #include "data/base/RightNames.h"
 #include "data/base/Session.h"
+#include "data/dormitory/MoveInRules.h"
 #include "data/dormitory/RecordOperations.h"
 #include "forms/FrmLog.h"
 
@@ -100,6 +101,31 @@ TEST_F(UndoWindow, UndoesTheChosenChangeAfterAskingAndListsItsUndo)
         EXPECT_EQ(window->LblLogCount->text(),
                   QStringLiteral("记录数:") + QString::number(listed(window->LstLog).size()));
         EXPECT_EQ(studentRow(1), QString::fromUtf8(c.student1));
+    }
+}
+
+TEST_F(UndoWindow, AsksWhereTheOfficesRuleAsksAboutTheRoomAStudentGoesBackInto)
+{
+    ASSERT_TRUE(MoveInRules::setRule(MoveInRules::Rule::Ask));
+    ASSERT_TRUE(DBCtrl::DelStuInfo(1));
+    ASSERT_TRUE(DBCtrl::EditRoomInfo(roomNo(101), 1, QStringLiteral("女"), true));
+    FrmLog *window = Forms::show<FrmLog>();
+    settle();
+    // Newest first: the room's edit, then the move-out.
+    ASSERT_TRUE(listed(window->LstLog).at(1).contains(QStringLiteral("|删除|学生|1|")));
+    for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Ok}) {
+        boxes.boxes.clear();
+        boxes.answers = {MsgAnswer::Ok, answer, MsgAnswer::Ok};
+        clickRow(window->LstLog, 1);
+        QTest::mouseClick(window->BtnUndo, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(boxes.boxes.size(), answer == MsgAnswer::Cancel ? 2 : 3)
+            << boxes.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes.boxes[1].title, QStringLiteral("警告 - 撤销"));
+        EXPECT_TRUE(boxes.boxes[1].text.contains(QStringLiteral("101")))
+            << boxes.boxes[1].text.toStdString();
+        EXPECT_EQ(studentRow(1),
+                  answer == MsgAnswer::Cancel ? QString() : QStringLiteral("张三|101"));
     }
 }
 

@@ -8,9 +8,11 @@
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/StudentMoves.h"
+#include "data/schema/Schema.h"
 #include "support/EngineTest.h"
 #include "support/RightsServer.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +277,28 @@ TEST_P(UndoTest, AnEntryWrittenBeforeTheLogKeptItsChangeIsOfferedNoUndo)
     EXPECT_TRUE(change.outcome.is(Kind::Refused));
     EXPECT_EQ(change.outcome.text,
               QStringLiteral("这条记录不能撤销: 它写在操作记录能够撤销之前。"));
+}
+
+// A database upgraded to the log that ties each change together: what was logged before offers
+// no undo, what is logged after it does.
+TEST_P(UndoTest, AfterTheUpgradeOnlyWhatIsLoggedFromThenOnIsUndone)
+{
+    Seeded db;
+    ASSERT_TRUE(DBCtrl::DelStuInfo(1));
+    const qint64 before = newestStudentEntry(db);
+    DBCtrl::CloseConn();
+    db.backTo(Schema::undoVersion - 1);
+    const ToolRun upgrade = runTool({QStringLiteral("upgrade"), db.path()});
+    ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录 where 批次 is not null")),
+              QStringLiteral("0"));
+    const Outcome old = Undo::undo(before);
+    EXPECT_EQ(old.text, QStringLiteral("这条记录不能撤销: 它写在操作记录能够撤销之前。"));
+    ASSERT_TRUE(DBCtrl::DelStuInfo(2));
+    const Outcome undone = Undo::undo(newestStudentEntry(db));
+    EXPECT_TRUE(undone) << undone.text.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 2")),
+              QStringLiteral("李四"));
 }
 
 TEST_P(UndoTest, AStudentGoesBackIntoARoomNowOfTheOtherSexAsTheOfficesRuleSays)

@@ -78,8 +78,8 @@ struct Filter
     QString key;
 };
 // The entries, newest first (in the order the database wrote them), with the columns 时间, 用户,
-// 操作, 对象, 记录, 原值, 新值, through the data store; refused (with its notice) for an
-// account that may not read it.
+// 操作, 对象, 记录, 原值, 新值 and the entry's own 编号 (for undoing it), through the data store;
+// refused (with its notice) for an account that may not read it.
 Fallible<Recordset> list(const Filter &filter);
 // The same on an engine, for the tool.
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);

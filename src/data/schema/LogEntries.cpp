@@ -17,7 +17,37 @@ std::vector<Move> &moves()
     return living;
 }
 
+std::optional<UndoUnderWay> &undoing()
+{
+    static std::optional<UndoUnderWay> living;
+    return living;
+}
+
 } // namespace
+
+Undoing::Undoing(qint64 entry, const QString &word)
+{
+    undoing() = UndoUnderWay{entry, word};
+}
+
+Undoing::~Undoing()
+{
+    undoing().reset();
+}
+
+std::optional<UndoUnderWay> currentUndo()
+{
+    return undoing();
+}
+
+QString undoWord(const QString &operation)
+{
+    if (operation.startsWith(undoPrefix))
+        return redoPrefix + operation.mid(undoPrefix.size());
+    if (operation.startsWith(redoPrefix))
+        return undoPrefix + operation.mid(redoPrefix.size());
+    return undoPrefix + operation;
+}
 
 Naming::Naming(Move move)
 {

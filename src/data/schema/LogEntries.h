@@ -70,6 +70,29 @@ public:
     Naming &operator=(const Naming &) = delete;
 };
 Move currentMove();
+// While an Undoing lives, the work under way undoes the change of the entry: the students'
+// entries it writes say the word (撤销迁出, 重做迁出) and name that entry (撤销). Made before the
+// work's transaction starts, as a Naming is: a server's log reads it from the transaction.
+struct UndoUnderWay
+{
+    qint64 entry = 0;
+    QString word;
+};
+class Undoing
+{
+public:
+    Undoing(qint64 entry, const QString &word);
+    ~Undoing();
+    Undoing(const Undoing &) = delete;
+    Undoing &operator=(const Undoing &) = delete;
+};
+std::optional<UndoUnderWay> currentUndo();
+// What undoing an entry of the operation is called: 撤销迁出; undoing an undo is a redo
+// (重做迁出), undoing that an undo again.
+QString undoWord(const QString &operation);
+inline const QString undoPrefix = QStringLiteral("撤销");
+inline const QString redoPrefix = QStringLiteral("重做");
+
 // The operation's word for a move: 迁出, 调换房间; empty for none.
 QString moveText(Move move);
 

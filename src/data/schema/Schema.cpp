@@ -511,8 +511,11 @@ const QList<Table> &allTables()
           {QStringLiteral("序号"), Kind::OptionalNumber, false, QString(), serverRightsVersion},
           {QStringLiteral("数据库角色"), Kind::OptionalText, false, QString(), serverRightsVersion},
           // The room an entry of a room is about, by its identity.
-          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(),
-           roomIdentityVersion}},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(), roomIdentityVersion},
+          // The change an entry belongs to (every entry of one transaction alike), and the
+          // entry whose change this one undid; none in entries written before the log had them.
+          {QStringLiteral("批次"), Kind::OptionalNumber, false, QString(), undoVersion},
+          {QStringLiteral("撤销"), Kind::OptionalNumber, false, QString(), undoVersion}},
          accountsVersion},
         // Wrong passwords in a row for a name, on every desk, and when the last one came.
         {QStringLiteral("登录失败"),
@@ -649,6 +652,9 @@ const QList<Index> &allIndexes()
         // The log's numbers: the next entries to number, and the gaps check looks for.
         {QStringLiteral("操作记录_序号"), QStringLiteral("操作记录"), QStringLiteral("序号"),
          serverRightsVersion},
+        // A change's entries, read together to undo it.
+        {QStringLiteral("操作记录_批次"), QStringLiteral("操作记录"), QStringLiteral("批次"),
+         undoVersion},
         // A room's number is another room's no more; its students and stays by its identity.
         // Once rooms have buildings, a number is unique within its building, the rooms of no
         // building being one more.
@@ -835,6 +841,12 @@ bool studentNotesCarryOver(Engine &db, EngineError *error)
             ServerCode::grantNotesToDesks(db, error));
 }
 
+// A server's code ties each new entry to its transaction and to the entry it undoes.
+bool undoCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres || ServerCode::install(db, undoVersion, error);
+}
+
 } // namespace
 
 const QList<Version> &versions()
@@ -884,6 +896,10 @@ const QList<Version> &versions()
         {studentNotesVersion,
          QStringLiteral("学生备注表(学生的备注,由修改学生信息和批量入住时选定的列写入)"),
          studentNotesCarryOver},
+        {undoVersion,
+         QStringLiteral("操作记录加上批次和撤销两列(同一次修改的记录同一批次,撤销的修改记下撤销的"
+                        "是哪条记录),由此可以从操作记录撤销一次修改;之前写的记录不能撤销"),
+         undoCarryOver},
     };
     return all;
 }

@@ -50,6 +50,9 @@ inline constexpr int changeRuleVersion = movesLoggedVersion + 1;
 // A student's notes (学生备注): what else the office keeps of a student, as the editor and the
 // intake's chosen columns give it.
 inline constexpr int studentNotesVersion = changeRuleVersion + 1;
+// The log ties the entries of one change together (批次) and says which entry a change undid
+// (撤销), so that a change can be undone from the log; on a server its own code writes both.
+inline constexpr int undoVersion = studentNotesVersion + 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number

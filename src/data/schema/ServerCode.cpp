@@ -85,9 +85,9 @@ QString entriesFrom(const QString &operation, Record record, const QString &key,
     return entriesWith(literal(operation), record, key, before, after, from, room);
 }
 
-// The work under way that the program names for the transaction (nameTheMove): a move-out's
-// deleted students are moved out, a change of room's students change rooms, as AuditLog
-// writes them on a file. Before that version, the plain words.
+// The work under way that the program names for the transaction (DBCtrl names it at the start of
+// the transaction): a move-out's deleted students are moved out, a change of room's students change
+// rooms, as AuditLog writes them on a file. Before that version, the plain words.
 const QString moveSetting = QStringLiteral("current_setting('tarnwick.move', true)");
 
 QString deletedWord(Record record, int version)
@@ -869,6 +869,26 @@ end
                                 plpgsql, true, volatileCode, rowsBody(Record::Building, version)},
                                {QStringLiteral("tarnwick_log_building_edit"), QString(), trigger,
                                 plpgsql, true, volatileCode, editBody(Record::Building, version)}};
+    // Every entry of a transaction in one batch (the transaction's own number); while the
+    // program undoes an entry's change, the students' entries say so and name that entry.
+    if (version >= Schema::undoVersion)
+        all.append({QStringLiteral("tarnwick_batch_log"), QString(), trigger, plpgsql, false,
+                    volatileCode,
+                    QStringLiteral(R"(
+declare
+    undoes text := coalesce(current_setting('tarnwick.undoes', true), '');
+begin
+    NEW.批次 := coalesce(NEW.批次, txid_current());
+    if NEW.撤销 is null and undoes <> '' then
+        NEW.撤销 := undoes::bigint;
+        if NEW.对象 = %1 then
+            NEW.操作 := current_setting('tarnwick.undo_word', true);
+        end if;
+    end if;
+    return NEW;
+end
+)")
+                        .arg(literal(AuditLog::recordName(Record::Student)))});
     all += ruleFunctions(version);
     if (version >= Schema::feesVersion) {
         all += {
@@ -1078,6 +1098,10 @@ QList<Trigger> triggers(int version)
                  QStringLiteral("tarnwick_mark_log")};
     mark.readsRows = false;
     all.append(mark);
+    if (version >= Schema::undoVersion)
+        all.append({QStringLiteral("tarnwick_batch"), QStringLiteral("操作记录"),
+                    QStringLiteral("INSERT"), true, true, false,
+                    QStringLiteral("tarnwick_batch_log")});
     all.append({QStringLiteral("tarnwick_number"), QStringLiteral("操作记录待编号"),
                 QStringLiteral("INSERT"), false, true, true,
                 QStringLiteral("tarnwick_number_log")});

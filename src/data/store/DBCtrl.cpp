@@ -49,6 +49,9 @@ bool canWait(const QString &sql)
     return false;
 }
 
+// Counts the transactions begun, so that what is written in one can tell it from the next.
+quint64 transactionsBegun = 0;
+
 NoticeHandler &noticeHandler()
 {
     static NoticeHandler handler;
@@ -173,9 +176,15 @@ bool namedWhoWorks()
 // transaction.
 bool namedTheMove()
 {
-    if (AuditLog::currentMove() == AuditLog::Move::None || !holdsChanges())
+    if (!holdsChanges() ||
+        (AuditLog::currentMove() == AuditLog::Move::None && !AuditLog::currentUndo()))
         return true;
     // Through the statements of the transaction, after its begin that may still be waiting.
+    const std::optional<AuditLog::UndoUnderWay> undo = AuditLog::currentUndo();
+    if (undo && !ExecuteSQL(QStringLiteral("select set_config('tarnwick.undoes', ?, true), "
+                                           "set_config('tarnwick.undo_word', ?, true)"),
+                            {QString::number(undo->entry), undo->word}))
+        return false;
     return ExecuteSQL(QStringLiteral("select set_config('tarnwick.move', ?, true)"),
                       {AuditLog::moveText(AuditLog::currentMove())});
 }
@@ -196,6 +205,7 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
         if (!namedTheMove())
             return failure();
         ++transactionDepth;
+        ++transactionsBegun;
         backedUp = false;
         lastBackup.clear();
         mayRunAgain = attempt < attempts;
@@ -258,6 +268,11 @@ bool holdRows(const QString &sql, const QList<Value> &params)
 bool inTransaction()
 {
     return transactionDepth > 0;
+}
+
+quint64 transactionNumber()
+{
+    return transactionsBegun;
 }
 
 // Made inside the transaction, which already holds the write lock, so that nothing can change

@@ -85,9 +85,9 @@ QString entriesFrom(const QString &operation, Record record, const QString &key,
     return entriesWith(literal(operation), record, key, before, after, from, room);
 }
 
-// The work under way that the program names for the transaction (DBCtrl names it at the start of
-// the transaction): a move-out's deleted students are moved out, a change of room's students change
-// rooms, as AuditLog writes them on a file. Before that version, the plain words.
+// The work under way that the program names for the transaction (DBCtrl, at its start): a
+// move-out's deleted students are moved out, a change of room's students change rooms, as
+// AuditLog writes them on a file. Before that version, the plain words.
 const QString moveSetting = QStringLiteral("current_setting('tarnwick.move', true)");
 
 QString deletedWord(Record record, int version)

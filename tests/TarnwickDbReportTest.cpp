@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -246,4 +247,29 @@ TEST(TarnwickDbReport, AServerGivesTheSameReportAndExportsAsAFile)
         EXPECT_EQ(QString::fromUtf8(fileBytes(fromServer)), QString::fromUtf8(fileBytes(fromFile)))
             << table;
     }
+}
+
+TEST(TarnwickDbReport, AFileOfAnOlderVersionIsRefusedUntilUpgradedNamingTheUpgrade)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/demo-made-by-v5.mdb"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = fileBytes(file);
+    const QString upgrade = QStringLiteral("请先运行 tarnwick-db upgrade %1").arg(file);
+    for (const char *command : {"report", "buildings", "terms", "fees"}) {
+        const ToolRun run = runTool({QString::fromLatin1(command), file});
+        EXPECT_EQ(run.exitCode, 1) << command;
+        EXPECT_TRUE(run.err.contains(upgrade)) << command << ": " << run.err.toStdString();
+        // Neither an option nobody gave nor the statement that would have failed.
+        EXPECT_FALSE(run.err.contains(QStringLiteral("--dry-run")) ||
+                     run.err.contains(QStringLiteral("select")))
+            << command << ": " << run.err.toStdString();
+    }
+    EXPECT_EQ(fileBytes(file), before);
+
+    ASSERT_EQ(runTool({QStringLiteral("upgrade"), file}).exitCode, 0);
+    const ToolRun report = runTool({QStringLiteral("report"), file});
+    EXPECT_EQ(report.exitCode, 0) << report.err.toStdString();
+    EXPECT_TRUE(report.out.contains(QStringLiteral("按房间类型"))) << report.out.toStdString();
 }

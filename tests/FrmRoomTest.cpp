@@ -821,6 +821,19 @@ TEST_F(RoomsInBuildings, DoorCardsOfTheSelectedRoomTheListedOrABuildingGoToAPdf)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
 }
 
+TEST_F(RoomsInBuildings, DoorCardsOfEveryBuildingListedOfferTheSelectedRoomsBuilding)
+{
+    QStringList offered;
+    for (const int row : {4, 0}) { // 2号楼 101, then 301 of no building
+        clickRow(window->LstRoom, row);
+        inDialog<FrmDoorCards>(window->BtnDoorCards, [&](FrmDoorCards *dialog) {
+            offered.append(dialog->CbxBuilding->currentText());
+            dialog->close();
+        });
+    }
+    EXPECT_EQ(offered, (QStringList{"2号楼", "未分楼栋"}));
+}
+
 TEST_F(RoomsInBuildings, ABuildingsBedListShowsEachBedByFloorAndExports)
 {
     QTemporaryDir out;

@@ -10,6 +10,7 @@
 #include "common/ReportView.h"
 #include "data/base/Clock.h"
 #include "data/dormitory/Fees.h"
+#include "data/dormitory/RecordOperations.h"
 #include "forms/Form1.h"
 #include "forms/FrmChargeTerm.h"
 #include "forms/FrmFeeTerms.h"
@@ -264,6 +265,14 @@ TEST_F(FeesWindows, TheOwingListGoesByClassAndOpensAStudentsFees)
     EXPECT_EQ(entries(owing->CbxBuilding), (QStringList{"所有楼栋", "3号楼"}));
     choose(owing->CbxBuilding, QStringLiteral("3号楼"));
     EXPECT_EQ(cells(owing->LstOwing, 0), QStringList{"2"});
+    // A building renamed in 楼栋管理…: the list follows, its rows and its entry.
+    ASSERT_TRUE(DBCtrl::EditBuilding(
+        BuildingId(db.scalar(QStringLiteral("select 楼栋标识 from 楼栋")).toInt()),
+        QStringLiteral("学苑楼"), QString(), QString()));
+    settle();
+    EXPECT_EQ(entries(owing->CbxBuilding), (QStringList{"所有楼栋", "学苑楼"}));
+    choose(owing->CbxBuilding, QStringLiteral("学苑楼"));
+    EXPECT_EQ(cells(owing->LstOwing, 4), (QStringList{"学苑楼"}));
     inDialog<FrmFees>([&] { doubleClickRow(owing->LstOwing, 0); },
                       [](FrmFees *fees) {
                           EXPECT_EQ(fees->TxtStuNo->text(), QStringLiteral("2"));

@@ -734,6 +734,28 @@ TEST_F(RoomsInBuildings, ARoomIsAddedToABuildingOnAFloorAndMovedToAnother)
     EXPECT_EQ(db.scalar(room), QStringLiteral("512|1号楼|6"));
 }
 
+TEST_F(RoomsInBuildings, ANumberTypedStaysWhenTheBuildingIsChosenAfterIt)
+{
+    QString proposed, kept;
+    inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+        choose(editor->CbxBuilding, QStringLiteral("学苑楼"));
+        proposed = editor->TxtRoomNo->text();
+        editor->TxtRoomNo->clear();
+        QTest::keyClicks(editor->TxtRoomNo, QStringLiteral("512"));
+        choose(editor->CbxBuilding, QStringLiteral("2号楼")); // a women's building
+        choose(editor->CbxSex, QStringLiteral("女"));
+        kept = editor->TxtRoomNo->text();
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(proposed, QStringLiteral("102")) << "the next number of the building chosen";
+    EXPECT_EQ(kept, QStringLiteral("512"));
+    EXPECT_EQ(boxes.texts(), QStringList{"房间信息添加成功!"});
+    EXPECT_EQ(db.scalar(QStringLiteral("select b.楼栋名称 || ' ' || r.房间编号 || ' ' || r.楼层 "
+                                       "from 房间信息 r join 楼栋 b on b.楼栋标识 = r.楼栋标识 "
+                                       "where r.房间编号 = 512")),
+              QStringLiteral("2号楼 512 5"));
+}
+
 TEST_F(RoomsInBuildings, BadPlacesAreToldAndNothingIsWritten)
 {
     const QString rooms = QStringLiteral("select 房间标识, 房间编号, coalesce(楼栋标识, 0), "

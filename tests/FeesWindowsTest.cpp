@@ -107,6 +107,28 @@ TEST_F(FeesWindows, AStudentsPaymentGivesTheNextReceiptAndTheBalanceFollows)
     EXPECT_EQ(payments(), QStringLiteral("缴费|3|30050|微信/支付宝|1"));
 }
 
+TEST_F(FeesWindows, TheStudentAndTheReceiptNameTheRoomByItsBuilding)
+{
+    db.exec(QStringLiteral("insert into 楼栋 (楼栋名称) values ('3号楼')"));
+    db.exec(QStringLiteral("update 房间信息 set 楼栋标识 = (select 楼栋标识 from 楼栋) where "
+                           "房间编号 = 101"));
+    charged(termWithFees());
+    QString student, receipt;
+    inDialog<FrmFees>([] { Forms::showModal<FrmFees>(qint16(2)); },
+                      [&](FrmFees *fees) {
+                          student = fees->LblStudent->text();
+                          fees->TxtAmount->setText(QStringLiteral("100"));
+                          inDialog<FrmReceipt>([&] { fees->BtnPay->click(); },
+                                               [&](FrmReceipt *shown) {
+                                                   receipt = shown->LblReceipt->text();
+                                                   shown->close();
+                                               });
+                          fees->close();
+                      });
+    EXPECT_TRUE(student.contains(QStringLiteral("房间:3号楼 101"))) << student.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("3号楼 101"))) << receipt.toStdString();
+}
+
 TEST_F(FeesWindows, BadAmountsAreToldAndWriteNothing)
 {
     charged(termWithFees());

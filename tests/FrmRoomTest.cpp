@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -688,6 +689,10 @@ TEST_F(RoomsInBuildings, TheSelectedRoomsBedsShowWhoIsInWhichAndWhichAreFree)
     EXPECT_EQ(listed(window->LstBeds), (QStringList{"1号床|1|张三|计算机2301班", "2号床||空|",
                                                     "3号床|2|李四|", "4号床||空|"}));
     EXPECT_EQ(window->LblBeds->text(), QStringLiteral("1号楼 101:空床位 2 张"));
+    // A class of six characters and four digits shows whole in its column.
+    const QFontMetrics metrics(window->LstBeds->font());
+    EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("临床医学2602班")) + 8,
+              window->LstBeds->columnWidth(3));
     clickRow(window->LstRoom, 5); // 学苑楼 101, empty
     EXPECT_EQ(listed(window->LstBeds),
               (QStringList{"1号床||空|", "2号床||空|", "3号床||空|", "4号床||空|"}));

@@ -169,10 +169,11 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
                                      {bedNameColumn, bedNameColumn, Qt::AlignLeft},
                                      {bedClassColumn, bedClassColumn, Qt::AlignLeft}},
                                     this);
-    LstBeds = new ReportView(beds, {700, 600, 800, 1100}, FrameBeds);
+    // Wide enough for a class such as 临床医学2602班 beside a name of four characters.
+    LstBeds = new ReportView(beds, {700, 600, 800, 1500}, FrameBeds);
     LstBeds->setObjectName(QStringLiteral("LstBeds"));
     LstBeds->setAccessibleName(FrameBeds->title());
-    LstBeds->setMinimumWidth(twips(3200) + 4);
+    LstBeds->setMinimumWidth(twips(3600) + 4);
     LblBeds = new QLabel(FrameBeds);
     LblBeds->setObjectName(QStringLiteral("LblBeds"));
     LblBeds->setWordWrap(true);

@@ -112,7 +112,17 @@ TEST_F(FeesWindows, TheStudentAndTheReceiptNameTheRoomByItsBuilding)
     db.exec(QStringLiteral("insert into 楼栋 (楼栋名称) values ('3号楼')"));
     db.exec(QStringLiteral("update 房间信息 set 楼栋标识 = (select 楼栋标识 from 楼栋) where "
                            "房间编号 = 101"));
-    charged(termWithFees());
+    db.exec(QStringLiteral("update 住宿记录 set 楼栋名称 = '3号楼' where 房间编号 = 101"));
+    termWithFees();
+    QStringList previewed;
+    inDialog<FrmChargeTerm>([] { Forms::showModal<FrmChargeTerm>(); },
+                            [&](FrmChargeTerm *window) {
+                                if (!window->LstCharges->isColumnHidden(3))
+                                    previewed = cells(window->LstCharges, 3);
+                                window->BtnCharge->click();
+                                window->close();
+                            });
+    EXPECT_EQ(previewed, (QStringList{"3号楼", "3号楼", ""})) << "the charges' building";
     QString student, receipt;
     inDialog<FrmFees>([] { Forms::showModal<FrmFees>(qint16(2)); },
                       [&](FrmFees *fees) {
@@ -226,8 +236,9 @@ TEST_F(FeesWindows, ATermsChargesArePreviewedThenMadeInOneStep)
         [&](FrmChargeTerm *window) {
             EXPECT_EQ(window->CbxTerm->currentData().toLongLong(), term);
             EXPECT_EQ(cells(window->LstCharges, 0), (QStringList{"1", "2", "3"}));
-            EXPECT_EQ(cells(window->LstCharges, 9),
+            EXPECT_EQ(cells(window->LstCharges, 10),
                       (QStringList{"¥1,200.00", "¥1,200.00", "¥900.00"}));
+            EXPECT_TRUE(window->LstCharges->isColumnHidden(3)) << "no buildings";
             EXPECT_EQ(window->LblSummary->text(),
                       QStringLiteral("将为 3 名学生生成 3 项费用:增加 ¥3,300.00,减少 ¥0.00,"
                                      "合计 ¥3,300.00。"));

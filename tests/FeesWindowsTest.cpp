@@ -123,10 +123,11 @@ TEST_F(FeesWindows, TheStudentAndTheReceiptNameTheRoomByItsBuilding)
                                 window->close();
                             });
     EXPECT_EQ(previewed, (QStringList{"3号楼", "3号楼", ""})) << "the charges' building";
-    QString student, receipt;
+    QString student, charge, receipt;
     inDialog<FrmFees>([] { Forms::showModal<FrmFees>(qint16(2)); },
                       [&](FrmFees *fees) {
                           student = fees->LblStudent->text();
+                          charge = cells(fees->LstAccount, 4).value(0);
                           fees->TxtAmount->setText(QStringLiteral("100"));
                           inDialog<FrmReceipt>([&] { fees->BtnPay->click(); },
                                                [&](FrmReceipt *shown) {
@@ -136,6 +137,7 @@ TEST_F(FeesWindows, TheStudentAndTheReceiptNameTheRoomByItsBuilding)
                           fees->close();
                       });
     EXPECT_TRUE(student.contains(QStringLiteral("房间:3号楼 101"))) << student.toStdString();
+    EXPECT_TRUE(charge.startsWith(QStringLiteral("四人间 3号楼 101 "))) << charge.toStdString();
     EXPECT_TRUE(receipt.contains(QStringLiteral("3号楼 101"))) << receipt.toStdString();
 }
 

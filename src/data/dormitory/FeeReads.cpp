@@ -71,7 +71,10 @@ Fallible<std::optional<Account>> account(qint64 residence)
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral(
                 "select c.费用编号, c.类别, c.起始日期, t.学期名称, c.类型名称, "
-                "c.房间编号, c.计费, c.金额, c.冲正费用, c.说明, c.登记人, c.登记时间, "
+                // The room with the building its stay was in, as the stays show it.
+                "coalesce((select o.楼栋名称 || ' ' from 住宿记录 o where o.记录编号 = "
+                "c.记录编号), '') || cast(c.房间编号 as text), c.计费, c.金额, c.冲正费用, "
+                "c.说明, c.登记人, c.登记时间, "
                 "(select count(*) from 住宿费用 k where k.冲正费用 = c.费用编号) from "
                 "住宿费用 c left join 学期 t on t.学期编号 = c.学期编号 where c.住宿编号 "
                 "= ? order by c.费用编号"),

@@ -315,6 +315,20 @@ TEST_F(FeesWindows, TheOwingListGoesByClassAndOpensAStudentsFees)
                       });
 }
 
+TEST_F(FeesWindows, TheOwingListGoesBy学号WhateverOrderTheStudentsMovedIn)
+{
+    // 1 moves out and a new 1 moves in: the newest account, of the lowest number.
+    ASSERT_TRUE(DBCtrl::DelStuInfo(1));
+    ASSERT_TRUE(DBCtrl::AddStuInfo(1, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 18,
+                                   {}, {}, QStringLiteral("2026/9/1")));
+    charged(termWithFees());
+    FrmOwing *owing = Forms::show<FrmOwing>();
+    settle();
+    // The number's accounts as they began: the one who left first.
+    EXPECT_EQ(cells(owing->LstOwing, 0), (QStringList{"1", "1", "2", "3"}));
+    EXPECT_EQ(cells(owing->LstOwing, 1).mid(0, 2), (QStringList{"张三", "新生"}));
+}
+
 TEST_F(FeesWindows, TermsAndPricesAreKeptFromATermOn)
 {
     FrmFeeTerms *window = nullptr;

@@ -241,7 +241,7 @@ Fallible<Rows<Owing>> owing(const OwingFilter &filter)
     // By 学号 as the student list, its accounts as they began: the list's own grouping (by
     // building, by class) is the window's, which sorts a snapshot of 30,000 rows at once
     // where a database would take three times the read to.
-    if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by a.住宿编号"), params))
+    if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by a.学号, a.住宿编号"), params))
         return DBCtrl::failure();
     return Rows<Owing>(Rs);
 }

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -958,6 +959,10 @@ TEST_F(RoomsInBuildings, TheSelectedRoomsBedsShowWhoIsInWhichAndWhichAreFree)
     EXPECT_EQ(listed(window->LstBeds), (QStringList{"1号床|1|张三|计算机2301班", "2号床||空|",
                                                     "3号床|2|李四|", "4号床||空|"}));
     EXPECT_EQ(window->LblBeds->text(), QStringLiteral("1号楼 101:空床位 2 张"));
+    // A class of six characters and four digits shows whole in its column.
+    const QFontMetrics metrics(window->LstBeds->font());
+    EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("临床医学2602班")) + 8,
+              window->LstBeds->columnWidth(3));
     clickRow(window->LstRoom, 5); // 学苑楼 101, empty
     EXPECT_EQ(listed(window->LstBeds),
               (QStringList{"1号床||空|", "2号床||空|", "3号床||空|", "4号床||空|"}));
@@ -1002,6 +1007,28 @@ TEST_F(RoomsInBuildings, ARoomIsAddedToABuildingOnAFloorAndMovedToAnother)
     });
     EXPECT_EQ(boxes.texts(), QStringList{"房间信息设置成功!"});
     EXPECT_EQ(db.scalar(room), QStringLiteral("512|1号楼|6"));
+}
+
+TEST_F(RoomsInBuildings, ANumberTypedStaysWhenTheBuildingIsChosenAfterIt)
+{
+    QString proposed, kept;
+    inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+        choose(editor->CbxBuilding, QStringLiteral("学苑楼"));
+        proposed = editor->TxtRoomNo->text();
+        editor->TxtRoomNo->clear();
+        QTest::keyClicks(editor->TxtRoomNo, QStringLiteral("512"));
+        choose(editor->CbxBuilding, QStringLiteral("2号楼")); // a women's building
+        choose(editor->CbxSex, QStringLiteral("女"));
+        kept = editor->TxtRoomNo->text();
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(proposed, QStringLiteral("102")) << "the next number of the building chosen";
+    EXPECT_EQ(kept, QStringLiteral("512"));
+    EXPECT_EQ(boxes.texts(), QStringList{"房间信息添加成功!"});
+    EXPECT_EQ(db.scalar(QStringLiteral("select b.楼栋名称 || ' ' || r.房间编号 || ' ' || r.楼层 "
+                                       "from 房间信息 r join 楼栋 b on b.楼栋标识 = r.楼栋标识 "
+                                       "where r.房间编号 = 512")),
+              QStringLiteral("2号楼 512 5"));
 }
 
 TEST_F(RoomsInBuildings, BadPlacesAreToldAndNothingIsWritten)
@@ -1089,6 +1116,19 @@ TEST_F(RoomsInBuildings, DoorCardsOfTheSelectedRoomTheListedOrABuildingGoToAPdf)
         EXPECT_TRUE(printed.contains(expected)) << expected.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("王芳"))) << "2号楼 is not listed";
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+}
+
+TEST_F(RoomsInBuildings, DoorCardsOfEveryBuildingListedOfferTheSelectedRoomsBuilding)
+{
+    QStringList offered;
+    for (const int row : {4, 0}) { // 2号楼 101, then 301 of no building
+        clickRow(window->LstRoom, row);
+        inDialog<FrmDoorCards>(window->BtnDoorCards, [&](FrmDoorCards *dialog) {
+            offered.append(dialog->CbxBuilding->currentText());
+            dialog->close();
+        });
+    }
+    EXPECT_EQ(offered, (QStringList{"2号楼", "未分楼栋"}));
 }
 
 TEST_F(RoomsInBuildings, ABuildingsBedListShowsEachBedByFloorAndExports)

@@ -185,10 +185,11 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
                                      {bedNameColumn, bedNameColumn, Qt::AlignLeft},
                                      {bedClassColumn, bedClassColumn, Qt::AlignLeft}},
                                     this);
-    LstBeds = new ReportView(beds, {700, 600, 800, 1100}, FrameBeds);
+    // Wide enough for a class such as 临床医学2602班 beside a name of four characters.
+    LstBeds = new ReportView(beds, {700, 600, 800, 1500}, FrameBeds);
     LstBeds->setObjectName(QStringLiteral("LstBeds"));
     LstBeds->setAccessibleName(FrameBeds->title());
-    LstBeds->setMinimumWidth(twips(3200) + 4);
+    LstBeds->setMinimumWidth(twips(3600) + 4);
     LblBeds = new QLabel(FrameBeds);
     LblBeds->setObjectName(QStringLiteral("LblBeds"));
     LblBeds->setWordWrap(true);
@@ -237,21 +238,11 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
         QList<RoomId> listed;
         for (int row = 0; row < LstRoom->rows()->rowCount(); ++row)
             listed.append(RoomId(LstRoom->rows()->value(row, Rooms::idColumn).toInt()));
-        const QList<BuildingId> shown = buildingsChosen();
         Forms::showModal<FrmDoorCards>(
-            FrmDoorCards::Opening{selectedRoom(), selectedRoomName(), listed,
-                                  shown.size() == 1 ? shown.first() : BuildingId()});
+            FrmDoorCards::Opening{selectedRoom(), selectedRoomName(), listed, shownBuilding()});
     });
-    connect(BtnBedList, &QPushButton::clicked, this, [this] {
-        // The building the list shows, else the selected room's.
-        const QList<BuildingId> shown = buildingsChosen();
-        const int row = LstRoom->selectedRow();
-        const BuildingId building =
-            shown.size() == 1 ? shown.first()
-            : row >= 0 ? BuildingId(LstRoom->rows()->value(row, Rooms::buildingIdColumn).toInt())
-                       : BuildingId();
-        Forms::showModal<FrmBedList>(building);
-    });
+    connect(BtnBedList, &QPushButton::clicked, this,
+            [this] { Forms::showModal<FrmBedList>(shownBuilding()); });
     connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
     connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
     m_find = new FindDialog(LstRoom, {0}, this); // 房间编号
@@ -343,6 +334,16 @@ void FrmRoom::UpdateFloors()
 QList<BuildingId> FrmRoom::buildingsChosen() const
 {
     return BuildingEntries::picked(CbxBuilding);
+}
+
+BuildingId FrmRoom::shownBuilding() const
+{
+    const QList<BuildingId> shown = buildingsChosen();
+    if (shown.size() == 1)
+        return shown.first();
+    const int row = LstRoom->selectedRow();
+    return row >= 0 ? BuildingId(LstRoom->rows()->value(row, Rooms::buildingIdColumn).toInt())
+                    : BuildingId();
 }
 
 void FrmRoom::CbxBuilding_Click()

@@ -71,6 +71,8 @@ private:
     RoomId selectedRoom() const;
     // The buildings the building filter picks: all (empty), one, or those of none.
     QList<BuildingId> buildingsChosen() const;
+    // The building to offer first for printing: the one the list shows, else the selected room's.
+    BuildingId shownBuilding() const;
     void CbxBuilding_Click();
     void UpdateFloors();
     // The beds of the selected room, in the pane beside the list.

@@ -20,6 +20,7 @@
 #include "forms/FrmOccupancy.h"
 #include "forms/FrmOwing.h"
 #include "forms/FrmRoom.h"
+#include "forms/FrmRoomBatch.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
 #include "forms/FrmStays.h"
@@ -126,6 +127,9 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         {"FrmRoomInfo",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomInfo>()); },
          {"CbxRoomClass", "CbxSex", "CbxBuilding"}},
+        {"FrmRoomBatch",
+         [&](TestDatabase &) { return opened(Forms::get<FrmRoomBatch>()); },
+         {"CbxBuilding", "CbxRoomClass", "CbxSex"}},
         {"FrmRoomClass",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomClass>()); },
          {"CbxFullValue"}},

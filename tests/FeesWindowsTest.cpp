@@ -10,6 +10,7 @@
 #include "common/ReportView.h"
 #include "data/base/Clock.h"
 #include "data/dormitory/Fees.h"
+#include "data/dormitory/RecordOperations.h"
 #include "forms/Form1.h"
 #include "forms/FrmChargeTerm.h"
 #include "forms/FrmFeeTerms.h"
@@ -104,6 +105,40 @@ TEST_F(FeesWindows, AStudentsPaymentGivesTheNextReceiptAndTheBalanceFollows)
     for (const char *shown : {"00000001", "王芳", "¥300.50", "叁佰元伍角整", "微信/支付宝", "小王"})
         EXPECT_TRUE(receiptLines.first().contains(QString::fromUtf8(shown))) << shown;
     EXPECT_EQ(payments(), QStringLiteral("缴费|3|30050|微信/支付宝|1"));
+}
+
+TEST_F(FeesWindows, TheStudentAndTheReceiptNameTheRoomByItsBuilding)
+{
+    db.exec(QStringLiteral("insert into 楼栋 (楼栋名称) values ('3号楼')"));
+    db.exec(QStringLiteral("update 房间信息 set 楼栋标识 = (select 楼栋标识 from 楼栋) where "
+                           "房间编号 = 101"));
+    db.exec(QStringLiteral("update 住宿记录 set 楼栋名称 = '3号楼' where 房间编号 = 101"));
+    termWithFees();
+    QStringList previewed;
+    inDialog<FrmChargeTerm>([] { Forms::showModal<FrmChargeTerm>(); },
+                            [&](FrmChargeTerm *window) {
+                                if (!window->LstCharges->isColumnHidden(3))
+                                    previewed = cells(window->LstCharges, 3);
+                                window->BtnCharge->click();
+                                window->close();
+                            });
+    EXPECT_EQ(previewed, (QStringList{"3号楼", "3号楼", ""})) << "the charges' building";
+    QString student, charge, receipt;
+    inDialog<FrmFees>([] { Forms::showModal<FrmFees>(qint16(2)); },
+                      [&](FrmFees *fees) {
+                          student = fees->LblStudent->text();
+                          charge = cells(fees->LstAccount, 4).value(0);
+                          fees->TxtAmount->setText(QStringLiteral("100"));
+                          inDialog<FrmReceipt>([&] { fees->BtnPay->click(); },
+                                               [&](FrmReceipt *shown) {
+                                                   receipt = shown->LblReceipt->text();
+                                                   shown->close();
+                                               });
+                          fees->close();
+                      });
+    EXPECT_TRUE(student.contains(QStringLiteral("房间:3号楼 101"))) << student.toStdString();
+    EXPECT_TRUE(charge.startsWith(QStringLiteral("四人间 3号楼 101 "))) << charge.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("3号楼 101"))) << receipt.toStdString();
 }
 
 TEST_F(FeesWindows, BadAmountsAreToldAndWriteNothing)
@@ -203,8 +238,9 @@ TEST_F(FeesWindows, ATermsChargesArePreviewedThenMadeInOneStep)
         [&](FrmChargeTerm *window) {
             EXPECT_EQ(window->CbxTerm->currentData().toLongLong(), term);
             EXPECT_EQ(cells(window->LstCharges, 0), (QStringList{"1", "2", "3"}));
-            EXPECT_EQ(cells(window->LstCharges, 9),
+            EXPECT_EQ(cells(window->LstCharges, 10),
                       (QStringList{"¥1,200.00", "¥1,200.00", "¥900.00"}));
+            EXPECT_TRUE(window->LstCharges->isColumnHidden(3)) << "no buildings";
             EXPECT_EQ(window->LblSummary->text(),
                       QStringLiteral("将为 3 名学生生成 3 项费用:增加 ¥3,300.00,减少 ¥0.00,"
                                      "合计 ¥3,300.00。"));
@@ -264,11 +300,33 @@ TEST_F(FeesWindows, TheOwingListGoesByClassAndOpensAStudentsFees)
     EXPECT_EQ(entries(owing->CbxBuilding), (QStringList{"所有楼栋", "3号楼"}));
     choose(owing->CbxBuilding, QStringLiteral("3号楼"));
     EXPECT_EQ(cells(owing->LstOwing, 0), QStringList{"2"});
+    // A building renamed in 楼栋管理…: the list follows, its rows and its entry.
+    ASSERT_TRUE(DBCtrl::EditBuilding(
+        BuildingId(db.scalar(QStringLiteral("select 楼栋标识 from 楼栋")).toInt()),
+        QStringLiteral("学苑楼"), QString(), QString()));
+    settle();
+    EXPECT_EQ(entries(owing->CbxBuilding), (QStringList{"所有楼栋", "学苑楼"}));
+    choose(owing->CbxBuilding, QStringLiteral("学苑楼"));
+    EXPECT_EQ(cells(owing->LstOwing, 4), (QStringList{"学苑楼"}));
     inDialog<FrmFees>([&] { doubleClickRow(owing->LstOwing, 0); },
                       [](FrmFees *fees) {
                           EXPECT_EQ(fees->TxtStuNo->text(), QStringLiteral("2"));
                           fees->close();
                       });
+}
+
+TEST_F(FeesWindows, TheOwingListGoesBy学号WhateverOrderTheStudentsMovedIn)
+{
+    // 1 moves out and a new 1 moves in: the newest account, of the lowest number.
+    ASSERT_TRUE(DBCtrl::DelStuInfo(1));
+    ASSERT_TRUE(DBCtrl::AddStuInfo(1, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 18,
+                                   {}, {}, QStringLiteral("2026/9/1")));
+    charged(termWithFees());
+    FrmOwing *owing = Forms::show<FrmOwing>();
+    settle();
+    // The number's accounts as they began: the one who left first.
+    EXPECT_EQ(cells(owing->LstOwing, 0), (QStringList{"1", "1", "2", "3"}));
+    EXPECT_EQ(cells(owing->LstOwing, 1).mid(0, 2), (QStringList{"张三", "新生"}));
 }
 
 TEST_F(FeesWindows, TermsAndPricesAreKeptFromATermOn)

@@ -73,6 +73,60 @@ TEST_P(RecordOperations, AddStuInfoStoresBlankPhoneAndClassAsNullAndKeepsOtherSp
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
+// A phone typed through a Chinese input method in full width is stored as it is dialled,
+// whichever operation stores it.
+TEST_P(RecordOperations, APhoneIsStoredWithItsFullWidthDigitsAndSignsInHalfWidth)
+{
+    TestDatabase db(standardSeed());
+    const struct
+    {
+        const char *label;
+        std::function<bool(const QString &)> store;
+        qint16 student;
+    } operations[] = {
+        {"a move-in",
+         [](const QString &phone) {
+             return bool(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("男"), roomNo(102),
+                                    18, phone, QString(), QStringLiteral("2026/9/1")));
+         },
+         10},
+        {"an edit",
+         [](const QString &phone) {
+             return bool(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(101),
+                                     19, phone, QString()));
+         },
+         1},
+        {"a batch",
+         [](const QString &phone) {
+             return bool(
+                 AddStudents({{11, QStringLiteral("钱七"), QStringLiteral("男"), roomNo(102), 18,
+                               phone, QString(), QStringLiteral("2026/9/1")}}));
+         },
+         11},
+    };
+    const struct
+    {
+        QString typed, stored;
+    } phones[] = {
+        {QStringLiteral("１３８００１３８０００"), QStringLiteral("13800138000")},
+        {QStringLiteral("（０１０）６２７５－１２３４"), QStringLiteral("(010)6275-1234")},
+        {QStringLiteral("＋８６ １３９　０"),
+         QStringLiteral("+86 139　0")}, // the ideographic space kept
+        {QStringLiteral("13800138000"), QStringLiteral("13800138000")},
+    };
+    for (const auto &o : operations) {
+        for (const auto &p : phones) {
+            db.exec(QStringLiteral("delete from 学生信息 where 学号 in (10, 11)"));
+            ASSERT_TRUE(o.store(p.typed)) << o.label;
+            EXPECT_EQ(
+                db.scalar(
+                    QStringLiteral("select 电话 from 学生信息 where 学号 = %1").arg(o.student)),
+                p.stored)
+                << o.label << ": " << p.typed.toStdString();
+        }
+    }
+}
+
 TEST_P(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
 {
     TestDatabase db(standardSeed());

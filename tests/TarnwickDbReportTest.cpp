@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -246,4 +247,49 @@ TEST(TarnwickDbReport, AServerGivesTheSameReportAndExportsAsAFile)
         EXPECT_EQ(QString::fromUtf8(fileBytes(fromServer)), QString::fromUtf8(fileBytes(fromFile)))
             << table;
     }
+}
+
+TEST(TarnwickDbReport, TheStudentsExportHasTheirNotesWhereAnyHasSome)
+{
+    QStringList seed = standardSeed();
+    seed.append(QStringLiteral("insert into 学生备注 values (2, '身份证号: 110101200501011239'), "
+                               "(3, '')"));
+    TestDatabase db(seed);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("学生.csv"));
+    const ToolRun run =
+        runTool({QStringLiteral("export"), db.path(), QStringLiteral("students"), path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const ReadSheet sheet = readSpreadsheet(path);
+    ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+    ASSERT_EQ(sheet.cells.size(), 4);
+    EXPECT_EQ(sheet.cells[0].last(), QStringLiteral("备注"));
+    EXPECT_EQ(sheet.cells[1].last(), QString());
+    EXPECT_EQ(sheet.cells[2].last(), QStringLiteral("身份证号: 110101200501011239"));
+    EXPECT_EQ(sheet.cells[3].last(), QString());
+}
+
+TEST(TarnwickDbReport, AFileOfAnOlderVersionIsRefusedUntilUpgradedNamingTheUpgrade)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/demo-made-by-v5.mdb"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = fileBytes(file);
+    const QString upgrade = QStringLiteral("请先运行 tarnwick-db upgrade %1").arg(file);
+    for (const char *command : {"report", "buildings", "terms", "fees"}) {
+        const ToolRun run = runTool({QString::fromLatin1(command), file});
+        EXPECT_EQ(run.exitCode, 1) << command;
+        EXPECT_TRUE(run.err.contains(upgrade)) << command << ": " << run.err.toStdString();
+        // Neither an option nobody gave nor the statement that would have failed.
+        EXPECT_FALSE(run.err.contains(QStringLiteral("--dry-run")) ||
+                     run.err.contains(QStringLiteral("select")))
+            << command << ": " << run.err.toStdString();
+    }
+    EXPECT_EQ(fileBytes(file), before);
+
+    ASSERT_EQ(runTool({QStringLiteral("upgrade"), file}).exitCode, 0);
+    const ToolRun report = runTool({QStringLiteral("report"), file});
+    EXPECT_EQ(report.exitCode, 0) << report.err.toStdString();
+    EXPECT_TRUE(report.out.contains(QStringLiteral("按房间类型"))) << report.out.toStdString();
 }

@@ -147,6 +147,21 @@ TEST(TarnwickDb, DemoHoldsARealisticDormitoryAndPrintsThePasswordOnce)
                          "group by r.房间编号 having count(*) > max(t.限住人数))"),
               QStringList{"0"})
         << "no room over its capacity";
+    // Buildings and beds, and this year's terms with a fee for every type, to try them on.
+    EXPECT_EQ(rows(file, "select count(*) from 楼栋"), QStringList{"2"});
+    EXPECT_EQ(rows(file, "select count(*) from 学生信息 where 床位 is null"), QStringList{"0"});
+    EXPECT_EQ(rows(file, "select count(*) from 学期"), QStringList{"2"});
+    EXPECT_EQ(rows(file, "select count(*) from 房间类型 t where not exists (select 1 from "
+                         "住宿费标准 p where p.类型编号 = t.类型编号)"),
+              QStringList{"0"});
+    const ToolRun charge =
+        runTool({QStringLiteral("charge-term"), file, QStringLiteral("--term"),
+                 rows(file, "select 学期名称 from 学期 order by 开始日期").first(),
+                 QStringLiteral("--dry-run")});
+    EXPECT_EQ(charge.exitCode, 0) << charge.err.toStdString();
+    EXPECT_FALSE(charge.err.contains(QStringLiteral("没有"))) << charge.err.toStdString();
+    EXPECT_TRUE(charge.out.contains(QStringLiteral("%1 笔费用").arg(students)))
+        << charge.out.toStdString();
     EXPECT_EQ(runTool({QStringLiteral("check"), file}).exitCode, 0);
 }
 

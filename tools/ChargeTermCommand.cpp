@@ -12,6 +12,8 @@
 #include "data/base/TextTable.h"
 #include "data/dormitory/Fees.h"
 
+#include <algorithm>
+
 int runChargeTerm(const Invocation &invocation)
 {
     const QString location = invocation.operands.at(0);
@@ -44,6 +46,14 @@ int runChargeTerm(const Invocation &invocation)
              line.typeName,
              QStringLiteral("%1 - %2").arg(shortDateText(line.from), shortDateText(line.to)),
              line.basis, line.amount.shown()});
+    // Where the rooms charged are in buildings, each room's building before it.
+    if (std::any_of(plan->lines.cbegin(), plan->lines.cend(),
+                    [](const Fees::ChargeLine &l) { return !l.buildingName.isEmpty(); })) {
+        table.headers.insert(3, QStringLiteral("楼栋"));
+        table.numberColumns.insert(3, false);
+        for (qsizetype i = 0; i < table.rows.size(); ++i)
+            table.rows[i].insert(3, plan->lines.at(i).buildingName);
+    }
     printAligned(QString(), table);
     const QString summary =
         QStringLiteral("%1: %2 个住宿,%3 笔费用,合计 %4(增加 %5,减少 %6)")

@@ -299,6 +299,29 @@ int runExport(const Invocation &invocation)
             chosen = &older;
         }
     }
+    // The students' notes are a column, last, where any student has some.
+    if (chosen->name == QLatin1String("students") && version >= Schema::studentNotesVersion) {
+        Recordset any;
+        if (!db->execute(QStringLiteral("select case when exists (select 1 from 学生备注 where "
+                                        "备注 <> '') then 1 else 0 end"),
+                         {}, &any, &error)) {
+            err(QStringLiteral("无法读取 %1: %2")
+                    .arg(DatabaseLocation::displayed(location), error.message()));
+            return 1;
+        }
+        if (any.value(0, 0).toInt() == 1) {
+            Register withNotes = *chosen;
+            withNotes.sql
+                .replace(QStringLiteral(" from 学生信息 s "),
+                         QStringLiteral(", n.备注 from 学生信息 s "))
+                .replace(
+                    QStringLiteral(" order by s.学号"),
+                    QStringLiteral(" left join 学生备注 n on n.学号 = s.学号 order by s.学号"));
+            withNotes.columns.append(text("备注"));
+            older = withNotes;
+            chosen = &older;
+        }
+    }
     // The stays' building, bed and registrar's numbers are columns only where a stay has one,
     // as in the window; a database from before buildings is read without them.
     if (chosen->name == QLatin1String("stays")) {

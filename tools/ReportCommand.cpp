@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "DataStoreLocation.h"
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 #include "data/base/Clock.h"
@@ -31,7 +32,7 @@ int runReport(const Invocation &invocation)
 {
     const QString location = invocation.operands.at(0);
     const std::shared_ptr<Engine> db = openLocation(location);
-    if (!db)
+    if (!db || !atNewestVersion(*db, location))
         return 1;
     EngineError error;
     OccupancyReport report;

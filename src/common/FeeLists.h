@@ -5,6 +5,7 @@
 #include "data/base/Money.h"
 #include "data/base/Outcome.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Rooms.h"
 #include "data/engine/Recordset.h"
 
 #include <QDate>
@@ -72,4 +73,12 @@ inline QString balanceText(const std::optional<Money> &owed)
         return QStringLiteral("已结清");
     return owed->isNegative() ? QStringLiteral("预缴 ") + (-*owed).shown()
                               : QStringLiteral("欠费 ") + owed->shown();
+}
+
+// An account's room as the user reads it, "3号楼 512": by its number alone when it is in no
+// building, or no longer there.
+inline QString accountRoomText(RoomId room, qint16 number)
+{
+    const Fallible<std::optional<Rooms::Room>> found = Rooms::withId(room);
+    return found && *found ? (*found)->name() : QString::number(number);
 }

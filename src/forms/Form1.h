@@ -24,6 +24,8 @@ public:
     QAction *intake, *moveOut, *buildings, *officeSettings;
     // The fees: a student's payments, a term's charges, who owes, the terms and prices.
     QAction *fees, *chargeTerm, *owing, *feeTerms;
+    // 注销: back to the login window for the next user of the desk.
+    QAction *logout;
 
     void formLoad() override;
 

@@ -17,18 +17,22 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString title = QStringLiteral("生成本学期费用");
+const int buildingColumn = 3;
 
 Recordset snapshotOf(const QList<Fees::ChargeLine> &lines)
 {
     FeeRows rows({QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级"),
-                  QStringLiteral("房间"), QStringLiteral("类型"), QStringLiteral("从"),
-                  QStringLiteral("到"), QStringLiteral("计算"), QStringLiteral("已收"),
-                  QStringLiteral("金额")});
+                  QStringLiteral("楼栋"), QStringLiteral("房间"), QStringLiteral("类型"),
+                  QStringLiteral("从"), QStringLiteral("到"), QStringLiteral("计算"),
+                  QStringLiteral("已收"), QStringLiteral("金额")});
     for (const Fees::ChargeLine &l : lines) {
-        rows.number(l.student).text(l.name).text(l.className).number(l.roomNo).text(l.typeName);
+        rows.number(l.student).text(l.name).text(l.className).text(l.buildingName);
+        rows.number(l.roomNo).text(l.typeName);
         rows.date(l.from).date(l.to).text(l.basis).money(l.charged).money(l.amount).endRow();
     }
     return rows.finish();
@@ -71,6 +75,7 @@ FrmChargeTerm::FrmChargeTerm()
         new RecordsetModel({{QStringLiteral("学号"), QStringLiteral("学号"), Qt::AlignLeft},
                             {QStringLiteral("姓名"), QStringLiteral("姓名"), centre},
                             {QStringLiteral("班级"), QStringLiteral("班级"), centre},
+                            {QStringLiteral("楼栋"), QStringLiteral("楼栋"), centre},
                             {QStringLiteral("房间"), QStringLiteral("房间"), centre},
                             {QStringLiteral("类型"), QStringLiteral("类型"), centre},
                             {QStringLiteral("从"), QStringLiteral("从"), centre, nullptr, true},
@@ -78,7 +83,7 @@ FrmChargeTerm::FrmChargeTerm()
                             {QStringLiteral("计算"), QStringLiteral("计算"), centre},
                             moneyColumn(QStringLiteral("已收"), QStringLiteral("已收")),
                             moneyColumn(QStringLiteral("金额"), QStringLiteral("金额"))}),
-        {900, 1200, 1600, 800, 1100, 1200, 1200, 1200, 1300, 1300}, FramePlan);
+        {900, 1200, 1600, 1100, 800, 1100, 1200, 1200, 1200, 1300, 1300}, FramePlan);
     LstCharges->setObjectName(QStringLiteral("LstCharges"));
     LstCharges->setAccessibleName(FramePlan->title());
     LstCharges->setMinimumSize(twips(9000), twips(4000));
@@ -171,6 +176,11 @@ void FrmChargeTerm::UpdatePlan()
     }
     m_plan = *plan;
     LstCharges->rows()->setRows(snapshotOf(m_plan.lines));
+    // The building column shows once the rooms charged are in buildings.
+    LstCharges->setColumnHidden(
+        buildingColumn,
+        std::none_of(m_plan.lines.cbegin(), m_plan.lines.cend(),
+                     [](const Fees::ChargeLine &l) { return !l.buildingName.isEmpty(); }));
     LstCharges->selectFirstRow();
     QString summary =
         m_plan.isEmpty()

@@ -227,7 +227,7 @@ void FrmFees::UpdateAccount()
     LblStudent->setText(QStringLiteral("%1 %2 班级:%3 房间:%4%5")
                             .arg(a.student)
                             .arg(a.name, a.className.isEmpty() ? QStringLiteral("-") : a.className)
-                            .arg(a.roomNo)
+                            .arg(accountRoomText(a.room, a.roomNo))
                             .arg(a.living ? QString() : QStringLiteral("(已退宿)")));
     const Money owed = a.balance.owed();
     QString balance =

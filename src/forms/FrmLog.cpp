@@ -2,6 +2,8 @@
 
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
+#include "common/MessageBox.h"
+#include "common/MoveInCheck.h"
 #include "common/PrintButtons.h"
 #include "common/ReportDocument.h"
 #include "common/ReportView.h"
@@ -9,6 +11,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/dormitory/Undo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,9 +105,14 @@ FrmLog::FrmLog()
     ListExport::attach(LstLog, title);
     LblLogCount = new QLabel(QStringLiteral("记录数:0"), Frame2);
     LblLogCount->setObjectName(QStringLiteral("LblLogCount"));
+    BtnUndo = plainButton(Frame2, "BtnUndo", QStringLiteral("撤销(&U)"));
+    BtnUndo->setToolTip(QStringLiteral("撤销所选记录所在的那次修改"));
     auto *list = new QVBoxLayout(Frame2);
     list->addWidget(LstLog, 1);
-    list->addWidget(LblLogCount);
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(LblLogCount, 1);
+    foot->addWidget(BtnUndo);
+    list->addLayout(foot);
 
     const PrintButtons printing = addPrintButtons(this);
     BtnPreview = printing.preview;
@@ -119,9 +127,11 @@ FrmLog::FrmLog()
     for (QWidget *w :
          std::initializer_list<QWidget *>{Frame1, Frame2, BtnPreview, BtnPrint, BtnPdf})
         offerOnlyWith(w, Rights::Right::ReadLog);
+    offerOnlyWith(BtnUndo, Rights::Right::Undo);
 
     connect(BtnQuery, &QPushButton::clicked, this, [this] { UpdateLogList(); });
     connect(TxtRecordKey, &QLineEdit::returnPressed, this, [this] { UpdateLogList(); });
+    connect(BtnUndo, &QPushButton::clicked, this, [this] { UndoEntry(); });
     connect(BtnPreview, &QPushButton::clicked, this, [this] { printout().preview(this); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { printout().printAsked(this); });
     connect(BtnPdf, &QPushButton::clicked, this, [this] { printout().saveAsPdfAsked(this); });
@@ -196,4 +206,36 @@ ReportDocument FrmLog::printout() const
     document.addText(what.join(QStringLiteral(",")) + QStringLiteral(";") + LblLogCount->text());
     document.addTable(ListExport::shownRows(LstLog));
     return document;
+}
+
+void FrmLog::UndoEntry()
+{
+    const int row = LstLog->selectedRow();
+    if (row < 0) {
+        msgBox(QStringLiteral("没有选择记录!"));
+        return;
+    }
+    const qint64 entry = LstLog->rows()->value(row, QStringLiteral("编号")).toInt();
+    const Fallible<Undo::Change> change = Undo::changeOf(entry);
+    if (!change) {
+        if (!change.outcome.told)
+            msgBox(change.outcome.is(Outcome::Kind::Gone) ? QStringLiteral("这条记录已经不在了。")
+                                                          : change.outcome.text);
+        return;
+    }
+    if (!confirmed(Undo::question(*change), QStringLiteral("撤销")))
+        return;
+    // The box first, then the lists with what the undo changed.
+    DBCtrl::HeldChanges held;
+    const Outcome undone =
+        moveUnderRule([&](MoveInRules::Consent consent) { return Undo::undo(entry, consent); },
+                      QStringLiteral("警告 - 撤销"));
+    if (undone) {
+        msgBox(QStringLiteral("已%1。").arg(Undo::question(*change).chopped(2)), MsgButtons::Ok,
+               MsgIcon::Information);
+    } else if (!undone.told && !undone.is(Outcome::Kind::Cancelled)) {
+        msgBox(undone.is(Outcome::Kind::Gone)
+                   ? QStringLiteral("撤销没有完成: 这次修改的学生已经不在了。")
+                   : undone.text);
+    }
 }

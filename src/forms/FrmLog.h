@@ -33,13 +33,15 @@ public:
     AuditLog::Filter filter() const;
     // What is printed: the filter in words and the entries as listed.
     ReportDocument printout() const;
+    // Undoes the change of the entry chosen in the list, after asking, and says what came of it.
+    void UndoEntry();
 
     QGroupBox *Frame1, *Frame2;
     QComboBox *CbxUser, *CbxRecord;
     QCheckBox *ChkFrom, *ChkTo;
     QDateEdit *DtpFrom, *DtpTo;
     QLineEdit *TxtRecordKey;
-    QPushButton *BtnQuery, *BtnPreview, *BtnPrint, *BtnPdf, *BtnReturn;
+    QPushButton *BtnQuery, *BtnUndo, *BtnPreview, *BtnPrint, *BtnPdf, *BtnReturn;
     ReportView *LstLog;
     QLabel *LblLogCount;
 

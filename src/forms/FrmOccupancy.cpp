@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -48,6 +49,8 @@ const QString occupiedText = QStringLiteral("已住人数");
 const QString freeText = QStringLiteral("空床位数");
 const QString closedText = QStringLiteral("停用床位");
 const QString chartShownKey = QStringLiteral("FrmOccupancy/showChart");
+const QString freeRoomsHint =
+    QStringLiteral("选中上面或下面的表中的一行,这里列出它的空床位在哪些房间。");
 constexpr int chartHeight = 300; // the chart's frame, the legend and the axes included
 
 QTreeView *tableView(QWidget *frame, const char *name, TextTableModel *model)
@@ -197,6 +200,11 @@ FrmOccupancy::FrmOccupancy()
     LblExplanation = new QLabel(OccupancyReport::explanation(), this);
     LblExplanation->setObjectName(QStringLiteral("LblExplanation"));
     LblExplanation->setWordWrap(true);
+    // Which rooms hold the free beds of the line chosen in a table.
+    LblFreeRooms = new QLabel(freeRoomsHint, this);
+    LblFreeRooms->setObjectName(QStringLiteral("LblFreeRooms"));
+    LblFreeRooms->setWordWrap(true);
+    LblFreeRooms->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Several lists in one window: Ctrl+E saves the one that has the focus.
     ListExport::attach(LstByType, QStringLiteral("入住情况-按房间类型"),
                        Qt::WidgetWithChildrenShortcut);
@@ -307,6 +315,7 @@ FrmOccupancy::FrmOccupancy()
     layout->addLayout(heading);
     layout->addLayout(m_top);
     layout->addWidget(LblExplanation);
+    layout->addWidget(LblFreeRooms);
     // The lists grow to their rows before the chart gets what is left.
     layout->addLayout(m_middle, 100);
     layout->addWidget(FrameBuildings, 60);
@@ -316,6 +325,10 @@ FrmOccupancy::FrmOccupancy()
     layout->addLayout(buttons);
     arrange();
 
+    for (QTreeView *list : {LstByType, LstBySex, LstByTypeSex}) {
+        connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, list](const QModelIndex &current) { showFreeRooms(list, current.row()); });
+    }
     connect(BtnRefresh, &QPushButton::clicked, this, [this] { UpdateReport(); });
     connect(BtnMoves, &QPushButton::clicked, this, [this] { UpdateMoves(); });
     connect(TxtMovesFrom, &QLineEdit::returnPressed, this, [this] { UpdateMoves(); });
@@ -454,6 +467,7 @@ void FrmOccupancy::showReport()
     m_bySex->setTable(m_report.sexTable());
     m_byTypeSex->setTable(m_report.typeSexTable());
     m_issues->setTable(m_report.issueTable());
+    LblFreeRooms->setText(freeRoomsHint); // the tables' rows are chosen afresh
     // An office without buildings sees the report as before.
     const bool buildings = m_report.hasBuildings();
     m_byBuilding->setTable(buildings ? m_report.buildingTable() : TextTable());
@@ -507,6 +521,40 @@ void FrmOccupancy::showReport()
             tables.rheight() += chartHeight + layout()->spacing();
         resize(tables.boundedTo(screenRoom));
     }
+}
+
+void FrmOccupancy::showFreeRooms(const QTreeView *list, int row)
+{
+    if (row < 0) {
+        LblFreeRooms->setText(freeRoomsHint);
+        return;
+    }
+    // The line's type, sex or both; the total line has neither.
+    std::optional<qint64> type;
+    QString sex, line;
+    if (list == LstByType && row < m_report.types.size()) {
+        type = m_report.types.at(row).typeId;
+        line = m_report.types.at(row).typeName;
+    } else if (list == LstBySex && row < m_report.sexes.size()) {
+        sex = m_report.sexes.at(row).sex;
+        line = sex;
+    } else if (list == LstByTypeSex && row < m_report.typeSexes.size()) {
+        type = m_report.typeSexes.at(row).typeId;
+        sex = m_report.typeSexes.at(row).sex;
+        line = m_report.typeSexes.at(row).typeName + QStringLiteral(" · ") + sex;
+    } else {
+        line = QStringLiteral("合计");
+    }
+    const QList<OccupancyReport::FreeRoom> rooms = m_report.freeRoomsOf(type, sex);
+    qint64 beds = 0;
+    for (const OccupancyReport::FreeRoom &room : rooms)
+        beds += room.freeBeds;
+    LblFreeRooms->setText(rooms.isEmpty()
+                              ? QStringLiteral("空床位所在的房间(%1):没有空床位。").arg(line)
+                              : QStringLiteral("空床位所在的房间(%1,共 %2 张):%3")
+                                    .arg(line)
+                                    .arg(beds)
+                                    .arg(OccupancyReport::freeRoomsText(rooms)));
 }
 
 void FrmOccupancy::arrange()

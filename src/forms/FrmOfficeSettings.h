@@ -11,8 +11,9 @@ class QPushButton;
 class QRadioButton;
 
 // 办公室设置…: what every desk of the office shares: what a move-in and an edit of a student
-// do with a room that is closed, used for the other sex, or full; and how fees go (by term or
-// academic year; a stay's part of a term by days, by whole months, or no change during it).
+// do with a room that is closed, used for the other sex, or full, and what a change of room
+// or a swap does with one; and how fees go (by term or academic year; a stay's part of a term
+// by days, by whole months, or no change during it).
 class FrmOfficeSettings : public Form<QDialog>
 {
 public:
@@ -22,6 +23,8 @@ public:
 
     QGroupBox *FrameRule, *FrameFees;
     QRadioButton *OptAccept, *OptAsk, *OptRefuse;
+    QGroupBox *FrameChangeRule;
+    QRadioButton *OptChangeAccept, *OptChangeAsk, *OptChangeRefuse;
     QRadioButton *OptByTerm, *OptByYear, *OptByDays, *OptByMonths, *OptNoChange;
     QLabel *LblShared;
     QPushButton *BtnOK, *BtnCancel;
@@ -29,6 +32,9 @@ public:
     // The choice of the rule, as this window and the first-run window offer it.
     static QGroupBox *ruleFrame(QWidget *parent, QRadioButton **accept, QRadioButton **ask,
                                 QRadioButton **refuse);
+    // The same choice for changes of room and swaps.
+    static QGroupBox *changeRuleFrame(QWidget *parent, QRadioButton **accept, QRadioButton **ask,
+                                      QRadioButton **refuse);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -48,8 +48,10 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 FrmOwing::FrmOwing()
     : m_changes([this](const DBCtrl::Change &change) {
           using DBCtrl::Table;
-          if (change.tables & (Table::Fees | Table::Students | Table::Rooms)) {
+          // The buildings too: the list shows each room's building by its name now.
+          if (change.tables & (Table::Fees | Table::Students | Table::Rooms | Table::Buildings)) {
               m_choicesRead = false;
+              m_buildingsChanged = m_buildingsChanged || (change.tables & Table::Buildings);
               UpdateOwingList(true);
           }
       })
@@ -168,6 +170,19 @@ void FrmOwing::reject()
 void FrmOwing::UpdateOwingList(bool keepSelection)
 {
     const BusyCursor busy;
+    // After a change of the buildings while one is chosen, the entries are read from the whole
+    // list first: a building renamed meanwhile is offered by its new name, and the one chosen,
+    // no longer so called, gives way to all.
+    if (m_buildingsChanged && CbxBuilding->currentIndex() > 0) {
+        Fees::OwingFilter every;
+        every.livingOnly = ChkLiving->isChecked();
+        const Fallible<Rows<Fees::Owing>> all = Fees::owing(every);
+        if (!all)
+            return; // the data store has said why; the list stays as it was
+        fillChoices(all->snapshot());
+        m_choicesRead = true;
+    }
+    m_buildingsChanged = false;
     Fees::OwingFilter filter;
     if (CbxBuilding->currentIndex() > 0)
         filter.building = CbxBuilding->currentText();

@@ -50,5 +50,7 @@ private:
 
     FindDialog *m_find;
     bool m_choicesRead = false;
+    // A building changed since the entries were read: its entry may name it no more.
+    bool m_buildingsChanged = false;
     DBCtrl::Subscription m_changes;
 };

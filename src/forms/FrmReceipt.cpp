@@ -1,5 +1,6 @@
 #include "FrmReceipt.h"
 
+#include "common/FeeLists.h"
 #include "common/ReportDocument.h"
 #include "common/ReportPrinting.h"
 #include "common/WindowStyle.h"
@@ -89,7 +90,7 @@ QList<QPair<QString, QString>> FrmReceipt::lines(const Fees::Receipt &r)
         {QStringLiteral("学号:"), QString::number(r.student)},
         {QStringLiteral("姓名:"), r.name},
         {QStringLiteral("班级:"), r.className},
-        {QStringLiteral("房间:"), QString::number(r.roomNo)},
+        {QStringLiteral("房间:"), accountRoomText(r.room, r.roomNo)},
         {QStringLiteral("金额:"), r.amount.shown()},
         {QStringLiteral("金额(大写):"), r.amount.inCapitals()},
         {QStringLiteral("缴费方式:"), r.how},

@@ -2,6 +2,7 @@
 
 #include "FrmBedList.h"
 #include "FrmDoorCards.h"
+#include "FrmRoomBatch.h"
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
 #include "FrmStays.h"
@@ -32,6 +33,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -106,7 +108,7 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     BtnClassAdd = button(Frame4, "BtnClassAdd", QStringLiteral("添加宿舍类型(&C)"));
     BtnClassEdit = button(Frame4, "BtnClassEdit", QStringLiteral("设置当前类型(&S)"));
     BtnClassDel = button(Frame4, "BtnClassDel", QStringLiteral("删除当前类型(&R)"));
-    // The six buttons have one size.
+    // The buttons have one size.
     QSize common;
     for (QPushButton *b : std::as_const(buttons))
         common = common.expandedTo(b->sizeHint());
@@ -157,8 +159,22 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
         });
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
+    // What the last deletion of a type took, for as long as the window shows its result.
+    LblSummary = new QLabel(Frame1);
+    LblSummary->setObjectName(QStringLiteral("LblSummary"));
+    LblSummary->setWordWrap(true);
+    LblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblSummary->hide();
+    // Many rooms at once, at the list's foot: after the list, as the keyboard goes.
+    BtnRoomBatch = new QPushButton(QStringLiteral("批量添加房间(&M)…"), Frame1);
+    BtnRoomBatch->setObjectName(QStringLiteral("BtnRoomBatch"));
+    BtnRoomBatch->setAutoDefault(false);
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(LblLstCount, 1);
+    foot->addWidget(BtnRoomBatch);
     Frame1->layout()->addWidget(LstRoom);
-    Frame1->layout()->addWidget(LblLstCount);
+    static_cast<QVBoxLayout *>(Frame1->layout())->addLayout(foot);
+    Frame1->layout()->addWidget(LblSummary);
     // Room for the building and floor beside the five columns.
     LstRoom->setMinimumWidth(twips(6000) + 4);
 
@@ -169,10 +185,11 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
                                      {bedNameColumn, bedNameColumn, Qt::AlignLeft},
                                      {bedClassColumn, bedClassColumn, Qt::AlignLeft}},
                                     this);
-    LstBeds = new ReportView(beds, {700, 600, 800, 1100}, FrameBeds);
+    // Wide enough for a class such as 临床医学2602班 beside a name of four characters.
+    LstBeds = new ReportView(beds, {700, 600, 800, 1500}, FrameBeds);
     LstBeds->setObjectName(QStringLiteral("LstBeds"));
     LstBeds->setAccessibleName(FrameBeds->title());
-    LstBeds->setMinimumWidth(twips(3200) + 4);
+    LstBeds->setMinimumWidth(twips(3600) + 4);
     LblBeds = new QLabel(FrameBeds);
     LblBeds->setObjectName(QStringLiteral("LblBeds"));
     LblBeds->setWordWrap(true);
@@ -207,6 +224,11 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
         const QList<BuildingId> shown = buildingsChosen();
         Forms::showModal<FrmRoomInfo>(RoomId(), shown.size() == 1 ? shown.first() : BuildingId());
     });
+    // Rooms in bulk go into the building the list shows, where it shows one.
+    connect(BtnRoomBatch, &QPushButton::clicked, this, [this] {
+        const QList<BuildingId> shown = buildingsChosen();
+        Forms::showModal<FrmRoomBatch>(shown.size() == 1 ? shown.first() : BuildingId());
+    });
     connect(BtnRoomEdit, &QPushButton::clicked, this, [this] { editRoom(); });
     LstRoom->onOpen = [this] { editRoom(); };
     connect(BtnRoomDel, &QPushButton::clicked, this, [this] { deleteRoom(); });
@@ -216,21 +238,11 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
         QList<RoomId> listed;
         for (int row = 0; row < LstRoom->rows()->rowCount(); ++row)
             listed.append(RoomId(LstRoom->rows()->value(row, Rooms::idColumn).toInt()));
-        const QList<BuildingId> shown = buildingsChosen();
         Forms::showModal<FrmDoorCards>(
-            FrmDoorCards::Opening{selectedRoom(), selectedRoomName(), listed,
-                                  shown.size() == 1 ? shown.first() : BuildingId()});
+            FrmDoorCards::Opening{selectedRoom(), selectedRoomName(), listed, shownBuilding()});
     });
-    connect(BtnBedList, &QPushButton::clicked, this, [this] {
-        // The building the list shows, else the selected room's.
-        const QList<BuildingId> shown = buildingsChosen();
-        const int row = LstRoom->selectedRow();
-        const BuildingId building =
-            shown.size() == 1 ? shown.first()
-            : row >= 0 ? BuildingId(LstRoom->rows()->value(row, Rooms::buildingIdColumn).toInt())
-                       : BuildingId();
-        Forms::showModal<FrmBedList>(building);
-    });
+    connect(BtnBedList, &QPushButton::clicked, this,
+            [this] { Forms::showModal<FrmBedList>(shownBuilding()); });
     connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
     connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
     m_find = new FindDialog(LstRoom, {0}, this); // 房间编号
@@ -322,6 +334,16 @@ void FrmRoom::UpdateFloors()
 QList<BuildingId> FrmRoom::buildingsChosen() const
 {
     return BuildingEntries::picked(CbxBuilding);
+}
+
+BuildingId FrmRoom::shownBuilding() const
+{
+    const QList<BuildingId> shown = buildingsChosen();
+    if (shown.size() == 1)
+        return shown.first();
+    const int row = LstRoom->selectedRow();
+    return row >= 0 ? BuildingId(LstRoom->rows()->value(row, Rooms::buildingIdColumn).toInt())
+                    : BuildingId();
 }
 
 void FrmRoom::CbxBuilding_Click()
@@ -481,18 +503,44 @@ void FrmRoom::deleteRoomClass()
     if (!typeSelected())
         return;
     const QString t = CbxRoomClass->currentText();
+    const qint16 typeId = qint16(CbxRoomClass->currentData().toInt());
+    // How much goes, said before the question: its rooms, their students, and the backup.
+    const Fallible<Occupancy::OfType> holds = Occupancy::ofType(typeId);
+    if (!holds)
+        return;
+    const QString folder = DBCtrl::backupFolderBeforeDeleting();
+    QString lead = QStringLiteral("类型[%1]有 %2 个房间,住着 %3 名学生。")
+                       .arg(t)
+                       .arg(holds->rooms)
+                       .arg(holds->students);
+    // A deletion of more than one row backs the file up first.
+    if (!folder.isEmpty() && holds->rooms + holds->students > 0)
+        lead +=
+            QStringLiteral("删除之前会先把数据库备份到 %1。").arg(QDir::toNativeSeparators(folder));
+    LblSummary->hide();
     if (!confirmed(
             QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间"
                            "和学生住宿信息!")
                 .arg(t),
-            QStringLiteral("警告 - 删除类型")))
+            QStringLiteral("警告 - 删除类型"), lead))
         return;
     const BusyCursor busy; // all its rooms and their students, then every room listed again
     DBCtrl::HeldChanges held;
-    DBCtrl::DelRoomClass(qint16(CbxRoomClass->currentData().toInt()));
+    const Outcome deleted = DBCtrl::DelRoomClass(typeId);
     UpdateRoomClass();
     UpdateRoomList();
     held.release(m_changes.id());
+    if (!deleted)
+        return; // its box said why
+    QString summary = QStringLiteral("已删除类型[%1]、它的 %2 个房间和住在其中的 %3 名学生。")
+                          .arg(t)
+                          .arg(holds->rooms)
+                          .arg(holds->students);
+    if (const QString backup = DBCtrl::lastBackupBeforeDeleting(); !backup.isEmpty())
+        summary +=
+            QStringLiteral("删除之前的数据库已备份为 %1。").arg(QDir::toNativeSeparators(backup));
+    LblSummary->setText(summary);
+    LblSummary->show();
 }
 
 void FrmRoom::dataChanged(const DBCtrl::Change &change)

@@ -84,8 +84,9 @@ FrmRoomInfo::FrmRoomInfo(RoomId room, BuildingId building) : m_room(room), m_bui
         }
     });
     connect(TxtFloor, &QLineEdit::textEdited, this, [this] { m_floorTyped = true; });
+    connect(TxtRoomNo, &QLineEdit::textEdited, this, [this] { m_numberTyped = true; });
     connect(CbxBuilding, &QComboBox::activated, this, [this] {
-        if (!m_room)
+        if (!m_room && !m_numberTyped)
             proposeNumber(); // the next number of that building
     });
     connect(BtnRoomCtrl, &QPushButton::clicked, this, [this] { BtnRoomCtrl_Click(); });

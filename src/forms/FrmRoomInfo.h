@@ -56,4 +56,6 @@ private:
     const BuildingId m_building; // where a new room goes first
     // Whether the user typed the floor; until then a new room's follows its number.
     bool m_floorTyped = false;
+    // A number the user typed is theirs: choosing a building then proposes none.
+    bool m_numberTyped = false;
 };

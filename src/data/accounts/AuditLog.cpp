@@ -28,7 +28,41 @@ std::optional<QStringList> firstRow(Value *room = nullptr)
     return texts;
 }
 
-const QString columnsWithRoom = columns + QStringLiteral(", ") + roomColumn;
+// What the program writes on a file: an entry with its room, its batch and the entry it undoes.
+const QString batchColumns = QStringLiteral(", 批次, 撤销");
+const QString columnsWithRoom = columns + QStringLiteral(", ") + roomColumn + batchColumns;
+
+// The batch of the transaction under way on a file: one past the highest there is, found at
+// its first entry.
+quint64 batchTransaction = 0;
+qint64 batchNumber = 0;
+
+bool batchOfThisTransaction(Value *batch)
+{
+    const quint64 transaction = DBCtrl::transactionNumber();
+    if (batchTransaction != transaction || !DBCtrl::inTransaction()) {
+        Recordset rows;
+        if (!DBCtrl::select(QStringLiteral("select coalesce(max(批次), 0) + 1 from 操作记录"), {},
+                            &rows))
+            return false;
+        batchNumber = rows.field(0).toInt();
+        batchTransaction = transaction;
+    }
+    *batch = Value::integer(batchNumber);
+    return true;
+}
+
+// The batch and the undone entry of an entry the program writes now, as its last two values.
+bool withBatch(QList<Value> *values)
+{
+    Value batch;
+    if (!batchOfThisTransaction(&batch))
+        return false;
+    const std::optional<UndoUnderWay> undo = currentUndo();
+    values->append(batch);
+    values->append(undo ? Value::integer(undo->entry) : Value());
+    return true;
+}
 
 bool writing = true;
 
@@ -47,7 +81,7 @@ QString fromRows(Record record, const QString &condition, const QString &before,
 {
     const Shape &shape = shapeOf(record);
     return QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), %3, %4, "
-                          "%5 from %6 where %7 order by %2")
+                          "%5, ?, ? from %6 where %7 order by %2")
         .arg(columnsWithRoom, shape.key, before, after, shape.room, shape.table, condition);
 }
 
@@ -57,7 +91,18 @@ const QString entrySql =
 
 QList<Value> who(const QString &operation, Record record)
 {
-    return {now(), Session::user(), operation, recordName(record)};
+    // The students' entries of an undo say so.
+    const std::optional<UndoUnderWay> undo = currentUndo();
+    const QString word = undo && record == Record::Student ? undo->word : operation;
+    return {now(), Session::user(), word, recordName(record)};
+}
+
+// who(), with the batch and the undone entry of a statement whose other values are bound in
+// the select list (they come before the condition's).
+bool whoWithBatch(const QString &operation, Record record, QList<Value> *values)
+{
+    *values = who(operation, record);
+    return withBatch(values);
 }
 
 Value textOrNull(const QString &text)
@@ -77,9 +122,10 @@ QString startOf(const QDate &day)
     return QDateTime(day, QTime(0, 0)).toUTC().toString(Qt::ISODate);
 }
 
-QString selectStatement(const Filter &filter, QList<Value> *params)
+QString selectStatement(const Filter &filter, QList<Value> *params, bool numbered = false)
 {
-    QString sql = QStringLiteral("select %1 from 操作记录 where 1=1").arg(columns);
+    QString sql = QStringLiteral("select %1%2 from 操作记录 where 1=1")
+                      .arg(columns, numbered ? QStringLiteral(", 编号") : QString());
     if (!filter.user.isEmpty()) {
         sql += QStringLiteral(" and 用户=?");
         params->append(filter.user);
@@ -120,9 +166,12 @@ bool deleting(Record record, const QString &column, const Value &value)
 {
     if (!programWrites())
         return true;
-    return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
+    const bool movedOut = record == Record::Student && currentMove() == Move::MoveOut;
+    QList<Value> values;
+    return whoWithBatch(movedOut ? movedOutText : deletedText, record, &values) &&
+           DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        shapeOf(record).text(), QStringLiteral("null")),
-                              who(deletedText, record) << value);
+                              values << value);
 }
 
 bool deletingStudentsOfType(qint16 typeId)
@@ -130,12 +179,15 @@ bool deletingStudentsOfType(qint16 typeId)
     if (!programWrites())
         return true;
     const Shape &shape = shapeOf(Record::Student);
-    return DBCtrl::ExecuteSQL(
-        QStringLiteral("insert into 操作记录 (%1) select ?, ?, ?, ?, cast(%2 as text), %3, null "
-                       "from %4 where 房间标识 in (select 房间标识 from 房间信息 where 房间类型=?) "
-                       "order by 房间编号, %2")
-            .arg(columns, shape.key, shape.text(), shape.table),
-        who(deletedText, Record::Student) << typeId);
+    QList<Value> values;
+    return whoWithBatch(deletedText, Record::Student, &values) &&
+           DBCtrl::ExecuteSQL(
+               QStringLiteral(
+                   "insert into 操作记录 (%1%5) select ?, ?, ?, ?, cast(%2 as text), %3, "
+                   "null, ?, ? from %4 where 房间标识 in (select 房间标识 from 房间信息 "
+                   "where 房间类型=?) order by 房间编号, %2")
+                   .arg(columns, shape.key, shape.text(), shape.table, batchColumns),
+               values << typeId);
 }
 
 bool added(Record record, const Value &key)
@@ -147,9 +199,11 @@ bool added(Record record, const QString &column, const Value &value)
 {
     if (!programWrites())
         return true;
-    return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
+    QList<Value> values;
+    return whoWithBatch(addedText, record, &values) &&
+           DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        QStringLiteral("null"), shapeOf(record).text()),
-                              who(addedText, record) << value);
+                              values << value);
 }
 
 bool added(Record record, const QList<Value> &keys)
@@ -157,20 +211,25 @@ bool added(Record record, const QList<Value> &keys)
     if (!programWrites())
         return true;
     const Shape &shape = shapeOf(record);
-    return DBCtrl::ExecuteSQL(
-        fromRows(record,
-                 QStringLiteral("%1 in (%2)").arg(shape.lookup, DBCtrl::placesFor(keys.size())),
-                 QStringLiteral("null"), shape.text()),
-        who(addedText, record) + keys);
+    QList<Value> values;
+    return whoWithBatch(addedText, record, &values) &&
+           DBCtrl::ExecuteSQL(
+               fromRows(
+                   record,
+                   QStringLiteral("%1 in (%2)").arg(shape.lookup, DBCtrl::placesFor(keys.size())),
+                   QStringLiteral("null"), shape.text()),
+               values + keys);
 }
 
 bool addedWhere(Record record, const QString &condition, const QList<Value> &bound)
 {
     if (!programWrites())
         return true;
-    return DBCtrl::ExecuteSQL(
-        fromRows(record, condition, QStringLiteral("null"), shapeOf(record).text()),
-        who(addedText, record) + bound);
+    QList<Value> values;
+    return whoWithBatch(addedText, record, &values) &&
+           DBCtrl::ExecuteSQL(
+               fromRows(record, condition, QStringLiteral("null"), shapeOf(record).text()),
+               values + bound);
 }
 
 bool beforeEdit(Record record, const Value &key, Edit *edit)
@@ -212,11 +271,16 @@ bool afterEdit(const Edit &edit)
     }
     if (was.isEmpty())
         return true;
-    return DBCtrl::ExecuteSQL(
-        QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(columnsWithRoom),
-        who(changedText, edit.record) << after->first() << was.join(QStringLiteral("; "))
-                                      << became.join(QStringLiteral("; ")) << room);
+    const bool changedRoom =
+        edit.record == Record::Student && !roomKept && currentMove() == Move::ChangeOfRoom;
+    QList<Value> values = who(changedRoom ? roomChangedText : changedText, edit.record)
+                          << after->first() << was.join(QStringLiteral("; "))
+                          << became.join(QStringLiteral("; ")) << room;
+    return withBatch(&values) &&
+           DBCtrl::ExecuteSQL(
+               QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(columnsWithRoom),
+               values);
 }
 
 bool write(Engine &db, const Entry &entry, EngineError *error)
@@ -226,11 +290,23 @@ bool write(Engine &db, const Entry &entry, EngineError *error)
     return db.execute(entrySql, entryValues(entry), nullptr, error);
 }
 
+bool writeLogin(Engine &db, const Entry &entry, EngineError *error)
+{
+    QList<Value> values = entryValues(entry);
+    values[1] = entry.key;
+    return db.execute(entrySql, values, nullptr, error);
+}
+
 bool write(const Entry &entry)
 {
     if (!programWrites())
         return true;
-    return DBCtrl::ExecuteSQL(entrySql, entryValues(entry));
+    QList<Value> values = entryValues(entry);
+    return withBatch(&values) &&
+           DBCtrl::ExecuteSQL(
+               QStringLiteral("insert into 操作记录 (%1%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(columns, batchColumns),
+               values);
 }
 
 Fallible<Recordset> list(const Filter &filter)
@@ -238,7 +314,7 @@ Fallible<Recordset> list(const Filter &filter)
     if (const Outcome allowed = Rights::check(Rights::Right::ReadLog); !allowed)
         return allowed;
     QList<Value> params;
-    const QString sql = selectStatement(filter, &params);
+    const QString sql = selectStatement(filter, &params, true);
     Recordset rows;
     if (!DBCtrl::select(sql, params, &rows))
         return DBCtrl::failure();

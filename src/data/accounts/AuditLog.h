@@ -61,6 +61,10 @@ struct Entry
     QString after;
 };
 bool write(Engine &db, const Entry &entry, EngineError *error);
+// An account's login, wrong password or lock (the entry's key the name typed, which is also
+// who it names as the user), where the program checked the password: on a file, or through a
+// server's tables' owner; a server that checks the password itself writes its own.
+bool writeLogin(Engine &db, const Entry &entry, EngineError *error);
 // The same through the data store, inside its transaction.
 bool write(const Entry &entry);
 
@@ -74,8 +78,8 @@ struct Filter
     QString key;
 };
 // The entries, newest first (in the order the database wrote them), with the columns 时间, 用户,
-// 操作, 对象, 记录, 原值, 新值, through the data store; refused (with its notice) for an
-// account that may not read it.
+// 操作, 对象, 记录, 原值, 新值 and the entry's own 编号 (for undoing it), through the data store;
+// refused (with its notice) for an account that may not read it.
 Fallible<Recordset> list(const Filter &filter);
 // The same on an engine, for the tool.
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);

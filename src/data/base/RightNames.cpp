@@ -27,6 +27,9 @@ QString whyNot(Right right)
     case Right::ChangeSettings:
         what = QStringLiteral("修改办公室设置");
         break;
+    case Right::Undo:
+        what = QStringLiteral("撤销操作");
+        break;
     case Right::SetFees:
         what = QStringLiteral("设置学期和住宿费标准");
         break;

@@ -14,6 +14,7 @@ enum class Right {
     ManageUsers,
     ReadLog,
     ChangeSettings, // what every desk of the office shares
+    Undo,           // a change undone from the log
     SetFees,        // the terms and each room type's fee
     CorrectFees,    // a correction (冲正) of a charge, a payment or a refund
     RefundFees,     // money paid back (退费)

@@ -217,3 +217,14 @@ QString isoDateText(const QDate &date)
 {
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
 }
+
+QString phoneText(const QString &typed)
+{
+    QString text = typed;
+    for (QChar &c : text) {
+        // The full-width forms of ASCII's printable characters, in their order.
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+    }
+    return text;
+}

@@ -219,6 +219,12 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
                                    "学号 from 学生信息) order by 学号"),
                     QStringLiteral("学籍号 %2 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
                     error)) &&
+           (version < Schema::studentNotesVersion ||
+            eachRow(db,
+                    QStringLiteral("select 学号 from 学生备注 where 学号 not in (select 学号 from "
+                                   "学生信息) order by 学号"),
+                    QStringLiteral("学生备注 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
+                    error)) &&
            (!inBuildings || beds(db, findings, error)) &&
            (version < Schema::serverRightsVersion || db.dialect() != Engine::Dialect::Postgres ||
             findLogGaps(db, &problems, error)) &&

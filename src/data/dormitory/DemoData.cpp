@@ -156,6 +156,23 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
         }
     }
 
+    // This academic year's two terms, and each type's fee from the first on; charging the term
+    // is left to the office, as its first try of the fees.
+    const QDate today = Clock::today();
+    const int autumn = today.month() >= 8 ? today.year() : today.year() - 1;
+    const QString year = QStringLiteral("%1-%2学年").arg(autumn).arg(autumn + 1);
+    if (!db.execute(QStringLiteral("insert into 学期 (学期编号, 学期名称, 开始日期, 结束日期) "
+                                   "values (1, ?, ?, ?), (2, ?, ?, ?)"),
+                    {year + QStringLiteral("第一学期"), isoDateText(QDate(autumn, 9, 1)),
+                     isoDateText(QDate(autumn + 1, 1, 15)), year + QStringLiteral("第二学期"),
+                     isoDateText(QDate(autumn + 1, 2, 20)), isoDateText(QDate(autumn + 1, 7, 10))},
+                    nullptr, error) ||
+        !db.execute(QStringLiteral("insert into 住宿费标准 (类型编号, 起始学期, 金额) values "
+                                   "(1, 1, 180000), (2, 1, 150000), (3, 1, 120000), "
+                                   "(4, 1, 100000), (5, 1, 80000)"),
+                    {}, nullptr, error))
+        return false;
+
     // Each student's stay, from the move-in date, in the student's building and bed.
     return Schema::openStaysForEveryStudent(db, error) &&
            db.execute(QStringLiteral("update 住宿记录 set 床位 = (select s.床位 from 学生信息 s "

@@ -31,7 +31,7 @@ struct TermStay
 {
     ChargedStay charged;
     qint16 student = 0;
-    QString name, className, typeName;
+    QString name, className, typeName, buildingName;
     qint16 roomNo = 0;
     RoomId room;
     std::optional<qint16> type;
@@ -68,7 +68,8 @@ Fallible<ChargePlan> plan(qint64 termId, const QList<qint64> &only)
     const QString last = isoDateText(result.term.last);
     QString sql = QStringLiteral(
         "select o.记录编号, coalesce(o.住宿编号, o.记录编号), o.学号, o.姓名, o.班级, o.房间编号, "
-        "o.房间标识, o.入住日期, o.迁出日期, o.类型名称, r.房间类型 from 住宿记录 o left join "
+        "o.房间标识, o.入住日期, o.迁出日期, o.类型名称, r.房间类型, o.楼栋名称 from 住宿记录 o "
+        "left join "
         "房间信息 r on r.房间标识 = o.房间标识 where coalesce(o.入住日期, '') <= ? and "
         "(o.迁出日期 is null or o.迁出日期 > ?)");
     if (!only.isEmpty())
@@ -87,6 +88,7 @@ Fallible<ChargePlan> plan(qint64 termId, const QList<qint64> &only)
         s.className = Rs.value(row, 4).toString();
         s.roomNo = qint16(Rs.value(row, 5).toInt());
         s.room = RoomId(Rs.value(row, 6).toInt());
+        s.buildingName = Rs.value(row, 11).toString();
         s.charged.start = FeeStore::dayOf(Rs.value(row, 7));
         s.charged.end = FeeStore::dayOf(Rs.value(row, 8));
         const QString recorded = Rs.value(row, 9).toString();
@@ -144,6 +146,7 @@ Fallible<ChargePlan> plan(qint64 termId, const QList<qint64> &only)
         line.className = s.className;
         line.roomNo = s.roomNo;
         line.room = s.room;
+        line.buildingName = s.buildingName;
         line.type = *s.type;
         line.typeName = s.typeName;
         // A stay that now pays for no day is named by the day it began, within the term.

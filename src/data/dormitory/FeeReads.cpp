@@ -71,7 +71,10 @@ Fallible<std::optional<Account>> account(qint64 residence)
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral(
                 "select c.费用编号, c.类别, c.起始日期, t.学期名称, c.类型名称, "
-                "c.房间编号, c.计费, c.金额, c.冲正费用, c.说明, c.登记人, c.登记时间, "
+                // The room with the building its stay was in, as the stays show it.
+                "coalesce((select o.楼栋名称 || ' ' from 住宿记录 o where o.记录编号 = "
+                "c.记录编号), '') || cast(c.房间编号 as text), c.计费, c.金额, c.冲正费用, "
+                "c.说明, c.登记人, c.登记时间, "
                 "(select count(*) from 住宿费用 k where k.冲正费用 = c.费用编号) from "
                 "住宿费用 c left join 学期 t on t.学期编号 = c.学期编号 where c.住宿编号 "
                 "= ? order by c.费用编号"),
@@ -238,7 +241,7 @@ Fallible<Rows<Owing>> owing(const OwingFilter &filter)
     // By 学号 as the student list, its accounts as they began: the list's own grouping (by
     // building, by class) is the window's, which sorts a snapshot of 30,000 rows at once
     // where a database would take three times the read to.
-    if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by a.住宿编号"), params))
+    if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by a.学号, a.住宿编号"), params))
         return DBCtrl::failure();
     return Rows<Owing>(Rs);
 }

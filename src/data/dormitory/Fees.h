@@ -113,6 +113,7 @@ struct ChargeLine
     QString name, className;
     qint16 roomNo = 0;
     RoomId room;
+    QString buildingName; // the room's building as the stay has it; empty for none
     qint16 type = 0;
     QString typeName;
     QDate from, to;

@@ -19,20 +19,39 @@ Rule rule()
     return ruleOf(OfficeSettings::value(settingKey));
 }
 
-Outcome setRule(Rule rule)
+Rule changeRule()
+{
+    return changeRuleOf(OfficeSettings::value(changeSettingKey), rule());
+}
+
+namespace {
+
+Outcome setSetting(const QString &key, Rule (*current)(), QString (*captionOf)(Rule), Rule rule)
 {
     // The change and its entry in the log together, or neither.
     return DBCtrl::inOneTransaction([&] {
         // The role as the database has it now.
         if (const Outcome allowed = Rights::check(Rights::Right::ChangeSettings); !allowed)
             return allowed;
-        const Rule before = MoveInRules::rule();
-        if (before == rule)
+        const Rule before = current();
+        if (before == rule && (key == settingKey || OfficeSettings::value(key)))
             return Outcome::done();
-        return DBCtrl::outcomeOf(OfficeSettings::setValue(settingKey, storedText(rule)) &&
+        return DBCtrl::outcomeOf(OfficeSettings::setValue(key, storedText(rule)) &&
                                  AuditLog::write({AuditLog::changedText, AuditLog::Record::Settings,
-                                                  settingKey, caption(before), caption(rule)}));
+                                                  key, captionOf(before), captionOf(rule)}));
     });
+}
+
+} // namespace
+
+Outcome setChangeRule(Rule rule)
+{
+    return setSetting(changeSettingKey, changeRule, changeCaption, rule);
+}
+
+Outcome setRule(Rule rule)
+{
+    return setSetting(settingKey, MoveInRules::rule, caption, rule);
 }
 
 bool setRule(Engine &db, Rule rule, EngineError *error)
@@ -105,7 +124,7 @@ QString askedText(const Found &found)
     return found.text + QStringLiteral("。\r\n仍要入住吗?");
 }
 
-Outcome apply(const QList<Target> &targets, Consent consent)
+Outcome apply(const QList<Target> &targets, Consent consent, Move move)
 {
     // Nothing counted (an edit that keeps the room and the sex): no rule can stand in the way,
     // and the rule is not read.
@@ -114,7 +133,7 @@ Outcome apply(const QList<Target> &targets, Consent consent)
     });
     if (consent == Consent::AppliedToTheWhole || !counted)
         return Outcome::done();
-    const Rule now = rule();
+    const Rule now = move == Move::ChangeOfRoom ? changeRule() : rule();
     if (now == Rule::Accept || (now == Rule::Ask && consent == Consent::Given))
         return Outcome::done();
     // The rooms held first: a desk moving someone into one of them meanwhile waits for this

@@ -70,6 +70,16 @@ Fallible<QHash<RoomId, qint64>> ofEveryRoom()
     return counts;
 }
 
+Fallible<OfType> ofType(qint16 typeId)
+{
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select count(*), coalesce(sum(%1), 0) from 房间信息 r "
+                                           "where r.房间类型 = ?")
+                                .arg(countIn(QStringLiteral("r"))),
+                            {typeId}))
+        return DBCtrl::failure();
+    return OfType{DBCtrl::Rs.field(0).toInt(), DBCtrl::Rs.field(1).toInt()};
+}
+
 void Occupants::add(const QString &sex)
 {
     ++all;

@@ -30,6 +30,13 @@ bool holdEveryRoom();
 Fallible<qint64> of(RoomId room);
 // Those of every room that has any, by the room.
 Fallible<QHash<RoomId, qint64>> ofEveryRoom();
+// The rooms of a type and the students living in them: what deleting the type takes.
+struct OfType
+{
+    qint64 rooms = 0;
+    qint64 students = 0;
+};
+Fallible<OfType> ofType(qint16 typeId);
 
 // The students of one room: how many, and how many of each sex.
 struct Occupants

@@ -9,6 +9,7 @@
 #include "data/dormitory/Occupancy.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Stays.h"
+#include "data/dormitory/StudentNotes.h"
 
 #include <QHash>
 #include <QMap>
@@ -170,7 +171,7 @@ bool movedInAtOnce(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
     // desk moving into it meanwhile wrote.
     return DBCtrl::inOneExchange(
                {Occupancy::holdingRooms({Room}),
-                {sql, QList<Value>{StuNo, StuName, Sex, Age, unlessBlank(Phone),
+                {sql, QList<Value>{StuNo, StuName, Sex, Age, unlessBlank(phoneText(Phone)),
                                    unlessBlank(StuClass), InDate, bed, bed, Room, StuNo, Sex, whole,
                                    MoveInRules::settingKey, ask, refuse} +
                           Stays::movedInValues(InDate)}},
@@ -183,9 +184,12 @@ bool movedInAtOnce(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
 
 Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                    qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
-                   MoveInRules::Consent consent, std::optional<qint16> Bed)
+                   MoveInRules::Consent consent, std::optional<qint16> Bed,
+                   const std::optional<QString> &notes)
 {
-    if (movedInAtOnce(StuNo, StuName, Sex, Room, Age, Phone, StuClass, InDate, consent, Bed))
+    // Notes to keep go the whole way, with the student's row.
+    if ((!notes || notes->trimmed().isEmpty()) &&
+        movedInAtOnce(StuNo, StuName, Sex, Room, Age, Phone, StuClass, InDate, consent, Bed))
         return Outcome::done();
     // The checks and the insert in one transaction: another desk cannot take the number, nor
     // delete the room, between them.
@@ -201,11 +205,13 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
         if (const Outcome rule = MoveInRules::apply({{Room, Sex, std::nullopt}}, consent); !rule)
             return rule;
         return outcomeOf(
-            changed(ExecuteSQL(addStudentSql, {StuNo, StuName, Sex, given->first().roomNo, Room,
-                                               bedValue(given->first()), Age, unlessBlank(Phone),
-                                               unlessBlank(StuClass), InDate}),
+            changed(ExecuteSQL(addStudentSql,
+                               {StuNo, StuName, Sex, given->first().roomNo, Room,
+                                bedValue(given->first()), Age, unlessBlank(phoneText(Phone)),
+                                unlessBlank(StuClass), InDate}),
                     Table::Students) &&
-            Stays::movedIn(StuNo, InDate) && AuditLog::added(AuditLog::Record::Student, StuNo));
+            Stays::movedIn(StuNo, InDate) && AuditLog::added(AuditLog::Record::Student, StuNo) &&
+            (!notes || StudentNotes::keep(StuNo, notes->trimmed())));
     });
 }
 
@@ -236,7 +242,8 @@ Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent cons
                 const Beds::Given &place = given->at(from + i);
                 numbers.append(s.StuNo);
                 params << s.StuNo << s.StuName << s.Sex << place.roomNo << s.Room << bedValue(place)
-                       << s.Age << unlessBlank(s.Phone) << unlessBlank(s.StuClass) << s.InDate;
+                       << s.Age << unlessBlank(phoneText(s.Phone)) << unlessBlank(s.StuClass)
+                       << s.InDate;
             }
             if (!ExecuteSQL(QStringLiteral("select count(*) from 学生信息 where 学号 in (%1)")
                                 .arg(placesFor(numbers.size())),
@@ -334,7 +341,7 @@ Outcome editStudent(const StudentEdit &e)
     // A blank phone or class keeps what is stored.
     if (!isBlank(e.Phone)) {
         assignments += QStringLiteral(", 电话=?");
-        params.append(e.Phone);
+        params.append(phoneText(e.Phone));
     }
     if (!isBlank(e.StuClass)) {
         assignments += QStringLiteral(", 班级=?");
@@ -351,14 +358,19 @@ Outcome editStudent(const StudentEdit &e)
 
 Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                     qint16 Age, const QString &Phone, const QString &StuClass,
-                    MoveInRules::Consent consent, std::optional<qint16> Bed)
+                    MoveInRules::Consent consent, std::optional<qint16> Bed,
+                    const std::optional<QString> &notes)
 {
     return inOneTransaction([&] {
-        return editStudent({StuNo, StuName, Sex, Room, Age, Phone, StuClass, consent, Bed});
+        const Outcome edited =
+            editStudent({StuNo, StuName, Sex, Room, Age, Phone, StuClass, consent, Bed});
+        if (!edited || !notes)
+            return edited;
+        return outcomeOf(StudentNotes::keep(StuNo, notes->trimmed()));
     });
 }
 
-Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
+Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent, MoveInRules::Move move)
 {
     return inOneTransaction([&] {
         struct Row
@@ -405,7 +417,7 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
             MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
         if (const Outcome rule = MoveInRules::apply(
                 {{second.room, first.sex, One, counted}, {first.room, second.sex, Other, counted}},
-                consent);
+                consent, move);
             !rule)
             return rule;
         // Each into the other's bed: on a file the first leaves its bed for a moment, so that
@@ -434,7 +446,7 @@ Outcome DelStuInfo(qint16 StuNo)
         return outcomeOf(
             Stays::leaving(StuNo) &&
             AuditLog::deleting(AuditLog::Record::Student, QStringLiteral("学号"), StuNo) &&
-            RegistrarNumbers::forget(StuNo) &&
+            RegistrarNumbers::forget(StuNo) && StudentNotes::forget(StuNo) &&
             changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 学号=?"), {StuNo}),
                     Table::Students));
     });
@@ -446,7 +458,7 @@ Outcome DelStuInfo(RoomId Room)
         return outcomeOf(
             Stays::leavingRoom(Room) &&
             AuditLog::deleting(AuditLog::Record::Student, QStringLiteral("房间标识"), Room) &&
-            RegistrarNumbers::forgetRoom(Room) &&
+            RegistrarNumbers::forgetRoom(Room) && StudentNotes::forgetRoom(Room) &&
             changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间标识=?"), {Room}),
                     Table::Students));
     });
@@ -669,6 +681,7 @@ Outcome DelRoomsOfType(qint16 TypeId)
         // one statement instead of a thousand.
         if (Rs.recordCount() > 0 &&
             !(AuditLog::deletingStudentsOfType(TypeId) && RegistrarNumbers::forgetType(TypeId) &&
+              StudentNotes::forgetType(TypeId) &&
               changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间标识 in (select "
                                                 "房间标识 from 房间信息 where 房间类型=?)"),
                                  {TypeId}),

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace Stays {
@@ -153,6 +154,26 @@ bool openFrom(const QString &inDate, const QString &students, const QList<Value>
 
 } // namespace
 
+namespace {
+
+std::optional<QString> &startingDay()
+{
+    static std::optional<QString> day;
+    return day;
+}
+
+} // namespace
+
+StartingOn::StartingOn(const QDate &day)
+{
+    startingDay() = isoText(day);
+}
+
+StartingOn::~StartingOn()
+{
+    startingDay().reset();
+}
+
 bool keeping()
 {
     return kept;
@@ -169,12 +190,12 @@ QString movedInWith(const QString &insertReturning)
 
 QList<Value> movedInValues(const QString &inDate)
 {
-    return opening(inDate);
+    return opening(startingDay().value_or(inDate));
 }
 
 bool movedIn(qint16 studentNo, const QString &inDate)
 {
-    return openFrom(inDate, QStringLiteral("= ?"), {Value(studentNo)});
+    return openFrom(startingDay().value_or(inDate), QStringLiteral("= ?"), {Value(studentNo)});
 }
 
 bool movedIn(const QList<Value> &studentNumbers, const QString &inDate)

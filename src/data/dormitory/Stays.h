@@ -32,6 +32,17 @@ public:
     Ending &operator=(const Ending &) = delete;
 };
 
+// While one lives, the stays that movedIn opens begin on the day given, whatever the student's
+// move-in date says: a student whose move-out was undone lives on from the day it ended.
+class StartingOn
+{
+public:
+    explicit StartingOn(const QDate &day);
+    ~StartingOn();
+    StartingOn(const StartingOn &) = delete;
+    StartingOn &operator=(const StartingOn &) = delete;
+};
+
 // What the record operations call, once each, inside their transaction, through the data
 // store (non-queries only: a cascade walks the shared result set meanwhile). False when a
 // statement failed; the data store has told it.

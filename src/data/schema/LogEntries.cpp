@@ -5,7 +5,77 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace AuditLog {
+
+namespace {
+
+std::vector<Move> &moves()
+{
+    static std::vector<Move> living;
+    return living;
+}
+
+std::optional<UndoUnderWay> &undoing()
+{
+    static std::optional<UndoUnderWay> living;
+    return living;
+}
+
+} // namespace
+
+Undoing::Undoing(qint64 entry, const QString &word)
+{
+    undoing() = UndoUnderWay{entry, word};
+}
+
+Undoing::~Undoing()
+{
+    undoing().reset();
+}
+
+std::optional<UndoUnderWay> currentUndo()
+{
+    return undoing();
+}
+
+QString undoWord(const QString &operation)
+{
+    if (operation.startsWith(undoPrefix))
+        return redoPrefix + operation.mid(undoPrefix.size());
+    if (operation.startsWith(redoPrefix))
+        return undoPrefix + operation.mid(redoPrefix.size());
+    return undoPrefix + operation;
+}
+
+Naming::Naming(Move move)
+{
+    moves().push_back(move);
+}
+
+Naming::~Naming()
+{
+    moves().pop_back();
+}
+
+Move currentMove()
+{
+    return moves().empty() ? Move::None : moves().front();
+}
+
+QString moveText(Move move)
+{
+    switch (move) {
+    case Move::MoveOut:
+        return movedOutText;
+    case Move::ChangeOfRoom:
+        return roomChangedText;
+    case Move::None:
+        break;
+    }
+    return QString();
+}
 
 QString recordName(Record record)
 {
@@ -154,7 +224,7 @@ const Shape &before(Record record)
                                QStringLiteral("学号"),
                                {{QStringLiteral("姓名"), QStringLiteral("姓名")},
                                 {QStringLiteral("性别"), QStringLiteral("性别")},
-                                {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+                                {roomLabel, QStringLiteral("cast(房间编号 as text)")},
                                 {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
                                 {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
                                 {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},

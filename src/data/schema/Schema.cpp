@@ -511,8 +511,11 @@ const QList<Table> &allTables()
           {QStringLiteral("序号"), Kind::OptionalNumber, false, QString(), serverRightsVersion},
           {QStringLiteral("数据库角色"), Kind::OptionalText, false, QString(), serverRightsVersion},
           // The room an entry of a room is about, by its identity.
-          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(),
-           roomIdentityVersion}},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(), roomIdentityVersion},
+          // The change an entry belongs to (every entry of one transaction alike), and the
+          // entry whose change this one undid; none in entries written before the log had them.
+          {QStringLiteral("批次"), Kind::OptionalNumber, false, QString(), undoVersion},
+          {QStringLiteral("撤销"), Kind::OptionalNumber, false, QString(), undoVersion}},
          accountsVersion},
         // Wrong passwords in a row for a name, on every desk, and when the last one came.
         {QStringLiteral("登录失败"),
@@ -618,6 +621,11 @@ const QList<Table> &allTables()
           {QStringLiteral("住宿编号"), Kind::Number},
           {QStringLiteral("余额"), Kind::Number}},
          feesVersion},
+        // The notes of a student, for as long as the student lives here.
+        {QStringLiteral("学生备注"),
+         {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
+          {QStringLiteral("备注"), Kind::Text}},
+         studentNotesVersion},
     };
     return all;
 }
@@ -644,6 +652,9 @@ const QList<Index> &allIndexes()
         // The log's numbers: the next entries to number, and the gaps check looks for.
         {QStringLiteral("操作记录_序号"), QStringLiteral("操作记录"), QStringLiteral("序号"),
          serverRightsVersion},
+        // A change's entries, read together to undo it.
+        {QStringLiteral("操作记录_批次"), QStringLiteral("操作记录"), QStringLiteral("批次"),
+         undoVersion},
         // A room's number is another room's no more; its students and stays by its identity.
         // Once rooms have buildings, a number is unique within its building, the rooms of no
         // building being one more.
@@ -808,6 +819,34 @@ bool roomIdentityCarryOver(Engine &db, EngineError *error)
            ServerCode::install(db, roomIdentityVersion, error);
 }
 
+// A server's log writes the new entries from now on; a file's is the program's.
+bool movesLoggedCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres ||
+           (ServerCode::install(db, movesLoggedVersion, error) &&
+            ServerCode::grantLoggedInToDesks(db, error));
+}
+
+// A server's code refuses a change of room by the rule for changes from now on.
+bool changeRuleCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres || ServerCode::install(db, changeRuleVersion, error);
+}
+
+// A server's code holds the notes to the rights and logs them; the desks' role may write them.
+bool studentNotesCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres ||
+           (ServerCode::install(db, studentNotesVersion, error) &&
+            ServerCode::grantNotesToDesks(db, error));
+}
+
+// A server's code ties each new entry to its transaction and to the entry it undoes.
+bool undoCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres || ServerCode::install(db, undoVersion, error);
+}
+
 } // namespace
 
 const QList<Version> &versions()
@@ -846,6 +885,21 @@ const QList<Version> &versions()
                         "和冲正(收据号按顺序给出,不重复)、每次住宿的账户;住宿记录加上住宿编号"
                         "一列(入住及其后调换房间的各条记录同属一次住宿),已有的按调换房间连起来"),
          feesCarryOver},
+        {movesLoggedVersion,
+         QStringLiteral("操作记录把批量退宿记为迁出、调换房间记为调换房间,并记下登录、输错口令和"
+                        "锁定(在服务器上由服务器自己记)"),
+         movesLoggedCarryOver},
+        {changeRuleVersion,
+         QStringLiteral("调换房间和对调房间按办公室设置中自己的规则(调换检查)提醒、拒绝或照常调换"
+                        "(在服务器上由服务器按它拒绝)"),
+         changeRuleCarryOver},
+        {studentNotesVersion,
+         QStringLiteral("学生备注表(学生的备注,由修改学生信息和批量入住时选定的列写入)"),
+         studentNotesCarryOver},
+        {undoVersion,
+         QStringLiteral("操作记录加上批次和撤销两列(同一次修改的记录同一批次,撤销的修改记下撤销的"
+                        "是哪条记录),由此可以从操作记录撤销一次修改;之前写的记录不能撤销"),
+         undoCarryOver},
     };
     return all;
 }

@@ -41,6 +41,18 @@ inline constexpr int buildingsVersion = roomIdentityVersion + 1;
 // account; and each stay names the residence (a move-in and the changes of room after it) its
 // fees go to.
 inline constexpr int feesVersion = buildingsVersion + 1;
+// The log names moves as moves (a batch move-out 迁出, a change of room 调换房间) and holds the
+// logins, wrong passwords and locks; on a server its own code writes them so.
+inline constexpr int movesLoggedVersion = feesVersion + 1;
+// Changes of room and swaps held to a rule of their own (调换检查); on a server its own code
+// refuses them by that rule.
+inline constexpr int changeRuleVersion = movesLoggedVersion + 1;
+// A student's notes (学生备注): what else the office keeps of a student, as the editor and the
+// intake's chosen columns give it.
+inline constexpr int studentNotesVersion = changeRuleVersion + 1;
+// The log ties the entries of one change together (批次) and says which entry a change undid
+// (撤销), so that a change can be undone from the log; on a server its own code writes both.
+inline constexpr int undoVersion = studentNotesVersion + 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number

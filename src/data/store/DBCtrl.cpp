@@ -7,6 +7,7 @@
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
+#include "data/schema/LogEntries.h"
 #include "data/schema/ServerCode.h"
 #include "data/store/Connection.h"
 
@@ -48,6 +49,9 @@ bool canWait(const QString &sql)
     return false;
 }
 
+// Counts the transactions begun, so that what is written in one can tell it from the next.
+quint64 transactionsBegun = 0;
+
 NoticeHandler &noticeHandler()
 {
     static NoticeHandler handler;
@@ -88,6 +92,7 @@ bool lostRace = false;
 bool backupsBeforeDeleting = true;
 // Set once the transaction under way has its backup: a cascade inside another needs none.
 bool backedUp = false;
+QString lastBackup;
 
 // Who is told of changes, what the transaction under way has changed, and what is held.
 struct Subscriber
@@ -167,6 +172,23 @@ bool namedWhoWorks()
     return true;
 }
 
+// The entries a server writes of the students a move moves say so: told at the start of its
+// transaction.
+bool namedTheMove()
+{
+    if (!holdsChanges() ||
+        (AuditLog::currentMove() == AuditLog::Move::None && !AuditLog::currentUndo()))
+        return true;
+    // Through the statements of the transaction, after its begin that may still be waiting.
+    const std::optional<AuditLog::UndoUnderWay> undo = AuditLog::currentUndo();
+    if (undo && !ExecuteSQL(QStringLiteral("select set_config('tarnwick.undoes', ?, true), "
+                                           "set_config('tarnwick.undo_word', ?, true)"),
+                            {QString::number(undo->entry), undo->word}))
+        return false;
+    return ExecuteSQL(QStringLiteral("select set_config('tarnwick.move', ?, true)"),
+                      {AuditLog::moveText(AuditLog::currentMove())});
+}
+
 } // namespace
 
 Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolation isolation)
@@ -180,8 +202,12 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
             waiting.append({Conn->engine()->beginWrite(isolation), {}});
         else if (!ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return failure();
+        if (!namedTheMove())
+            return failure();
         ++transactionDepth;
+        ++transactionsBegun;
         backedUp = false;
+        lastBackup.clear();
         mayRunAgain = attempt < attempts;
         lostRace = false;
         uncommitted = Change();
@@ -244,6 +270,11 @@ bool inTransaction()
     return transactionDepth > 0;
 }
 
+quint64 transactionNumber()
+{
+    return transactionsBegun;
+}
+
 // Made inside the transaction, which already holds the write lock, so that nothing can change
 // between the backup and the deletion. It reads through a connection of its own.
 Outcome backedUpBefore(const QString &countRows, const QList<Value> &params)
@@ -262,6 +293,7 @@ Outcome backedUpBefore(const QString &countRows, const QList<Value> &params)
         return lastFailure = tell(Outcome::failedBecause(
                    backupFailedText(Backups::folderOf(database)), made.outcome.text));
     backedUp = true;
+    lastBackup = made->path;
     return Outcome::done();
 }
 
@@ -322,6 +354,19 @@ QString backupFailedText(const QString &folder)
 void setBackupsBeforeDeleting(bool on)
 {
     backupsBeforeDeleting = on;
+}
+
+QString backupFolderBeforeDeleting()
+{
+    if (!backupsBeforeDeleting || !ensureOpen() || !Conn->engine() ||
+        Conn->engine()->dialect() != Engine::Dialect::Sqlite)
+        return QString();
+    return Backups::folderOf(ConnectionString::dataSource(Conn->connectionString()));
+}
+
+QString lastBackupBeforeDeleting()
+{
+    return lastBackup;
 }
 
 QString connectFailedTextFor(const QString &location, const EngineError &error)

@@ -152,6 +152,11 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps,
 // caller does the work the ordinary way, which says what stands in its way.
 bool inOneExchange(const QList<Engine::Queued> &statements, Engine::Isolation isolation,
                    const Change &changes, Recordset *rows);
+// How many transactions inOneTransaction has begun (each attempt one): what is written in one
+// transaction is told from the next by it.
+quint64 transactionNumber();
+// Whether inOneTransaction's steps are running.
+bool inTransaction();
 // Inside a transaction, before a change that deletes or replaces more than one row (counted
 // by the query): a backup of the database file as it is now, made once a transaction. A
 // failure, told, when it cannot be made; a server keeps its own backups.
@@ -159,6 +164,11 @@ Outcome backedUpBefore(const QString &countRows, const QList<Value> &params = {}
 
 // Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
 void setBackupsBeforeDeleting(bool on);
+// Where a deletion of more than one row backs the database up first: the database file's
+// backups folder; empty where none is made (a server keeps its own backups).
+QString backupFolderBeforeDeleting();
+// The backup the last transaction made before it deleted; empty when it made none.
+QString lastBackupBeforeDeleting();
 
 // The lowest number from `from` up that no row of the table has in the column, found
 // through ExecuteSQL; 32768 when every one up to 32767 is taken.

@@ -63,6 +63,35 @@ void BM_RefillStudentList(benchmark::State &state)
     state.counters["rows"] = window->LstStuInfo->model()->rowCount();
     Forms::destroyAll();
 }
+// The same refill where every room is in one of 4 buildings and every student in a bed, so
+// that the list joins each room's building and shows both columns; against the same read.
+void BM_RefillStudentListInBuildings(benchmark::State &state)
+{
+    static const QString file = [] {
+        DormitoryShape shape;
+        shape.buildings = 4;
+        shape.beds = true;
+        return makeDormitory(QStringLiteral("students-32767-in-4.mdb"), shape);
+    }();
+    useCopyOf(file);
+    FrmMain *window = showStudentList();
+    if (window->LstStuInfo->isColumnHidden(9) || window->LstStuInfo->isColumnHidden(10)) {
+        std::fprintf(stderr, "no building or bed shown\n");
+        std::exit(1);
+    }
+    timeAgainstFloor(
+        state, [window] { return refillTheStudentList(window, 32767); },
+        [] { return readEveryStudent(); }, 2);
+    state.counters["snapshot_ms"] = snapshotMilliseconds([] { auto rows = Students::living(); });
+    Forms::destroyAll();
+}
+BENCHMARK(BM_RefillStudentListInBuildings)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 // 欠费名单 of 30,000 students who all owe, from the click on "所有班级" to the list painted,
 // beside the student list refilled with the same students (its balances shown), in turns.
 void BM_OwingWindowAgainstStudentList(benchmark::State &state)

@@ -239,6 +239,32 @@ TEST_P(BuildingRegister, RoomsAndStudentsAreReadByBuildingAndFloorAndByName)
     for (const Students::Student &s : Students::living(of)->toList())
         living.append(QStringLiteral("%1 %2 %3").arg(s.number).arg(s.roomName()).arg(*s.bed));
     EXPECT_EQ(living, (QStringList{"1 1号楼 101 1", "2 1号楼 101 3", "4 301 1"}));
+
+    // A room's type and its building asked for together, and a room.
+    const struct
+    {
+        Students::Filter filter;
+        QStringList found; // 学号 and room
+    } filters[] = {
+        {{.typeName = QStringLiteral("四人间"), .buildings = {BuildingId(1)}},
+         {"1 1号楼 101", "2 1号楼 101"}},
+        {{.typeName = QStringLiteral("四人间")}, {"1 1号楼 101", "2 1号楼 101", "3 2号楼 101"}},
+        {{.typeName = QStringLiteral("单人间"), .buildings = {BuildingId()}}, {"4 301"}},
+        {{.typeName = QStringLiteral("单人间"), .buildings = {BuildingId(2)}}, {}},
+        {{.room = RoomId(4), .buildings = {BuildingId(1)}}, {}},
+        {{.notIn = RoomId(1), .buildings = {BuildingId(2), BuildingId()}},
+         {"3 2号楼 101", "4 301"}},
+    };
+    for (const auto &f : filters) {
+        QStringList found;
+        for (const Students::Student &s : Students::living(f.filter)->toList())
+            found.append(QStringLiteral("%1 %2").arg(s.number).arg(s.roomName()));
+        EXPECT_EQ(found, f.found) << f.filter.typeName.toStdString();
+    }
+    const Fallible<std::optional<Students::Student>> one = Students::withNumber(3);
+    ASSERT_TRUE(one && *one);
+    EXPECT_EQ((*one)->roomName(), QStringLiteral("2号楼 101"));
+    EXPECT_EQ((*one)->bed, std::optional<qint16>(1));
 }
 
 // On a server that keeps the rights, a desk's role as a clerk adds and changes buildings but

@@ -74,16 +74,6 @@ bool forgetType(qint16 typeId)
         {typeId});
 }
 
-bool anyKept(bool *any)
-{
-    if (!DBCtrl::ExecuteSQL(
-            QStringLiteral("select count(*) from (select 1 from 学生学籍号 limit 1) "
-                           "kept")))
-        return false;
-    *any = DBCtrl::Rs.field(0).toInt() > 0;
-    return true;
-}
-
 bool all(QHash<qint16, QString> *numbers)
 {
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 学籍号 from 学生学籍号")))

@@ -26,8 +26,6 @@ bool forget(qint16 stuNo);
 bool forgetRoom(RoomId room);
 // Before the students of every room of a type are deleted.
 bool forgetType(qint16 typeId);
-// Whether any student has a number kept: a list need not look for them when none has.
-bool anyKept(bool *any);
 // The number of every student that has one, by 学号.
 bool all(QHash<qint16, QString> *numbers);
 

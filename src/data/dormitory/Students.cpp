@@ -1,7 +1,6 @@
 #include "data/dormitory/Students.h"
 
 #include "data/base/RoomNames.h"
-#include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Rooms.h"
 #include "data/store/DBCtrl.h"
 
@@ -11,10 +10,36 @@ namespace {
 
 using DBCtrl::Rs;
 
-const QString columns = QStringLiteral(
-    "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识, s.床位, "
-    "(select b.楼栋名称 from 房间信息 r join 楼栋 b on b.楼栋标识 = r.楼栋标识 where r.房间标识 = "
-    "s.房间标识) as 楼栋");
+const QString ownColumns = QStringLiteral(
+    "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识, s.床位");
+// Each student with the building of the room (r), joined once for the whole read: a
+// subquery of each row would open and close its cursors row after row.
+const QString columns = ownColumns + QStringLiteral(", bd.楼栋名称 as 楼栋");
+const QString withRooms = QStringLiteral(
+    " from 学生信息 s left join 房间信息 r on r.房间标识 = s.房间标识 left join 楼栋 bd "
+    "on bd.楼栋标识 = r.楼栋标识");
+
+// What a list of students need not join because nobody has it: no registrar's number kept, no
+// building made (so no room is in one), no account with a balance. One statement for the three,
+// a round trip on a server.
+struct Kept
+{
+    bool registrar = false;
+    bool buildings = false;
+    bool balances = false;
+};
+bool kept(Kept *kept)
+{
+    if (!DBCtrl::ExecuteSQL(QStringLiteral(
+            "select (select count(*) from (select 1 from 学生学籍号 limit 1) g), (select count(*) "
+            "from (select 1 from 楼栋 limit 1) b), (select count(*) from (select 1 from 住宿费余额 "
+            "limit 1) f)")))
+        return false;
+    kept->registrar = Rs.value(0, 0).toInt() > 0;
+    kept->buildings = Rs.value(0, 1).toInt() > 0;
+    kept->balances = Rs.value(0, 2).toInt() > 0;
+    return true;
+}
 
 const QString everUsed =
     QStringLiteral("(select 学号 from 学生信息 union select 学号 from 住宿记录) 用过的学号");
@@ -52,24 +77,29 @@ QString Student::roomName() const
 Fallible<Rows<Student>> living(const Filter &filter)
 {
     // Each with the registrar's number, where the student has one; while none has, without.
-    bool any = false;
-    if (!RegistrarNumbers::anyKept(&any))
+    // The building and the balance likewise: while nobody has one, the list has no such column.
+    Kept any;
+    if (!kept(&any))
         return DBCtrl::failure();
-    QString sql = QStringLiteral("select ") + columns;
-    if (any)
+    // The rooms are joined where a filter asks for their type or building.
+    const bool rooms = any.buildings || !filter.typeName.isEmpty() || !filter.buildings.isEmpty();
+    const bool balances = filter.withBalances && any.balances;
+    QString sql = QStringLiteral("select ") + ownColumns;
+    if (any.buildings)
+        sql += QStringLiteral(", bd.楼栋名称 as 楼栋");
+    if (any.registrar)
         sql += QStringLiteral(", g.学籍号");
-    if (filter.withBalances)
+    if (balances)
         sql += QStringLiteral(", b.余额");
-    sql += QStringLiteral(" from 学生信息 s");
-    if (any)
+    sql += rooms ? withRooms : QStringLiteral(" from 学生信息 s");
+    if (any.registrar)
         sql += QStringLiteral(" left join 学生学籍号 g on g.学号 = s.学号");
     // Kept by 学号 for the living students: one look-up a row by the list's own key.
-    if (filter.withBalances)
+    if (balances)
         sql += QStringLiteral(" left join 住宿费余额 b on b.学号 = s.学号");
     QList<Value> params;
     if (!filter.typeName.isEmpty()) {
-        sql += QStringLiteral(" join 房间信息 r on r.房间标识 = s.房间标识 join 房间类型 t on "
-                              "t.类型编号 = r.房间类型 and t.类型名称 = ?");
+        sql += QStringLiteral(" join 房间类型 t on t.类型编号 = r.房间类型 and t.类型名称 = ?");
         params.append(filter.typeName);
     }
     sql += QStringLiteral(" where 1 = 1");
@@ -83,8 +113,7 @@ Fallible<Rows<Student>> living(const Filter &filter)
     }
     // A student of a room not known is in no building of the register.
     if (!filter.buildings.isEmpty())
-        sql += QStringLiteral(" and exists (select 1 from 房间信息 r where r.房间标识 = s.房间标识 "
-                              "and %1)")
+        sql += QStringLiteral(" and r.房间标识 is not null and %1")
                    .arg(Rooms::inBuildings(QStringLiteral("r"), filter.buildings, &params));
     // Listed by student number, as a file keeps them: a server keeps its rows in no order.
     if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by s.学号"), params))
@@ -97,7 +126,8 @@ Fallible<std::optional<Student>> withNumber(qint16 number)
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral("select ") + columns +
                 QStringLiteral(", (select g.学籍号 from 学生学籍号 g where g.学号 = "
-                               "s.学号) as 学籍号 from 学生信息 s where s.学号 = ?"),
+                               "s.学号) as 学籍号") +
+                withRooms + QStringLiteral(" where s.学号 = ?"),
             {number}))
         return DBCtrl::failure();
     if (Rs.recordCount() == 0)

@@ -117,7 +117,8 @@ TEST(RoomIdentity, TheLastReleasesFileKeepsEveryRowAndByteAndItsRoomsAndWhatName
 
     const ToolRun upgrade = runTool({QStringLiteral("upgrade"), file});
     ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
-    EXPECT_TRUE(upgrade.out.contains(QStringLiteral("从版本 5 升级到版本 6")))
+    EXPECT_TRUE(
+        upgrade.out.contains(QStringLiteral("从版本 5 升级到版本 %1").arg(Schema::newestVersion())))
         << upgrade.out.toStdString();
     EXPECT_EQ(dumpAt(file, before), was) << "every row and byte of the last release";
     const QList<Backups::Backup> backups = Backups::list(file);
@@ -139,7 +140,8 @@ TEST(RoomIdentity, TheLastReleasesFileKeepsEveryRowAndByteAndItsRoomsAndWhatName
 
     const ToolRun check = runTool({QStringLiteral("check"), file});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-    EXPECT_TRUE(check.out.contains(QStringLiteral("版本: 6"))) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("版本: %1").arg(Schema::newestVersion())))
+        << check.out.toStdString();
     EXPECT_FALSE(check.out.contains(QStringLiteral("注意")) ||
                  check.out.contains(QStringLiteral("错误")))
         << check.out.toStdString();

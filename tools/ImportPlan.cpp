@@ -46,6 +46,13 @@ bool converts(Kind kind, int type)
         return type == Jet::DateTime || isTextType(type);
     case Kind::Serial:
     case Kind::OptionalDate:
+    case Kind::OptionalId:
+    case Kind::Id:
+    case Kind::OptionalInt16:
+    case Kind::Fen:
+    case Kind::Date:
+    case Kind::Time:
+    case Kind::OptionalTime:
         break; // no table of the old files has them
     }
     return false;

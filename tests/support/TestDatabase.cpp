@@ -217,9 +217,10 @@ QStringList statementsBackTo(bool onServer, int version)
 {
     using Schema::Table;
     QStringList sql;
+    // Those that refer to others of the same version first.
     for (const Table &table : Schema::tables()) {
         if (table.since > version)
-            sql.append(QStringLiteral("drop table %1").arg(quoteIdentifier(table.name)));
+            sql.prepend(QStringLiteral("drop table %1").arg(quoteIdentifier(table.name)));
     }
     const QList<Table> &then = Schema::tablesAt(version);
     if (!onServer) {

@@ -74,6 +74,67 @@ const Shape &shapeOf(Record record)
         QStringLiteral("类型编号"),
         {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
          {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}}};
+    const auto optional = [](const QString &column) {
+        return QStringLiteral("coalesce(cast(%1 as text), '')").arg(column);
+    };
+    const QString roomId = QStringLiteral("房间标识");
+    const Field roomNo{QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")};
+    static const Shape repair{
+        QStringLiteral("报修"),
+        QStringLiteral("报修编号"),
+        {roomNo,
+         {QStringLiteral("床号"), optional(QStringLiteral("床号"))},
+         {QStringLiteral("报修类别"), QStringLiteral("报修类别")},
+         {QStringLiteral("报修内容"), optional(QStringLiteral("报修内容"))},
+         {QStringLiteral("报修人"), QStringLiteral("报修人")},
+         {QStringLiteral("学号"), optional(QStringLiteral("学号"))},
+         {QStringLiteral("报修时间"), QStringLiteral("报修时间")},
+         {QStringLiteral("状态"), QStringLiteral("状态")},
+         {QStringLiteral("完成人"), optional(QStringLiteral("完成人"))},
+         {QStringLiteral("完成时间"), optional(QStringLiteral("完成时间"))},
+         // In yuan, as it is typed: whole fen, never negative.
+         {QStringLiteral("费用"),
+          QStringLiteral("cast(费用 / 100 as text) || '.' || case when 费用 % 100 < 10 then '0' "
+                         "else '' end || cast(费用 % 100 as text)")}},
+        QStringLiteral("报修编号"),
+        roomId};
+    static const Shape inspection{QStringLiteral("卫生检查"),
+                                  QStringLiteral("检查编号"),
+                                  {{QStringLiteral("检查日期"), QStringLiteral("检查日期")},
+                                   {QStringLiteral("检查人"), QStringLiteral("检查人")},
+                                   {QStringLiteral("评分方式"), QStringLiteral("评分方式")}}};
+    static const Shape inspectionResult{
+        QStringLiteral("卫生检查结果"),
+        QStringLiteral("结果编号"),
+        {{QStringLiteral("检查编号"), QStringLiteral("cast(检查编号 as text)")},
+         roomNo,
+         {QStringLiteral("分数"), optional(QStringLiteral("分数"))},
+         {QStringLiteral("等级"), optional(QStringLiteral("等级"))},
+         {QStringLiteral("备注"), optional(QStringLiteral("备注"))}},
+        QStringLiteral("结果编号"),
+        roomId};
+    // The document's number as every list shows it, never whole.
+    static const Shape visit{QStringLiteral("访客登记"),
+                             QStringLiteral("访客编号"),
+                             {{QStringLiteral("姓名"), QStringLiteral("姓名")},
+                              {QStringLiteral("证件号码"), QStringLiteral("显示号码")},
+                              {QStringLiteral("电话"), optional(QStringLiteral("电话"))},
+                              {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+                              {QStringLiteral("学生姓名"), QStringLiteral("学生姓名")},
+                              roomNo,
+                              {QStringLiteral("来访时间"), QStringLiteral("来访时间")},
+                              {QStringLiteral("离开时间"), optional(QStringLiteral("离开时间"))}},
+                             QStringLiteral("访客编号"),
+                             roomId};
+    static const Shape lateReturn{QStringLiteral("晚归登记"),
+                                  QStringLiteral("晚归编号"),
+                                  {{QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+                                   {QStringLiteral("姓名"), QStringLiteral("姓名")},
+                                   roomNo,
+                                   {QStringLiteral("返回时间"), QStringLiteral("返回时间")},
+                                   {QStringLiteral("原因"), optional(QStringLiteral("原因"))}},
+                                  QStringLiteral("晚归编号"),
+                                  roomId};
     static const Shape none;
     switch (record) {
     case Record::Student:
@@ -82,6 +143,16 @@ const Shape &shapeOf(Record record)
         return room;
     case Record::Type:
         return type;
+    case Record::Repair:
+        return repair;
+    case Record::Inspection:
+        return inspection;
+    case Record::InspectionResult:
+        return inspectionResult;
+    case Record::Visit:
+        return visit;
+    case Record::LateReturn:
+        return lateReturn;
     case Record::User:
     case Record::Database:
     case Record::Settings:
@@ -189,16 +260,34 @@ QString recordName(Record record)
         return QStringLiteral("用户");
     case Record::Settings:
         return QStringLiteral("办公室设置");
+    case Record::Repair:
+        return QStringLiteral("报修");
+    case Record::Inspection:
+        return QStringLiteral("卫生检查");
+    case Record::InspectionResult:
+        return QStringLiteral("卫生检查结果");
+    case Record::Visit:
+        return QStringLiteral("访客登记");
+    case Record::LateReturn:
+        return QStringLiteral("晚归登记");
     case Record::Database:
         break;
     }
     return QStringLiteral("数据库");
 }
 
+const QList<Record> &records()
+{
+    static const QList<Record> all = {Record::Student, Record::Room,       Record::Type,
+                                      Record::User,    Record::Database,   Record::Settings,
+                                      Record::Repair,  Record::Inspection, Record::InspectionResult,
+                                      Record::Visit,   Record::LateReturn};
+    return all;
+}
+
 std::optional<Record> recordNamed(const QString &name)
 {
-    for (const Record record : {Record::Student, Record::Room, Record::Type, Record::User,
-                                Record::Database, Record::Settings}) {
+    for (const Record record : records()) {
         if (recordName(record) == name)
             return record;
     }

@@ -15,15 +15,31 @@
 class Engine;
 class Recordset;
 
-// The log of every change to students, rooms, room types and users: who (the session's
-// account), when (UTC, ISO 8601), which record, what it was and what it became, written in the
-// transaction of the change itself. Passwords and their hashes never go into it.
+// The log of every change to students, rooms, room types, users, the office's settings and the
+// building's registers: who (the session's account), when (UTC, ISO 8601), which record, what
+// it was and what it became, written in the transaction of the change itself. Passwords and
+// their hashes never go into it, nor a visitor's whole document number (only as lists show it).
 namespace AuditLog {
 
-enum class Record { Student, Room, Type, User, Database, Settings };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置.
+enum class Record {
+    Student,
+    Room,
+    Type,
+    User,
+    Database,
+    Settings,
+    Repair,
+    Inspection,
+    InspectionResult,
+    Visit,
+    LateReturn,
+};
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 报修,
+// 卫生检查 (a round), 卫生检查结果 (a room's result), 访客登记, 晚归登记.
 QString recordName(Record record);
 std::optional<Record> recordNamed(const QString &name);
+// Every kind, in that order, for choosing one.
+const QList<Record> &records();
 
 inline const QString addedText = QStringLiteral("添加");
 inline const QString changedText = QStringLiteral("修改");

@@ -21,7 +21,9 @@ enum class Right {
     Restore,
     ManageUsers,
     ReadLog,
-    ChangeSettings, // what every desk of the office shares
+    ChangeSettings, // what every desk of the office shares, the registers' lists among it
+    DeleteEntries,  // an entry of the building's registers
+    ReadIdNumbers,  // a visitor's whole document number
 };
 
 // By the role last read (for what a window offers).

@@ -136,10 +136,9 @@ bool longTexts(Engine &db, QStringList *found, EngineError *error)
         const QString keyShown =
             numbered ? keyName : QStringLiteral("substr(%1, 1, 20)").arg(keyName);
         for (const Schema::Column &column : table.columns) {
-            if (column.kind == Schema::Kind::Int16 || column.kind == Schema::Kind::Boolean ||
-                column.kind == Schema::Kind::PasswordHash || column.kind == Schema::Kind::Serial ||
-                column.kind == Schema::Kind::OptionalDate ||
-                column.kind == Schema::Kind::OptionalId)
+            // Only texts that a person wrote can be too long to show.
+            if (column.kind != Schema::Kind::Text && column.kind != Schema::Kind::OptionalText &&
+                column.kind != Schema::Kind::DateText)
                 continue;
             const QString name = quoteIdentifier(column.name);
             Recordset rows;

@@ -14,9 +14,12 @@ QString columnType(Kind kind, Dialect dialect)
     const bool sqlite = dialect == Dialect::Sqlite;
     switch (kind) {
     case Kind::Int16:
+    case Kind::OptionalInt16:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("smallint");
     case Kind::Serial:
     case Kind::OptionalId:
+    case Kind::Id:
+    case Kind::Fen:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("bigint");
     case Kind::Boolean:
         return sqlite ? QStringLiteral("BOOLEAN") : QStringLiteral("boolean");
@@ -25,10 +28,18 @@ QString columnType(Kind kind, Dialect dialect)
     case Kind::DateText:
     case Kind::PasswordHash:
     case Kind::OptionalDate:
+    case Kind::Date:
+    case Kind::Time:
+    case Kind::OptionalTime:
         break;
     }
     return sqlite ? QStringLiteral("TEXT") : QStringLiteral("text");
 }
+
+// The one form of a stored date, and of a stored moment (UTC), that sorts as time does.
+const QString dateGlob = QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'");
+const QString timeGlob = QStringLiteral(
+    "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]Z'");
 
 // SQLite keeps any value in any column: the checks keep numbers 16-bit, flags 0 or 1 and dates
 // in the one form that sorts. PostgreSQL's smallint and boolean need none. An INTEGER key is
@@ -46,6 +57,21 @@ QString sqliteCheck(const Column &column)
             .arg(column.name);
     if (column.kind == Kind::OptionalId)
         return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
+    if (column.kind == Kind::Id || column.kind == Kind::Fen)
+        return QStringLiteral("CHECK (typeof(%1) = 'integer')").arg(column.name);
+    if (column.kind == Kind::OptionalInt16)
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 "
+                              "AND 32767))")
+            .arg(column.name);
+    if (column.kind == Kind::Date)
+        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB %2)")
+            .arg(column.name, dateGlob);
+    if (column.kind == Kind::Time)
+        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB %2)")
+            .arg(column.name, timeGlob);
+    if (column.kind == Kind::OptionalTime)
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB %2))")
+            .arg(column.name, timeGlob);
     return QString();
 }
 
@@ -66,6 +92,12 @@ QString sqliteTextCheck(const Column &column)
     case Kind::Serial:
     case Kind::OptionalDate: // its own check keeps it text
     case Kind::OptionalId:
+    case Kind::Id:
+    case Kind::OptionalInt16:
+    case Kind::Fen:
+    case Kind::Date:
+    case Kind::Time:
+    case Kind::OptionalTime:
         break;
     }
     return QString();
@@ -112,14 +144,24 @@ QString misfit(const Column &column)
     const QString c = quoteIdentifier(column.name);
     switch (column.kind) {
     case Kind::Int16:
+    case Kind::OptionalInt16: // Null is no misfit: the condition is then Null
         return QStringLiteral("not (%1 between -32768 and 32767 and %1 = cast(%1 as integer))")
             .arg(c);
     case Kind::Boolean:
         return QStringLiteral("%1 not in (0, 1)").arg(c);
     case Kind::Serial:
+    case Kind::Id:
+    case Kind::Fen:
         return QStringLiteral("typeof(%1) <> 'integer'").arg(c);
     case Kind::OptionalId:
         return QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(c);
+    case Kind::Date:
+        return QStringLiteral("typeof(%1) <> 'text' or %1 not glob %2").arg(c, dateGlob);
+    case Kind::Time:
+        return QStringLiteral("typeof(%1) <> 'text' or %1 not glob %2").arg(c, timeGlob);
+    case Kind::OptionalTime:
+        return QStringLiteral("%1 is not null and (typeof(%1) <> 'text' or %1 not glob %2)")
+            .arg(c, timeGlob);
     case Kind::Text:
     case Kind::OptionalText:
     case Kind::DateText:
@@ -134,14 +176,21 @@ QString misfitText(Kind kind)
 {
     switch (kind) {
     case Kind::Int16:
+    case Kind::OptionalInt16:
         return QStringLiteral("不是 16 位整数");
     case Kind::Boolean:
         return QStringLiteral("不是是/否值");
     case Kind::Serial:
     case Kind::OptionalId:
+    case Kind::Id:
+    case Kind::Fen:
         return QStringLiteral("不是整数");
     case Kind::OptionalDate:
+    case Kind::Date:
         return QStringLiteral("不是 yyyy-MM-dd 形式的日期");
+    case Kind::Time:
+    case Kind::OptionalTime:
+        return QStringLiteral("不是 yyyy-MM-ddTHH:mm:ssZ 形式的时间");
     case Kind::OptionalText:
     case Kind::Text:
     case Kind::DateText:
@@ -450,6 +499,77 @@ const QList<Table> &allTables()
          {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
           {QStringLiteral("学籍号"), Kind::Text}},
          registrarNumberVersion},
+        // The building's registers. Each names its room by its identity, with the room's number
+        // as it was then, and its student by 学号 with the name as it was then: an entry stays
+        // readable after the room or the student is gone. Times are moments in UTC, entered by
+        // 登记人 (the account).
+        //
+        // Repair requests: what is broken (one of the office's kinds, and in words), who reported
+        // it when, and where it stands (待处理, 处理中, then 已完成 or 已取消): who finished it,
+        // when, and what it cost.
+        {QStringLiteral("报修"),
+         {{QStringLiteral("报修编号"), Kind::Serial, true},
+          {QStringLiteral("房间标识"), Kind::Id},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("床号"), Kind::OptionalInt16},
+          {QStringLiteral("报修类别"), Kind::Text},
+          {QStringLiteral("报修内容"), Kind::OptionalText},
+          {QStringLiteral("报修人"), Kind::Text},
+          {QStringLiteral("学号"), Kind::OptionalInt16},
+          {QStringLiteral("报修时间"), Kind::Time},
+          {QStringLiteral("状态"), Kind::Text},
+          {QStringLiteral("完成人"), Kind::OptionalText},
+          {QStringLiteral("完成时间"), Kind::OptionalTime},
+          {QStringLiteral("费用"), Kind::Fen},
+          {QStringLiteral("登记人"), Kind::Text}},
+         registersVersion},
+        // A round of hygiene inspections: the day, who inspected, and whether it gave scores
+        // (分数) or grades (等级), as the office chose then.
+        {QStringLiteral("卫生检查"),
+         {{QStringLiteral("检查编号"), Kind::Serial, true},
+          {QStringLiteral("检查日期"), Kind::Date},
+          {QStringLiteral("检查人"), Kind::Text},
+          {QStringLiteral("评分方式"), Kind::Text},
+          {QStringLiteral("登记人"), Kind::Text}},
+         registersVersion},
+        // A room's result in a round: a score of 0 to 100 or a grade, and a remark.
+        {QStringLiteral("卫生检查结果"),
+         {{QStringLiteral("结果编号"), Kind::Serial, true},
+          {QStringLiteral("检查编号"), Kind::Id, false, QStringLiteral("卫生检查.检查编号")},
+          {QStringLiteral("房间标识"), Kind::Id},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("分数"), Kind::OptionalInt16},
+          {QStringLiteral("等级"), Kind::OptionalText},
+          {QStringLiteral("备注"), Kind::OptionalText}},
+         registersVersion},
+        // The visitors' book: who came to see which student, when, and when they left. The
+        // document's number is kept whole, and beside it as every list shows it (masked).
+        {QStringLiteral("访客登记"),
+         {{QStringLiteral("访客编号"), Kind::Serial, true},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("证件号码"), Kind::Text},
+          {QStringLiteral("显示号码"), Kind::Text},
+          {QStringLiteral("电话"), Kind::OptionalText},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("学生姓名"), Kind::Text},
+          {QStringLiteral("房间标识"), Kind::Id},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("来访时间"), Kind::Time},
+          {QStringLiteral("离开时间"), Kind::OptionalTime},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("离开登记人"), Kind::OptionalText}},
+         registersVersion},
+        // Students back after the door closed: when, and why.
+        {QStringLiteral("晚归登记"),
+         {{QStringLiteral("晚归编号"), Kind::Serial, true},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("房间标识"), Kind::Id},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("返回时间"), Kind::Time},
+          {QStringLiteral("原因"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text}},
+         registersVersion},
     };
     return all;
 }
@@ -480,6 +600,31 @@ const QList<Index> &allIndexes()
          QStringLiteral("房间标识"), roomIdentityVersion},
         {QStringLiteral("住宿记录_房间标识"), QStringLiteral("住宿记录"),
          QStringLiteral("房间标识"), roomIdentityVersion},
+        // The registers by room, by time (a month, a range), the open repairs first, the
+        // visitors still inside, a student's visits and late returns.
+        {QStringLiteral("报修_房间标识"), QStringLiteral("报修"), QStringLiteral("房间标识"),
+         registersVersion},
+        {QStringLiteral("报修_报修时间"), QStringLiteral("报修"), QStringLiteral("报修时间"),
+         registersVersion},
+        {QStringLiteral("报修_完成时间"), QStringLiteral("报修"), QStringLiteral("完成时间"),
+         registersVersion},
+        {QStringLiteral("卫生检查_检查日期"), QStringLiteral("卫生检查"),
+         QStringLiteral("检查日期"), registersVersion},
+        // A room's result once a round.
+        {QStringLiteral("卫生检查结果_检查编号"), QStringLiteral("卫生检查结果"),
+         QStringLiteral("检查编号"), registersVersion, QStringLiteral("房间标识"), true},
+        {QStringLiteral("卫生检查结果_房间标识"), QStringLiteral("卫生检查结果"),
+         QStringLiteral("房间标识"), registersVersion},
+        {QStringLiteral("访客登记_来访时间"), QStringLiteral("访客登记"),
+         QStringLiteral("来访时间"), registersVersion},
+        {QStringLiteral("访客登记_离开时间"), QStringLiteral("访客登记"),
+         QStringLiteral("离开时间"), registersVersion},
+        {QStringLiteral("访客登记_学号"), QStringLiteral("访客登记"), QStringLiteral("学号"),
+         registersVersion, QStringLiteral("来访时间")},
+        {QStringLiteral("晚归登记_返回时间"), QStringLiteral("晚归登记"),
+         QStringLiteral("返回时间"), registersVersion},
+        {QStringLiteral("晚归登记_学号"), QStringLiteral("晚归登记"), QStringLiteral("学号"),
+         registersVersion, QStringLiteral("返回时间")},
     };
     return all;
 }
@@ -583,6 +728,8 @@ const QList<Version> &versions()
          QStringLiteral("房间标识(每个房间自己的标识,房间编号仍不重复);学生、住宿记录和操作记录"
                         "按房间标识指明房间,已有的按房间编号找到现在的房间"),
          linkRoomsByNumber},
+        {registersVersion,
+         QStringLiteral("报修、卫生检查(每次检查和各房间的结果)、访客登记和晚归登记四个登记表")},
     };
     return all;
 }

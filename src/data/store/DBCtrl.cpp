@@ -321,6 +321,20 @@ void CloseConn()
     Rs = Recordset();
 }
 
+Fallible<qint64> insertedKey(const QString &table, const QString &column)
+{
+    if (!ensureOpen())
+        return failure();
+    // SQLite's row number is the Serial key; a server's identity column has its own sequence,
+    // whose value this session drew last is what the insert got.
+    const bool file = Conn->engine()->dialect() == Engine::Dialect::Sqlite;
+    if (!(file ? ExecuteSQL(QStringLiteral("select last_insert_rowid()"))
+               : ExecuteSQL(QStringLiteral("select currval(pg_get_serial_sequence(?, ?))"),
+                            {quoteIdentifier(table), column})))
+        return failure();
+    return Rs.field(0).toInt();
+}
+
 Fallible<qint64> LowestFreeNumber(const QString &table, const QString &column, qint16 from)
 {
     if (!ExecuteSQL(QStringLiteral("select %1 from %2 where %1 >= %3 order by %1")

@@ -61,13 +61,18 @@ Outcome outcomeOf(bool ok);
 
 // What a change written through the data store touched, so that every window showing it can
 // refresh: the tables, and the student whose row an edit rewrote (to keep it selected).
-enum class Table : quint8 {
+enum class Table : quint16 {
     Students = 0x1,
     Rooms = 0x2,
     Types = 0x4,
     Users = 0x8,
     Settings = 0x10,
     Stays = 0x20,
+    // The building's registers.
+    Repairs = 0x40,
+    Inspections = 0x80,
+    Visits = 0x100,
+    LateReturns = 0x200,
 };
 Q_DECLARE_FLAGS(Tables, Table)
 
@@ -127,6 +132,10 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps,
 // by the query): a backup of the database file as it is now, made once a transaction. A
 // failure, told, when it cannot be made; a server keeps its own backups.
 Outcome backedUpBefore(const QString &countRows);
+
+// The key that the insert just run through ExecuteSQL gave its new row, in the table's Serial
+// column: asked on the same connection at once, before another insert (a log entry) follows.
+Fallible<qint64> insertedKey(const QString &table, const QString &column);
 
 // Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
 void setBackupsBeforeDeleting(bool on);

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "data/base/Outcome.h"
+#include "data/base/RoomId.h"
+#include "data/base/TextTable.h"
+#include "data/engine/Recordset.h"
+#include "data/engine/Value.h"
+#include "data/store/Rows.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the building's four registers (repairs, hygiene inspections, visitors, late returns)
+// share: how they keep and show times, the periods their lists are asked for, a room's
+// building, their columns as the lists, exports, printouts and the tool show them, and the
+// living student an entry is made for.
+namespace Registers {
+
+// A moment as the registers keep it (ISO 8601 in UTC: 2026-12-22T13:30:00Z), and back in the
+// desk's local time (invalid for Null or a text that is none).
+QString storedTime(const QDateTime &moment);
+QDateTime timeOf(const Value &stored);
+// As the lists show it, in the desk's local time: 2026/12/22 21:30. Empty for Null.
+QString timeText(const Value &stored);
+// A stored ISO date as the lists show it: 2026/12/22.
+QString dateText(const Value &stored);
+
+// Calendar days of the desk, both included; either end may be open (an invalid date).
+struct Period
+{
+    QDate from, to;
+
+    bool isOpen() const { return !from.isValid() && !to.isValid(); }
+    bool contains(const QDate &day) const
+    {
+        return (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
+    }
+};
+// The month of the day given.
+Period monthOf(const QDate &day);
+// The period as typed (2026-12-01, 2026/12/1, ...), either text possibly empty. False, with
+// what is wrong in the program's words, when a date cannot be read or the period ends before it
+// starts.
+bool readPeriod(const QString &from, const QString &to, Period *period, QString *message);
+// The condition that a stored moment (the column) falls in the period, its values appended:
+// from the desk's midnight of the first day to that of the day after the last.
+QString momentIn(const QString &column, const Period &period, QList<Value> *params);
+// The same for a stored ISO date.
+QString dayIn(const QString &column, const Period &period, QList<Value> *params);
+
+// The building of the room of the statement's row `room` (an alias of 房间信息), as SQL; Null
+// while rooms have no buildings. Every register filters and groups by it.
+QString buildingOf(const QString &room);
+// What a list shows for a room without a building.
+QString buildingText(const Value &stored);
+
+// A query and its values, for a list that the data store or the tool's engine runs.
+struct Query
+{
+    QString sql;
+    QList<Value> params;
+};
+
+// A column of a register's list: what it is headed, the field of the rows it shows, and how a
+// value reads there.
+struct Column
+{
+    enum class Shown { AsStored, Time, Date, Money, Building };
+    QString header;
+    QString field;
+    Shown shown = Shown::AsStored;
+    bool number = false; // a count or a number of the database: right-aligned, sorted as one
+};
+QString text(const Column &column, const Value &value);
+// The columns without the building's while no row of the snapshot has one.
+QList<Column> shownColumns(const QList<Column> &columns, const Recordset &rows);
+// A 16-bit number that may be Null.
+std::optional<qint16> optionalNumber(const Value &value);
+// Every shown cell of a row, and every row as a table (an export, a printout, the tool).
+QStringList rowTexts(const QList<Column> &columns, const Recordset &rows, int row);
+TextTable table(const QList<Column> &columns, const Recordset &rows);
+
+// The student an entry names, living here now, read inside the entry's transaction: Gone, with
+// the user's text, for a student who has moved out (or never moved in).
+struct Living
+{
+    qint16 number = 0;
+    QString name;
+    RoomId room;
+    qint16 roomNo = 0;
+};
+Fallible<Living> livingStudent(qint16 number);
+// The room an entry names, read the same way: its number; Gone, with the text, when it is gone.
+Fallible<qint16> roomStillThere(RoomId room);
+
+// A moment an entry is given (invalid: now), refused when it lies ahead (a time that has not
+// come cannot have been seen): Invalid, with the text naming the field.
+Fallible<QDateTime> pastMoment(const QDateTime &given, const QString &field);
+
+} // namespace Registers

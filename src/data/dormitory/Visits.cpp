@@ -1,0 +1,179 @@
+#include "data/dormitory/Visits.h"
+
+#include "data/accounts/Rights.h"
+#include "data/base/Clock.h"
+#include "data/base/Text.h"
+#include "data/dormitory/RegisterSettings.h"
+#include "data/store/DBCtrl.h"
+
+namespace Visits {
+
+namespace {
+
+using Registers::Column;
+using Shown = Registers::Column::Shown;
+
+} // namespace
+
+QString masked(const QString &idNumber)
+{
+    const QString number = trimSpaces(idNumber);
+    const qsizetype kept = qMin<qsizetype>(4, (number.size() - 1) / 3);
+    if (kept <= 0)
+        return QString(number.size(), QLatin1Char('*'));
+    return number.left(kept) + QString(number.size() - 2 * kept, QLatin1Char('*')) +
+           number.right(kept);
+}
+
+Visit Visit::read(const Recordset &rows, int row)
+{
+    const auto cell = [&](const QString &field) { return cellOf(rows, row, field); };
+    Visit v;
+    v.id = cell(idField).toInt();
+    v.name = cell(nameField).toString();
+    v.shownId = cell(shownIdField).toString();
+    v.phone = cell(phoneField).toString();
+    v.student = qint16(cell(studentField).toInt());
+    v.studentName = cell(studentNameField).toString();
+    v.room = RoomId(cell(roomField).toInt());
+    v.roomNo = qint16(cell(roomNoField).toInt());
+    v.building = cell(buildingField).toString();
+    v.in = Registers::timeOf(cell(inField));
+    v.out = Registers::timeOf(cell(outField));
+    v.clerk = cell(clerkField).toString();
+    v.outClerk = cell(outClerkField).toString();
+    return v;
+}
+
+const QList<Column> &columns()
+{
+    static const QList<Column> all = {
+        {QStringLiteral("编号"), idField, Shown::AsStored, true},
+        {QStringLiteral("访客姓名"), nameField},
+        {QStringLiteral("证件号码"), shownIdField},
+        {QStringLiteral("电话"), phoneField},
+        {QStringLiteral("被访学生"), studentNameField},
+        {QStringLiteral("学号"), studentField, Shown::AsStored, true},
+        {QStringLiteral("楼栋"), buildingField, Shown::Building},
+        {QStringLiteral("房间"), roomNoField, Shown::AsStored, true},
+        {QStringLiteral("来访时间"), inField, Shown::Time},
+        {QStringLiteral("离开时间"), outField, Shown::Time},
+        {QStringLiteral("登记人"), clerkField},
+        {QStringLiteral("离开登记人"), outClerkField},
+    };
+    return all;
+}
+
+QList<Column> shownColumns(const Recordset &rows)
+{
+    return Registers::shownColumns(columns(), rows);
+}
+
+Registers::Query select(const Filter &filter)
+{
+    Registers::Query query;
+    QString &sql = query.sql;
+    // The whole number is never read here.
+    sql = QStringLiteral("select v.访客编号, v.姓名, v.显示号码, v.电话, v.学号, v.学生姓名, "
+                         "v.房间标识, v.房间编号, %1 as 楼栋, v.来访时间, v.离开时间, v.登记人, "
+                         "v.离开登记人 from 访客登记 v left join 房间信息 r on r.房间标识 = "
+                         "v.房间标识 where 1 = 1")
+              .arg(Registers::buildingOf(QStringLiteral("r")));
+    if (!filter.building.isEmpty()) {
+        sql += QStringLiteral(" and %1 = ?").arg(Registers::buildingOf(QStringLiteral("r")));
+        query.params.append(filter.building);
+    }
+    if (filter.room) {
+        sql += QStringLiteral(" and v.房间标识 = ?");
+        query.params.append(filter.room);
+    }
+    sql += Registers::momentIn(QStringLiteral("v.来访时间"), filter.period, &query.params);
+    if (filter.student) {
+        sql += QStringLiteral(" and v.学号 = ?");
+        query.params.append(*filter.student);
+    }
+    if (filter.insideOnly)
+        sql += QStringLiteral(" and v.离开时间 is null");
+    if (filter.cameBefore.isValid()) {
+        sql += QStringLiteral(" and v.来访时间 < ?");
+        query.params.append(Registers::storedTime(filter.cameBefore));
+    }
+    if (filter.id) {
+        sql += QStringLiteral(" and v.访客编号 = ?");
+        query.params.append(Value::integer(filter.id));
+    }
+    sql += QStringLiteral(" order by v.来访时间 desc, v.访客编号 desc");
+    return query;
+}
+
+Fallible<Rows<Visit>> list(const Filter &filter)
+{
+    const Registers::Query query = select(filter);
+    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
+        return DBCtrl::failure();
+    return Rows<Visit>(DBCtrl::Rs);
+}
+
+Fallible<Rows<Visit>> inside()
+{
+    Filter filter;
+    filter.insideOnly = true;
+    return list(filter);
+}
+
+Fallible<Rows<Visit>> ofStudent(qint16 student)
+{
+    Filter filter;
+    filter.student = student;
+    return list(filter);
+}
+
+Fallible<std::optional<Visit>> withId(qint64 id)
+{
+    Filter filter;
+    filter.id = id;
+    const Fallible<Rows<Visit>> found = list(filter);
+    if (!found)
+        return found.outcome;
+    return found->isEmpty() ? std::nullopt : std::optional(found->at(0));
+}
+
+QDateTime lastClosing(const QTime &closing, const QDateTime &now)
+{
+    const QDateTime today(now.date(), closing);
+    return now >= today ? today : QDateTime(now.date().addDays(-1), closing);
+}
+
+QDateTime closingAfter(const QTime &closing, const QDateTime &in)
+{
+    const QDateTime that(in.date(), closing);
+    return in <= that ? that : QDateTime(in.date().addDays(1), closing);
+}
+
+Fallible<Rows<Visit>> pastClosing(const QDateTime &now)
+{
+    const Fallible<RegisterSettings::Lists> settings = RegisterSettings::read();
+    if (!settings)
+        return settings.outcome;
+    const QDateTime closed =
+        lastClosing(settings->closing, now.isValid() ? now.toLocalTime() : Clock::now());
+    // Inside, and came before the closing that has passed since.
+    Filter filter;
+    filter.insideOnly = true;
+    filter.cameBefore = closed;
+    return list(filter);
+}
+
+Fallible<QString> wholeIdNumber(qint64 visit)
+{
+    if (const Outcome allowed = Rights::check(Rights::Right::ReadIdNumbers); !allowed)
+        return allowed;
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 证件号码 from 访客登记 where 访客编号 = ?"),
+                            {Value::integer(visit)}))
+        return DBCtrl::failure();
+    if (DBCtrl::Rs.recordCount() == 0)
+        return Outcome::of(Outcome::Kind::Gone);
+    return DBCtrl::Rs.field(0).toString();
+}
+
+} // namespace Visits

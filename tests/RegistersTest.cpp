@@ -12,10 +12,12 @@
 #include "data/base/Clock.h"
 #include "data/dormitory/Inspections.h"
 #include "data/dormitory/LateReturns.h"
+#include "data/dormitory/MonthReport.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RegisterSettings.h"
 #include "data/dormitory/Repairs.h"
 #include "data/dormitory/Visits.h"
+#include "data/store/Connection.h"
 #include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
@@ -542,4 +544,74 @@ TEST_P(BuildingRegisters, AStudentsLateReturnsAreCountedForTheTermAndThoseOverTh
     EXPECT_EQ(overTwo->at(1).student, 2);
     EXPECT_EQ(Registers::table(LateReturns::frequentColumns(), overTwo->snapshot()).rows.at(1),
               (QStringList{"2", "李四", "未分楼栋", "101", "3", "2026/12/4 23:00"}));
+}
+
+TEST_P(BuildingRegisters, TheMonthReportSumsEachRegisterOfTheMonth)
+{
+    TestDatabase db(standardSeed());
+    const Clock::SetFor evening(at(22, 23));
+    // Repairs: two opened in December, one of them finished after 30 hours for ¥120; one opened
+    // in November and finished in December after 48 hours; one of November only.
+    const qint64 water = AddRepair(repairOf(101, QStringLiteral("水电"), at(20, 8))).value;
+    ASSERT_TRUE(AddRepair(repairOf(102, QStringLiteral("水电"), at(21, 8))));
+    const qint64 door = AddRepair(repairOf(201, QStringLiteral("门窗"),
+                                           QDateTime(QDate(2026, 11, 30), QTime(12, 0))))
+                            .value;
+    ASSERT_TRUE(AddRepair(
+        repairOf(201, QStringLiteral("网络"), QDateTime(QDate(2026, 11, 2), QTime(12, 0)))));
+    for (const qint64 id : {water, door})
+        ASSERT_TRUE(MoveRepair(id, State::InHand));
+    ASSERT_TRUE(
+        MoveRepair(water, State::Done, QStringLiteral("李师傅"), Money::fen(12000), at(21, 14)));
+    ASSERT_TRUE(MoveRepair(door, State::Done, QStringLiteral("李师傅"), Money(), at(2, 12)));
+    // Inspections: one round of scores in December.
+    ASSERT_TRUE(AddInspection(
+        QDate(2026, 12, 5), QStringLiteral("赵老师"),
+        {{roomNo(101), 90, QString(), QString()}, {roomNo(102), 50, QString(), QString()}}));
+    // Visitors: one left in time, one left after 22:00, one still inside since 21:00.
+    const qint64 early = VisitIn(visitor(1, at(22, 18))).value;
+    const qint64 late = VisitIn(visitor(2, at(22, 20))).value;
+    ASSERT_TRUE(VisitIn(visitor(1, at(22, 21))));
+    ASSERT_TRUE(VisitOut(early, at(22, 19)));
+    ASSERT_TRUE(VisitOut(late, at(22, 22, 30)));
+    // Late returns: student 2 four times this term.
+    for (const int day : {1, 8, 15})
+        ASSERT_TRUE(AddLateReturn({2, at(day, 23), QString()}));
+    ASSERT_TRUE(AddLateReturn({2, QDateTime(QDate(2026, 11, 1), QTime(23, 0)), QString()}));
+
+    MonthReport report;
+    ASSERT_TRUE(report.compute(QDate(2026, 12, 22), at(22, 23)));
+    EXPECT_EQ(report.title(), QStringLiteral("2026年12月月报"));
+    const auto rowsOf = [](const TextTable &table) {
+        QStringList rows;
+        for (const QStringList &row : table.rows)
+            rows.append(row.join(u'|'));
+        return rows;
+    };
+    EXPECT_EQ(rowsOf(report.repairTable()),
+              (QStringList{"未分楼栋|水电|2|1|30.0|¥120.00", "未分楼栋|门窗|0|1|48.0|¥0.00",
+                           "合计||2|2|39.0|¥120.00"}));
+    EXPECT_EQ(rowsOf(report.inspectionTable()),
+              (QStringList{"未分楼栋|1|2|70.0|50|0|0|0|0|1", "合计|1|2|70.0|50|0|0|0|0|1"}));
+    EXPECT_EQ(rowsOf(report.visitTable()), (QStringList{"未分楼栋|3|2|2|1", "合计|3|2|2|1"}));
+    EXPECT_EQ(rowsOf(report.lateTable()), (QStringList{"未分楼栋|3|1|1", "合计|3|1|1"}));
+    const QStringList attention = rowsOf(report.attentionTable());
+    ASSERT_EQ(attention.size(), 2);
+    EXPECT_TRUE(attention.at(0).startsWith(QStringLiteral("访客逾时未离开|未分楼栋|101|1|张三|访客 "
+                                                          "王访客(3301**********1234)2026/12/22 "
+                                                          "21:00 来访")))
+        << attention.at(0).toStdString();
+    EXPECT_TRUE(attention.at(1).startsWith(QStringLiteral("晚归超过上限|未分楼栋|101|2|李四|"
+                                                          "2026/8/1-2026/12/31 本学期晚归 4 次"
+                                                          "(上限 3 次)")))
+        << attention.at(1).toStdString();
+    // The same figures read through an engine, as the tool reads them.
+    EngineError error;
+    const std::shared_ptr<Engine> desk = openDatabase(db.path(), &error);
+    ASSERT_NE(desk, nullptr);
+    MonthReport direct;
+    ASSERT_TRUE(direct.compute(QDate(2026, 12, 1), at(22, 23), *desk, &error))
+        << error.message().toStdString();
+    EXPECT_EQ(rowsOf(direct.repairTable()), rowsOf(report.repairTable()));
+    EXPECT_EQ(direct.sections().size(), 5);
 }

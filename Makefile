@@ -9,7 +9,8 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev libsodi
             xvfb xauth mdbtools-dev libpq-dev postgresql-15 librsvg2-bin dpkg-dev desktop-file-utils appstream \
             groff-base x11-utils xdotool hicolor-icon-theme libxlsxwriter-dev qt6-charts-dev \
             libqt6opengl6-dev python3-openpyxl poppler-utils fonts-droid-fallback lintian sqlite3 \
-            libxcb1-dev python3-fonttools libzip-dev libfreexl-dev python3-xlwt
+            libxcb1-dev python3-fonttools libzip-dev libfreexl-dev python3-xlwt libexpat1-dev fonts-dejavu-core \
+            dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libfontconfig-dev
 # Where `make install` puts the program; DESTDIR=... stages it for a package of one's own.
 PREFIX := /usr/local
 

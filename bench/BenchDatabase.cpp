@@ -206,6 +206,11 @@ void timeMoveInsBesideTheirLogEntries(benchmark::State &state, const std::functi
             // Which comes first alternates too: with, without, without, with, ...
             const bool writing = (block % 2 == 0) == (block % 4 < 2);
             AuditLog::setWriting(writing);
+            // A server writes its entries itself: without them, its trigger is off.
+            if (DBCtrl::engine() && AuditLog::keptByDatabase(*DBCtrl::engine()))
+                DBCtrl::ExecuteSQL(
+                    QStringLiteral("alter table 学生信息 %1 trigger tarnwick_log_insert")
+                        .arg(writing ? QStringLiteral("enable") : QStringLiteral("disable")));
             QElapsedTimer timer;
             timer.start();
             for (int i = 0; i < 50; ++i) {

@@ -2,7 +2,7 @@
 #include "common/ApplicationSetup.h"
 #include "common/Forms.h"
 #include "common/MessageBox.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/store/DBCtrl.h"
 
@@ -32,7 +32,10 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+            // A benchmark of one repetition (which takes its own medians of rounds inside)
+            // has no aggregate: its one run is its figure.
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!single && (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median"))
                 continue;
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
@@ -57,7 +60,7 @@ const struct
     double goal;
 } goals[] = {
     {"start to the login window mapped / minimal Qt program", "BM_StartToLoginWindow", "ratio",
-     1.3},
+     1.2},
     {"peak RSS at the login window / minimal Qt program", "BM_StartToLoginWindow", "rss_ratio",
      1.25},
     {"read of every field, 1,000 students / sqlite3 loop", "BM_ReadEveryField/1000", "ratio", 1.15},
@@ -71,7 +74,7 @@ const struct
     {"server read, 1,000 students / libpq", "BM_ServerReadEveryField/1000", "ratio", 1.3},
     {"server read, 8,000 students / libpq", "BM_ServerReadEveryField/8000", "ratio", 1.3},
     {"server read, 32,767 students / libpq", "BM_ServerReadEveryField/32767", "ratio", 1.3},
-    {"tarnwick-db backup / sqlite3 .backup", "BM_ToolBackup", "ratio", 1.5},
+    {"tarnwick-db backup / sqlite3 .backup", "BM_ToolBackup", "ratio", 1.3},
     {"type deletion with its backup / bare backup + fsync + deletes", "BM_DeleteTypeWithBackup",
      "ratio", 1.2},
     {"tarnwick-db report, whole process (ms)", "BM_ToolReport", "", 25},
@@ -89,6 +92,16 @@ const struct
     {"writing 3,000 students with their stays, file (ms)", "BM_Write3000StudentsToAFile", "", 1000},
     {"writing 3,000 students with their stays, server (ms)", "BM_ServerWrite3000Students", "",
      3000},
+    {"tarnwick-db export stays .csv, 100,000 / sqlite3 -csv", "BM_ToolStaysCsvAgainstSqlite3",
+     "ratio", 1.5},
+    {"tarnwick-db export stays .xlsx, 100,000 / libxlsxwriter constant_memory",
+     "BM_ToolStaysXlsxAgainstLibxlsxwriter", "ratio", 1.2},
+    {"tarnwick-db history --room / sqlite3 -column", "BM_ToolHistoryByRoomAgainstSqlite3", "ratio",
+     1.2},
+    {"tarnwick-db history --from --to, a month / sqlite3 -column",
+     "BM_ToolHistoryByMonthAgainstSqlite3", "ratio", 1.2},
+    {"tarnwick-db intake, 3,000 rows / expat + the same inserts", "BM_ToolIntake3000AgainstExpat",
+     "ratio", 1.5},
 };
 
 // Ratios between two benchmarks of their own.
@@ -137,6 +150,16 @@ void printSummary(const MedianReporter &reporter)
                     counters.at("chinese_ms"), counters.at("chinese_ms") / counters.at("floor_ms"),
                     counters.at("chinese_rss_mb"),
                     counters.at("chinese_rss_mb") / counters.at("floor_rss_mb"));
+    }
+    // The exports' memory, which must not grow with the rows.
+    for (const char *name :
+         {"BM_ToolStaysCsvAgainstSqlite3", "BM_ToolStaysXlsxAgainstLibxlsxwriter"}) {
+        const auto found = reporter.medians.find(name);
+        if (found != reporter.medians.end())
+            std::printf(
+                "%s: peak memory %.1f MB at 25,000 stays, %.1f MB at 100,000 (floor %.1f MB)\n",
+                name, found->second.counters.at("rss_mb_25000"),
+                found->second.counters.at("rss_mb"), found->second.counters.at("floor_rss_mb"));
     }
     for (const auto &ratio : ratios) {
         const auto measured = reporter.medians.find(ratio.measured);

@@ -1,11 +1,13 @@
 // The exports of the 32,767 students against their floors, each pair in the same run,
 // alternating round by round, medians of 9 rounds and their ratio:
 //   .xlsx: the export of the student list's cells against libxlsxwriter writing the same
-//          cells, given ready as UTF-8 texts and numbers;
+//          cells, given ready as UTF-8 texts, numbers and dates, in its constant-memory mode
+//          (row by row, texts inline, as Tarnwick writes);
 //   .csv:  `tarnwick-db export DB students OUT.csv` against `sqlite3 -csv DB "select ..."`
-//          writing the same rows, both as whole processes.
+//          writing the same rows and columns (学籍号 included), both as whole processes.
 
 #include "BenchDatabase.h"
+#include "Floor.h"
 
 #include "common/Forms.h"
 #include "common/ListExport.h"
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -40,12 +43,6 @@ QString dormitory()
 {
     static const QString path = makeDormitory(QStringLiteral("export-32767.mdb"), {});
     return path;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // CPU time of this process and of the children it waited for, in milliseconds.
@@ -140,6 +137,8 @@ struct ReadyCells
     std::vector<std::string> texts; // row-major, empty for an empty cell
     std::vector<double> numbers;
     std::vector<char> isNumber;
+    std::vector<lxw_datetime> dates;
+    std::vector<char> isDate;
     int columns = 0;
     int rows = 0;
 };
@@ -150,28 +149,39 @@ ReadyCells ready(const TextTable &table)
     cells.columns = int(table.headers.size());
     cells.rows = int(table.rows.size()) + 1;
     const QList<ColumnKind> kinds = ColumnKind::of(table);
-    auto add = [&](const QString &text, bool number) {
+    auto add = [&](const QString &text, bool number, bool date) {
+        const QDate day = date ? QDate::fromString(text, QStringLiteral("yyyy/M/d")) : QDate();
         cells.texts.push_back(text.toStdString());
         cells.numbers.push_back(number ? ColumnKind::valueOf(text) : 0);
         cells.isNumber.push_back(number ? 1 : 0);
+        cells.dates.push_back({day.year(), day.month(), day.day(), 0, 0, 0});
+        cells.isDate.push_back(day.isValid() ? 1 : 0);
     };
     for (const QString &header : table.headers)
-        add(header, false);
+        add(header, false, false);
     for (const QStringList &row : table.rows) {
         for (int c = 0; c < cells.columns; ++c)
-            add(row.value(c), kinds.at(c).number && ColumnKind::isPlainNumber(row.value(c)));
+            add(row.value(c), kinds.at(c).number && ColumnKind::isPlainNumber(row.value(c)),
+                table.isDateColumn(c));
     }
     return cells;
 }
 
 void writeWithLibxlsxwriter(const ReadyCells &cells, const QByteArray &path)
 {
-    lxw_workbook *workbook = workbook_new(path.constData());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format *date = workbook_add_format(workbook);
+    format_set_num_format(date, "yyyy/m/d");
     for (int r = 0; r < cells.rows; ++r) {
         for (int c = 0; c < cells.columns; ++c) {
             const size_t i = size_t(r) * size_t(cells.columns) + size_t(c);
-            if (cells.isNumber[i])
+            if (cells.isDate[i]) {
+                lxw_datetime day = cells.dates[i];
+                worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(c), &day, date);
+            } else if (cells.isNumber[i])
                 worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cells.numbers[i],
                                        nullptr);
             else if (!cells.texts[i].empty())
@@ -236,8 +246,9 @@ void BM_CsvExportAgainstSqlite3(benchmark::State &state)
     const QString ours = programDirectory() + QStringLiteral("/学生名单.csv");
     const QString floor = programDirectory() + QStringLiteral("/floor.csv");
     // The rows and columns the tool writes.
-    const QString select = QStringLiteral("select 学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, "
-                                          "日期 from 学生信息 order by 学号");
+    const QString select = QStringLiteral(
+        "select s.学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期, r.学籍号 from 学生信息 s "
+        "left join 学生学籍号 r on r.学号 = s.学号 order by s.学号");
     sideBySide(
         state,
         [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace benchmark {
 class State;
@@ -17,6 +18,9 @@ class State;
 using TimedWork = std::function<double()>;
 void timeAgainstFloor(benchmark::State &state, const TimedWork &figure, const TimedWork &floor,
                       int batch = 1);
+
+// The middle of the values (the upper one of an even count); 0 for none.
+double median(std::vector<double> values);
 
 // Milliseconds the work takes.
 double millisecondsOf(const std::function<void()> &work);

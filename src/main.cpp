@@ -6,7 +6,10 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
+#include <thread>
 
 int main(int argc, char **argv)
 {
@@ -26,7 +29,12 @@ int main(int argc, char **argv)
     case ProgramOptions::Kind::Run:
         break;
     }
+    // Reading fontconfig's configuration and font list is a third of the start, and nothing
+    // needs it until the first font is set up: it runs while the application connects to the
+    // screen.
+    std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
+    fonts.join();
     setupApplication(app);
     // --database LOCATION: a file, or a PostgreSQL server for an office with several desks.
     if (!options.database.isEmpty())

@@ -6,8 +6,9 @@
 #include "support/SpreadsheetReader.h"
 
 #include "common/ReportView.h"
-#include "data/accounts/Password.h"
-#include "data/accounts/Session.h"
+#include "data/accounts/AuditLog.h"
+#include "data/base/Password.h"
+#include "data/base/Session.h"
 #include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmLog.h"
@@ -188,6 +189,23 @@ TEST_F(Accounts, FiveWrongPasswordsInARowMakeTheNameWaitOnTheNextRunAndEveryDesk
     attempt(QStringLiteral("小王"), QStringLiteral("pw"));
     EXPECT_TRUE(Forms::isLoaded<Form1>());
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 登录失败")), QStringLiteral("0"));
+}
+
+TEST_F(Accounts, ADeskClockEarlierThanTheLastWrongPasswordIsToldAndNothingIsChecked)
+{
+    // Five wrong passwords in a row, the last written by a desk whose clock was ahead.
+    db.exec(QStringLiteral("insert into 登录失败 values ('小王', 5, '2999-01-01T00:00:00Z')"));
+    attempt(QStringLiteral("小王"), QStringLiteral("pw"));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts().first(),
+              QStringLiteral("口令连续输错的次数太多,而本机的时钟早于上次输错的时间(%1),请先把"
+                             "时钟调对再登录!")
+                  .arg(AuditLog::timeText(Value(QStringLiteral("2999-01-01T00:00:00Z")))));
+    EXPECT_EQ(boxes.boxes.first().title, QStringLiteral("提示"));
+    EXPECT_FALSE(Forms::isLoaded<Form1>());
+    EXPECT_EQ(Forms::find<frmLogin>()->failedAttempts(), 0) << "not counted";
+    EXPECT_EQ(db.scalar(QStringLiteral("select 次数 || 最后失败 from 登录失败")),
+              QStringLiteral("52999-01-01T00:00:00Z"));
 }
 
 TEST_F(Accounts, TheUsersWindowAddsChangesAndRemovesUsersByTheRules)

@@ -35,13 +35,15 @@ TEST_F(ProgramIdentity, TheTaskBarFindsTheMenuEntryThatIsInstalled)
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=tarnwick\n")));
 }
 
+// The icon comes once the first window is on screen.
 TEST_F(ProgramIdentity, EveryWindowShowsTheProgramsIconInEverySize)
 {
+    const QList<QWidget *> windows = {Forms::show<frmLogin>(), Forms::show<Form1>(),
+                                      Forms::show<关于>(), Forms::show<FrmMain>()};
+    settle();
     const QIcon icon = QGuiApplication::windowIcon();
     for (const QSize size : {QSize(64, 64), QSize(256, 256)})
         EXPECT_TRUE(icon.availableSizes().contains(size)) << size.width();
-    const QList<QWidget *> windows = {Forms::show<frmLogin>(), Forms::show<Form1>(),
-                                      Forms::show<关于>(), Forms::show<FrmMain>()};
     for (QWidget *window : windows) {
         SCOPED_TRACE(window->objectName().toStdString());
         ASSERT_NE(window->windowHandle(), nullptr);

@@ -8,7 +8,7 @@
 #include "support/TestDatabase.h"
 
 #include "data/accounts/AuditLog.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/dormitory/MoveInRules.h"
 #include "data/files/Backups.h"
 #include "data/store/DBCtrl.h"
@@ -159,6 +159,27 @@ TEST_P(AuditLogs, TheEntryIsWrittenWithTheChangeOrNeither)
     EXPECT_FALSE(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), roomNo(201), 18,
                             QString(), QString(), QStringLiteral("2026/12/22")));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录")), QStringLiteral("0"));
+}
+
+// An entry of a room names the room by its identity, whether the program writes it (a file)
+// or the server's own log does; the other entries name none.
+TEST_P(AuditLogs, AnEntryOfARoomNamesItsRoomByItsIdentity)
+{
+    TestDatabase db(standardSeed());
+    NoticeRecorder notices;
+    ASSERT_TRUE(AddRoomInfo(103, 2, QStringLiteral("女"), true));
+    const RoomId room = roomNo(103);
+    ASSERT_TRUE(room);
+    ASSERT_TRUE(EditRoomInfo(room, 2, QStringLiteral("女"), false));
+    ASSERT_TRUE(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("女"), roomNo(201), 18,
+                           QString(), QString(), QStringLiteral("2026/12/22")));
+    ASSERT_TRUE(DelRoomInfo(room));
+    const QString identity = QString::number(room.value());
+    EXPECT_EQ(db.rows(QStringLiteral("select 操作, 对象, 记录, coalesce(cast(房间标识 as text), "
+                                     "'-') from 操作记录 order by 编号")),
+              (QStringList{"添加|房间|103|" + identity, "修改|房间|103|" + identity,
+                           "添加|学生|10|-", "删除|房间|103|" + identity}));
+    EXPECT_TRUE(notices.notices.isEmpty()) << notices.texts().join(u'\n').toStdString();
 }
 
 TEST_P(AuditLogs, ABatchInOneTransactionLogsEveryStudentItMovesIn)

@@ -382,6 +382,61 @@ TEST_F(IntakeWindow, ASheetIsPreviewedPutRightAndBroughtInWhole)
     EXPECT_EQ(students->LstStuInfo->selectedRow(), 4);
 }
 
+// An .xls read in the window's own program (in a child process, its rich texts too).
+TEST_F(IntakeWindow, AnXlsComesInAsItsCellsSay)
+{
+    FrmIntake *window = openIntake(makeSheets(db.directory(), {QStringLiteral("rich.xls")}));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Name), QStringList{"王小明"});
+}
+
+TEST_F(IntakeWindow, HiddenRowsAreMarkedAndCanBeLeftOut)
+{
+    FrmIntake *window =
+        openIntake(makeSheets(db.directory(), {QStringLiteral("hidden-rows.xlsx")}));
+    window->ChkAllocate->setChecked(true);
+    QStringList rows = listed(window->LstPreview);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("是|3(隐藏)|"))) << rows[1].toStdString();
+    EXPECT_TRUE(window->LblSummary->text().contains(QStringLiteral("其中 1 行在表中是隐藏的")));
+    ASSERT_TRUE(window->BtnLeaveOutHidden->isEnabled());
+    QTest::mouseClick(window->BtnLeaveOutHidden, Qt::LeftButton);
+    rows = listed(window->LstPreview);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("是|2|")));
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("否|3(隐藏)|"))) << rows[1].toStdString();
+    EXPECT_FALSE(window->BtnLeaveOutHidden->isEnabled());
+}
+
+// The columns chosen for a sheet that came in are chosen again for the next one with the same
+// headers; a sheet without students names the others.
+TEST_F(IntakeWindow, TheChosenColumnsAreTakenAgainForTheSameHeaders)
+{
+    const QString file = makeSheets(db.directory(), {QStringLiteral("two-sheets.xlsx")});
+    FrmIntake *window = openIntake(file);
+    EXPECT_TRUE(window->LblSummary->text().contains(
+        QStringLiteral("文件中还有工作表: 新生。请在\"工作表\"中选择。")))
+        << window->LblSummary->text().toStdString();
+    boxes.clear();
+    choose(window->CbxSheet, QStringLiteral("新生"));
+    settle();
+    EXPECT_TRUE(window->LblSummary->text().contains(QStringLiteral("请在\"各列对应\"中选择")));
+    choose(window->CbxColumns[int(Intake::Field::StudentNo)], QStringLiteral("A 编号"));
+    // The note under the table and the row of a missing room left out, the hidden one too.
+    QTest::mouseClick(window->BtnLeaveOut, Qt::LeftButton);
+    QTest::mouseClick(window->BtnLeaveOutHidden, Qt::LeftButton);
+    ASSERT_TRUE(window->BtnIntake->isEnabled()) << window->LblSummary->text().toStdString();
+    QTest::mouseClick(window->BtnIntake, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(boxes.texts().value(1).startsWith(QStringLiteral("已入住 2 名学生。")))
+        << boxes.texts().join(u' ').toStdString();
+
+    window->openSheet(file, 1);
+    EXPECT_EQ(window->CbxColumns[int(Intake::Field::StudentNo)]->currentText(),
+              QStringLiteral("A 编号"));
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Problems).value(0),
+              QStringLiteral("学号[60]已有学生住宿(甲)"));
+}
+
 TEST_F(IntakeWindow, RowsWithProblemsAreLeftOutAndTheMappingCanBeChanged)
 {
     FrmIntake *window = openIntake(csv(QStringLiteral("学号,姓名,性别,电话,房间编号\n"
@@ -444,6 +499,7 @@ TEST_F(IntakeWindow, WhatIsNoSheetIsToldAndTheTemplateCanBeSaved)
     EXPECT_EQ(window->LblHeader->text(), QStringLiteral("表头在第 1 行"));
     for (const QComboBox *box : std::as_const(window->CbxColumns)) {
         const bool inTemplate = box->objectName() != QLatin1String("CbxBirthDate") &&
+                                box->objectName() != QLatin1String("CbxIdNumber") &&
                                 box->objectName() != QLatin1String("CbxInDate");
         EXPECT_EQ(box->currentIndex() > 0, inTemplate) << box->objectName().toStdString();
     }

@@ -61,6 +61,9 @@ TEST(CommandLine, EveryMalformedCommandLineSaysWhatIsWrongExits2AndTouchesNothin
         {{QStringLiteral("restore"), file}, QStringLiteral("restore 缺少参数 LOCATION")},
         {{QStringLiteral("restore"), file, other, QStringLiteral("--allow-partial")},
          QStringLiteral("restore 不接受选项 --allow-partial")},
+        {{QStringLiteral("moveout"), file}, QStringLiteral("moveout 缺少选项 --class NAME")},
+        {{QStringLiteral("moveout"), file, QStringLiteral("--dry-run")},
+         QStringLiteral("moveout 缺少选项 --class NAME")},
         // Names the system cannot take, with what is added beside them, or not at all.
         {{QStringLiteral("init"), dir.filePath(QString(240, QLatin1Char('a')))},
          QStringLiteral("名字太长(240 个字节)")},
@@ -81,10 +84,24 @@ TEST(CommandLine, EveryMalformedCommandLineSaysWhatIsWrongExits2AndTouchesNothin
         const ToolRun run = runTool(c.args, "pw\n");
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        const QStringList lines = run.err.split(QLatin1Char('\n'));
+        // What is wrong, the command's own usage line, and where the rest is: not the whole
+        // usage.
+        const QStringList lines = run.err.trimmed().split(QLatin1Char('\n'));
         EXPECT_TRUE(lines.first().contains(c.says)) << run.err.toStdString();
-        EXPECT_EQ(lines.value(1), QStringLiteral("用法 / usage:")) << "the usage follows";
-        EXPECT_TRUE(run.err.contains(QStringLiteral("tarnwick-db import OLD.mdb NEW")));
+        const QString command = c.args.value(0);
+        const bool named = !command.isEmpty() && !command.startsWith(QLatin1Char('-')) &&
+                           command != QLatin1String("frobnicate");
+        if (named) {
+            ASSERT_EQ(lines.size(), 3) << run.err.toStdString();
+            EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("用法 / usage: tarnwick-db ") +
+                                               command + QLatin1Char(' ')))
+                << run.err.toStdString();
+            EXPECT_EQ(lines.at(2),
+                      QStringLiteral("详见 / more: tarnwick-db %1 --help").arg(command));
+        } else {
+            ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
+            EXPECT_EQ(lines.at(1), QStringLiteral("详见 / more: tarnwick-db --help"));
+        }
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
@@ -94,13 +111,46 @@ TEST(CommandLine, EveryMalformedCommandLineSaysWhatIsWrongExits2AndTouchesNothin
 TEST(CommandLine, HelpAndVersionSucceed)
 {
     for (const QStringList &args :
-         {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("-h")},
-          QStringList{QStringLiteral("check"), QStringLiteral("--help")}}) {
+         {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("-h")}}) {
         const ToolRun run = runTool(args);
         EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
         EXPECT_TRUE(run.out.startsWith(QStringLiteral("用法 / usage:"))) << run.out.toStdString();
-        for (const char *command : {"init", "demo", "passwd", "check", "import"})
+        for (const char *command : {"init", "demo", "passwd", "check", "import", "moveout"})
             EXPECT_TRUE(run.out.contains(QStringLiteral("tarnwick-db ") + QLatin1String(command)));
+        EXPECT_TRUE(run.out.contains(QStringLiteral("tarnwick-db moveout LOCATION --class NAME "
+                                                    "[--dry-run]\n")))
+            << "a required option is no option in brackets";
+        EXPECT_TRUE(run.err.isEmpty());
+    }
+    // A command's --help: its own usage, with the notes that concern it.
+    const struct
+    {
+        QStringList args;
+        QString line;
+        bool passwords;
+    } commands[] = {
+        {{QStringLiteral("check"), QStringLiteral("--help")},
+         QStringLiteral("  tarnwick-db check FILE\n"),
+         false},
+        {{QStringLiteral("moveout"), QStringLiteral("x.mdb"), QStringLiteral("-h")},
+         QStringLiteral("  tarnwick-db moveout LOCATION --class NAME [--dry-run]\n"),
+         false},
+        {{QStringLiteral("useradd"), QStringLiteral("--help")},
+         QStringLiteral("  tarnwick-db useradd LOCATION NAME [--role admin|clerk] "
+                        "[--password-stdin]\n"),
+         true},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("用法 / usage:\n") + c.line))
+            << run.out.toStdString();
+        EXPECT_EQ(run.out.count(QStringLiteral("  tarnwick-db ")), 1) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("PostgreSQL")));
+        EXPECT_EQ(run.out.contains(QStringLiteral("--password-stdin 从标准输入读一行")),
+                  c.passwords);
+        EXPECT_TRUE(run.out.contains(QStringLiteral("退出状态 / exit status")));
         EXPECT_TRUE(run.err.isEmpty());
     }
     const ToolRun version = runTool({QStringLiteral("--version")});

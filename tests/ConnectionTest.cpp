@@ -3,7 +3,9 @@
 #include "support/TestDatabase.h"
 
 #include "data/engine/ConnectionString.h"
+#include "data/engine/Engine.h"
 #include "data/engine/LockWait.h"
+#include "data/engine/Recordset.h"
 #include "data/store/Connection.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,67 @@ TEST_P(Connections, QueriesGiveATypedSnapshotThatLaterStatementsLeaveAlone)
     ASSERT_TRUE(
         connection.execute(QStringLiteral("select * from 房间信息 where 房间编号 = 301"), {}, &rs));
     EXPECT_EQ(rs.field(QStringLiteral("可否入住")).toString(), QStringLiteral("False"));
+}
+
+// A cursor reads the rows a snapshot holds, typed alike, one at a time; one given up before
+// its end leaves the connection to the next statement, and a failure is told.
+TEST_P(Connections, ACursorReadsTheRowsOfTheSnapshotOneAtATime)
+{
+    TestDatabase db(standardSeed());
+    EngineError error;
+    const std::shared_ptr<Engine> engine = openDatabase(db.path(), &error);
+    ASSERT_NE(engine, nullptr) << error.message().toStdString();
+    const QString sql = QStringLiteral(
+        "select 学号, 姓名, 电话, 学生信息.房间编号, 可否入住 from 学生信息, 房间信息 where "
+        "学生信息.房间编号 = 房间信息.房间编号 and 学号 >= ? order by 学号");
+    Recordset snapshot;
+    ASSERT_TRUE(engine->execute(sql, {Value(qint16(1))}, &snapshot, &error));
+    ASSERT_GT(snapshot.recordCount(), 1);
+    std::unique_ptr<Cursor> cursor = engine->query(sql, {Value(qint16(1))}, &error);
+    ASSERT_NE(cursor, nullptr) << error.message().toStdString();
+    EXPECT_EQ(cursor->names(), snapshot.fieldNames()) << "known before the first row";
+    int row = 0;
+    while (cursor->next()) {
+        ASSERT_EQ(cursor->names(), snapshot.fieldNames());
+        for (int c = 0; c < cursor->columnCount(); ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(cursor->type(c), snapshot.typeAt(row, c));
+            EXPECT_EQ(cursor->value(c), snapshot.value(row, c));
+            QByteArray text, expected;
+            cursor->appendText(c, &text);
+            snapshot.appendText(row, c, &expected);
+            EXPECT_EQ(text, expected);
+        }
+        ++row;
+    }
+    EXPECT_FALSE(cursor->failed()) << cursor->error().message().toStdString();
+    EXPECT_EQ(row, snapshot.recordCount());
+    EXPECT_FALSE(cursor->next());
+
+    // Given up after its first row, inside a transaction too.
+    ASSERT_TRUE(engine->execute(QStringLiteral("begin"), {}, nullptr, &error));
+    cursor = engine->query(sql, {Value(qint16(1))}, &error);
+    ASSERT_TRUE(cursor && cursor->next());
+    cursor.reset();
+    Recordset count;
+    ASSERT_TRUE(
+        engine->execute(QStringLiteral("select count(*) from 学生信息"), {}, &count, &error))
+        << error.message().toStdString();
+    EXPECT_EQ(count.value(0, 0).toInt(), 3);
+    EXPECT_TRUE(engine->execute(QStringLiteral("commit"), {}, nullptr, &error))
+        << error.message().toStdString();
+
+    // A statement that cannot run, and one that fails as its rows are read.
+    EXPECT_EQ(engine->query(QStringLiteral("select nothing from nowhere"), {}, &error), nullptr);
+    EXPECT_TRUE(bool(error));
+    cursor = engine->query(QStringLiteral("select 1 / (学号 - 2) from 学生信息 order by 学号"), {},
+                           &error);
+    if (cursor) {
+        while (cursor->next()) {
+        }
+        // SQLite gives Null for a division by zero; the server fails it.
+        EXPECT_EQ(cursor->failed(), onServer());
+    }
 }
 
 TEST_P(Connections, BoundTextRoundTripsExactly)

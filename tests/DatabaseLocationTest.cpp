@@ -4,6 +4,7 @@
 #include "support/TestDatabase.h"
 
 #include "data/base/PathCheck.h"
+#include "data/engine/ServerAdvice.h"
 #include "data/files/DatabaseFile.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
@@ -173,4 +174,52 @@ TEST(DatabaseLocation, ANameThatIsNoTextOrTooLongIsSaidToBeSo)
     EXPECT_TRUE(usablePath(dir.filePath(QStringLiteral("db.mdb")), addedBesideDatabase));
     EXPECT_TRUE(usablePath(dir.filePath(QString(200, QLatin1Char('a'))), addedBesideDatabase)
                     .text.contains(QStringLiteral("还要在它后面加上最多 64 个字节")));
+}
+
+// libpq tells what went wrong in English: the program says first, in Chinese, what to do about
+// it, and keeps libpq's words after that.
+TEST(DatabaseLocation, AServerThatCannotBeConnectedToIsToldWhatToDoThenInLibpqsWords)
+{
+    const struct
+    {
+        const char *libpq;
+        const char *advice; // the start of what to do; empty for none
+    } cases[] = {
+        {"fe_sendauth: no password supplied", "服务器要求口令,但没有找到这个连接的口令"},
+        {"connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  "
+         "password authentication failed for user \"desk\"",
+         "服务器不接受这个口令"},
+        {"connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  no pg_hba.conf "
+         "entry for host \"10.0.0.9\", user \"desk\", database \"tarnwick\", no encryption",
+         "服务器不允许从这台电脑"},
+        {"definition of service \"office\" not found", "找不到这个服务"},
+        {"connection to server on socket \"/tmp/.s.PGSQL.5432\" failed: FATAL:  database "
+         "\"tarnwik\" does not exist",
+         "服务器上没有这个数据库"},
+        {"connection to server on socket \"/tmp/.s.PGSQL.5432\" failed: FATAL:  role \"desk\" "
+         "does not exist",
+         "服务器上没有这个用户"},
+        {"connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: No such file or "
+         "directory\n\tIs the server running locally and accepting connections on that socket?",
+         "连不上数据库服务器"},
+        {"could not translate host name \"dbserver\" to address: Name or service not known",
+         "连不上数据库服务器"},
+        {"SSL SYSCALL error: EOF detected", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.libpq);
+        const QString libpq = QString::fromUtf8(c.libpq);
+        const QString told = ServerAdvice::connectionFailure(libpq);
+        if (*c.advice == 0) {
+            EXPECT_TRUE(ServerAdvice::forConnection(libpq).isEmpty());
+            EXPECT_EQ(told, libpq);
+            continue;
+        }
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8(c.advice))) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("\nlibpq: ") + libpq)) << told.toStdString();
+    }
+    EXPECT_TRUE(ServerAdvice::forConnection(QStringLiteral("fe_sendauth: no password supplied"))
+                    .contains(QStringLiteral("~/.pgpass")));
+    EXPECT_TRUE(ServerAdvice::forConnection(QStringLiteral("fe_sendauth: no password supplied"))
+                    .contains(QStringLiteral("pg_service.conf")));
 }

@@ -5,15 +5,21 @@
 #include "data/files/Backups.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
+#include "forms/FrmRoom.h"
 #include "forms/UserAdmin.h"
 #include "forms/关于.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMap>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
@@ -178,7 +184,10 @@ TEST_F(MainMenu, TheAboutWindowClosedByTheWindowSystemAtOnceOrLaterEndsTheProgra
     for (const auto &way : ways) {
         for (const int afterMs : {0, 1, 30, 300}) {
             ends.clear();
-            Forms::show<Form1>()->guanyu->trigger();
+            Form1 *menu = Forms::show<Form1>();
+            menu->guanyu->trigger();
+            // The menu's command runs once its trigger has returned: now, and nothing else.
+            QCoreApplication::sendPostedEvents(menu, QEvent::MetaCall);
             if (afterMs > 0)
                 QTest::qWait(afterMs);
             关于 *about = Forms::find<关于>();
@@ -207,6 +216,7 @@ TEST_F(MainMenu, BackingUpSaysWhereTheBackupWentOrWhyThereIsNone)
 {
     Form1 *menu = Forms::show<Form1>();
     menu->backup->trigger();
+    settle();
     const QList<Backups::Backup> made = Backups::list(db.path());
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(boxes.texts(),
@@ -220,6 +230,7 @@ TEST_F(MainMenu, BackingUpSaysWhereTheBackupWentOrWhyThereIsNone)
     QDir().rmdir(Backups::folderOf(db.path()));
     ASSERT_TRUE(QFile(Backups::folderOf(db.path())).open(QIODevice::WriteOnly));
     menu->backup->trigger();
+    settle();
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("备份数据库失败,请检查备份文件夹[")))
         << boxes.boxes[0].text.toStdString();
@@ -246,4 +257,168 @@ TEST_F(MainMenu, BackingUpIntoAChosenFolderPutsTheBackupThere)
                        QStringLiteral("select 学号 from 学生信息 order by 1")),
               (QStringList{"1", "2", "3"}));
     EXPECT_TRUE(Backups::list(db.path()).isEmpty()) << "nothing in the usual folder";
+}
+
+namespace {
+
+// The item of a menu that stands for the action, as a screen reader finds it.
+QAccessibleInterface *itemOf(QWidget *menu, QAction *action)
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        if (list->child(i)->object() == action)
+            return list->child(i);
+    }
+    return nullptr;
+}
+
+// What the user sees after a command: the windows on screen, the modal windows that opened,
+// the boxes and whether the program ended.
+struct Seen
+{
+    QStringList modals;
+    QStringList windows;
+    QStringList boxes;
+    int ends = 0;
+    bool any() const { return !modals.isEmpty() || !boxes.isEmpty() || ends > 0; }
+};
+
+} // namespace
+
+// A screen reader runs a menu command by its item's action, as a click would: the action
+// returns at once, whether the command opens a window, a dialog or a box, or ends the program.
+TEST_F(MainMenu, EveryMenuItemsActionReturnsBeforeItsCommandRuns)
+{
+    Form1 *menu = Forms::show<Form1>();
+    QStringList items;
+    for (QMenu *m : {menu->studentroom, menu->chaxun, menu->datasave, menu->help}) {
+        for (QAction *action : m->actions()) {
+            if (!action->isSeparator())
+                items.append(action->objectName());
+        }
+    }
+    items.append(menu->exit->objectName());
+    Forms::destroyAll();
+    settle();
+    // What each command shows once it has run.
+    const QMap<QString, QString> shown = {
+        {"student", "FrmMain"},
+        {"intake", "FrmIntake"},
+        {"moveOut", "FrmMoveOut"},
+        {"return", "Form1"},
+        {"cleaneroutput", "FrmMain1"},
+        {"occupancy", "FrmOccupancy"},
+        {"stays", "FrmStays"},
+        {"return1", "Form1"},
+        {"manage", "UserAdmin"},
+        {"backup", "box"},
+        {"backupTo", "backupFolderDialog"},
+        {"restore", "FrmRestore"},
+        {"users", "FrmUsers"},
+        {"auditLog", "FrmLog"},
+        {"officeSettings", "FrmOfficeSettings"},
+        {"comeout", "end"},
+        {"guanyu", "关于"},
+        {"exit", "end"},
+    };
+    EXPECT_EQ(QStringList(shown.keys()).size(), items.size());
+    for (const QString &name : std::as_const(items)) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(shown.contains(name)) << "a menu item the test does not know";
+        menu = Forms::show<Form1>();
+        settle();
+        boxes.clear();
+        ends.clear();
+        QAction *action = command(menu, name);
+        ASSERT_NE(action, nullptr);
+        QWidget *holder = action->parentWidget() == menu ? menu->menuBar() : action->parentWidget();
+        if (name == QLatin1String("exit"))
+            holder = menu->menuBar();
+        QAccessibleInterface *item = itemOf(holder, action);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->actionInterface(), nullptr);
+        Seen seen;
+        const QPointer<QObject> watcher = onNextModal([&](QWidget *modal) {
+            seen.modals.append(modal->objectName());
+            modal->close();
+        });
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        seen.boxes = boxes.texts();
+        seen.ends = int(ends.size());
+        EXPECT_FALSE(seen.any()) << "the action waited for its command";
+        settle();
+        seen.windows = openWindows();
+        seen.boxes = boxes.texts();
+        seen.ends = int(ends.size());
+        const QString wanted = shown.value(name);
+        if (wanted == QLatin1String("box"))
+            EXPECT_EQ(seen.boxes.size(), 1);
+        else if (wanted == QLatin1String("end"))
+            EXPECT_EQ(seen.ends, 1);
+        else
+            EXPECT_TRUE(seen.modals.contains(wanted) || seen.windows.contains(wanted))
+                << seen.windows.join(' ').toStdString() << " / "
+                << seen.modals.join(' ').toStdString();
+        delete watcher.data();
+        Forms::destroyAll();
+        settle();
+    }
+}
+
+// The same for the commands of the lists' context menus (printing, exporting, changing
+// rooms): each opens a dialog or a box once its item's action has returned.
+TEST_F(MainMenu, EveryContextMenuItemsActionReturnsBeforeItsCommandRuns)
+{
+    const struct
+    {
+        const char *window;
+        std::function<QAbstractItemView *()> open;
+    } lists[] = {
+        {"FrmMain",
+         [] {
+             Forms::show<Form1>()->student->trigger();
+             settle();
+             return static_cast<QAbstractItemView *>(Forms::find<FrmMain>()->LstStuInfo);
+         }},
+        {"FrmRoom",
+         [] {
+             FrmRoom *rooms = Forms::show<FrmRoom>();
+             settle();
+             return static_cast<QAbstractItemView *>(rooms->LstRoom);
+         }},
+    };
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.window);
+        QAbstractItemView *view = l.open();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+        // The menu the list pops up holds its actions.
+        QMenu popup;
+        popup.addActions(view->actions());
+        ASSERT_FALSE(view->actions().isEmpty());
+        for (QAction *action : view->actions()) {
+            SCOPED_TRACE(action->objectName().toStdString());
+            boxes.clear();
+            QAccessibleInterface *item = itemOf(&popup, action);
+            ASSERT_NE(item, nullptr);
+            QStringList modals;
+            const QPointer<QObject> watcher = onNextModal([&](QWidget *modal) {
+                modals.append(modal->objectName());
+                modal->close();
+            });
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_TRUE(modals.isEmpty() && boxes.texts().isEmpty())
+                << "the action waited for its command";
+            const QStringList before = openWindows();
+            settle();
+            EXPECT_TRUE(!modals.isEmpty() || !boxes.texts().isEmpty() || openWindows() != before)
+                << "the command showed nothing";
+            delete watcher.data();
+            while (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+            settle();
+        }
+        Forms::destroyAll();
+        settle();
+    }
 }

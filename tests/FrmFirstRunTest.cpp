@@ -5,7 +5,7 @@
 #include "support/ToolRun.h"
 
 #include "common/BusyCursor.h"
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"

@@ -152,7 +152,7 @@ TEST_F(Restore, ABackupFileFromElsewhereIsCheckedAndRestoredAfterAConfirmation)
     ASSERT_TRUE(writeFileBytes(foreign, "not a database"));
     db.exec(QStringLiteral("delete from 学生信息"));
 
-    auto chooseFile = [&](FrmRestore *window, const QString &file) {
+    auto chooseBackup = [&](FrmRestore *window, const QString &file) {
         inDialog<QFileDialog>([&] { QTest::mouseClick(window->BtnFromFile, Qt::LeftButton); },
                               [&](QFileDialog *dialog) {
                                   EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
@@ -162,7 +162,7 @@ TEST_F(Restore, ABackupFileFromElsewhereIsCheckedAndRestoredAfterAConfirmation)
     inRestoreWindow([&](FrmRestore *window) {
         // A file that is no backup of ours is refused, and nothing changes.
         boxes.answers = {MsgAnswer::Ok};
-        chooseFile(window, foreign);
+        chooseBackup(window, foreign);
         ASSERT_EQ(boxes.boxes.size(), 2) << boxes.texts().join(' ').toStdString();
         EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("警告 - 恢复备份"));
         EXPECT_EQ(boxes.boxes[0].text,
@@ -174,7 +174,7 @@ TEST_F(Restore, ABackupFileFromElsewhereIsCheckedAndRestoredAfterAConfirmation)
         boxes.clear();
 
         boxes.answers = {MsgAnswer::Ok};
-        chooseFile(window, taken->path);
+        chooseBackup(window, taken->path);
         EXPECT_EQ(boxes.texts().value(1).section(QStringLiteral("\r\n"), 0, 0),
                   QStringLiteral("数据库已恢复为[%1]的备份。").arg(taken->path));
     });

@@ -9,6 +9,7 @@
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -358,6 +359,23 @@ TEST_F(Rooms, EditingARoomPreselectsItsOwnTypeAndSavesTheFlag)
     EXPECT_TRUE(ticked);
     EXPECT_EQ(boxes.texts(), QStringList{"房间信息设置成功!"});
     EXPECT_TRUE(listed(window->LstRoom).contains(QStringLiteral("205|六人间|女|False|6")));
+}
+
+// A screen reader chooses a row through the accessibility interface, which leaves the
+// keyboard's row where it was: the window edits the row chosen.
+TEST_F(Rooms, ARowChosenThroughTheAccessibilityInterfaceIsTheOneEdited)
+{
+    const int row = roomNumbers().indexOf(QStringLiteral("205"));
+    ASSERT_GT(row, 0);
+    QAccessibleTableInterface *table =
+        QAccessible::queryAccessibleInterface(window->LstRoom)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->selectRow(row));
+    QString number;
+    inDialog<FrmRoomInfo>(window->BtnRoomEdit,
+                          [&](FrmRoomInfo *editor) { number = editor->TxtRoomNo->text(); });
+    EXPECT_EQ(number, QStringLiteral("205"));
+    EXPECT_EQ(window->LstRoom->selectedRows(), QList<int>{row});
 }
 
 TEST_F(Rooms, ARoomDeletedElsewhereCannotBeEdited)

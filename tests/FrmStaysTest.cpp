@@ -10,7 +10,7 @@
 
 #include "common/FindDialog.h"
 #include "common/ReportView.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
@@ -27,6 +27,7 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,6 +292,17 @@ TEST_F(StayWindow, SortsFindsAndExportsWhatItShows)
         return a.section(u',', 7, 7).replace(QStringLiteral("不详"), QStringLiteral("0")) <
                b.section(u',', 7, 7).replace(QStringLiteral("不详"), QStringLiteral("0"));
     });
+    // The tool's CSV is for programs, with ISO dates; the list's, for a spreadsheet, as shown.
+    static const QRegularExpression iso(QStringLiteral("\\b(\\d{4})-(\\d{2})-(\\d{2})\\b"));
+    for (QString &line : lines) {
+        QRegularExpressionMatch m;
+        while ((m = iso.match(line)).hasMatch())
+            line.replace(m.capturedStart(), m.capturedLength(),
+                         QStringLiteral("%1/%2/%3")
+                             .arg(m.captured(1))
+                             .arg(m.captured(2).toInt())
+                             .arg(m.captured(3).toInt()));
+    }
     EXPECT_EQ(QString::fromUtf8(fileBytes(path)),
               QString::fromUtf8(
                   QByteArray("\xEF\xBB\xBF") +

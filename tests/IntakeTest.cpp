@@ -164,6 +164,65 @@ TEST(IntakeColumns, TheHeaderRowIsFoundBelowATitleAndColumnsByTheirUsualNames)
     EXPECT_TRUE(checkMapping(findColumns(none)).text.contains(QStringLiteral("找不到表头")));
 }
 
+TEST(IntakeColumns, TheUsualVariantsOfEveryHeaderAndTheChoicesOfTheUser)
+{
+    const struct
+    {
+        const char *header;
+        Field field;
+    } variants[] = {
+        {"专业班级", Field::Class},        {"班级名称", Field::Class},
+        {"行政班", Field::Class},          {"所在班级", Field::Class},
+        {"所属班级", Field::Class},        {"国家学籍号", Field::RegistrarNo},
+        {"学生姓名", Field::Name},         {"联系手机", Field::Phone},
+        {"本人电话", Field::Phone},        {"身份证号码", Field::IdNumber},
+        {"公民身份号码", Field::IdNumber}, {"房号", Field::Room},
+        {"出生时间", Field::BirthDate},    {"周岁", Field::Age},
+        {"入住日", Field::InDate},
+    };
+    for (const auto &v : variants)
+        EXPECT_EQ(fieldOfHeader(QString::fromUtf8(v.header)), int(v.field)) << v.header;
+
+    SheetTable table;
+    table.columns = 4;
+    table.rows = {{1,
+                   {{SheetCell::Kind::Text, QStringLiteral("姓名")},
+                    {SheetCell::Kind::Text, QStringLiteral("性别")},
+                    {SheetCell::Kind::Text, QStringLiteral("编号")},
+                    {SheetCell::Kind::Text, QStringLiteral("班")}}}};
+    const Mapping found = findColumns(table);
+    EXPECT_EQ(found.column(Field::StudentNo), -1);
+    // Missing columns name where to choose them, as the caller says.
+    EXPECT_EQ(checkMapping(found, QStringLiteral("可用 --column 指定。")).text,
+              QStringLiteral("表中没有找到这些列: 学号或学籍号。可用 --column 指定。"));
+
+    Mapping chosen = found;
+    const Outcome applied = applyChoices(table, QStringLiteral("学号=编号,班级="), &chosen);
+    ASSERT_TRUE(applied) << applied.text.toStdString();
+    EXPECT_EQ(chosen.column(Field::StudentNo), 2);
+    EXPECT_EQ(chosen.column(Field::Class), -1);
+    EXPECT_EQ(checkMapping(chosen).text, QString());
+    // Kept by the headers' texts, they come back the same for the same headers.
+    const QString kept = choicesText(table, found, chosen);
+    EXPECT_EQ(kept, QStringLiteral("学号=编号\n班级="));
+    Mapping again = found;
+    ASSERT_TRUE(applyChoices(table, kept, &again));
+    EXPECT_EQ(again.columns, chosen.columns);
+    EXPECT_EQ(rememberedKey(table, found), rememberedKey(table, chosen));
+    SheetTable other = table;
+    other.rows[0].cells[3].text = QStringLiteral("班级");
+    EXPECT_NE(rememberedKey(other, findColumns(other)), rememberedKey(table, found));
+
+    for (const QString &wrong :
+         {QStringLiteral("宿舍楼=编号"), QStringLiteral("学号=没有这列"), QStringLiteral("学号")}) {
+        Mapping unchanged = found;
+        const Outcome problem = applyChoices(table, wrong, &unchanged);
+        EXPECT_FALSE(problem) << wrong.toStdString();
+        EXPECT_FALSE(problem.text.isEmpty());
+        EXPECT_EQ(unchanged.columns, found.columns);
+    }
+}
+
 TEST(IntakePlan, EveryRowsProblemsAreNamed)
 {
     TestDatabase db(standardSeed() +
@@ -359,6 +418,46 @@ TEST(IntakePlan, AnAgeFromTheBirthDateAndTheMoveInDateOfTheSheet)
     }
 }
 
+TEST(IntakePlan, WithoutAnAgeTheIdNumbersBirthDateGivesItAndNothingGivesZero)
+{
+    TestDatabase db(standardSeed());
+    db.exec(QStringLiteral("update 房间信息 set 房间类型 = 2 where 房间编号 = 102"));
+    const struct
+    {
+        const char *id;
+        const char *age;
+        int expected;
+        QString problem;
+    } cases[] = {
+        {"110101200809031236", "", 17, {}}, // a day short of 18
+        {"110101200808311236", "", 18, {}},
+        {"11010120080831123x", "", -1,
+         QStringLiteral("身份证号[11010120080831123x]不是有效的 18 "
+                        "位身份证号(出生日期或校验位不对),无法算出年龄")},
+        {"110101200809031236", "20", 20, {}}, // the sheet's own age first
+        {"", "", 0, {}},                      // nothing to tell: 年龄 holds no Null
+    };
+    QList<RawRow> rows;
+    for (const auto &c : cases) {
+        RawRow r = student(int(rows.size()) + 2, QString::number(50 + rows.size()),
+                           QStringLiteral("甲"), QStringLiteral("男"), QStringLiteral("102"));
+        r.setValue(Field::IdNumber, QString::fromUtf8(c.id));
+        r.setValue(Field::Age, QString::fromUtf8(c.age));
+        rows.append(r);
+    }
+    const Plan plan = planOf(rows);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        if (cases[i].problem.isEmpty()) {
+            EXPECT_TRUE(plan.entries[i].problems.isEmpty())
+                << plan.entries[i].problems.join(u';').toStdString();
+            EXPECT_EQ(plan.entries[i].age, cases[i].expected);
+        } else {
+            EXPECT_EQ(plan.entries[i].problems, QStringList{cases[i].problem});
+        }
+    }
+}
+
 TEST_P(IntakeWriting, TheBatchComesInWholeWithItsRegistrarNumbersAfterABackup)
 {
     TestDatabase db(standardSeed());
@@ -469,6 +568,29 @@ TEST_P(IntakeWriting, WhatChangedSinceThePreviewWritesNothing)
     EXPECT_EQ(db.rows(QStringLiteral("select * from 学生信息 order by 学号")), before);
     ASSERT_EQ(notices.notices.size(), 1);
     EXPECT_EQ(notices.notices[0].text, DBCtrl::statementFailedText);
+}
+
+TEST(IntakeSheet, SerialDatesOutOfTheRangeOfDaysAreRowProblems)
+{
+    TestDatabase db(standardSeed());
+    db.exec(QStringLiteral("update 房间信息 set 房间类型 = 2 where 房间编号 = 102"));
+    QTemporaryDir dir;
+    const Fallible<Sheet> sheet =
+        readSheet(makeSheets(dir.path(), {QStringLiteral("bad-dates.xlsx")}));
+    ASSERT_TRUE(bool(sheet)) << sheet.outcome.text.toStdString();
+    const Plan plan = planOf(sheet->rows);
+    ASSERT_EQ(plan.entries.size(), 6);
+    EXPECT_TRUE(plan.entries[0].problems.isEmpty());
+    EXPECT_EQ(plan.entries[0].inDate, shortDateText(QDate(2025, 8, 31)));
+    const QString range = QStringLiteral("不是日期(日期的序号应在 1 到 2958465 之间)");
+    const QStringList shown = {QStringLiteral("1e+300"), QStringLiteral("#NUM!"),
+                               QStringLiteral("2958466"), QStringLiteral("0"),
+                               QStringLiteral("-1")};
+    for (int i = 1; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plan.entries[i].problems,
+                  QStringList{QStringLiteral("入住时间[%1]").arg(shown[i - 1]) + range});
+    }
 }
 
 TEST(IntakeSheet, ASheetOfMoreStudentsThanOneBatchTakesIsRefusedAtOnce)

@@ -159,6 +159,7 @@ TEST_F(ListExports, TheStudentListAsShownWithItsFilterGoesToXlsx)
     for (qsizetype r = 1; r < sheet.types.size(); ++r) {
         EXPECT_EQ(sheet.types.at(r).at(0), QStringLiteral("n")) << "学号 as a number";
         EXPECT_EQ(sheet.types.at(r).at(1), QStringLiteral("s")) << "every name as a string";
+        EXPECT_EQ(sheet.types.at(r).at(6), QStringLiteral("d")) << "入住时间 as a date";
     }
     EXPECT_EQ(sheet.headerBold, QList<bool>(7, true));
     EXPECT_EQ(sheet.freezePanes, QStringLiteral("A2"));

@@ -11,10 +11,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QFileInfo>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +87,36 @@ TEST_F(Printing, TheStudentListPrintsAsShownWithWhatItLists)
                           previewed = preview->pageCount();
                       });
     EXPECT_EQ(previewed, 1);
+}
+
+// Printed to a file from the print dialog, a list is a PDF named after what it holds, for its
+// owner's eyes only, in one Chinese face beside the Latin one.
+TEST_F(Printing, APrintedListIsAPdfOfItsOwnTitleInOneChineseFaceForItsOwnerOnly)
+{
+    FrmMain *window = Forms::show<FrmMain>();
+    const ReportDocument printed =
+        ListPrint::document(window->LstStuInfo, {QStringLiteral("学生名单"), QString()});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("打印.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        ReportDocument::setUpPrinter(&printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ASSERT_TRUE(printed.print(&printer));
+    }
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    const QString info = outputOf(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+学生名单\\n"))))
+        << info.toStdString();
+    const QString fonts = outputOf(QStringLiteral("pdffonts"), {path});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("DroidSansFallback"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("DejaVuSans"))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("Noto"))) << fonts.toStdString();
 }
 
 TEST_F(Printing, TheRoomManagerPrintsItsRoomsAndTheStudentsOfTheSelectedRoom)

@@ -6,7 +6,7 @@
 #include "support/ToolRun.h"
 
 #include "common/ReportView.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/dormitory/IntakePlan.h"
 #include "data/dormitory/MoveInRules.h"
 #include "data/dormitory/RecordOperations.h"

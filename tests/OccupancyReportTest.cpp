@@ -15,6 +15,8 @@ namespace {
 void expectFixtureFigures(const OccupancyReport &report)
 {
     const TextTable types = report.typeTable();
+    EXPECT_TRUE(types.isPercentColumn(int(types.headers.size()) - 1)) << "入住率(%)";
+    EXPECT_FALSE(types.isPercentColumn(int(types.headers.size()) - 2));
     EXPECT_EQ(types.headers,
               (QStringList{"类型名称", "限住人数", "房间数", "可入住房间数", "床位数", "停用床位",
                            "已住人数", "空床位数", "入住率(%)"}));

@@ -1,4 +1,4 @@
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 
 #include <QStringList>
 

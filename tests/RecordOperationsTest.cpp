@@ -4,7 +4,7 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseFile.h"
 #include "data/files/DatabaseLocation.h"
@@ -399,8 +399,14 @@ TEST_P(RecordOperations, ACheckQueryThatCannotRunChangesNothing)
                             QString(), QStringLiteral("d")));
     EXPECT_FALSE(DelRoomClass(1));
     EXPECT_FALSE(AddRoomClass(QStringLiteral("a"), 1));
+    // On a server, the box also says what to do about what libpq said.
+    const QString failed = connectFailedTextFor(programDatabase(Separator::WhenMissing));
     EXPECT_EQ(notices.texts(),
-              QStringList(3, connectFailedTextFor(programDatabase(Separator::WhenMissing))));
+              QStringList(3, onServer() ? failed + QStringLiteral("\r\n连不上数据库服务器:请检查"
+                                                                  "位置(或 pg_service.conf 中这个服"
+                                                                  "务)的主机和端口,以及服务器是否"
+                                                                  "在运行。")
+                                        : failed));
     Session::setRole(Session::Role::None);
     CloseConn();
     setProgramDirectory(QString());

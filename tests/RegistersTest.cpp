@@ -8,7 +8,7 @@
 #include "support/TestDatabase.h"
 
 #include "data/accounts/AuditLog.h"
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/base/Clock.h"
 #include "data/dormitory/Inspections.h"
 #include "data/dormitory/LateReturns.h"

@@ -5,7 +5,7 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/StudentMoves.h"
 #include "data/engine/Engine.h"
@@ -24,7 +24,9 @@
 namespace {
 
 constexpr int before = Schema::registrarNumberVersion; // the last release's version
-static_assert(Schema::roomIdentityVersion == before + 1);
+// The upgrade from it goes through the server's rights and then the rooms' identities.
+static_assert(Schema::serverRightsVersion == before + 1);
+static_assert(Schema::roomIdentityVersion == before + 2);
 
 // Every value of the tables of a version, each as an SQL literal (the same text: the same
 // bytes), every row in an order of its own values.
@@ -288,4 +290,57 @@ TEST(RoomIdentity, AServerOfTheLastReleaseIsAlteredInPlaceKeepingEveryRowAndGran
     EXPECT_EQ(server.rows(misLinked), QStringList{"0|0|0"});
     const ToolRun again = runTool({QStringLiteral("check"), server.path()});
     EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
+}
+
+// A server of the version before, its code as that version installed it, is ours; its upgrade
+// makes the server keep the rule and the log by the rooms' identities, and a row that another
+// program writes with a room's number alone lives in the room of that number.
+TEST(RoomIdentity, AServerThatKeptTheRightsByNumberKeepsThemByIdentityAfterItsUpgrade)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase server(standardSeed() + QStringList{QStringLiteral("insert into 办公室设置 values "
+                                                                    "('入住检查', '拒绝')")});
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    server.backTo(Schema::serverRightsVersion);
+    const ToolRun before = runTool({QStringLiteral("check"), server.path()});
+    EXPECT_EQ(before.exitCode, 0) << before.out.toStdString();
+    const ToolRun upgrade = runTool({QStringLiteral("upgrade"), server.path()});
+    ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+    EXPECT_EQ(server.rows(misLinked), QStringList{"0|0|0"});
+    const ToolRun check = runTool({QStringLiteral("check"), server.path()});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+
+    EngineError error;
+    const std::shared_ptr<Engine> other = DatabaseLocation::open(server.path(), &error);
+    ASSERT_TRUE(other) << error.message().toStdString();
+    ASSERT_TRUE(
+        other->execute(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, "
+                                      "日期) values (10, '新', '男', 102, 18, '2026/9/1')"),
+                       {}, nullptr, &error))
+        << error.message().toStdString();
+    ASSERT_TRUE(other->execute(QStringLiteral("update 学生信息 set 房间标识 = (select 房间标识 "
+                                              "from 房间信息 where 房间编号 = 102) where 学号 = 2"),
+                               {}, nullptr, &error))
+        << error.message().toStdString();
+    EXPECT_EQ(server.rows(misLinked), QStringList{"0|0|0"}) << "number and identity alike";
+    const struct
+    {
+        QString sql, refused;
+    } refusals[] = {
+        {QStringLiteral("update 学生信息 set 房间编号 = 301 where 学号 = 1"),
+         QStringLiteral("房间[301]不能入住")},
+        {QStringLiteral("update 学生信息 set 房间标识 = (select 房间标识 from 房间信息 where "
+                        "房间编号 = 201) where 学号 = 1"),
+         QStringLiteral("房间[201]供女生使用")},
+    };
+    for (const auto &r : refusals) {
+        EXPECT_FALSE(other->execute(r.sql, {}, nullptr, &error)) << r.sql.toStdString();
+        EXPECT_TRUE(error.description.contains(r.refused)) << error.message().toStdString();
+    }
+    EXPECT_EQ(
+        server.rows(QStringLiteral("select 学号 || ':' || 房间编号 from 学生信息 order by 学号")),
+        (QStringList{"1:101", "2:102", "3:201", "10:102"}));
 }

@@ -114,10 +114,16 @@ TEST(Server, AServerThatCannotBeReachedIsNamedInTheConnectionBoxWithItsReason)
     NoticeRecorder notices;
     EXPECT_FALSE(ExecuteSQL(typesQuery));
     ASSERT_EQ(notices.notices.size(), 1);
+    // What to do, in the box; libpq's own words after it, behind the details.
     EXPECT_EQ(notices.notices[0].text,
-              QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
+              QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!\r\n"
+                             "连不上数据库服务器:请检查位置(或 pg_service.conf 中这个服务)的主机"
+                             "和端口,以及服务器是否在运行。")
                   .arg(location))
         << "the file's text is for a file";
+    EXPECT_TRUE(notices.notices[0].details.startsWith(QStringLiteral("连不上数据库服务器")))
+        << notices.notices[0].details.toStdString();
+    EXPECT_TRUE(notices.notices[0].details.contains(QStringLiteral("\nlibpq: ")));
     EXPECT_TRUE(notices.notices[0].details.contains(nowhere.path()))
         << notices.notices[0].details.toStdString();
     CloseConn();

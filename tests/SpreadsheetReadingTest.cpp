@@ -4,8 +4,10 @@
 
 #include "support/SheetFiles.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
 #include "data/files/DatabaseFile.h"
+#include "export/TableExport.h"
 #include "sheets/Spreadsheet.h"
 #include "sheets/TemplateWriter.h"
 #include "support/SpreadsheetReader.h"
@@ -15,7 +17,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <random>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -108,6 +115,11 @@ TEST_F(SpreadsheetReading, FilesOfOtherWritersAndEncodingsComeBackAsWritten)
           QStringLiteral("3: n:202601010001|t: 周七 |t:男|n:18|n:13812345678|t:机械2601|n:101|d:"
                          "2008-05-03"),
           QStringLiteral("4: t:202601010002|t:吴八|t:女|n:3.5")}},
+        // A rich text of Gnumeric's (an RSTRING record, which libfreexl leaves out).
+        {"rich.xls",
+         Spreadsheet::Format::Xls,
+         {QStringLiteral("名单")},
+         {QStringLiteral("1: t:学号|t:姓名|t:性别"), QStringLiteral("2: n:1|t:王小明|t:男")}},
         // Quoted separators, quotes and line ends; the row keeps the line it starts on.
         {"bom.csv",
          Spreadsheet::Format::Csv,
@@ -194,6 +206,118 @@ TEST_F(SpreadsheetReading, ASheetOfFiftyThousandRowsStopsAtTheLimitAtOnce)
         EXPECT_EQ(book->table.rows.size(), Spreadsheet::Limits().rows);
         EXPECT_LT(timer.elapsed(), 10000) << "no hang";
     }
+}
+
+// What our exports write comes back in as it was: the apostrophe the .csv puts before a text
+// that would run as a formula is taken off, and only that one.
+TEST_F(SpreadsheetReading, OurOwnExportsReadBackExactly)
+{
+    TextTable table;
+    table.headers = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("备注")};
+    table.numberColumns = {true, false, false};
+    table.rows = {{QStringLiteral("-5"), QStringLiteral("=1+1"), QStringLiteral("-5")},
+                  {QStringLiteral("7"), QStringLiteral("'=x"), QStringLiteral("@sum, \"a\"")},
+                  {QStringLiteral("8"), QStringLiteral("'plain"), QStringLiteral("''+1")},
+                  {QStringLiteral("9"), QStringLiteral("a'b"), QStringLiteral("\t=tab")}};
+    for (const QString &name : {QStringLiteral("back.csv"), QStringLiteral("back.xlsx")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        ASSERT_EQ(TableExport::write(path, table, QStringLiteral("表")).kind, Outcome::Kind::Done);
+        const Fallible<Spreadsheet::Book> book = Spreadsheet::read(path);
+        ASSERT_TRUE(bool(book)) << book.outcome.text.toStdString();
+        ASSERT_EQ(book->table.rows.size(), table.rows.size() + 1);
+        for (int r = 0; r < table.rows.size(); ++r) {
+            QStringList texts;
+            for (const SheetCell &cell : book->table.rows[r + 1].cells)
+                texts.append(cell.text);
+            EXPECT_EQ(texts, table.rows[r]);
+        }
+    }
+}
+
+// Damaged .xls files, made from good ones with a fixed seed: each ends in a sheet or in a
+// message naming the file, whatever libfreexl makes of it.
+TEST_F(SpreadsheetReading, DamagedXlsFilesGiveASheetOrAMessageNeverACrash)
+{
+    std::mt19937 random(20260901);
+    int read = 0, refused = 0;
+    for (const QString &name : {QStringLiteral("basic.xls"), QStringLiteral("rich.xls")}) {
+        QFile good(make(name));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        const QByteArray original = good.readAll();
+        for (int m = 0; m < 150; ++m) {
+            QByteArray mutant = original;
+            switch (m % 3) {
+            case 0: // a few bytes changed anywhere
+                for (int k = 1 + int(random() % 8); k > 0; --k)
+                    mutant[qsizetype(random() % mutant.size())] = char(random());
+                break;
+            case 1: { // a number of the structure made large
+                const qsizetype at = qsizetype(random() % (mutant.size() - 4));
+                const quint32 value = random() % 2 ? 0xFFFFFFF0u - random() % 16 : random();
+                memcpy(mutant.data() + at, &value, 4);
+                break;
+            }
+            default: // cut short
+                mutant.truncate(qsizetype(random() % mutant.size()));
+            }
+            const QString path = dir.filePath(QStringLiteral("mutant-%1-%2.xls").arg(m).arg(name));
+            ASSERT_TRUE(writeFileBytes(path, mutant));
+            const Fallible<Spreadsheet::Book> book = Spreadsheet::read(path);
+            if (book) {
+                ++read;
+            } else {
+                ++refused;
+                EXPECT_TRUE(book.outcome.text.contains(path)) << book.outcome.text.toStdString();
+            }
+            QFile::remove(path);
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
+}
+
+// Peak memory of this process so far, in megabytes.
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+TEST_F(SpreadsheetReading, MillionsOfTinyCellsOrEmptyTextsStopAtTheLimitsAsTheyAreRead)
+{
+    const struct
+    {
+        const char *file;
+        QString says;
+    } cases[] = {
+        {"tiny-cells.xlsx", QStringLiteral("单元格太多(超过 1000000 个)")},
+        {"empty-strings.xlsx", QStringLiteral("文字太多(超过 1000000 条)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = make(QLatin1String(c.file));
+        EXPECT_LT(QFileInfo(file).size(), 2 * 1024 * 1024) << "a small file";
+        const double before = peakMegabytes();
+        const Fallible<Spreadsheet::Book> book = Spreadsheet::read(file);
+        EXPECT_FALSE(bool(book));
+        EXPECT_TRUE(book.outcome.text.contains(c.says)) << book.outcome.text.toStdString();
+        EXPECT_TRUE(book.outcome.text.contains(file));
+        // What is held is bounded by the limits, not by what the file unpacks to.
+        EXPECT_LT(peakMegabytes() - before, 160) << "memory bounded by the limits";
+    }
+}
+
+TEST_F(SpreadsheetReading, HiddenRowsAreMarked)
+{
+    const Fallible<Spreadsheet::Book> book =
+        Spreadsheet::read(make(QStringLiteral("hidden-rows.xlsx")));
+    ASSERT_TRUE(bool(book)) << book.outcome.text.toStdString();
+    QList<bool> hidden;
+    for (const SheetRow &row : book->table.rows)
+        hidden.append(row.hidden);
+    EXPECT_EQ(hidden, (QList<bool>{false, false, true, false}));
 }
 
 TEST_F(SpreadsheetReading, TheTemplateIsAWorkbookOthersReadWithItsHeadersBoldAndFrozen)

@@ -200,6 +200,8 @@ TEST_P(StayLists, TheMovesOfAPeriodPerMonthAndPerType)
                                                            {"2021年6月", "0", "0", "0"},
                                                            {"2021年7月", "0", "1", "0"},
                                                            {"合计", "0", "1", "1"}}));
+    EXPECT_EQ(moves.monthTable().numberColumns, (QList<bool>{false, true, true, true}));
+    EXPECT_EQ(moves.typeTable().numberColumns, (QList<bool>{false, true, true, true}));
     EXPECT_EQ(moves.monthTable().headers,
               (QStringList{"月份", "迁入人数", "迁出人数", "调换房间人数"}));
 

@@ -7,7 +7,7 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/dormitory/Stays.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseFile.h"

@@ -138,6 +138,51 @@ TEST(TableExport, XlsxReadBackHasEveryTextAsAStringAndNumbersAsNumbers)
     EXPECT_EQ(filesIn(dir.path()), QStringList{"学生名单.xlsx"}) << "no temporary file left";
 }
 
+// The values of a worksheet's cells as the file stores them, row by row.
+QStringList storedValues(const QString &xlsx)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import re, sys, zipfile\n"
+                        "xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml')"
+                        ".decode()\n"
+                        "print('\\n'.join(re.findall(r'<v>([^<]*)</v>', xml)))"),
+         xlsx});
+    python.waitForFinished(60000);
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST(TableExport, DatesAreDateCellsAndPercentagesTheFiguresShown)
+{
+    QTemporaryDir dir;
+    TextTable table;
+    table.headers = {QStringLiteral("入住时间"), QStringLiteral("迁入人数"),
+                     QStringLiteral("入住率(%)")};
+    table.numberColumns = {false, true, true};
+    table.percentColumns = {false, false, true};
+    table.dateColumns = {true, false, false};
+    table.rows = {{QStringLiteral("2023/8/28"), QStringLiteral("36"), QStringLiteral("89.6")},
+                  {QStringLiteral("2024-02-29"), QStringLiteral("0"), QStringLiteral("100.0")},
+                  {QStringLiteral("不详"), QStringLiteral("7"), QStringLiteral("")}};
+    const QString path = dir.filePath(QStringLiteral("表.xlsx"));
+    ASSERT_EQ(TableExport::write(path, table, QStringLiteral("表")).kind, Outcome::Kind::Done);
+    const ReadSheet sheet = readSpreadsheet(path);
+    ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+    EXPECT_EQ(sheet.types.at(1), (QStringList{"d", "n", "n"}));
+    EXPECT_EQ(sheet.cells.at(1).at(0), QStringLiteral("2023/8/28"));
+    EXPECT_EQ(sheet.cells.at(2).at(0), QStringLiteral("2024/2/29"));
+    EXPECT_EQ(sheet.types.at(3).at(0), QStringLiteral("s")) << "a text that is no date stays";
+    EXPECT_EQ(sheet.formats.at(1).at(0), QStringLiteral("yyyy/m/d"));
+    EXPECT_EQ(sheet.formats.at(1).at(2), QStringLiteral("0.0%"));
+    // The rate as the fraction it shows, stored as such (89.6 would be 89.59999999999999).
+    const QStringList stored = storedValues(path);
+    EXPECT_TRUE(stored.contains(QStringLiteral("0.896"))) << stored.join(u' ').toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("1")));
+    EXPECT_FALSE(stored.join(u' ').contains(QStringLiteral("9999")));
+}
+
 TEST(TableExport, CsvIsUtf8WithAMarkQuotedAsRfc4180AndGuarded)
 {
     QTemporaryDir dir;
@@ -171,11 +216,14 @@ TEST(TableExport, CsvIsUtf8WithAMarkQuotedAsRfc4180AndGuarded)
     // table for a script keeps every text as it is.
     TextTable rooms;
     rooms.headers = {"房间", "备注"};
-    rooms.rows = {{"-5", "-5"}, {"12", "=x"}};
+    rooms.rows = {{"-5", "-5"}, {"12", "=x"}, {"13", "'=x"}, {"14", "'x"}};
     rooms.numberColumns = {true, false};
-    EXPECT_EQ(CsvFormat::table(rooms), QByteArray("房间,备注\r\n-5,'-5\r\n12,'=x\r\n"));
+    // A text that begins with apostrophes before a formula's sign gets one more, so that the
+    // guard reads back exactly.
+    EXPECT_EQ(CsvFormat::table(rooms),
+              QByteArray("房间,备注\r\n-5,'-5\r\n12,'=x\r\n13,''=x\r\n14,'x\r\n"));
     EXPECT_EQ(CsvFormat::table(rooms, CsvFormat::Guard::None),
-              QByteArray("房间,备注\r\n-5,-5\r\n12,=x\r\n"));
+              QByteArray("房间,备注\r\n-5,-5\r\n12,=x\r\n13,'=x\r\n14,'x\r\n"));
 }
 
 TEST(TableExport, AFailureOrACancelLeavesAnEarlierFileAsItWas)

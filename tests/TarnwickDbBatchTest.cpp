@@ -2,6 +2,7 @@
 // on a server, writing everything or nothing.
 
 #include "support/EngineTest.h"
+#include "support/SheetFiles.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
@@ -50,6 +51,63 @@ QString today()
 } // namespace
 
 RUN_ON_EACH_ENGINE(TarnwickDbBatch);
+
+TEST_P(TarnwickDbBatch, IntakeChoosesTheSheetAndColumnsAndLeavesOutWhatItIsTold)
+{
+    const QString file = makeSheets(db->directory(), {QStringLiteral("two-sheets.xlsx")});
+    const QStringList before = students();
+    const QStringList intake = {QStringLiteral("intake"), db->path(), file};
+    const QString noControl = QStringLiteral("各列对应");
+    // The first sheet holds no students: the others are named, and how to choose one.
+    ToolRun run = runTool(intake + QStringList{QStringLiteral("--dry-run")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("找不到表头")));
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("文件中还有工作表: 新生。可用 --sheet 选择(名称,或从 1 数起的序号)。")))
+        << run.err.toStdString();
+    run = runTool(intake + QStringList{QStringLiteral("--sheet"), QStringLiteral("第三张")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("它的工作表: 说明、新生")))
+        << run.err.toStdString();
+    // 编号 is no header of 学号: the tool says so in its own terms.
+    run = runTool(intake + QStringList{QStringLiteral("--sheet"), QStringLiteral("新生"),
+                                       QStringLiteral("--dry-run")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("没有找到这些列: 学号或学籍号。可用 --column 指定")))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(noControl));
+
+    const QStringList chosen =
+        intake + QStringList{QStringLiteral("--sheet"), QStringLiteral("2"),
+                             QStringLiteral("--column"), QStringLiteral("学号=编号")};
+    run = runTool(chosen + QStringList{QStringLiteral("--dry-run")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("第 6 行  学号 63  丁  男  (隐藏的行)")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("房间[999]不存在")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--skip-problems")));
+    EXPECT_EQ(students(), before);
+
+    // The note under the table and the row of a missing room are left out, the hidden row
+    // too; the rest comes in.
+    run = runTool(chosen +
+                  QStringList{QStringLiteral("--skip-problems"), QStringLiteral("--skip-hidden")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("--skip-problems:不导入第 4、5、6 行;其余 2 名入住。")))
+        << run.out.toStdString();
+    EXPECT_EQ(students().mid(before.size()),
+              (QStringList{QStringLiteral("60|甲|男|102|软件1|NULL"),
+                           QStringLiteral("61|乙|女|201|软件1|NULL")}));
+
+    // The columns chosen are the office's for the next sheet with these headers.
+    run = runTool(intake + QStringList{QStringLiteral("--sheet"), QStringLiteral("新生"),
+                                       QStringLiteral("--dry-run")});
+    EXPECT_FALSE(run.err.contains(QStringLiteral("没有找到这些列"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("学号[60]已有学生住宿(甲)")))
+        << run.out.toStdString();
+}
 
 TEST_P(TarnwickDbBatch, IntakePrintsEachRowAndBringsTheWholeSheetIn)
 {

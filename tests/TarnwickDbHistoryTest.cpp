@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <QTemporaryDir>
 
 namespace {
@@ -35,11 +37,22 @@ const QList<QStringList> &stays()
 }
 
 // For scripts, as report --csv: every text as it is stored, a formula's = included.
+// The stays' dates as a .csv for programs has them: ISO dates.
+QStringList withIsoDates(QStringList row)
+{
+    for (const int date : {7, 8}) {
+        const QDate day = QDate::fromString(row[date], QStringLiteral("yyyy/M/d"));
+        if (day.isValid())
+            row[date] = day.toString(Qt::ISODate);
+    }
+    return row;
+}
+
 QString csvOf(const QList<QStringList> &rows)
 {
     QString text = headers.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     for (const QStringList &row : rows)
-        text += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        text += withIsoDates(row).join(QLatin1Char(',')) + QStringLiteral("\r\n");
     return text;
 }
 
@@ -90,11 +103,52 @@ TEST(TarnwickDbHistory, TheExportOfStaysHoldsTheSameRowsAsTheHistory)
         EXPECT_EQ(sheet.cells.first(), headers);
         for (int row = 0; row < 6; ++row) {
             QStringList expected = stays().at(row);
-            if (QLatin1String(suffix) == QLatin1String("csv") && expected[4].startsWith(u'='))
-                expected[4].prepend(QLatin1Char('\''));
+            if (QLatin1String(suffix) == QLatin1String("csv")) {
+                if (expected[4].startsWith(u'='))
+                    expected[4].prepend(QLatin1Char('\''));
+                expected = withIsoDates(expected);
+            }
             EXPECT_EQ(sheet.cells.at(row + 1), expected) << row;
         }
+        if (QLatin1String(suffix) == QLatin1String("xlsx")) {
+            EXPECT_EQ(sheet.types.at(1).at(0), QStringLiteral("n")) << "学号";
+            EXPECT_EQ(sheet.types.at(1).at(5), QStringLiteral("n")) << "房间";
+            EXPECT_EQ(sheet.types.at(1).at(7), QStringLiteral("d")) << "入住日期";
+        }
     }
+}
+
+// How many columns of a terminal a line takes: Chinese characters two.
+qsizetype columnsOf(const QString &line)
+{
+    qsizetype width = 0;
+    for (const QChar c : line)
+        width += c.unicode() >= 0x1100 ? 2 : 1;
+    return width;
+}
+
+// A history longer than what the tool keeps in memory comes out aligned as a short one, every
+// row in its order.
+TEST(TarnwickDbHistory, ALongHistoryIsPrintedWholeAndAligned)
+{
+    TestDatabase db(
+        historySeed() +
+        QStringList{QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+            "20000) insert into 住宿记录 (学号, 姓名, 性别, 房间编号, 类型名称, 入住日期, "
+            "迁出日期, 结束方式) select 1000 + i, '学生' || i, '男', 101, "
+            "'四人间', '2019-09-01', '2020-07-01', '迁出' from n")});
+    const ToolRun run = runTool({QStringLiteral("history"), db.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 6 + 20000);
+    EXPECT_TRUE(lines.at(8).startsWith(QStringLiteral("   1001 学生1 ")))
+        << lines.at(8).toStdString();
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("  21000 学生20000 ")))
+        << lines.last().toStdString();
+    // The generated stays end in the same column, wherever they were kept.
+    for (const int i : {9, 5000, 16000, int(lines.size()) - 1})
+        EXPECT_EQ(columnsOf(lines.at(i)), columnsOf(lines.at(8))) << i;
 }
 
 TEST(TarnwickDbHistory, BadInputIsToldOnceAndNothingIsListed)

@@ -4,7 +4,7 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/base/Text.h"
 #include "data/dormitory/Stays.h"
 #include "data/store/Connection.h"

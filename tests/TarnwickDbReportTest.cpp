@@ -146,6 +146,20 @@ TEST(TarnwickDbReport, ExportWritesWholeTablesWithTheListsHeaders)
     EXPECT_EQ(students.title, QStringLiteral("学生名单"));
     EXPECT_EQ(students.types.at(4).at(1), QStringLiteral("s")) << "a string cell, no formula";
     EXPECT_EQ(students.types.at(4).at(0), QStringLiteral("n"));
+    EXPECT_EQ(students.types.at(1).at(7), QStringLiteral("d")) << "入住时间 a date cell";
+
+    // A .csv is for programs: its dates are ISO dates; a text that is no date stays as stored.
+    db.exec(QStringLiteral("update 学生信息 set 日期 = '九月初' where 学号 = 3"));
+    const QString csv = out.filePath(QStringLiteral("学生.csv"));
+    ASSERT_EQ(
+        runTool({QStringLiteral("export"), db.path(), QStringLiteral("students"), csv}).exitCode,
+        0);
+    const ReadSheet plain = readSpreadsheet(csv);
+    ASSERT_TRUE(plain.ok) << plain.error.toStdString();
+    QStringList dates;
+    for (const QStringList &row : plain.cells.mid(1))
+        dates.append(row.value(7));
+    EXPECT_EQ(dates, (QStringList{"2024-09-01", "2024-09-01", "九月初", "2024-09-03"}));
 }
 
 TEST(TarnwickDbReport, ExportRefusesWhatItCannotDoAndReplacesNothing)
@@ -229,6 +243,7 @@ TEST(TarnwickDbReport, AServerGivesTheSameReportAndExportsAsAFile)
         const ToolRun exported = runTool(
             {QStringLiteral("export"), server.path(), QString::fromUtf8(table), fromServer});
         ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-        EXPECT_EQ(fileBytes(fromServer), fileBytes(fromFile)) << table;
+        EXPECT_EQ(QString::fromUtf8(fileBytes(fromServer)), QString::fromUtf8(fileBytes(fromFile)))
+            << table;
     }
 }

@@ -1,7 +1,7 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/engine/Engine.h"
 #include "data/files/DatabaseFile.h"
 #include "data/store/Connection.h"
@@ -537,4 +537,19 @@ TEST(TarnwickDb, WithoutItsModulesTheToolSaysWhichOneIsMissing)
             << refused.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("学生.xlsx"))));
+}
+
+// A server that cannot be reached: what to do, in Chinese, then libpq's own words.
+TEST(TarnwickDb, AServerThatCannotBeReachedIsToldWhatToDoBeforeLibpqsWords)
+{
+    QTemporaryDir nowhere;
+    const ToolRun run = runTool(
+        {QStringLiteral("check"), QStringLiteral("host=%1 dbname=tarnwick").arg(nowhere.path())});
+    EXPECT_EQ(run.exitCode, 1);
+    const qsizetype advice = run.err.indexOf(QStringLiteral("连不上数据库服务器:请检查"));
+    const qsizetype libpq = run.err.indexOf(QStringLiteral("libpq: "));
+    EXPECT_GE(advice, 0) << run.err.toStdString();
+    EXPECT_GT(libpq, advice) << run.err.toStdString();
+    EXPECT_GT(run.err.indexOf(nowhere.path() + QStringLiteral("/.s.PGSQL")), libpq)
+        << run.err.toStdString();
 }

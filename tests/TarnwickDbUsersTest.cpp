@@ -160,7 +160,20 @@ TEST_P(ToolAccounts, TheLogTellsWhoDidWhatFilteredByUserAndDays)
     const ToolRun wrong = runTool(
         {QStringLiteral("log"), at, QStringLiteral("--from"), QStringLiteral("2026-02-30")});
     EXPECT_EQ(wrong.exitCode, 2);
-    EXPECT_TRUE(wrong.err.contains(QStringLiteral("--from 的日期不对: 2026-02-30")));
+    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("[2026-02-30]不是有效的日期!\n")))
+        << wrong.err.toStdString();
+    // Worded as history words it.
+    const ToolRun history = runTool(
+        {QStringLiteral("history"), at, QStringLiteral("--from"), QStringLiteral("2026-02-30")});
+    EXPECT_EQ(history.exitCode, 2);
+    EXPECT_EQ(history.err.section(QLatin1Char('\n'), 0, 0),
+              wrong.err.section(QLatin1Char('\n'), 0, 0));
+    const ToolRun backwards =
+        runTool({QStringLiteral("log"), at, QStringLiteral("--from"), QStringLiteral("2026-03-02"),
+                 QStringLiteral("--to"), QStringLiteral("2026-03-01")});
+    EXPECT_EQ(backwards.exitCode, 2);
+    EXPECT_TRUE(backwards.err.contains(QStringLiteral("早于开始日期")))
+        << backwards.err.toStdString();
 }
 
 TEST(TarnwickDbUsers, AFileFromBeforeAccountsIsListedAsItsUpgradeWouldMakeItAndNotWritten)

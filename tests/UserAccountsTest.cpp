@@ -2,11 +2,12 @@
 
 #include "support/EngineTest.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
 #include "data/accounts/LoginThrottle.h"
-#include "data/accounts/Password.h"
 #include "data/accounts/UserAccounts.h"
 #include "data/base/Clock.h"
+#include "data/base/Password.h"
 #include "data/store/Connection.h"
 
 #include <gtest/gtest.h>
@@ -194,9 +195,12 @@ TEST(LoginWait, FiveWrongPasswordsInARowWaitThirtySecondsThenTwiceAsLongEachTime
     EXPECT_EQ(LoginThrottle::waitAfter(10000), 900);
 }
 
-// The wait runs by the data library's clock: the desk's time as a test sets it.
+// The wait runs by the data library's clock: the desk's time as a test sets it. A server
+// counts it by its own clock, which no desk sets (ServerRights).
 TEST_P(Accounts, TheWaitAfterWrongPasswordsRunsByTheClock)
 {
+    if (onServer())
+        GTEST_SKIP() << "a server keeps the wait by its own clock";
     TestDatabase db(standardSeed());
     const std::shared_ptr<Engine> desk = opened(db);
     ASSERT_TRUE(desk);
@@ -263,5 +267,92 @@ TEST_P(Accounts, WrongPasswordsAreCountedForEveryDeskInTheDatabase)
     ASSERT_TRUE(LoginThrottle::secondsToWait(*other, "admin", &seconds, &error));
     EXPECT_EQ(seconds, 0);
     ASSERT_TRUE(LoginThrottle::forget(*other, "nobody", &error));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 登录失败")), QStringLiteral("0"));
+}
+
+TEST_P(Accounts, ANewNameIsTrimmedAndOneThatDiffersOnlyInSpacesOrCaseIsRefused)
+{
+    TestDatabase db(standardSeed());
+    const std::shared_ptr<Engine> engine = opened(db);
+    ASSERT_TRUE(engine);
+    const Outcome added = UserAccounts::addAccount(*engine, " 小李 ", Role::Clerk, "x");
+    EXPECT_EQ(added.kind, Kind::Done);
+    EXPECT_EQ(db.scalar(QStringLiteral("select \"Name\" from \"Users\" where \"Name\" <> 'admin'")),
+              QStringLiteral("小李"));
+    const QStringList before = db.rows(accountsAndRoles);
+    EXPECT_EQ(before, (QStringList{"admin|管理员", "小李|值班员"}));
+    const struct
+    {
+        const char *name;
+        Kind kind;
+        QString message;
+    } cases[] = {
+        {"admin ", Kind::Taken, "已有用户[admin],请换一个用户名!"},
+        {" admin", Kind::Taken, "已有用户[admin],请换一个用户名!"},
+        {"Admin", Kind::Taken, "已有用户[admin],与[Admin]只差空格或大小写,请换一个用户名!"},
+        {"ad min", Kind::Taken, "已有用户[admin],与[ad min]只差空格或大小写,请换一个用户名!"},
+        {"小 李", Kind::Taken, "已有用户[小李],与[小 李]只差空格或大小写,请换一个用户名!"},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome =
+            UserAccounts::addAccount(*engine, QString::fromUtf8(c.name), Role::Clerk, "y");
+        EXPECT_EQ(outcome.kind, c.kind) << c.name;
+        EXPECT_EQ(outcome.message(), c.message) << c.name;
+    }
+    EXPECT_EQ(db.rows(accountsAndRoles), before);
+}
+
+TEST_P(Accounts, NamesKeptAlreadyThatLookAlikeStillLogInAsTypedAndCheckNamesThem)
+{
+    TestDatabase db(
+        {QStringLiteral("insert into \"Users\" values ('admin', '%1'), ('Admin ', '%2')")
+             .arg(hashPassword(QStringLiteral("a")), hashPassword(QStringLiteral("b"))),
+         QStringLiteral("insert into 用户角色 values ('admin', '管理员'), ('Admin ', "
+                        "'管理员')")});
+    const std::shared_ptr<Engine> engine = opened(db);
+    ASSERT_TRUE(engine);
+    EngineError error;
+    QList<UserAccounts::Account> accounts;
+    ASSERT_TRUE(UserAccounts::readAll(*engine, &accounts, &error));
+    for (const auto &[name, password] : {std::pair{"admin", "a"}, std::pair{"Admin ", "b"}}) {
+        const UserAccounts::LogIn login = UserAccounts::logIn(*engine, accounts, name, password);
+        EXPECT_EQ(login.kind, UserAccounts::LogIn::Kind::Done) << name;
+        EXPECT_EQ(login.account.name, QString::fromUtf8(name));
+    }
+    EXPECT_EQ(UserAccounts::logIn(*engine, accounts, "Admin", "b").kind,
+              UserAccounts::LogIn::Kind::Wrong);
+    const ToolRun check = runTool({QStringLiteral("check"), db.path()});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_TRUE(check.out.contains(
+        QStringLiteral("注意: 用户名 [admin]、[Admin ] 只差空格或大小写,在列表中看起来一样")))
+        << check.out.toStdString();
+}
+
+TEST_P(Accounts, TheWaitIsCountedByTheDatabasesClockOrOnAFileRefusesADeskClockBehindIt)
+{
+    // The last wrong password of five, at a time ahead of this desk's clock.
+    TestDatabase db(standardSeed() +
+                    QStringList{QStringLiteral("insert into 登录失败 values ('admin', 5, "
+                                               "'2999-01-01T00:00:00Z')")});
+    const std::shared_ptr<Engine> engine = opened(db);
+    ASSERT_TRUE(engine);
+    EngineError error;
+    QList<UserAccounts::Account> accounts;
+    ASSERT_TRUE(UserAccounts::readAll(*engine, &accounts, &error));
+    const UserAccounts::LogIn login = UserAccounts::logIn(*engine, accounts, "admin", "admin");
+    // A server's clock runs on: the wait is the rule's. A file cannot tell how long ago that
+    // was, and lets nobody in until the desk's clock is right.
+    EXPECT_EQ(login.kind, onServer() ? UserAccounts::LogIn::Kind::Wait
+                                     : UserAccounts::LogIn::Kind::ClockBehind);
+    EXPECT_EQ(login.seconds, 30);
+    // Neither the try nor a wrong password moves the count or its time back.
+    ASSERT_TRUE(LoginThrottle::failed(*engine, "admin", &error));
+    EXPECT_EQ(db.scalar(QStringLiteral("select 次数 || ' ' || 最后失败 from 登录失败")),
+              QStringLiteral("6 2999-01-01T00:00:00Z"));
+    // Once the time is one the clock has passed, the wait runs from it, and the right
+    // password ends it.
+    db.exec(QStringLiteral("update 登录失败 set 最后失败 = '2020-01-01T00:00:00Z'"));
+    EXPECT_EQ(UserAccounts::logIn(*engine, accounts, "admin", "admin").kind,
+              UserAccounts::LogIn::Kind::Done);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 登录失败")), QStringLiteral("0"));
 }

@@ -1,7 +1,7 @@
 #include "support/FormTest.h"
 
 #include "common/mdlCommon.h"
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "forms/Form1.h"
 #include "forms/UserAdmin.h"
 #include "forms/frmLogin.h"

@@ -2,9 +2,12 @@
 // is done on each engine, and what the user sees (lists, boxes, the rows kept) is compared.
 
 #include "support/FormTest.h"
+#include "support/RightsServer.h"
 
 #include "common/ReportView.h"
 #include "common/mdlCommon.h"
+#include "data/base/Session.h"
+#include "data/files/DatabaseLocation.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmRoom.h"
@@ -104,13 +107,17 @@ protected:
                                });
         noteBoxes(QStringLiteral("add type"));
         choose(rooms->CbxRoomClass, QStringLiteral("六人间"));
-        inDialog<FrmRoomClass>(
-            [&] { QTest::mouseClick(rooms->BtnClassEdit, Qt::LeftButton); },
-            [&](FrmRoomClass *editor) {
-                note(QStringLiteral("type editor"),
-                     {editor->TxtClassName->text(), editor->CbxFullValue->currentText()});
-                QTest::mouseClick(editor->BtnCtrl, Qt::LeftButton);
-            });
+        // A clerk is not offered the type editor.
+        if (!rooms->BtnClassEdit->isEnabled())
+            note(QStringLiteral("type editor"), {rooms->BtnClassEdit->toolTip()});
+        else
+            inDialog<FrmRoomClass>(
+                [&] { QTest::mouseClick(rooms->BtnClassEdit, Qt::LeftButton); },
+                [&](FrmRoomClass *editor) {
+                    note(QStringLiteral("type editor"),
+                         {editor->TxtClassName->text(), editor->CbxFullValue->currentText()});
+                    QTest::mouseClick(editor->BtnCtrl, Qt::LeftButton);
+                });
         noteBoxes(QStringLiteral("edit type under its own name"));
         choose(rooms->CbxRoomClass, QStringLiteral("四人间"));
         QTest::mouseClick(rooms->BtnClassDel, Qt::LeftButton);
@@ -142,6 +149,15 @@ protected:
         settle();
         return seen;
     }
+
+    // What the day kept: the students, the rooms and the types.
+    static QStringList keptRows(const TestDatabase &db)
+    {
+        return db.rows(QStringLiteral("select 学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级 from "
+                                      "学生信息 order by 学号")) +
+               db.rows(QStringLiteral("select * from 房间信息 order by 房间编号")) +
+               db.rows(QStringLiteral("select * from 房间类型 order by 类型编号"));
+    }
 };
 
 } // namespace
@@ -151,24 +167,17 @@ TEST_F(WindowsOnEachEngine, AServerDatabaseLooksAndBehavesAsAFile)
     QString why;
     if (testServer(&why).isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const QString kept =
-        QStringLiteral("select 学号, 姓名, 性别, 房间编号, 年龄, 电话, 班级 from 学生信息 order by "
-                       "学号");
     QStringList onFile, onServer, rowsOnFile, rowsOnServer;
     {
         TestDatabase file(standardSeed());
         onFile = dayOfWork();
-        rowsOnFile = file.rows(kept) +
-                     file.rows(QStringLiteral("select * from 房间信息 order by 房间编号")) +
-                     file.rows(QStringLiteral("select * from 房间类型 order by 类型编号"));
+        rowsOnFile = keptRows(file);
     }
     TestDatabase::useEngine(TestEngine::Postgres);
     {
         TestDatabase server(standardSeed());
         onServer = dayOfWork();
-        rowsOnServer = server.rows(kept) +
-                       server.rows(QStringLiteral("select * from 房间信息 order by 房间编号")) +
-                       server.rows(QStringLiteral("select * from 房间类型 order by 类型编号"));
+        rowsOnServer = keptRows(server);
         EXPECT_TRUE(server.scalar(QStringLiteral("select \"Password\" from \"Users\""))
                         .startsWith(QStringLiteral("$argon2id$")));
     }
@@ -180,6 +189,48 @@ TEST_F(WindowsOnEachEngine, AServerDatabaseLooksAndBehavesAsAFile)
     EXPECT_TRUE(onFile.contains(QStringLiteral("move in 1: 学号为[1]的学生已存在!")))
         << onFile.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(onFile.contains(QStringLiteral("password: ")));
+}
+
+// Where the server keeps the rights, a desk connects as its role and the program logs in to
+// the server: an administrator's day and a clerk's look as they look on a file.
+TEST_F(WindowsOnEachEngine, ThroughADesksRoleEachRolesDayIsAsOnAFile)
+{
+    QString why;
+    if (testServer(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const struct
+    {
+        QString account, password;
+        Session::Role role;
+    } roles[] = {{QStringLiteral("admin"), QStringLiteral("admin"), Session::Role::Administrator},
+                 {RightsServer::clerk, RightsServer::clerkPassword, Session::Role::Clerk}};
+    for (const auto &r : roles) {
+        QStringList onFile, onServer, rowsOnFile, rowsOnServer;
+        {
+            TestDatabase file(standardSeed() + RightsServer::accountsSeed());
+            Session::setUser(r.account);
+            Session::setRole(r.role);
+            onFile = dayOfWork();
+            rowsOnFile = keptRows(file);
+        }
+        {
+            RightsServer server;
+            ASSERT_TRUE(server.ready());
+            server.logInProgram(r.account, r.password);
+            onServer = dayOfWork();
+            rowsOnServer = keptRows(server.db());
+            EXPECT_EQ(openWindows(), QStringList()) << "the day ends with every window closed";
+            // Its log names the account whose day it was, then admin's login and password.
+            EXPECT_EQ(server.db().scalar(QStringLiteral("select string_agg(distinct 用户, ',') "
+                                                        "from 操作记录 where 对象 <> '用户'")),
+                      r.account);
+            DatabaseLocation::setFromCommandLine(QString());
+        }
+        EXPECT_EQ(onServer.join(QLatin1Char('\n')).toStdString(),
+                  onFile.join(QLatin1Char('\n')).toStdString())
+            << r.account.toStdString();
+        EXPECT_EQ(rowsOnServer, rowsOnFile) << r.account.toStdString();
+    }
 }
 
 TEST_F(WindowsOnEachEngine, OnAServerTheBackupCommandsPointToPgDumpAndOpenNothing)

@@ -2,7 +2,7 @@
 #include "support/LockHolder.h"
 
 #include "common/mdlCommon.h"
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/files/Backups.h"
 #include "data/schema/Schema.h"
 #include "data/store/DBCtrl.h"

@@ -14,6 +14,7 @@ expected_files() {
     cat <<EOF
 bin/tarnwick
 bin/tarnwick-db
+libexec/tarnwick/tarnwick-access.so
 libexec/tarnwick/tarnwick-export.so
 libexec/tarnwick/tarnwick-postgresql.so
 libexec/tarnwick/tarnwick-reports.so
@@ -117,13 +118,46 @@ check_metadata() {
         out=$(zcat "$page" | groff -k -man -Tutf8 -ww -z 2>&1) || true
         [ -z "$out" ] || fail "$(basename "$page"): $out"
     done
-    local commands
+    # Both languages' pages of the tool describe every command and every option that its
+    # usage lists; both pages of the program every item of the windows' menus.
+    local commands options lang page items item
     commands=$("$prefix/bin/tarnwick-db" --help | sed -n 's/^  tarnwick-db \([a-z][a-z-]*\).*/\1/p')
+    options=$("$prefix/bin/tarnwick-db" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
     [ -n "$commands" ] || fail "tarnwick-db --help lists no command"
-    for command in $commands; do
-        zcat "$prefix/share/man/man1/tarnwick-db.1.gz" | grep -q "^\.BI $command " ||
-            fail "tarnwick-db.1 does not describe the command $command"
+    [ -n "$options" ] || fail "tarnwick-db --help lists no option"
+    items=$(menu_items)
+    [ -n "$items" ] || fail "no menu item found in the windows' sources"
+    for lang in "" zh_CN/; do
+        # Without the break points the Chinese pages carry between characters.
+        page=$(zcat "$prefix/share/man/${lang}man1/tarnwick-db.1.gz" | sed 's/\\[:c]//g')
+        # Each command under the page's heading of commands, not elsewhere.
+        local listed
+        listed=$(awk '/^\.SH / { inside = ($0 == ".SH COMMANDS" || $0 == ".SH 命令"); next } inside' \
+            <<<"$page")
+        for command in $commands; do
+            grep -q "^\.BI $command " <<<"$listed" ||
+                fail "${lang}tarnwick-db.1 does not describe the command $command under its commands"
+        done
+        for option in $options; do
+            grep -qF -- "${option//-/\\-}" <<<"$page" ||
+                fail "${lang}tarnwick-db.1 does not describe the option $option"
+        done
+        page=$(zcat "$prefix/share/man/${lang}man1/tarnwick.1.gz" | sed 's/\\[:c]//g')
+        while IFS= read -r item; do
+            grep -qF -- "$item" <<<"$page" ||
+                fail "${lang}tarnwick.1 does not name the menu item $item"
+        done <<<"$items"
     done
+}
+
+# Every item of the windows' menus and lists' context menus, as the sources give their
+# captions, without the access key and the dots.
+menu_items() {
+    local sources
+    sources=$(cd "$(dirname "$0")/.." && pwd)/src
+    grep -rhoE '(QAction\(|item\([a-z]+, "[A-Za-z0-9_]+", |addAction\(|addMenuAction\(|menu\(bar, "[a-z]+", )QStringLiteral\("[^"]+"\)' \
+        "$sources/forms" "$sources/common" |
+        sed -E 's/.*QStringLiteral\("([^"]+)"\).*/\1/; s/\(&[A-Z]\)//; s/(\.\.\.|…)$//' | sort -u
 }
 
 check_files() {
@@ -158,7 +192,7 @@ check_modules() {
     for module in "$root"/libexec/tarnwick/*.so; do
         [ -f "$module" ] || { fail "no module in $root/libexec/tarnwick"; continue; }
         case $(basename "$module") in
-        tarnwick-postgresql.so | tarnwick-export.so) programs=tarnwick-db ;;
+        tarnwick-postgresql.so | tarnwick-export.so | tarnwick-access.so) programs=tarnwick-db ;;
         # The intake of the program and of the tool.
         tarnwick-sheets.so) programs="tarnwick tarnwick-db" ;;
         *) programs=tarnwick ;;
@@ -308,7 +342,7 @@ check_package() {
     # Debian ships programs stripped.
     dpkg-deb --extract "$deb" "$tmp/extracted"
     for program in bin/tarnwick bin/tarnwick-db libexec/tarnwick/tarnwick-export.so \
-        libexec/tarnwick/tarnwick-postgresql.so libexec/tarnwick/tarnwick-reports.so \
+        libexec/tarnwick/tarnwick-access.so libexec/tarnwick/tarnwick-postgresql.so libexec/tarnwick/tarnwick-reports.so \
         libexec/tarnwick/tarnwick-sheets.so; do
         if readelf -S "$tmp/extracted/usr/$program" | grep -q -e '\.debug_info' -e '\.symtab'; then
             fail "usr/$program is not stripped"

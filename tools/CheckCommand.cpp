@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "OpenLocation.h"
 #include "ToolOutput.h"
 
 #include "data/base/PathCheck.h"
@@ -145,6 +146,8 @@ int runCheck(const Invocation &invocation)
                     .arg(DatabaseLocation::displayed(path), error.message()));
             return 1;
         }
+        if (!ownersOnly(*db, path))
+            return 1;
         return checkDatabase(*db);
     }
     if (!done(usableFile(path)))

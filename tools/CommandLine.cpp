@@ -19,10 +19,11 @@ const CommandOption fromOption{QStringLiteral("--from"), QStringLiteral("DATE")}
 const CommandOption toOption{QStringLiteral("--to"), QStringLiteral("DATE")};
 const CommandOption roleOption{QStringLiteral("--role"), QStringLiteral("admin|clerk")};
 
-Parsed failed(const QString &why)
+Parsed failed(const QString &why, const Command *command = nullptr)
 {
     Parsed parsed;
     parsed.error = why;
+    parsed.command = command;
     return parsed;
 }
 
@@ -102,7 +103,9 @@ const QList<Command> &commands()
                         "their\npasswords. When something cannot come along, it is listed and NEW "
                         "is not made,\nunless --allow-partial is given. --progress: how far it is, "
                         "as lines\n\"progress DONE/ALL\" on standard error."),
-         runImport},
+         runImport,
+         {},
+         true},
         {QStringLiteral("report"),
          {QStringLiteral("LOCATION")},
          {csvOption},
@@ -174,6 +177,20 @@ const QList<Command> &commands()
              "up\nfirst), e.g. a server's before the desks get the new program; a "
              "current one\nis left as it is."),
          runUpgrade},
+        {QStringLiteral("server-setup"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--desk-role"), QStringLiteral("NAME")},
+          passwordStdin,
+          {QStringLiteral("--no-password"), QString()}},
+         QStringLiteral(
+             "让服务器掌管数据库的权限(以数据库所有者的身份运行,可以重复运行):装好服务器的\n"
+             "触发器和函数,建立各台电脑连接用的角色(默认 tarnwick_desk,新建时要输入它的\n"
+             "口令;--no-password 则不设口令),只给它登录之后所需的权限。\n"
+             "Make the server keep the database's rights (run as its owner; running it again "
+             "is\nharmless): install the server's triggers and functions, make the role the "
+             "desks\nconnect as (tarnwick_desk unless --desk-role; a new one's password is "
+             "asked\nfor, or none with --no-password) and grant it only what a login needs."),
+         runServerSetup},
         {QStringLiteral("users"),
          {QStringLiteral("LOCATION")},
          {},
@@ -207,19 +224,30 @@ const QList<Command> &commands()
          runLog},
         {QStringLiteral("intake"),
          {QStringLiteral("LOCATION"), QStringLiteral("FILE")},
-         {{QStringLiteral("--allocate"), QString()}, dryRun},
+         {{QStringLiteral("--allocate"), QString()},
+          {QStringLiteral("--sheet"), QStringLiteral("NAME|N")},
+          {QStringLiteral("--column"), QStringLiteral("FIELD=HEADER"), false, true},
+          {QStringLiteral("--skip-problems"), QString()},
+          {QStringLiteral("--skip-hidden"), QString()},
+          dryRun},
          QStringLiteral(
              "从电子表格 FILE(.xlsx、.xls 或 .csv)批量入住新生:按表头找到各列,列出每一行\n"
-             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位。任何一行有问题,\n"
-             "或加了 --dry-run,都不写入(有问题时退出状态为 1);否则在一个事务中全部入住。\n"
+             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位。--sheet 选择工作表\n"
+             "(名称,或从 1 数起的序号);--column 班级=专业班级 指定某项在哪一列(可以多次)。\n"
+             "任何一行有问题,或加了 --dry-run,都不写入(有问题时退出状态为 1);加\n"
+             "--skip-problems 则不导入有问题的行,其余的入住;--skip-hidden 不导入隐藏的行。\n"
+             "否则在一个事务中全部入住。\n"
              "Bring new students in from a spreadsheet (.xlsx, .xls or .csv): each row's "
              "problems\nand room are printed; --allocate finds beds for rows without a "
-             "room. Nothing is\nwritten with --dry-run or when any row has a problem "
-             "(exit status 1); otherwise\nevery row comes in, in one transaction."),
+             "room; --sheet\nchooses the worksheet (by name, or its number from 1); --column "
+             "FIELD=HEADER says\nwhich column holds a field (as often as needed). Nothing is "
+             "written with\n--dry-run or when any row has a problem (exit status 1), unless "
+             "--skip-problems\nleaves those rows out and brings the rest in; --skip-hidden "
+             "leaves hidden rows\nout. Every row that comes in comes in one transaction."),
          runIntake},
         {QStringLiteral("moveout"),
          {QStringLiteral("LOCATION")},
-         {{QStringLiteral("--class"), QStringLiteral("NAME")}, dryRun},
+         {{QStringLiteral("--class"), QStringLiteral("NAME"), true}, dryRun},
          QStringLiteral("让班级 NAME 的全部学生退宿(在一个事务中,文件先备份);加 --dry-run 只列出\n"
                         "这些学生。\n"
                         "Move a whole class out at once (in one transaction, a file backed up "
@@ -229,37 +257,90 @@ const QList<Command> &commands()
     return all;
 }
 
+namespace {
+
+const QString usageHeading = QStringLiteral("用法 / usage:");
+
+QString usageLine(const Command &command)
+{
+    QString line = QStringLiteral("tarnwick-db ") + command.name;
+    for (const QString &operand : command.operands)
+        line += QLatin1Char(' ') + operand;
+    for (const QString &operand : command.optionalOperands)
+        line += QStringLiteral(" [") + operand + QLatin1Char(']');
+    for (const CommandOption &option : command.options) {
+        const QString written =
+            option.name +
+            (option.valueName.isEmpty() ? QString() : QLatin1Char(' ') + option.valueName);
+        line += option.required ? QLatin1Char(' ') + written
+                                : QStringLiteral(" [") + written + QLatin1Char(']');
+    }
+    return line;
+}
+
+QString commandParagraph(const Command &command)
+{
+    QString text = QStringLiteral("  ") + usageLine(command) + QLatin1Char('\n');
+    for (const QString &description : command.description.split(QLatin1Char('\n')))
+        text += QStringLiteral("      ") + description + QLatin1Char('\n');
+    return text;
+}
+
+const QString locationsNote = QStringLiteral(
+    "LOCATION、FILE、NEW、FROM、TO 可以是数据库文件,也可以是 PostgreSQL 服务器上的数据库:\n"
+    "postgresql://主机/数据库、\"host=... dbname=...\" 或 service=名称。服务器的口令放在\n"
+    "~/.pgpass 或 pg_service.conf 中,不能写在位置里。\n"
+    "LOCATION, FILE, NEW, FROM and TO are database files or databases on a PostgreSQL\n"
+    "server: postgresql://host/db, \"host=... dbname=...\" or service=NAME; the server's\n"
+    "password comes from ~/.pgpass or pg_service.conf, never from the location.\n");
+const QString passwordsNote = QStringLiteral(
+    "口令在终端上输入两次(不回显),或用 --password-stdin 从标准输入读一行;\n"
+    "从不从命令行读取。已存在的文件不会被覆盖。\n"
+    "Passwords are typed twice on the terminal, or read as one line from standard input\n"
+    "with --password-stdin; never from the command line. Existing files are never replaced.\n");
+const QString exitStatusNote = QStringLiteral(
+    "退出状态 / exit status: 0 成功 success, 1 失败 failure, 2 用法错误 usage error.\n");
+
+bool namesALocation(const Command &command)
+{
+    for (const QString &operand : command.operands + command.optionalOperands) {
+        if (addedBeside(command.name, operand) >= 0 && operand != QLatin1String("OUT"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString usage()
 {
-    QString text = QStringLiteral("用法 / usage:\n");
-    for (const Command &command : commands()) {
-        QString line = QStringLiteral("  tarnwick-db ") + command.name;
-        for (const QString &operand : command.operands)
-            line += QLatin1Char(' ') + operand;
-        for (const QString &operand : command.optionalOperands)
-            line += QStringLiteral(" [") + operand + QLatin1Char(']');
-        for (const CommandOption &option : command.options)
-            line += QStringLiteral(" [") + option.name +
-                    (option.valueName.isEmpty() ? QString() : QLatin1Char(' ') + option.valueName) +
-                    QLatin1Char(']');
-        text += line + QLatin1Char('\n');
-        for (const QString &description : command.description.split(QLatin1Char('\n')))
-            text += QStringLiteral("      ") + description + QLatin1Char('\n');
-    }
-    text += QStringLiteral(
-        "  tarnwick-db --help | --version\n\n"
-        "FILE、NEW、FROM、TO 可以是数据库文件,也可以是 PostgreSQL 服务器上的数据库:\n"
-        "postgresql://主机/数据库、\"host=... dbname=...\" 或 service=名称。服务器的口令放在\n"
-        "~/.pgpass 或 pg_service.conf 中,不能写在位置里。\n"
-        "FILE, NEW, FROM and TO are database files or databases on a PostgreSQL server:\n"
-        "postgresql://host/db, \"host=... dbname=...\" or service=NAME; the server's password\n"
-        "comes from ~/.pgpass or pg_service.conf, never from the location.\n\n"
-        "口令在终端上输入两次(不回显),或用 --password-stdin 从标准输入读一行;\n"
-        "从不从命令行读取。已存在的文件不会被覆盖。\n"
-        "Passwords are typed twice on the terminal, or read as one line from standard input\n"
-        "with --password-stdin; never from the command line. Existing files are never replaced.\n"
-        "\n退出状态 / exit status: 0 成功 success, 1 失败 failure, 2 用法错误 usage error.\n");
+    QString text = usageHeading + QLatin1Char('\n');
+    for (const Command &command : commands())
+        text += commandParagraph(command);
+    text += QStringLiteral("  tarnwick-db --help | --version\n"
+                           "  tarnwick-db COMMAND --help\n\n") +
+            locationsNote + QLatin1Char('\n') + passwordsNote + QLatin1Char('\n') + exitStatusNote;
     return text;
+}
+
+QString usageOf(const Command &command)
+{
+    QString text = usageHeading + QLatin1Char('\n') + commandParagraph(command) + QLatin1Char('\n');
+    if (namesALocation(command))
+        text += locationsNote + QLatin1Char('\n');
+    if (findOption(command, QStringLiteral("--password-stdin")))
+        text += passwordsNote + QLatin1Char('\n');
+    return text + exitStatusNote;
+}
+
+QString usageErrorText(const QString &why, const Command *command)
+{
+    QString text = why + QLatin1Char('\n');
+    if (command)
+        text += usageHeading + QLatin1Char(' ') + usageLine(*command) + QLatin1Char('\n');
+    const QString help = command ? QStringLiteral("tarnwick-db %1 --help").arg(command->name)
+                                 : QStringLiteral("tarnwick-db --help");
+    return text + QStringLiteral("详见 / more: %1\n").arg(help);
 }
 
 Parsed parseCommandLine(const QStringList &arguments)
@@ -284,6 +365,7 @@ Parsed parseCommandLine(const QStringList &arguments)
     }
     if (!command)
         return failed(QStringLiteral("不认识的命令: %1").arg(first));
+    const auto failedOn = [command](const QString &why) { return failed(why, command); };
 
     Parsed parsed;
     parsed.command = command;
@@ -302,40 +384,49 @@ Parsed parseCommandLine(const QStringList &arguments)
         if (optionsEnded || !isOption(argument)) {
             const QStringList names = command->operands + command->optionalOperands;
             if (parsed.invocation.operands.size() == names.size())
-                return failed(QStringLiteral("多余的参数: %1").arg(argument));
+                return failedOn(QStringLiteral("多余的参数: %1").arg(argument));
             const QString &name = names.at(parsed.invocation.operands.size());
             if (argument.isEmpty())
-                return failed(QStringLiteral("%1 不能为空。").arg(name));
+                return failedOn(QStringLiteral("%1 不能为空。").arg(name));
             const int added = addedBeside(command->name, name);
             if (added >= 0 && !DatabaseLocation::isServer(argument)) {
                 if (const Outcome usable = usablePath(argument, added); !usable)
-                    return failed(usable.text);
+                    return failedOn(usable.text);
             }
             parsed.invocation.operands.append(argument);
             continue;
         }
         const CommandOption *option = findOption(*command, argument);
         if (!option)
-            return failed(QStringLiteral("%1 不接受选项 %2。").arg(command->name, argument));
+            return failedOn(QStringLiteral("%1 不接受选项 %2。").arg(command->name, argument));
         if (parsed.invocation.has(option->name))
-            return failed(QStringLiteral("选项 %1 给了两次。").arg(option->name));
+            return failedOn(QStringLiteral("选项 %1 给了两次。").arg(option->name));
         QString value;
         if (!option->valueName.isEmpty()) {
             if (i + 1 >= arguments.size())
-                return failed(
+                return failedOn(
                     QStringLiteral("%1 后面缺少 %2。").arg(option->name, option->valueName));
             value = arguments.at(++i);
             if (value.isEmpty())
-                return failed(
+                return failedOn(
                     QStringLiteral("%1 的 %2 不能为空。").arg(option->name, option->valueName));
         }
-        parsed.invocation.options.insert(option->name, value);
+        QHash<QString, QString> &options = parsed.invocation.options;
+        if (option->repeatable && options.contains(option->name))
+            options[option->name] += QLatin1Char('\n') + value;
+        else
+            options.insert(option->name, value);
     }
     if (parsed.invocation.operands.size() < command->operands.size())
-        return failed(
+        return failedOn(
             QStringLiteral("%1 缺少参数 %2。")
                 .arg(command->name, command->operands.mid(parsed.invocation.operands.size())
                                         .join(QLatin1Char(' '))));
+    for (const CommandOption &option : command->options) {
+        if (option.required && !parsed.invocation.has(option.name))
+            return failedOn(QStringLiteral("%1 缺少选项 %2 %3。")
+                                .arg(command->name, option.name, option.valueName));
+    }
     parsed.kind = Parsed::Kind::Run;
     return parsed;
 }

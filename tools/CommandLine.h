@@ -21,8 +21,11 @@ struct Invocation
 
 struct CommandOption
 {
-    QString name;      // "--user"
-    QString valueName; // "NAME"; empty for a flag
+    QString name;          // "--user"
+    QString valueName;     // "NAME"; empty for a flag
+    bool required = false; // the command cannot run without it
+    // Given more than once, each value is kept, a line each; otherwise the last is.
+    bool repeatable = false;
 };
 
 struct Command
@@ -33,17 +36,25 @@ struct Command
     QString description; // lines of the usage, Chinese then English
     int (*run)(const Invocation &);
     QStringList optionalOperands = {}; // after the others, each may be left out
+    bool needsEventLoop = false;       // it runs a child process: a core application is made
 };
 
 const QList<Command> &commands();
 
 // The usage text: every command with its operands, options and what it does.
 QString usage();
+// One command's usage: its line, what it does, and the notes that concern it.
+QString usageOf(const Command &command);
+// What a command line the tool cannot take gets on standard error: what is wrong, the
+// command's usage line, and where the whole usage is (the command's --help).
+QString usageErrorText(const QString &why, const Command *command);
 
 struct Parsed
 {
     enum class Kind { Run, Help, Version, Error } kind = Kind::Error;
     Invocation invocation;
+    // With Help: the command whose usage was asked for, null for the whole usage. With Error:
+    // the command, when the line got as far as naming one.
     const Command *command = nullptr;
     QString error; // one line saying what is wrong
 };

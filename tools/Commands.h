@@ -15,6 +15,7 @@ int runCopy(const Invocation &invocation);
 int runBackup(const Invocation &invocation);
 int runRestore(const Invocation &invocation);
 int runUpgrade(const Invocation &invocation);
+int runServerSetup(const Invocation &invocation);
 int runUsers(const Invocation &invocation);
 int runUseradd(const Invocation &invocation);
 int runUserdel(const Invocation &invocation);

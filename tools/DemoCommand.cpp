@@ -5,7 +5,7 @@
 #include "ToolOutput.h"
 #include "data/dormitory/DemoData.h"
 
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/files/DatabaseFile.h"
 
 #include <sodium.h>
@@ -16,6 +16,8 @@ QString randomPassword()
 {
     // No look-alike characters (0/O, 1/l/I), so that it can be typed from a printout.
     static const char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    if (sodium_init() < 0)
+        return QString();
     QString password;
     for (int i = 0; i < 12; ++i)
         password += QLatin1Char(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
@@ -31,6 +33,10 @@ int runDemo(const Invocation &invocation)
     if (!done(freeTarget(path)))
         return 1;
     const QString password = randomPassword();
+    if (password.isEmpty()) {
+        err(QStringLiteral("无法初始化 libsodium。"));
+        return 1;
+    }
     const QString hash = hashPassword(password);
     if (!done(createDatabase(
             path, [&](Engine &db, EngineError *e) { return fillDemoData(db, hash, e); })))

@@ -1,5 +1,6 @@
 // tarnwick-db export LOCATION students|rooms|types|stays OUT: a whole table as an .xlsx or
-// .csv file, with the headers the windows show and the same guards as their exports.
+// .csv file, with the headers the windows show and the same guards as their exports, written
+// row by row as the database gives them.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -8,6 +9,7 @@
 #include "ToolOutput.h"
 
 #include "data/dormitory/StayHistory.h"
+#include "data/dormitory/Stays.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/files/DatabaseLocation.h"
@@ -16,24 +18,53 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
+
+// What becomes of a column's stored values in the file.
+enum class Shown {
+    AsStored,
+    Number,   // a number column
+    Date,     // a date as the lists show it (学生信息.日期, as written)
+    StayText, // a cell of the stays as the window shows it
+};
+
+struct Column
+{
+    QString header;
+    QString field;
+    Shown shown = Shown::AsStored;
+};
 
 struct Register
 {
     QString name;
     QString sheet;
     QString sql;
-    QStringList headers;
-    // The rows as the window shows them; straight from the snapshot when none.
-    TextTable (*cells)(const Recordset &rows) = nullptr;
+    QList<Column> columns;
 };
 
-QStringList stayHeaders()
+const Column number(const char *header, const char *field = nullptr)
 {
-    QStringList headers;
+    return {QString::fromUtf8(header), QString::fromUtf8(field ? field : header), Shown::Number};
+}
+
+const Column text(const char *header, const char *field = nullptr)
+{
+    return {QString::fromUtf8(header), QString::fromUtf8(field ? field : header), Shown::AsStored};
+}
+
+QList<Column> stayColumns()
+{
+    QList<Column> columns;
     for (const StayHistory::Column &column : StayHistory::columns())
-        headers.append(column.header);
-    return headers;
+        columns.append(
+            {column.header, column.field,
+             column.field == QStringLiteral("学号") || column.field == QStringLiteral("房间编号")
+                 ? Shown::Number
+                 : Shown::StayText});
+    return columns;
 }
 
 // The student list's and the room list's headers; the whole table, so students have their
@@ -46,54 +77,135 @@ const QList<Register> &registers()
          QStringLiteral(
              "select s.学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期, r.学籍号 from "
              "学生信息 s left join 学生学籍号 r on r.学号 = s.学号 order by s.学号"),
-         {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("房间"),
-          QStringLiteral("性别"), QStringLiteral("年龄"), QStringLiteral("班级"),
-          QStringLiteral("电话"), QStringLiteral("入住时间"), QStringLiteral("学籍号")}},
+         {number("学号"),
+          text("姓名"),
+          number("房间", "房间编号"),
+          text("性别"),
+          number("年龄"),
+          text("班级"),
+          text("电话"),
+          {QStringLiteral("入住时间"), QStringLiteral("日期"), Shown::Date},
+          text("学籍号")}},
         {QStringLiteral("rooms"),
          QStringLiteral("房间名单"),
          QStringLiteral("select r.房间编号, t.类型名称, r.使用性别, r.可否入住, t.限住人数 from "
                         "房间信息 r left join 房间类型 t on t.类型编号 = r.房间类型 order by "
                         "r.房间编号"),
-         {QStringLiteral("房间编号"), QStringLiteral("房间类型"), QStringLiteral("使用性别"),
-          QStringLiteral("是否可用"), QStringLiteral("限住人数")}},
+         {number("房间编号"), text("房间类型", "类型名称"), text("使用性别"),
+          text("是否可用", "可否入住"), number("限住人数")}},
         {QStringLiteral("types"),
          QStringLiteral("房间类型"),
          QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号"),
-         {QStringLiteral("类型编号"), QStringLiteral("类型名称"), QStringLiteral("限住人数")}},
+         {number("类型编号"), text("类型名称"), number("限住人数")}},
         // As the window of stays lists them all.
         {QStringLiteral("stays"), QStringLiteral("住宿记录"), StayHistory::select({}).sql,
-         stayHeaders(), StayHistory::table},
+         stayColumns()},
     };
     return all;
 }
 
-// A query's rows for an export, straight from the snapshot's UTF-8. Numbers come from the
-// database's number columns only: a phone stays a text.
-class SnapshotRows : public ExportRows
+// A query's rows for an export as the database hands them over, one at a time: nothing is
+// held but the current row. Numbers come from the database's number columns only, so a phone
+// stays a text; dates go as dates, as ISO dates into a .csv, which is for programs.
+class CursorRows : public ExportRows
 {
 public:
-    SnapshotRows(const Recordset &rows, const QStringList &columnHeaders) : m_rows(rows)
+    CursorRows(Cursor &cursor, const QList<Column> &columns, bool csv)
+        : m_cursor(cursor), m_columns(columns), m_csv(csv)
     {
-        headers = columnHeaders;
-        for (int c = 0; c < rows.fieldCount(); ++c) {
-            bool numbers = rows.recordCount() > 0;
-            for (int r = 0; r < rows.recordCount() && numbers; ++r) {
-                const Value::Type type = rows.typeAt(r, c);
-                numbers = type == Value::Type::Integer || type == Value::Type::Null;
-            }
-            numberColumns.append(numbers);
+        for (const Column &column : columns) {
+            headers.append(column.header);
+            numberColumns.append(column.shown == Shown::Number);
+            dateColumns.append(column.shown == Shown::Date ||
+                               (column.shown == Shown::StayText && isStayDate(column)));
+            m_fields.append(cursor.columnIndex(column.field));
         }
     }
-    int rowCount() const override { return m_rows.recordCount(); }
-    void cell(int row, int column, QByteArray *out) const override
+    int rowCount() const override { return -1; }
+    bool next() override
+    {
+        if (!m_cursor.next())
+            return false;
+        ++m_count;
+        return true;
+    }
+    void cell(int column, QByteArray *out) const override
     {
         out->truncate(0);
-        m_rows.appendText(row, column, out);
-        makeValidUtf8(out);
+        const Column &shown = m_columns.at(column);
+        const int field = m_fields.at(column);
+        switch (shown.shown) {
+        case Shown::AsStored:
+        case Shown::Number:
+            m_cursor.appendText(field, out);
+            makeValidUtf8(out);
+            return;
+        case Shown::Date:
+            m_cursor.appendText(field, out);
+            makeValidUtf8(out);
+            if (m_csv)
+                isoInPlace(out);
+            return;
+        case Shown::StayText:
+            // A stored date goes as it is stored, ISO, which both formats take (an .xlsx as a
+            // date cell); an unknown move-in is 不详, as the window shows it.
+            if (!isStayDate(shown) || m_cursor.type(field) != Value::Type::Null) {
+                m_cursor.appendText(field, out);
+                makeValidUtf8(out);
+            } else {
+                appendUtf8(out, StayHistory::text({shown.header, shown.field}, Value()));
+            }
+            return;
+        }
     }
+    QString failure() const override
+    {
+        return m_cursor.failed()
+                   ? QStringLiteral("读取数据库时出错(%1)").arg(m_cursor.error().message())
+                   : QString();
+    }
+    int count() const { return m_count; }
 
 private:
-    const Recordset &m_rows;
+    static bool isStayDate(const Column &column)
+    {
+        return StayHistory::isDate({column.header, column.field});
+    }
+    // A date as the program writes it (2026/9/1) made ISO; any other text left as it is. The
+    // form the program writes is read by hand: a whole register has one in every row.
+    static void isoInPlace(QByteArray *text)
+    {
+        int parts[3] = {0, 0, 0}, digits[3] = {0, 0, 0}, part = 0;
+        bool plain = !text->isEmpty();
+        for (const char c : std::as_const(*text)) {
+            if (c >= '0' && c <= '9' && digits[part] < 4) {
+                parts[part] = parts[part] * 10 + (c - '0');
+                ++digits[part];
+            } else if (c == '/' && part < 2) {
+                ++part;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && part == 2 && digits[0] == 4 && digits[1] && digits[1] <= 2 && digits[2] &&
+            digits[2] <= 2 && QDate::isValid(parts[0], parts[1], parts[2])) {
+            char iso[11];
+            std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", parts[0], parts[1], parts[2]);
+            text->truncate(0);
+            text->append(iso, 10);
+            return;
+        }
+        const QDate date = Stays::readDate(QString::fromUtf8(*text));
+        if (date.isValid())
+            *text = Stays::isoText(date).toLatin1();
+    }
+
+    Cursor &m_cursor;
+    QList<Column> m_columns;
+    QList<int> m_fields;
+    bool m_csv;
+    int m_count = 0;
 };
 
 } // namespace
@@ -129,6 +241,7 @@ int runExport(const Invocation &invocation)
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
+    readingOnce(*db);
     EngineError error;
     // A database from before the registrar's numbers is read as it is, without them.
     int version = 0;
@@ -137,27 +250,39 @@ int runExport(const Invocation &invocation)
         version < Schema::registrarNumberVersion) {
         older.sql = QStringLiteral("select 学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期 from "
                                    "学生信息 order by 学号");
-        older.headers.removeLast();
+        older.columns.removeLast();
         chosen = &older;
     }
-    Recordset rows;
-    if (!db->execute(chosen->sql, {}, &rows, &error)) {
+    // The stays' registrar numbers are a column only where a stay has one, as in the window.
+    if (chosen->name == QLatin1String("stays")) {
+        Recordset any;
+        if (!db->execute(
+                QStringLiteral("select case when exists (select 1 from 住宿记录 where 学籍号 "
+                               "is not null) then 1 else 0 end"),
+                {}, &any, &error)) {
+            err(QStringLiteral("无法读取 %1: %2")
+                    .arg(DatabaseLocation::displayed(location), error.message()));
+            return 1;
+        }
+        if (any.value(0, 0).toInt() == 0) {
+            older = *chosen;
+            older.columns.removeLast();
+            chosen = &older;
+        }
+    }
+    std::unique_ptr<Cursor> cursor = db->query(chosen->sql, {}, &error);
+    if (!cursor) {
         err(QStringLiteral("无法读取 %1: %2")
                 .arg(DatabaseLocation::displayed(location), error.message()));
         return 1;
     }
-    // A register with cells of its own (dates as the window shows them) goes as their texts;
-    // the others straight from the snapshot.
-    const TextTable shown = chosen->cells ? chosen->cells(rows) : TextTable();
-    const TextTableRows texts(shown);
-    const SnapshotRows snapshot(rows, chosen->headers);
-    const ExportRows &table = chosen->cells ? static_cast<const ExportRows &>(texts) : snapshot;
+    CursorRows rows(*cursor, chosen->columns, exports->formatOf(path) == TableExport::Format::Csv);
     const Outcome written =
-        exports->write(path, table, chosen->sheet, {}, TableExport::Existing::Keep);
+        exports->write(path, rows, chosen->sheet, {}, TableExport::Existing::Keep);
     if (!written) {
         err(written.text);
         return 1;
     }
-    out(QStringLiteral("已导出 %1 行到 %2。").arg(table.rowCount()).arg(path));
+    out(QStringLiteral("已导出 %1 行到 %2。").arg(rows.count()).arg(path));
     return 0;
 }

@@ -12,7 +12,7 @@ struct Table
 {
     Modules::Header header;
     std::optional<TableExport::Format> (*formatOf)(const QString &path);
-    Outcome (*write)(const QString &path, const ExportRows &rows, const QString &sheet,
+    Outcome (*write)(const QString &path, ExportRows &rows, const QString &sheet,
                      const ExportProgress &progress, TableExport::Existing existing);
 };
 

@@ -5,8 +5,8 @@
 
 namespace {
 
-using Write = Outcome (*)(const QString &, const ExportRows &, const QString &,
-                          const ExportProgress &, TableExport::Existing);
+using Write = Outcome (*)(const QString &, ExportRows &, const QString &, const ExportProgress &,
+                          TableExport::Existing);
 
 const ExportModule::Table table = {
     {TARNWICK_VERSION}, &TableExport::formatOf, static_cast<Write>(&TableExport::write)};

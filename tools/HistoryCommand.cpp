@@ -1,5 +1,6 @@
 // tarnwick-db history LOCATION [--student N] [--room N] [--from DATE] [--to DATE] [--csv]: the
-// stays as the window lists them, filtered the same way, as aligned columns or as CSV.
+// stays as the window lists them, filtered the same way, as aligned columns or as CSV, read
+// from the database row by row.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -12,8 +13,37 @@
 #include "data/files/DatabaseLocation.h"
 #include "data/schema/Schema.h"
 #include "export/CsvFormat.h"
+#include "export/Utf8.h"
+
+#include <QHash>
 
 #include <iostream>
+
+namespace {
+
+// The texts of the dates of stays as the window shows them, each made once, for as many as a
+// history has (at most a few thousand days), then made anew.
+class DateTexts
+{
+public:
+    QString text(const StayHistory::Column &column, const Value &value)
+    {
+        if (value.isNull())
+            return StayHistory::text(column, value);
+        const QString stored = value.toString();
+        const auto found = m_shown.constFind(stored);
+        if (found != m_shown.cend())
+            return *found;
+        if (m_shown.size() >= 8192)
+            m_shown.clear();
+        return *m_shown.insert(stored, StayHistory::text(column, value));
+    }
+
+private:
+    QHash<QString, QString> m_shown;
+};
+
+} // namespace
 
 int runHistory(const Invocation &invocation)
 {
@@ -30,6 +60,7 @@ int runHistory(const Invocation &invocation)
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
+    readingOnce(*db);
     EngineError error;
     int version = 0;
     if (!Schema::storedVersion(*db, &version, &error) || version < Schema::staysVersion) {
@@ -48,32 +79,115 @@ int runHistory(const Invocation &invocation)
                 .arg(DatabaseLocation::displayed(location)));
         return 1;
     }
-    Recordset rows;
-    const Recordset *found = StayHistory::find(
-        filter,
-        [&](const StayHistory::Query &query) {
-            return db->execute(query.sql, query.params, &rows, &error) ? &rows : nullptr;
-        },
-        &message);
-    if (!found) {
+    const auto failed = [&](const EngineError &why) {
         err(QStringLiteral("无法读取 %1: %2")
-                .arg(DatabaseLocation::displayed(location), error.message()));
+                .arg(DatabaseLocation::displayed(location), why.message()));
         return 1;
+    };
+    Recordset small;
+    const StayHistory::Run run = [&](const StayHistory::Query &query) {
+        return db->execute(query.sql, query.params, &small, &error) ? &small : nullptr;
+    };
+    QDate earliest;
+    if (const StayHistory::Query first = StayHistory::earliestQuery(filter); !first.sql.isEmpty()) {
+        if (!run(first))
+            return failed(error);
+        earliest = StayHistory::earliestOf(small.value(0, 0));
     }
-    const TextTable table = StayHistory::table(*found);
-    if (invocation.has(QStringLiteral("--csv"))) {
-        // For scripts, as report --csv: every text exactly as it is stored.
-        const QByteArray text = CsvFormat::table(table, CsvFormat::Guard::None);
+    const StayHistory::Query query = StayHistory::select(filter, earliest);
+    const bool csv = invocation.has(QStringLiteral("--csv"));
+    const QList<StayHistory::Column> &columns = StayHistory::columns();
+    // The registrar's numbers are a column only where a stay has one: an aligned table knows
+    // at its end, CSV asks first.
+    bool registrars = true;
+    if (csv) {
+        if (!run({QStringLiteral("select case when exists (select 1 from (%1) t where t.学籍号 is "
+                                 "not null) then 1 else 0 end")
+                      .arg(query.sql),
+                  query.params}))
+            return failed(error);
+        registrars = small.value(0, 0).toInt() != 0;
+    }
+    const qsizetype shown = registrars ? columns.size() : columns.size() - 1;
+    QStringList headers;
+    QList<bool> numbers;
+    for (qsizetype c = 0; c < shown; ++c) {
+        headers.append(columns[c].header);
+        numbers.append(columns[c].field == QStringLiteral("学号") ||
+                       columns[c].field == QStringLiteral("房间编号"));
+    }
+
+    std::unique_ptr<Cursor> rows = db->query(query.sql, query.params, &error);
+    if (!rows)
+        return failed(error);
+    QList<int> fields;
+    for (qsizetype c = 0; c < shown; ++c)
+        fields.append(rows->columnIndex(columns[c].field));
+    AlignedTable table(QString(), headers, numbers);
+    QByteArray text, cell;
+    bool written = true;
+    int count = 0;
+    if (csv)
+        CsvFormat::appendHeader(&text, headers, CsvFormat::Guard::None);
+    // A history's stays share their dates: each is made the text the window shows once.
+    DateTexts shownDates;
+    // Cells of the stays that are shown as stored go straight from the cursor's UTF-8.
+    QList<bool> asStored;
+    for (qsizetype c = 0; c < shown; ++c)
+        asStored.append(!StayHistory::isDate(columns[c]));
+    while (rows->next()) {
+        ++count;
+        for (qsizetype c = 0; c < shown; ++c) {
+            cell.truncate(0);
+            if (asStored[c]) {
+                rows->appendText(fields[c], &cell);
+                makeValidUtf8(&cell);
+            } else {
+                const Value value = rows->value(fields[c]);
+                // For scripts, as report --csv: every text exactly as it is stored, dates ISO.
+                if (csv && !value.isNull())
+                    appendUtf8(&cell, value.toString());
+                else
+                    appendUtf8(&cell, shownDates.text(columns[c], value));
+            }
+            if (!csv) {
+                table.cell(cell);
+                continue;
+            }
+            if (c > 0)
+                text += ',';
+            CsvFormat::appendField(&text, cell, numbers[c], CsvFormat::Guard::None);
+        }
+        if (!csv) {
+            written = table.endRow() && written;
+            continue;
+        }
+        text += "\r\n";
+        if (text.size() >= (64 << 10)) {
+            std::cout.write(text.constData(), text.size());
+            text.truncate(0);
+        }
+    }
+    if (rows->failed())
+        return failed(rows->error());
+    rows.reset();
+    if (csv) {
         std::cout.write(text.constData(), text.size());
         std::cout.flush();
     } else {
-        printAligned(QString(), table);
+        QList<bool> dropped(headers.size(), false);
+        dropped.last() = true;
+        written = table.print(dropped) && written;
     }
-    if (!std::cout)
+    if (!std::cout || !written)
         return 1;
-    if (!message.isEmpty()) {
-        err(message);
-        return 1;
+    if (count == 0) {
+        if (!StayHistory::whyNoneFound(filter, run, &message))
+            return failed(error);
+        if (!message.isEmpty()) {
+            err(message);
+            return 1;
+        }
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "JetValue.h"
 
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/schema/Schema.h"
@@ -46,7 +46,7 @@ bool converts(Kind kind, int type)
         return type == Jet::DateTime || isTextType(type);
     case Kind::Serial:
     case Kind::OptionalDate:
-    case Kind::OptionalId:
+    case Kind::OptionalNumber:
     case Kind::Id:
     case Kind::OptionalInt16:
     case Kind::Fen:

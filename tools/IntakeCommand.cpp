@@ -1,6 +1,7 @@
-// tarnwick-db intake LOCATION FILE [--allocate] [--dry-run]: new students brought in from a
-// spreadsheet, as 批量入住… of the program does: every row's problems and rooms printed, and
-// the whole batch written in one transaction, or nothing.
+// tarnwick-db intake LOCATION FILE [--allocate] [--sheet NAME|N] [--column FIELD=HEADER]...
+// [--skip-problems] [--skip-hidden] [--dry-run]: new students brought in from a spreadsheet,
+// as 批量入住… of the program does: every row's problems and rooms printed, and the whole batch
+// written in one transaction, or nothing.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -19,6 +20,10 @@ QString entryLine(const Intake::Entry &e)
         number += QStringLiteral("(学籍号 %1)").arg(e.registrar);
     QString line =
         QStringLiteral("第 %1 行  学号 %2  %3  %4").arg(e.sheetRow).arg(number, e.name, e.sex);
+    if (e.hidden)
+        line += QStringLiteral("  (隐藏的行)");
+    if (!e.included)
+        line += QStringLiteral("  (不导入)");
     if (e.room)
         line += QStringLiteral("  → 房间 %1%2")
                     .arg(*e.room)
@@ -39,44 +44,133 @@ QString roomCounts(const Intake::Plan &plan)
 
 } // namespace
 
+namespace {
+
+const Intake::Choosing toolChoosing{
+    QStringLiteral("可用 --column 指定,如 --column 姓名=学生名字。"),
+    QStringLiteral("可用 --sheet 选择(名称,或从 1 数起的序号)。")};
+
+// The sheet --sheet names, by its name or its number from 1; -1, having said why, for none.
+int sheetNamed(const QString &file, const Spreadsheet::Book &book, const QString &wanted)
+{
+    const qsizetype byName = book.sheetNames.indexOf(wanted);
+    if (byName >= 0)
+        return int(byName);
+    bool number = false;
+    const int n = wanted.toInt(&number);
+    if (number && n >= 1 && n <= book.sheetNames.size())
+        return n - 1;
+    err(QStringLiteral("%1 中没有工作表[%2];它的工作表: %3。")
+            .arg(file, wanted, book.sheetNames.join(QStringLiteral("、"))));
+    return -1;
+}
+
+// The rows of the plan left out, and the plan made again without them, until none is left
+// with a problem (leaving one out may free a bed or a number another needed).
+Intake::Plan withoutProblems(QList<Intake::RawRow> *rows, const Intake::Dormitory &dormitory,
+                             const Intake::Options &options, Intake::Plan plan)
+{
+    for (int round = 0; round < 8 && plan.withProblems() > 0; ++round) {
+        for (int i = 0; i < plan.entries.size(); ++i) {
+            if (plan.entries[i].included && !plan.entries[i].problems.isEmpty())
+                (*rows)[i].included = false;
+        }
+        plan = Intake::makePlan(*rows, dormitory, options);
+    }
+    return plan;
+}
+
+} // namespace
+
 int runIntake(const Invocation &invocation)
 {
     const QString location = invocation.operands.at(0);
     const QString file = invocation.operands.at(1);
     const bool dryRun = invocation.has(QStringLiteral("--dry-run"));
-    const Fallible<Intake::Sheet> read = Intake::readSheet(file);
+    // Connected first: the columns the office chose for such a sheet before are read there.
+    if (!useDataStore(location, dryRun ? DataStoreUse::LookingOnly : DataStoreUse::Changing))
+        return 1;
+    Fallible<Intake::Sheet> read = Intake::readSheet(file, 0, toolChoosing);
+    if (invocation.has(QStringLiteral("--sheet")) && read->book) {
+        const int chosen =
+            sheetNamed(file, *read->book, invocation.value(QStringLiteral("--sheet")));
+        if (chosen < 0)
+            return 2;
+        if (chosen != read->book->sheet)
+            read = Intake::readSheet(file, chosen, toolChoosing);
+    }
+    if (invocation.has(QStringLiteral("--column")) && read->book) {
+        Intake::Mapping mapping = read->mapping;
+        if (mapping.headerRow < 0) {
+            done(read.outcome);
+            return 1;
+        }
+        const Outcome applied = Intake::applyChoices(
+            read->book->table, invocation.value(QStringLiteral("--column")), &mapping);
+        if (!applied) {
+            err(QStringLiteral("--column: ") + applied.text);
+            return 2;
+        }
+        Intake::remap(&read, mapping);
+    }
     if (!done(read.outcome))
         return 1;
     const Intake::Sheet &sheet = *read;
-    if (!useDataStore(location, dryRun ? DataStoreUse::LookingOnly : DataStoreUse::Changing))
-        return 1;
 
     Intake::Options options;
     options.allocate = invocation.has(QStringLiteral("--allocate"));
     const Fallible<Intake::Dormitory> dormitory = Intake::readDormitory();
     if (!dormitory)
         return 1;
-    const Intake::Plan plan = Intake::makePlan(sheet.rows, *dormitory, options);
+    QList<Intake::RawRow> rows = sheet.rows;
+    if (invocation.has(QStringLiteral("--skip-hidden"))) {
+        for (Intake::RawRow &row : rows)
+            row.included = row.included && !row.hidden;
+    }
+    Intake::Plan plan = Intake::makePlan(rows, *dormitory, options);
 
     out(QStringLiteral("%1:工作表[%2],表头在第 %3 行。")
             .arg(file, sheet.book->table.name)
             .arg(sheet.book->table.rows.at(sheet.mapping.headerRow).number));
+    // At once: a sheet is thousands of lines.
+    QStringList lines;
     for (const Intake::Entry &entry : plan.entries)
-        out(entryLine(entry));
+        lines.append(entryLine(entry));
+    if (!lines.isEmpty())
+        out(lines.join(QLatin1Char('\n')));
     out(QStringLiteral("共 %1 行:可以入住 %2 名,有问题 %3 行。")
             .arg(plan.entries.size())
             .arg(plan.ready())
-            .arg(plan.withProblems()));
+            .arg(plan.withProblems()) +
+        (plan.leftOut() > 0 ? QStringLiteral("不导入 %1 行。").arg(plan.leftOut()) : QString()));
+    if (plan.withProblems() > 0 && invocation.has(QStringLiteral("--skip-problems"))) {
+        plan = withoutProblems(&rows, *dormitory, options, plan);
+        QStringList left;
+        for (const Intake::Entry &e : std::as_const(plan.entries)) {
+            if (!e.included)
+                left.append(QString::number(e.sheetRow));
+        }
+        out(QStringLiteral("--skip-problems:不导入第 %1 行;其余 %2 名入住。")
+                .arg(left.join(QStringLiteral("、")))
+                .arg(plan.ready()));
+        if (plan.ready() == 0) {
+            err(QStringLiteral("没有可以入住的学生;没有写入任何学生。"));
+            return 1;
+        }
+    }
     if (plan.withProblems() > 0) {
-        err(QStringLiteral("有问题的行请在表中改正后再导入;没有写入任何学生。"));
+        err(QStringLiteral("有问题的行请在表中改正后再导入(或加 --skip-problems 不导入这些行);"
+                           "没有写入任何学生。"));
         return 1;
     }
     if (dryRun) {
         out(QStringLiteral("--dry-run:没有写入任何学生。"));
         return 0;
     }
-    const Fallible<Intake::Plan> written = Intake::write(sheet.rows, options, plan);
+    const Fallible<Intake::Plan> written = Intake::write(rows, options, plan);
     if (written) {
+        if (sheet.mapping.columns != sheet.found.columns)
+            Intake::rememberMapping(sheet);
         out(QStringLiteral("已入住 %1 名学生:房间 %2。")
                 .arg(written->ready())
                 .arg(roomCounts(*written)));

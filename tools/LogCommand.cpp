@@ -1,5 +1,6 @@
 // tarnwick-db log LOCATION [--user NAME] [--from DATE] [--to DATE] [--csv]: who changed what,
-// newest first, as an aligned table in the desk's time, or as CSV (times in UTC) for scripts.
+// newest first, as an aligned table in the desk's time, or as CSV (times in UTC) for scripts,
+// read from the database row by row.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -7,80 +8,91 @@
 #include "ToolOutput.h"
 
 #include "data/accounts/AuditLog.h"
+#include "data/dormitory/StayHistory.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/schema/Schema.h"
 #include "export/CsvFormat.h"
+#include "export/Utf8.h"
 
 #include <iostream>
-
-namespace {
-
-// 2026-12-22, or as the windows write it, 2026/12/22.
-QDate dateOf(const QString &text)
-{
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/M/d")}) {
-        const QDate date = QDate::fromString(text, format);
-        if (date.isValid())
-            return date;
-    }
-    return QDate();
-}
-
-} // namespace
 
 int runLog(const Invocation &invocation)
 {
     const QString location = invocation.operands.at(0);
     AuditLog::Filter filter;
     filter.user = invocation.value(QStringLiteral("--user"));
-    for (const auto &[option, date] : {std::pair{QStringLiteral("--from"), &filter.from},
-                                       std::pair{QStringLiteral("--to"), &filter.to}}) {
-        if (!invocation.has(option))
-            continue;
-        *date = dateOf(invocation.value(option));
-        if (!date->isValid()) {
-            err(QStringLiteral("%1 的日期不对: %2(应为 2026-12-22 这样的日期)")
-                    .arg(option, invocation.value(option)));
-            return 2;
-        }
+    // Read and worded as the stays' dates are, in history and in the windows.
+    QString message;
+    if (!StayHistory::readPeriod(invocation.value(QStringLiteral("--from")),
+                                 invocation.value(QStringLiteral("--to")), &filter.from, &filter.to,
+                                 &message)) {
+        err(message);
+        return 2;
     }
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
+    readingOnce(*db);
     EngineError error;
     int version = 0;
-    Recordset rows;
-    // A database from before the log was kept has no entries.
-    if (!Schema::storedVersion(*db, &version, &error) ||
-        (version >= Schema::accountsVersion && !AuditLog::list(*db, filter, &rows, &error))) {
+    const auto failed = [&](const EngineError &why) {
         err(QStringLiteral("无法读取 %1: %2")
-                .arg(DatabaseLocation::displayed(location), error.message()));
+                .arg(DatabaseLocation::displayed(location), why.message()));
         return 1;
+    };
+    if (!Schema::storedVersion(*db, &version, &error))
+        return failed(error);
+    // A database from before the log was kept has no entries.
+    std::unique_ptr<Cursor> rows;
+    if (version >= Schema::accountsVersion) {
+        rows = AuditLog::listing(*db, filter, &error);
+        if (!rows)
+            return failed(error);
     }
     const bool csv = invocation.has(QStringLiteral("--csv"));
-    TextTable table{{QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("操作"),
-                     QStringLiteral("对象"), QStringLiteral("记录"), QStringLiteral("原值"),
-                     QStringLiteral("新值")},
-                    {},
-                    false,
-                    {}};
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < rows.fieldCount(); ++c)
-            row.append(rows.value(r, c).toString());
-        if (!csv)
-            row[0] = AuditLog::timeText(rows.value(r, 0));
-        table.rows.append(row);
+    const QStringList headers = {QStringLiteral("时间"), QStringLiteral("用户"),
+                                 QStringLiteral("操作"), QStringLiteral("对象"),
+                                 QStringLiteral("记录"), QStringLiteral("原值"),
+                                 QStringLiteral("新值")};
+    AlignedTable table(QStringLiteral("%1 的操作记录").arg(DatabaseLocation::displayed(location)),
+                       headers, QList<bool>(headers.size(), false));
+    QByteArray text, cell;
+    bool written = true;
+    if (csv)
+        CsvFormat::appendHeader(&text, headers, CsvFormat::Guard::None);
+    while (rows && rows->next()) {
+        if (!csv) {
+            QStringList cells;
+            for (int c = 0; c < rows->columnCount(); ++c)
+                cells.append(c == 0 ? AuditLog::timeText(rows->value(0))
+                                    : rows->value(c).toString());
+            written = table.add(cells) && written;
+            continue;
+        }
+        // For scripts, as report --csv: every text exactly as it is stored, times in UTC.
+        for (int c = 0; c < rows->columnCount(); ++c) {
+            if (c > 0)
+                text += ',';
+            cell.truncate(0);
+            rows->appendText(c, &cell);
+            makeValidUtf8(&cell);
+            CsvFormat::appendField(&text, cell, false, CsvFormat::Guard::None);
+        }
+        text += "\r\n";
+        if (text.size() >= (64 << 10)) {
+            std::cout.write(text.constData(), text.size());
+            text.truncate(0);
+        }
     }
+    if (rows && rows->failed())
+        return failed(rows->error());
+    rows.reset();
     if (csv) {
-        // For scripts, as report --csv: every text exactly as it is stored.
-        const QByteArray text = CsvFormat::table(table, CsvFormat::Guard::None);
         std::cout.write(text.constData(), text.size());
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
-    printAligned(QStringLiteral("%1 的操作记录").arg(DatabaseLocation::displayed(location)), table);
-    return 0;
+    return table.print() && written ? 0 : 1;
 }

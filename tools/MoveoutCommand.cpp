@@ -11,12 +11,6 @@
 int runMoveout(const Invocation &invocation)
 {
     const QString location = invocation.operands.at(0);
-    if (!invocation.has(QStringLiteral("--class"))) {
-        // As for every command line the tool cannot take: what is wrong, and the usage.
-        err(QStringLiteral("moveout 缺少选项 --class NAME。"));
-        err(usage().trimmed());
-        return 2;
-    }
     const QString className = invocation.value(QStringLiteral("--class"));
     const bool dryRun = invocation.has(QStringLiteral("--dry-run"));
     if (!useDataStore(location, dryRun ? DataStoreUse::LookingOnly : DataStoreUse::Changing))

@@ -1,8 +1,11 @@
 #include "OpenLocation.h"
 
+#include "data/engine/Engine.h"
+
 #include "ToolOutput.h"
 
 #include "data/files/DatabaseLocation.h"
+#include "data/schema/ServerCode.h"
 #include "data/store/Connection.h"
 
 std::shared_ptr<Engine> openLocation(const QString &location)
@@ -12,7 +15,7 @@ std::shared_ptr<Engine> openLocation(const QString &location)
     if (!db)
         err(QStringLiteral("无法打开数据库 %1: %2")
                 .arg(DatabaseLocation::displayed(location), error.message()));
-    return db;
+    return db && ownersOnly(*db, location) ? db : nullptr;
 }
 
 std::shared_ptr<Engine> openForWriting(const QString &location)
@@ -22,5 +25,27 @@ std::shared_ptr<Engine> openForWriting(const QString &location)
     if (!db)
         err(QStringLiteral("%1 不是可用的 Tarnwick 数据库: %2")
                 .arg(DatabaseLocation::displayed(location), error.message()));
-    return db;
+    return db && ownersOnly(*db, location) ? db : nullptr;
+}
+
+bool ownersOnly(Engine &db, const QString &location)
+{
+    bool desk = false;
+    EngineError error;
+    if (!ServerCode::mustLogIn(db, &desk, &error)) {
+        err(QStringLiteral("无法读取数据库 %1 的权限: %2")
+                .arg(DatabaseLocation::displayed(location), error.message()));
+        return false;
+    }
+    if (desk)
+        err(QStringLiteral("数据库 %1 的权限由服务器掌管,这个连接的角色只能在 Tarnwick 中用账户登录"
+                           "之后使用:tarnwick-db 要以数据库所有者的身份连接。")
+                .arg(DatabaseLocation::displayed(location)));
+    return !desk;
+}
+
+void readingOnce(Engine &db)
+{
+    if (db.dialect() == Engine::Dialect::Sqlite)
+        db.execute(QStringLiteral("pragma cache_size = -2000"), {}, nullptr, nullptr);
 }

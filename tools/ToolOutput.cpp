@@ -2,15 +2,12 @@
 
 #include "export/TextWidth.h"
 
+#include <QTemporaryFile>
+
 #include <cstdio>
+#include <cstring>
 
 namespace {
-
-QString padded(const QString &text, int width, bool right)
-{
-    const QString fill(qMax(0, width - displayWidth(text)), QLatin1Char(' '));
-    return right ? fill + text : text + fill;
-}
 
 // A text as one cell of a terminal's line: a line break or another control character shows as
 // its symbol (␊ for a line feed), so that a name with a line break stays on its row.
@@ -58,45 +55,190 @@ void reportStaleTemporaries(const QStringList &removed)
 
 void printAligned(const QString &title, const TextTable &table)
 {
-    if (!title.isEmpty())
-        out(title + QLatin1Char(':'));
-    if (table.rows.isEmpty()) {
-        out(QStringLiteral("  (无)"));
+    QList<bool> numbers;
+    for (int c = 0; c < table.headers.size(); ++c)
+        numbers.append(table.isNumberColumn(c));
+    AlignedTable aligned(title, table.headers, numbers);
+    for (const QStringList &row : table.rows)
+        aligned.add(row);
+    aligned.print();
+}
+
+namespace {
+
+constexpr qsizetype spillAt = 1 << 20;
+constexpr qsizetype cellHead = 6;
+
+// Whether a cell needs onOneLine: a control character, or a line or paragraph separator.
+bool breaksTheLine(QByteArrayView utf8)
+{
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const uchar c = uchar(utf8[i]);
+        if (c < 0x20 || c == 0x7F ||
+            (c == 0xE2 && i + 2 < utf8.size() && uchar(utf8[i + 1]) == 0x80 &&
+             (uchar(utf8[i + 2]) == 0xA8 || uchar(utf8[i + 2]) == 0xA9)))
+            return true;
+    }
+    return false;
+}
+
+void appendSpaces(QByteArray *out, qsizetype count)
+{
+    if (count > 0)
+        out->append(count, ' ');
+}
+
+} // namespace
+
+struct AlignedTable::Spill
+{
+    QTemporaryFile file;
+};
+
+AlignedTable::AlignedTable(const QString &title, const QStringList &headers,
+                           const QList<bool> &numberColumns)
+    : m_title(title), m_headers(headers), m_numbers(numberColumns), m_used(headers.size(), false)
+{
+    for (const QString &header : headers)
+        m_widths.append(displayWidth(header));
+}
+
+AlignedTable::~AlignedTable() = default;
+
+bool AlignedTable::add(const QStringList &cells)
+{
+    for (int c = 0; c < m_headers.size(); ++c)
+        cell(cells.value(c).toUtf8());
+    return endRow();
+}
+
+void AlignedTable::cell(QByteArrayView utf8)
+{
+    QByteArray shown;
+    if (breaksTheLine(utf8)) {
+        shown = onOneLine(QString::fromUtf8(utf8)).toUtf8();
+        utf8 = shown;
+    }
+    const int column = m_column++;
+    if (column >= m_headers.size())
         return;
+    const int width = displayWidth(utf8);
+    if (!utf8.isEmpty()) {
+        m_used[column] = true;
+        m_widths[column] = qMax(m_widths.at(column), width);
     }
-    const int columns = int(table.headers.size());
-    QList<QStringList> rows;
-    rows.reserve(table.rows.size());
-    for (const QStringList &row : table.rows) {
-        QStringList cells;
-        for (int c = 0; c < columns; ++c)
-            cells.append(onOneLine(row.value(c)));
-        rows.append(cells);
+    const quint32 size = quint32(utf8.size());
+    const quint16 columns = quint16(qMin(width, 0xFFFF));
+    if (m_rows.capacity() < spillAt + (64 << 10))
+        m_rows.reserve(spillAt + (64 << 10));
+    const qsizetype at = m_rows.size();
+    m_rows.resize(at + cellHead + utf8.size());
+    char *to = m_rows.data() + at;
+    std::memcpy(to, &size, 4);
+    std::memcpy(to + 4, &columns, 2);
+    if (!utf8.isEmpty())
+        std::memcpy(to + cellHead, utf8.data(), size_t(utf8.size()));
+}
+
+bool AlignedTable::endRow()
+{
+    while (m_column < m_headers.size())
+        cell({});
+    m_column = 0;
+    ++m_count;
+    if (m_rows.size() < spillAt)
+        return true;
+    if (!m_spill) {
+        m_spill = std::make_unique<Spill>();
+        if (!m_spill->file.open()) {
+            err(QStringLiteral("无法写入临时文件: %1").arg(m_spill->file.errorString()));
+            return false;
+        }
     }
-    QList<int> widths(columns, 0);
-    for (int c = 0; c < columns; ++c) {
-        widths[c] = displayWidth(table.headers.at(c));
-        for (const QStringList &row : std::as_const(rows))
-            widths[c] = qMax(widths.at(c), displayWidth(row.value(c)));
+    if (m_spill->file.write(m_rows) != m_rows.size()) {
+        err(QStringLiteral("无法写入临时文件: %1").arg(m_spill->file.errorString()));
+        return false;
     }
-    // Written at once: a long history is many lines.
+    m_rows.truncate(0);
+    return true;
+}
+
+bool AlignedTable::print(const QList<bool> &droppedWhenEmpty)
+{
+    if (!m_title.isEmpty())
+        out(m_title + QLatin1Char(':'));
+    if (m_count == 0) {
+        out(QStringLiteral("  (无)"));
+        return true;
+    }
+    QList<bool> shown;
+    for (int c = 0; c < m_headers.size(); ++c)
+        shown.append(!droppedWhenEmpty.value(c, false) || m_used.at(c));
     QByteArray text;
-    auto line = [&](const QStringList &cells) {
-        QString shown = QStringLiteral(" ");
-        for (int c = 0; c < columns; ++c)
-            shown +=
-                QLatin1Char(' ') + padded(cells.value(c), widths.at(c), table.isNumberColumn(c));
-        while (shown.endsWith(QLatin1Char(' ')))
-            shown.chop(1);
-        text += shown.toUtf8() + '\n';
+    // A line: a space, then each cell after a space, padded to its column's width (numbers on
+    // the right), without the spaces at its end.
+    int column = 0;
+    qsizetype pending = 1;
+    auto put = [&](QByteArrayView cell, int width) {
+        const int c = column++;
+        if (shown.at(c)) {
+            const qsizetype pad = m_widths.at(c) - width;
+            const bool right = m_numbers.value(c, false);
+            pending += 1 + (right ? pad : 0);
+            if (!cell.isEmpty()) {
+                appendSpaces(&text, pending);
+                text.append(cell.data(), cell.size());
+                pending = 0;
+                while (text.endsWith(' ')) {
+                    text.chop(1);
+                    ++pending;
+                }
+            }
+            if (!right)
+                pending += pad;
+        }
+        if (column == m_headers.size()) {
+            text += '\n';
+            column = 0;
+            pending = 1;
+        }
     };
-    line(table.headers);
-    QStringList rules;
-    for (const int width : std::as_const(widths))
-        rules.append(QString(width, QLatin1Char('-')));
-    line(rules);
-    for (const QStringList &row : std::as_const(rows))
-        line(row);
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    // Written a block at a time: a long history is many lines.
+    auto flush = [&] {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        text.truncate(0);
+    };
+    for (const QString &header : std::as_const(m_headers))
+        put(header.toUtf8(), displayWidth(header));
+    for (int c = 0; c < m_headers.size(); ++c)
+        put(QByteArray(m_widths.at(c), '-'), m_widths.at(c));
+    // The cells kept, as far as they are whole; what is left of the last is returned.
+    auto lines = [&](QByteArrayView kept) {
+        qsizetype at = 0;
+        while (kept.size() - at >= cellHead) {
+            quint32 size;
+            quint16 width;
+            std::memcpy(&size, kept.data() + at, 4);
+            std::memcpy(&width, kept.data() + at + 4, 2);
+            if (kept.size() - at - cellHead < qsizetype(size))
+                break;
+            put(QByteArrayView(kept.data() + at + cellHead, qsizetype(size)), width);
+            at += cellHead + size;
+            if (text.size() >= (64 << 10))
+                flush();
+        }
+        return at;
+    };
+    if (m_spill) {
+        m_spill->file.seek(0);
+        QByteArray carried;
+        while (!m_spill->file.atEnd()) {
+            carried += m_spill->file.read(spillAt);
+            carried.remove(0, lines(carried));
+        }
+    }
+    lines(m_rows);
+    flush();
     std::fflush(stdout);
+    return !std::ferror(stdout);
 }

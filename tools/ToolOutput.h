@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // What the tool prints: results on standard output, what went wrong on standard error.
 void out(const QString &text);
 void err(const QString &text);
@@ -16,3 +18,36 @@ void reportStaleTemporaries(const QStringList &removed);
 // A table in aligned columns, numbers to the right, under its title and a colon (none for an
 // empty title); "(无)" when it has no rows.
 void printAligned(const QString &title, const TextTable &table);
+
+// The same for rows that come one at a time (a cursor's), without holding them: each row is
+// kept as its line's cells, in memory up to a megabyte and in a temporary file past it, the
+// column widths growing with them, and all is printed at the end, when the widths are known.
+class AlignedTable
+{
+public:
+    AlignedTable(const QString &title, const QStringList &headers,
+                 const QList<bool> &numberColumns);
+    ~AlignedTable();
+    AlignedTable(const AlignedTable &) = delete;
+    AlignedTable &operator=(const AlignedTable &) = delete;
+
+    // False when the temporary file could not be written (it has said why).
+    bool add(const QStringList &cells);
+    // The same a cell at a time, in UTF-8, as a cursor gives them; endRow() after the last.
+    void cell(QByteArrayView utf8);
+    bool endRow();
+    // Prints the table, leaving out the columns marked so that no row has a value in.
+    bool print(const QList<bool> &droppedWhenEmpty = {});
+
+private:
+    struct Spill;
+    QString m_title;
+    QStringList m_headers;
+    QList<bool> m_numbers;
+    QList<int> m_widths;
+    QList<bool> m_used;
+    QByteArray m_rows; // each cell: its bytes' count and width (4 and 2 bytes), its bytes
+    int m_column = 0;
+    std::unique_ptr<Spill> m_spill;
+    qint64 m_count = 0;
+};

@@ -22,7 +22,8 @@ int runUsers(const Invocation &invocation)
                 .arg(DatabaseLocation::displayed(location), error.message()));
         return 1;
     }
-    TextTable table{{QStringLiteral("用户名"), QStringLiteral("角色")}, {}, false, {}};
+    TextTable table;
+    table.headers = {QStringLiteral("用户名"), QStringLiteral("角色")};
     QStringList seen;
     for (const UserAccounts::Account &account : std::as_const(accounts)) {
         // A later row of a name (in a database not yet upgraded) is no account of its own.

@@ -2,7 +2,9 @@
 
 #include "ComboAccessibility.h"
 #include "MessageBox.h"
+#include "PicturePixels.h"
 #include "ScreenFit.h"
+#include "WindowAccessibility.h"
 #include "data/base/Text.h"
 #include "data/engine/LockWait.h"
 #include "data/store/DBCtrl.h"
@@ -12,7 +14,8 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QStandardPaths>
+#include <QPixmap>
+#include <QTimer>
 #include <QTranslator>
 
 extern const unsigned char firstWindowFace[];
@@ -51,25 +54,36 @@ protected:
     }
 };
 
-// The pictures of the menu entry's icon that the program installs into the hicolor theme,
-// found by their paths: asking Qt's theme lookup for them would read the themes' indexes and
-// load every image plugin at each start. Uninstalled, the compiled-in pictures.
+// The menu entry's icon, in each of its sizes, compiled in: looking the theme's files up and
+// decoding eight PNGs at each start would cost more than the login window's own drawing.
 QIcon programIcon()
 {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString file = QStandardPaths::locate(
-            QStandardPaths::GenericDataLocation,
-            QStringLiteral("icons/hicolor/%1x%1/apps/" TARNWICK_APP_ID ".png").arg(size));
-        if (!file.isEmpty())
-            icon.addFile(file, QSize(size, size));
-    }
-    if (icon.isNull()) {
-        icon.addFile(QStringLiteral(":/icon.png"), QSize(64, 64));
-        icon.addFile(QStringLiteral(":/icon-256.png"), QSize(256, 256));
-    }
+    for (int i = 0; i < Pictures::iconSizeCount; ++i)
+        icon.addPixmap(QPixmap::fromImage(imageOf(Pictures::iconSizes[i])));
     return icon;
 }
+
+// The program's icon goes to the windows once the first of them is on screen: made ready for
+// the window system in its eight sizes, it would hold the first window back by as much as its
+// own drawing takes. A window shown before takes it then, as every window takes the
+// application's icon.
+class IconOnceShown : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType()) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+            QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(programIcon()); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The login window's texts, and what is typed there, in a face of a few kilobytes made of the
 // CJK serif's glyphs at build time; every other character comes from the serif itself.
@@ -106,9 +120,8 @@ void setupApplication(QApplication &app)
     app.setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
     // The task bar finds the menu entry, and with it the name and icon, by this name.
     app.setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));
-    // The installed icon theme's picture, as the menu shows it; the compiled-in one where the
-    // program runs uninstalled. Every window takes the application's icon.
-    app.setWindowIcon(programIcon());
+    // Every window takes the application's icon, once the first window is up.
+    app.installEventFilter(new IconOnceShown(&app));
     // Windows end the program through the window registry, once none is left on screen.
     app.setQuitOnLastWindowClosed(false);
 
@@ -125,6 +138,7 @@ void setupApplication(QApplication &app)
     app.installEventFilter(new ActionStarts(&app));
     app.installEventFilter(keepWindowsOnScreen(&app));
     announceComboBoxesByTheirLabel();
+    announceWindowsAsWindows();
     DBCtrl::setNoticeHandler([](const Outcome &outcome) {
         msgBox(outcome.text, MsgButtons::Ok, MsgIcon::None, QString(), outcome.details());
     });

@@ -34,7 +34,7 @@ QString IntakePreviewModel::text(const Intake::Entry &e, int column) const
     case Included:
         return e.included ? QStringLiteral("是") : QStringLiteral("否");
     case SheetRow:
-        return QString::number(e.sheetRow);
+        return e.hidden ? QStringLiteral("%1(隐藏)").arg(e.sheetRow) : QString::number(e.sheetRow);
     case Number:
         if (!e.number)
             return QString();

@@ -30,13 +30,17 @@ public:
             headers.append(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
             numberColumns.append(
                 m_model->headerData(c, Qt::Horizontal, ColumnRoles::Number).toBool());
+            percentColumns.append(
+                m_model->headerData(c, Qt::Horizontal, ColumnRoles::Percent).toBool());
+            dateColumns.append(m_model->headerData(c, Qt::Horizontal, ColumnRoles::Date).toBool());
         }
     }
     int rowCount() const override { return int(m_shown.rows.size()); }
-    void cell(int row, int column, QByteArray *out) const override
+    bool next() override { return ++m_row < m_shown.rows.size(); }
+    void cell(int column, QByteArray *out) const override
     {
         out->truncate(0);
-        const int r = m_shown.rows.at(row), c = m_shown.columns.at(column);
+        const int r = m_shown.rows.at(m_row), c = m_shown.columns.at(column);
         if (m_snapshot) {
             m_snapshot->appendText(r, c, out);
             makeValidUtf8(out);
@@ -49,6 +53,7 @@ private:
     const QAbstractItemModel *m_model;
     const RecordsetModel *m_snapshot;
     Shown m_shown;
+    qsizetype m_row = -1;
 };
 
 } // namespace
@@ -65,7 +70,7 @@ void exportList(QAbstractItemView *view, const QString &fileStem)
 
 bool saveList(QAbstractItemView *view, const QString &path, const QString &sheet)
 {
-    const ListRows rows(view);
+    ListRows rows(view);
     QProgressDialog progress(QStringLiteral("正在导出 %1 行…").arg(rows.rowCount()),
                              QStringLiteral("取消"), 0, rows.rowCount(), view->window());
     progress.setObjectName(QStringLiteral("exportProgress"));

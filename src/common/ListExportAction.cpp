@@ -3,6 +3,7 @@
 
 #include "ColumnRoles.h"
 #include "ListExport.h"
+#include "MenuCommand.h"
 #include "ReportsModule.h"
 
 #include <QAbstractItemView>
@@ -76,6 +77,9 @@ TextTable shownRows(const QAbstractItemView *view)
         table.headers.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         table.numberColumns.append(
             model->headerData(c, Qt::Horizontal, ColumnRoles::Number).toBool());
+        table.percentColumns.append(
+            model->headerData(c, Qt::Horizontal, ColumnRoles::Percent).toBool());
+        table.dateColumns.append(model->headerData(c, Qt::Horizontal, ColumnRoles::Date).toBool());
     }
     table.rows.reserve(shown.rows.size());
     for (const int r : shown.rows) {
@@ -96,7 +100,7 @@ QAction *attach(QAbstractItemView *view, const QString &fileStem, Qt::ShortcutCo
     action->setShortcutContext(context);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addAction(action);
-    QObject::connect(action, &QAction::triggered, view, [view, fileStem] {
+    onMenuCommand(action, view, [view, fileStem] {
         if (const ReportsModule::Table *reports = ReportsModule::table())
             reports->exportList(view, fileStem);
     });

@@ -1,6 +1,7 @@
 #include "ListPrint.h"
 
 #include "ListExport.h"
+#include "MenuCommand.h"
 #include "data/base/Clock.h"
 
 #include <QAbstractItemView>
@@ -17,8 +18,8 @@ QAction *attach(QAbstractItemView *view, std::function<Heading()> heading)
     action->setShortcutContext(Qt::WindowShortcut);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addAction(action);
-    QObject::connect(action, &QAction::triggered, view,
-                     [view, heading] { document(view, heading()).preview(view->window()); });
+    onMenuCommand(action, view,
+                  [view, heading] { document(view, heading()).preview(view->window()); });
     return action;
 }
 

@@ -232,6 +232,8 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
         return QVariant::fromValue(m_columns.at(section).alignment | Qt::AlignVCenter);
     if (role == ColumnRoles::Number)
         return isNumberColumn(section);
+    if (role == ColumnRoles::Date)
+        return m_columns.at(section).date;
     return QVariant();
 }
 

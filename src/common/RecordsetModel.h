@@ -25,6 +25,7 @@ public:
         // How a value reads in the list, when not as its text form; the sort goes by the
         // values themselves.
         std::function<QString(const Value &)> format = nullptr;
+        bool date = false; // its texts are dates: exports write them as dates
     };
 
     explicit RecordsetModel(QList<Column> columns, QObject *parent = nullptr);

@@ -5,6 +5,7 @@
 #include "SaveFileDialog.h"
 #include "data/base/LongTexts.h"
 
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,11 +14,28 @@
 
 namespace {
 
-// Droid Sans Fallback first: Qt's PDF writer names each glyph by the lowest code point that
-// shows it, and Noto CJK shows 入 and the Kangxi radical ⼊ with one glyph, so text copied
-// or searched in a PDF set in Noto would come out as radicals.
-const QStringList bodyFamilies = {QStringLiteral("Droid Sans Fallback"),
+// Latin letters and digits in DejaVu Sans, Chinese in Droid Sans Fallback, so that the page
+// shows one Chinese face; Noto Sans CJK only for a character neither has. Droid rather than
+// Noto for the Chinese: Qt's PDF writer names each glyph by the lowest code point that shows
+// it, and Noto CJK shows 入 and the Kangxi radical ⼊ with one glyph, so text copied or
+// searched in a PDF set in Noto would come out as radicals.
+const QStringList bodyFamilies = {QStringLiteral("DejaVu Sans"),
+                                  QStringLiteral("Droid Sans Fallback"),
                                   QStringLiteral("Noto Sans CJK SC")};
+
+// The height of a line of the faces above at a size, in pixels of a 96 dpi screen (the layout's
+// unit): the tallest of them, so that every line of a table is as high, its baseline at the
+// same place whatever faces its text takes.
+qreal lineHeightOf(double points)
+{
+    qreal tallest = 0;
+    for (const QString &family : bodyFamilies) {
+        QFont face(family);
+        face.setPixelSize(100);
+        tallest = qMax(tallest, QFontMetricsF(face).height() / 100);
+    }
+    return tallest * points * 96 / 72;
+}
 
 QFont pointFont(double points, bool bold = false)
 {
@@ -129,10 +147,14 @@ void ReportDocument::build(QTextDocument *document, qreal width) const
             QTextTable *grid = cursor.insertTable(int(table.rows.size()) + 1, columns, format);
             QTextCharFormat bold = plain;
             bold.setFontWeight(QFont::Bold);
+            // Lines of one height, whose baseline Qt puts at four fifths of it: a cell of
+            // Chinese only and one of digits, set in faces of other heights, share a baseline.
+            const qreal line = lineHeightOf(9.5);
             auto put = [&](int row, int column, const QString &text, bool strong) {
                 QTextCursor at = grid->cellAt(row, column).firstCursorPosition();
                 QTextBlockFormat align;
                 align.setAlignment(table.isNumberColumn(column) ? Qt::AlignRight : Qt::AlignLeft);
+                align.setLineHeight(line, QTextBlockFormat::FixedHeight);
                 at.setBlockFormat(align);
                 at.insertText(LongTexts::forList(text), strong ? bold : plain);
             };

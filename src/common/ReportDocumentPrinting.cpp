@@ -7,6 +7,7 @@
 #include "export/ReplacingFile.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
@@ -16,13 +17,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ReportPages {
 
 void setUpPrinter(QPrinter *printer, QPageLayout::Orientation orientation)
 {
     printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
                                        QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-    printer->setDocName(QStringLiteral("Tarnwick"));
     printer->setCreator(QStringLiteral("Tarnwick"));
 }
 
@@ -52,8 +56,25 @@ void keepPicturesWhole(QTextDocument *document)
 
 } // namespace
 
+// A PDF that the print dialog sends to a file holds students' names and phones: made for its
+// owner's eyes only, as every file the program writes, before a byte is in it.
+void ownersOnly(const QPrinter &printer)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    const QByteArray path = QFile::encodeName(printer.outputFileName());
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+}
+
 bool print(const ReportDocument &report, QPrinter *printer)
 {
+    // The PDF's title and the printer's job name say what it holds.
+    printer->setDocName(report.title());
+    ownersOnly(*printer);
     QPainter painter;
     if (!painter.begin(printer))
         return false;

@@ -1,5 +1,6 @@
 #include "ReportView.h"
 
+#include "MenuCommand.h"
 #include "ScreenFit.h"
 #include "Twips.h"
 
@@ -30,6 +31,14 @@ ReportView::ReportView(RecordsetModel *model, const QList<int> &widthsInTwips, Q
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A row chosen by the selection alone (a screen reader selects rows through the
+    // accessibility interface without moving the keyboard's row) is the row the window then
+    // acts on, as a click would make it.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = selectionModel()->selectedRows();
+        if (!rows.isEmpty() && !selectionModel()->isRowSelected(currentIndex().row(), {}))
+            selectionModel()->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+    });
     QHeaderView *columns = header();
     columns->setStretchLastSection(false);
     columns->setSectionsMovable(false);
@@ -170,7 +179,7 @@ QAction *ReportView::addMenuAction(const QString &text, const char *name,
     action->setShortcutContext(Qt::WindowShortcut);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(action);
-    connect(action, &QAction::triggered, this, triggered);
+    onMenuCommand(action, this, triggered);
     return action;
 }
 

@@ -64,5 +64,9 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
         return QVariant::fromValue(alignment(section));
     if (role == ColumnRoles::Number)
         return m_table.isNumberColumn(section);
+    if (role == ColumnRoles::Percent)
+        return m_table.isPercentColumn(section);
+    if (role == ColumnRoles::Date)
+        return m_table.isDateColumn(section);
     return QVariant();
 }

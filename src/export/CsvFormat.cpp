@@ -1,8 +1,8 @@
 #include "CsvFormat.h"
 
 #include "ColumnKind.h"
-#include "FormulaGuard.h"
 #include "Utf8.h"
+#include "data/base/FormulaGuard.h"
 
 #include <algorithm>
 
@@ -13,8 +13,7 @@ void appendField(QByteArray *out, QByteArrayView text, bool numberColumn, Guard 
     const bool quote = std::any_of(text.begin(), text.end(), [](char c) {
         return c == '"' || c == ',' || c == '\r' || c == '\n';
     });
-    const bool guarded = guard == Guard::Formulas && !text.isEmpty() &&
-                         isFormulaStart(char16_t(uchar(text.front()))) &&
+    const bool guarded = guard == Guard::Formulas && needsFormulaGuard(text) &&
                          !(numberColumn && ColumnKind::isPlainNumber(text));
     if (quote)
         out->append('"');
@@ -45,12 +44,12 @@ void appendHeader(QByteArray *out, const QStringList &headers, Guard guard)
     out->append("\r\n");
 }
 
-void appendRow(QByteArray *out, const ExportRows &rows, int row, QByteArray *cell, Guard guard)
+void appendRow(QByteArray *out, const ExportRows &rows, QByteArray *cell, Guard guard)
 {
     for (int c = 0; c < rows.columnCount(); ++c) {
         if (c > 0)
             out->append(',');
-        rows.cell(row, c, cell);
+        rows.cell(c, cell);
         appendField(out, *cell, rows.isNumberColumn(c), guard);
     }
     out->append("\r\n");
@@ -60,10 +59,10 @@ QByteArray table(const TextTable &table, Guard guard)
 {
     QByteArray out;
     appendHeader(&out, table.headers, guard);
-    const TextTableRows rows(table);
+    TextTableRows rows(table);
     QByteArray cell;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        appendRow(&out, rows, r, &cell, guard);
+    while (rows.next())
+        appendRow(&out, rows, &cell, guard);
     return out;
 }
 

@@ -21,8 +21,8 @@ enum class Guard { Formulas, None };
 void appendField(QByteArray *out, QByteArrayView text, bool numberColumn, Guard guard);
 // A line of headers, which are always texts, with its CRLF.
 void appendHeader(QByteArray *out, const QStringList &headers, Guard guard = Guard::Formulas);
-// One row's line, with its CRLF; `cell` is room for a cell's text.
-void appendRow(QByteArray *out, const ExportRows &rows, int row, QByteArray *cell,
+// The current row's line, with its CRLF; `cell` is room for a cell's text.
+void appendRow(QByteArray *out, const ExportRows &rows, QByteArray *cell,
                Guard guard = Guard::Formulas);
 // A whole table, headers first, without a byte-order mark.
 QByteArray table(const TextTable &table, Guard guard = Guard::Formulas);

@@ -16,26 +16,28 @@ Outcome failed(const QString &path, const QString &reason, bool earlierFile)
     return Outcome::failed(saveFailedText(path, reason, earlierFile));
 }
 
-Outcome writeCsv(ReplacingFile &file, const ExportRows &rows, const ExportProgress &progress)
+Outcome writeCsv(ReplacingFile &file, ExportRows &rows, const ExportProgress &progress)
 {
     const int count = rows.rowCount();
     QByteArray buffer(CsvFormat::byteOrderMark);
     buffer.reserve(flushAt + (64 << 10));
     CsvFormat::appendHeader(&buffer, rows.headers);
     QByteArray cell;
-    for (int r = 0; r < count; ++r) {
-        if (progress && r % progressStep == 0 && !progress(r, count))
+    for (int r = 0; rows.next(); ++r) {
+        if (progress && count >= 0 && r % progressStep == 0 && !progress(r, count))
             return Outcome::of(Outcome::Kind::Cancelled);
-        CsvFormat::appendRow(&buffer, rows, r, &cell);
+        CsvFormat::appendRow(&buffer, rows, &cell);
         if (buffer.size() >= flushAt) {
             if (const Outcome written = file.write(buffer); !written)
                 return written;
             buffer.truncate(0);
         }
     }
+    if (!rows.failure().isEmpty())
+        return Outcome::failed(rows.failure());
     if (const Outcome written = file.write(buffer); !written)
         return written;
-    if (progress)
+    if (progress && count >= 0)
         progress(count, count);
     return Outcome::done();
 }
@@ -55,10 +57,11 @@ std::optional<TableExport::Format> TableExport::formatOf(const QString &path)
 Outcome TableExport::write(const QString &path, const TextTable &table, const QString &sheet,
                            const ExportProgress &progress, Existing existing)
 {
-    return write(path, TextTableRows(table), sheet, progress, existing);
+    TextTableRows rows(table);
+    return write(path, rows, sheet, progress, existing);
 }
 
-Outcome TableExport::write(const QString &path, const ExportRows &rows, const QString &sheet,
+Outcome TableExport::write(const QString &path, ExportRows &rows, const QString &sheet,
                            const ExportProgress &progress, Existing existing)
 {
     const bool earlierFile = QFileInfo::exists(path);

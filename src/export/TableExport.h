@@ -24,7 +24,7 @@ public:
 
     // Numbers come only from the table's number columns. sheet: the name of the worksheet of
     // an .xlsx file. Done, Cancelled, or Failed with what the user is told, naming the file.
-    static Outcome write(const QString &path, const ExportRows &rows, const QString &sheet,
+    static Outcome write(const QString &path, ExportRows &rows, const QString &sheet,
                          const ExportProgress &progress = {},
                          Existing existing = Existing::Replace);
     static Outcome write(const QString &path, const TextTable &table, const QString &sheet,

@@ -5,6 +5,7 @@
 #include "TextWidth.h"
 #include "Utf8.h"
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -148,6 +149,47 @@ QString numberFormat(int decimals)
     return QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
 }
 
+// The fraction a percentage written with its decimals stands for, as near as a double gets:
+// its digits over a power of ten, which is divided exactly rounded (89.6 / 100 would not be).
+double percentValue(QByteArrayView plainNumber, int decimals)
+{
+    QByteArray digits = plainNumber.toByteArray();
+    digits.replace('.', QByteArray());
+    double scale = 100;
+    for (int d = 0; d < decimals; ++d)
+        scale *= 10;
+    return double(digits.toLongLong()) / scale;
+}
+
+// A date as the lists show it (2026/9/1) or as ISO (2026-09-01); null for any other text. Read
+// by hand: an export has a date or two in every row.
+QDate dateOf(QByteArrayView utf8)
+{
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    char separator = 0;
+    for (const char c : utf8) {
+        if (c >= '0' && c <= '9') {
+            parts[part] = parts[part] * 10 + (c - '0');
+            if (++digits[part] > 4)
+                return QDate();
+        } else if ((c == '/' || c == '-') && part < 2 && (!separator || c == separator)) {
+            separator = c;
+            ++part;
+        } else {
+            return QDate();
+        }
+    }
+    const bool iso = separator == '-';
+    if (part != 2 || digits[0] != 4 || digits[1] == 0 || digits[2] == 0 ||
+        (iso && (digits[1] != 2 || digits[2] != 2)) || digits[1] > 2 || digits[2] > 2)
+        return QDate();
+    const QDate date(parts[0], parts[1], parts[2]);
+    // The range a spreadsheet's dates take.
+    return date.isValid() && date.year() >= 1900 ? date : QDate();
+}
+
 } // namespace
 
 QString XlsxWriter::sheetName(const QString &wanted)
@@ -196,7 +238,7 @@ void XlsxWriter::escapeText(QByteArray *utf8)
     *utf8 = out;
 }
 
-Outcome XlsxWriter::write(const QString &path, const QString &sheet, const ExportRows &rows,
+Outcome XlsxWriter::write(const QString &path, const QString &sheet, ExportRows &rows,
                           const ExportProgress &progress)
 {
     const auto failed = [](const QString &reason) { return Outcome::failed(reason); };
@@ -219,6 +261,20 @@ Outcome XlsxWriter::write(const QString &path, const QString &sheet, const Expor
         worksheet = workbook_add_worksheet(workbook.get(), nullptr);
     lxw_format *bold = workbook_add_format(workbook.get());
     format_set_bold(bold);
+    // Dates shown as the lists show them; percentages kept as the fractions a spreadsheet
+    // keeps them as (0.896, which it stores as it reads, where 89.6 would be stored as
+    // 89.59999999999999), shown with as many decimals as the list shows.
+    lxw_format *dateFormat = nullptr;
+    std::array<lxw_format *, mostDecimals + 1> percentFormats{};
+    auto percentFor = [&](int decimals) {
+        lxw_format *&format = percentFormats[size_t(qMin(decimals, mostDecimals))];
+        if (!format) {
+            format = workbook_add_format(workbook.get());
+            const QString code = decimals > 0 ? numberFormat(decimals) : QStringLiteral("0");
+            format_set_num_format(format, (code + QLatin1Char('%')).toLatin1().constData());
+        }
+        return format;
+    };
     // Whole numbers in the general format, which shows them as they are; a number with
     // decimals with as many as it has, each such format made once.
     std::array<lxw_format *, mostDecimals + 1> decimalFormats{};
@@ -235,7 +291,8 @@ Outcome XlsxWriter::write(const QString &path, const QString &sheet, const Expor
 
     // Packing the workbook at the end takes about one and a half times as long as writing its
     // cells, and tells nothing while it runs: it counts as that many rows more.
-    const int total = count + count * 3 / 2;
+    const int total = count < 0 ? -1 : count + count * 3 / 2;
+    const bool telling = progress && count >= 0;
     QList<int> widths(columns, 0);
     lxw_error error = LXW_NO_ERROR;
     for (int c = 0; c < columns && !error; ++c) {
@@ -245,12 +302,13 @@ Outcome XlsxWriter::write(const QString &path, const QString &sheet, const Expor
         error = worksheet_write_string(worksheet, 0, lxw_col_t(c), text.constData(), bold);
         widths[c] = displayWidth(rows.headers.at(c)) + 1; // bold is wider
     }
-    for (int r = 0; r < count && !error; ++r) {
-        if (progress && r % progressStep == 0 && !progress(r, total))
+    int r = 0;
+    for (; !error && rows.next(); ++r) {
+        if (telling && r % progressStep == 0 && !progress(r, total))
             return Outcome::of(Outcome::Kind::Cancelled);
         const lxw_row_t at = lxw_row_t(r + 1);
         for (int c = 0; c < columns && !error; ++c) {
-            rows.cell(r, c, &text);
+            rows.cell(c, &text);
             if (text.isEmpty())
                 continue;
             // A text too long for a cell is told, naming where it is; the file is dropped.
@@ -266,9 +324,22 @@ Outcome XlsxWriter::write(const QString &path, const QString &sheet, const Expor
             if (text.size() > widths.at(c))
                 widths[c] = qMax(widths.at(c), displayWidth(text));
             int decimals = 0;
-            if (rows.isNumberColumn(c) && ColumnKind::isPlainNumber(text, &decimals)) {
-                error = worksheet_write_number(worksheet, at, lxw_col_t(c),
-                                               ColumnKind::valueOf(text), formatFor(decimals));
+            const QDate date = rows.isDateColumn(c) ? dateOf(text) : QDate();
+            if (date.isValid()) {
+                if (!dateFormat) {
+                    dateFormat = workbook_add_format(workbook.get());
+                    format_set_num_format(dateFormat, "yyyy/m/d");
+                }
+                lxw_datetime day{date.year(), date.month(), date.day(), 0, 0, 0};
+                error = worksheet_write_datetime(worksheet, at, lxw_col_t(c), &day, dateFormat);
+            } else if (rows.isNumberColumn(c) && ColumnKind::isPlainNumber(text, &decimals)) {
+                if (rows.isPercentColumn(c))
+                    error =
+                        worksheet_write_number(worksheet, at, lxw_col_t(c),
+                                               percentValue(text, decimals), percentFor(decimals));
+                else
+                    error = worksheet_write_number(worksheet, at, lxw_col_t(c),
+                                                   ColumnKind::valueOf(text), formatFor(decimals));
             } else {
                 escapeText(&text);
                 error =
@@ -278,18 +349,20 @@ Outcome XlsxWriter::write(const QString &path, const QString &sheet, const Expor
     }
     if (error)
         return failed(failure(error, QString()));
+    if (!rows.failure().isEmpty())
+        return failed(rows.failure());
     for (int c = 0; c < columns; ++c)
         worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c),
                              qBound(narrowest, widths.at(c) + 2.0, widest), nullptr);
     worksheet_freeze_panes(worksheet, 1, 0);
-    if (progress && !progress(count, total))
+    if (telling && !progress(count, total))
         return Outcome::of(Outcome::Kind::Cancelled);
     StderrCapture printed;
     errno = 0;
     error = workbook_close(workbook.release());
     const int errorNumber = errno;
     const QString said = printed.finish();
-    if (progress)
+    if (telling)
         progress(total, total);
     if (error)
         return failed(failure(error, said, errorNumber));

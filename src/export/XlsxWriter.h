@@ -24,6 +24,6 @@ public:
     static void escapeText(QByteArray *utf8);
 
     // A failure's text: why it failed, in the program's words.
-    static Outcome write(const QString &path, const QString &sheet, const ExportRows &rows,
+    static Outcome write(const QString &path, const QString &sheet, ExportRows &rows,
                          const ExportProgress &progress);
 };

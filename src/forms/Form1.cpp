@@ -12,6 +12,7 @@
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
+#include "common/MenuCommand.h"
 #include "common/MessageBox.h"
 #include "common/ReportsModule.h"
 #include "common/RightControls.h"
@@ -98,36 +99,37 @@ Form1::Form1()
     exit = bar->addAction(QStringLiteral("退出"));
     exit->setObjectName(QStringLiteral("exit"));
 
-    connect(student, &QAction::triggered, this, [this] { closeThenShow<FrmMain>(); });
-    connect(cleaneroutput, &QAction::triggered, this, [this] { closeThenShow<FrmMain1>(); });
+    // Every command runs once its item's trigger has returned: several open a dialog or a
+    // box.
+    onMenuCommand(student, this, [this] { closeThenShow<FrmMain>(); });
+    onMenuCommand(cleaneroutput, this, [this] { closeThenShow<FrmMain1>(); });
     // The report lives in a module of its own: the menu stays when it cannot be loaded.
-    connect(occupancy, &QAction::triggered, this, [this] {
+    onMenuCommand(occupancy, this, [this] {
         if (const ReportsModule::Table *reports = ReportsModule::table()) {
             Forms::unload(this);
             reports->showOccupancy();
         }
     });
     // Opened from here, closing it comes back here.
-    connect(stays, &QAction::triggered, this, [this] {
+    onMenuCommand(stays, this, [this] {
         closeThenShow<FrmStays>();
         if (FrmStays *opened = Forms::find<FrmStays>())
             Forms::leadsBackToMenu(opened);
     });
-    connect(return_, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
-    connect(return1, &QAction::triggered, this, [this] { closeThenShow<Form1>(); });
-    connect(manage, &QAction::triggered, this, [this] { showThenClose<UserAdmin>(); });
-    connect(guanyu, &QAction::triggered, this, [this] { showThenClose<关于>(); });
-    connect(comeout, &QAction::triggered, this, [] { endProgram(); });
-    connect(exit, &QAction::triggered, this, [] { endProgram(); });
-    connect(backup, &QAction::triggered, this, [this] { backUpNow(); });
-    connect(backupTo, &QAction::triggered, this, [this] { backUpInto(); });
-    connect(restore, &QAction::triggered, this, [this] { restoreBackup(); });
-    connect(intake, &QAction::triggered, this, [this] { closeThenShow<FrmIntake>(); });
-    connect(moveOut, &QAction::triggered, this, [this] { closeThenShow<FrmMoveOut>(); });
-    connect(officeSettings, &QAction::triggered, this,
-            [] { Forms::showModal<FrmOfficeSettings>(); });
-    connect(users, &QAction::triggered, this, [this] { closeThenShow<FrmUsers>(); });
-    connect(auditLog, &QAction::triggered, this, [this] { closeThenShow<FrmLog>(); });
+    onMenuCommand(return_, this, [this] { closeThenShow<Form1>(); });
+    onMenuCommand(return1, this, [this] { closeThenShow<Form1>(); });
+    onMenuCommand(manage, this, [this] { showThenClose<UserAdmin>(); });
+    onMenuCommand(guanyu, this, [this] { showThenClose<关于>(); });
+    onMenuCommand(comeout, this, [] { endProgram(); });
+    onMenuCommand(exit, this, [] { endProgram(); });
+    onMenuCommand(backup, this, [this] { backUpNow(); });
+    onMenuCommand(backupTo, this, [this] { backUpInto(); });
+    onMenuCommand(restore, this, [this] { restoreBackup(); });
+    onMenuCommand(intake, this, [this] { closeThenShow<FrmIntake>(); });
+    onMenuCommand(moveOut, this, [this] { closeThenShow<FrmMoveOut>(); });
+    onMenuCommand(officeSettings, this, [] { Forms::showModal<FrmOfficeSettings>(); });
+    onMenuCommand(users, this, [this] { closeThenShow<FrmUsers>(); });
+    onMenuCommand(auditLog, this, [this] { closeThenShow<FrmLog>(); });
 
     resize(clientSizeTwips(8445, 6420));
 }

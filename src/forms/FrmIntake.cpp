@@ -28,6 +28,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString noColumn = QStringLiteral("(无)");
@@ -101,8 +103,8 @@ FrmIntake::FrmIntake(QString file) : m_file(std::move(file))
     FrameColumns->setObjectName(QStringLiteral("FrameColumns"));
     auto *columns = new QGridLayout(FrameColumns);
     static const char *names[Intake::fieldCount] = {
-        "CbxStudentNo", "CbxRegistrarNo", "CbxName",  "CbxSex",  "CbxAge",
-        "CbxBirthDate", "CbxPhone",       "CbxClass", "CbxRoom", "CbxInDate"};
+        "CbxStudentNo", "CbxRegistrarNo", "CbxName",  "CbxSex",  "CbxAge",   "CbxBirthDate",
+        "CbxIdNumber",  "CbxPhone",       "CbxClass", "CbxRoom", "CbxInDate"};
     for (int f = 0; f < Intake::fieldCount; ++f) {
         auto *box = new QComboBox(FrameColumns);
         box->setObjectName(QLatin1String(names[f]));
@@ -110,8 +112,8 @@ FrmIntake::FrmIntake(QString file) : m_file(std::move(file))
         box->setMinimumWidth(twips(1700));
         auto *label = new QLabel(Intake::fields()[f].header + QLatin1Char(':'), FrameColumns);
         label->setBuddy(box);
-        columns->addWidget(label, f / 5, (f % 5) * 2);
-        columns->addWidget(box, f / 5, (f % 5) * 2 + 1);
+        columns->addWidget(label, f / 6, (f % 6) * 2);
+        columns->addWidget(box, f / 6, (f % 6) * 2 + 1);
         connect(box, &QComboBox::activated, this, [this] { mappingChosen(); });
         CbxColumns.append(box);
     }
@@ -161,11 +163,13 @@ FrmIntake::FrmIntake(QString file) : m_file(std::move(file))
     LblSummary->setWordWrap(true);
 
     BtnLeaveOut = button(this, "BtnLeaveOut", QStringLiteral("不导入有问题的行(&L)"));
+    BtnLeaveOutHidden = button(this, "BtnLeaveOutHidden", QStringLiteral("不导入隐藏的行(&H)"));
     BtnRoomManager = button(this, "BtnRoomManager", QStringLiteral("学生宿舍管理(&M)"));
     BtnIntake = button(this, "BtnIntake", QStringLiteral("入住(&N)"));
     BtnReturn = button(this, "BtnReturn", QStringLiteral("返回主菜单(&X)"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BtnLeaveOut);
+    buttons->addWidget(BtnLeaveOutHidden);
     buttons->addWidget(BtnRoomManager);
     buttons->addStretch();
     buttons->addWidget(BtnIntake);
@@ -194,6 +198,7 @@ FrmIntake::FrmIntake(QString file) : m_file(std::move(file))
         showPlan();
     };
     connect(BtnLeaveOut, &QPushButton::clicked, this, [this] { leaveOutProblems(); });
+    connect(BtnLeaveOutHidden, &QPushButton::clicked, this, [this] { leaveOutHidden(); });
     connect(BtnRoomManager, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoom>(); });
     connect(BtnIntake, &QPushButton::clicked, this, [this] { BtnIntake_Click(); });
     connect(BtnReturn, &QPushButton::clicked, this, [this] { Forms::unload(this); });
@@ -287,7 +292,8 @@ void FrmIntake::mappingChosen()
     for (int f = 0; f < Intake::fieldCount; ++f)
         mapping.columns[size_t(f)] = CbxColumns[f]->currentData().toInt();
     Intake::remap(&m_sheet, mapping);
-    showPlan();
+    // A sheet that becomes usable only now has not had the dormitory read beside it.
+    UpdatePreview();
 }
 
 void FrmIntake::UpdatePreview()
@@ -326,6 +332,10 @@ void FrmIntake::showPlan()
                       .arg(plan.ready())
                       .arg(plan.withProblems())
                       .arg(plan.leftOut());
+    if (const auto hidden = std::count_if(plan.entries.cbegin(), plan.entries.cend(),
+                                          [](const auto &e) { return e.hidden; });
+        hidden > 0)
+        summary += QStringLiteral("其中 %1 行在表中是隐藏的(行号后标有\"隐藏\")。").arg(hidden);
     // Only a sheet read has had the dormitory read beside it.
     if (!m_path.isEmpty() && m_sheet && m_dormitory.rooms.isEmpty())
         summary +=
@@ -336,6 +346,9 @@ void FrmIntake::showPlan()
     LblSummary->setText(summary);
     BtnIntake->setEnabled(plan.writable());
     BtnLeaveOut->setEnabled(plan.withProblems() > 0);
+    BtnLeaveOutHidden->setEnabled(
+        std::any_of(plan.entries.cbegin(), plan.entries.cend(),
+                    [](const auto &e) { return e.hidden && e.included; }));
     BtnReload->setEnabled(!m_path.isEmpty());
     CbxSheet->setEnabled(CbxSheet->count() > 1);
 }
@@ -359,6 +372,15 @@ void FrmIntake::leaveOutProblems()
     for (int i = 0; i < plan.entries.size(); ++i) {
         if (!plan.entries[i].problems.isEmpty())
             m_sheet->rows[i].included = false;
+    }
+    showPlan();
+}
+
+void FrmIntake::leaveOutHidden()
+{
+    for (Intake::RawRow &row : m_sheet->rows) {
+        if (row.hidden)
+            row.included = false;
     }
     showPlan();
 }
@@ -389,6 +411,8 @@ void FrmIntake::BtnIntake_Click()
     }
     switch (written.outcome.kind) {
     case Outcome::Kind::Done: {
+        // The columns chosen here are taken again for the next sheet with these headers.
+        Intake::rememberMapping(*m_sheet);
         QStringList counts;
         for (auto it = rooms.cbegin(); it != rooms.cend(); ++it)
             counts.append(QStringLiteral("%1(%2 名)").arg(it.key()).arg(it.value()));

@@ -49,7 +49,7 @@ public:
     QCheckBox *ChkAllocate;
     QComboBox *CbxRoomType;
     QTreeView *LstPreview;
-    QPushButton *BtnLeaveOut, *BtnRoomManager, *BtnIntake, *BtnReturn;
+    QPushButton *BtnLeaveOut, *BtnLeaveOutHidden, *BtnRoomManager, *BtnIntake, *BtnReturn;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -64,6 +64,7 @@ private:
     Intake::Options options() const;
     void editRow(int row);
     void leaveOutProblems();
+    void leaveOutHidden();
     void BtnIntake_Click();
 
     QString m_path;

@@ -3,6 +3,7 @@
 #include "FrmChangeRoom.h"
 #include "FrmRoom.h"
 #include "FrmStuInfo.h"
+#include "common/MenuCommand.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
@@ -57,7 +58,7 @@ FrmMain::FrmMain()
     changeRoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     changeRoom->setShortcutContext(Qt::WindowShortcut);
     LstStuInfo->insertAction(LstStuInfo->actions().value(0), changeRoom);
-    connect(changeRoom, &QAction::triggered, this, [this] { changeRoom_Click(); });
+    onMenuCommand(changeRoom, this, [this] { changeRoom_Click(); });
 
     connect(BtnStuAdd, &QPushButton::clicked, this,
             [] { FrmStuInfo::open({FrmStuInfo::Mode::Add}); });

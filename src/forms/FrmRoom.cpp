@@ -8,6 +8,7 @@
 #include "common/FindDialog.h"
 #include "common/ListExport.h"
 #include "common/ListPrint.h"
+#include "common/MenuCommand.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "common/RightControls.h"
@@ -94,7 +95,7 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     auto *rosterAction = new QAction(QStringLiteral("打印本房间的学生名单(&L)..."), LstRoom);
     rosterAction->setObjectName(QStringLiteral("printRoster"));
     LstRoom->addAction(rosterAction);
-    connect(rosterAction, &QAction::triggered, this, [this] { printRoster(); });
+    onMenuCommand(rosterAction, this, [this] { printRoster(); });
     // This window is modal: the stays open over it, modally too.
     FrmStays::addMenuItem(
         LstRoom, FrmStays::Of::Room, [this] { return selectedRoomNo(); },

@@ -95,7 +95,8 @@ FrmStays::FrmStays(Opening opening)
     for (const StayHistory::Column &column : StayHistory::columns())
         columns.append({column.header, column.field,
                         columns.isEmpty() ? Qt::AlignLeft : Qt::AlignHCenter,
-                        [column](const Value &value) { return StayHistory::text(column, value); }});
+                        [column](const Value &value) { return StayHistory::text(column, value); },
+                        StayHistory::isDate(column)});
     LstStays = new ReportView(
         new RecordsetModel(columns),
         {900, 1200, 600, 1700, 1500, 800, 1100, 1300, 1300, 1100, 1200, 1200, 1800}, FrameStays);

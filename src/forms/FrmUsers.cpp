@@ -7,8 +7,8 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
-#include "data/accounts/Session.h"
 #include "data/accounts/UserAccounts.h"
+#include "data/base/Session.h"
 #include "data/store/DBCtrl.h"
 
 #include <QComboBox>

@@ -43,7 +43,7 @@ StudentListWindow::StudentListWindow()
     OptClass->setObjectName(QStringLiteral("OptClass"));
     CbxList = new QComboBox(Frame3);
     CbxList->setObjectName(QStringLiteral("CbxList"));
-    CbxList->setAccessibleName(Label1->text());
+    CbxList->setAccessibleName(Label1->text().chopped(1));
     Label1->setBuddy(CbxList);
     auto *query = new QHBoxLayout(Frame3);
     query->addWidget(Label1);
@@ -54,15 +54,15 @@ StudentListWindow::StudentListWindow()
     Frame2 = new QGroupBox(QStringLiteral("学生信息"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     const Qt::Alignment centre = Qt::AlignHCenter;
-    auto *model =
-        new RecordsetModel({{QStringLiteral("学号"), QStringLiteral("学号"), Qt::AlignLeft},
-                            {QStringLiteral("姓名"), QStringLiteral("姓名"), centre},
-                            {QStringLiteral("房间"), QStringLiteral("房间编号"), centre},
-                            {QStringLiteral("性别"), QStringLiteral("性别"), centre},
-                            {QStringLiteral("班级"), QStringLiteral("班级"), centre},
-                            {QStringLiteral("电话"), QStringLiteral("电话"), centre},
-                            {QStringLiteral("入住时间"), QStringLiteral("日期"), centre},
-                            {QStringLiteral("学籍号"), QStringLiteral("学籍号"), centre}});
+    auto *model = new RecordsetModel(
+        {{QStringLiteral("学号"), QStringLiteral("学号"), Qt::AlignLeft},
+         {QStringLiteral("姓名"), QStringLiteral("姓名"), centre},
+         {QStringLiteral("房间"), QStringLiteral("房间编号"), centre},
+         {QStringLiteral("性别"), QStringLiteral("性别"), centre},
+         {QStringLiteral("班级"), QStringLiteral("班级"), centre},
+         {QStringLiteral("电话"), QStringLiteral("电话"), centre},
+         {QStringLiteral("入住时间"), QStringLiteral("日期"), centre, nullptr, true},
+         {QStringLiteral("学籍号"), QStringLiteral("学籍号"), centre}});
     LstStuInfo = new ReportView(model, {1000, 1440, 1440, 1000, 1440, 1440, 1440, 1800}, Frame2);
     LstStuInfo->setObjectName(QStringLiteral("LstStuInfo"));
     LstStuInfo->setAccessibleName(Frame2->title());

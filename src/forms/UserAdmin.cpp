@@ -5,7 +5,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
-#include "data/accounts/Password.h"
+#include "data/base/Password.h"
 #include "data/store/DBCtrl.h"
 
 #include <QLabel>
@@ -78,8 +78,13 @@ void UserAdmin::cmdOK_Click()
     gUserName = found->name;
     gPassword = found->password;
 
-    if (!verifyPassword(gPassword, OldPassword->text())) {
-        msgBox(QStringLiteral("原来密码不对!"));
+    EngineError error;
+    if (!UserAccounts::passwordMatches(*adoUsers.engine(), *found, OldPassword->text(), &error)) {
+        if (error)
+            msgBox(DBCtrl::statementFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
+                   error.message());
+        else
+            msgBox(QStringLiteral("原来密码不对!"));
         return;
     }
     if (NewPassword->text() != RePassword->text()) {
@@ -88,7 +93,6 @@ void UserAdmin::cmdOK_Click()
     }
     // Another program may have changed the row since it was read: then nothing was written,
     // and saying so beats closing as if the password had changed.
-    EngineError error;
     if (!UserAccounts::setPassword(*adoUsers.engine(), &*found, NewPassword->text(), &error)) {
         msgBox(QStringLiteral("密码没有修改成功,请重试!"), MsgButtons::Ok, MsgIcon::None, QString(),
                error.message());

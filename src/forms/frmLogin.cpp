@@ -4,11 +4,12 @@
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
 #include "common/MessageBox.h"
+#include "common/PicturePixels.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
-#include "data/accounts/LoginThrottle.h"
-#include "data/accounts/Session.h"
+#include "data/accounts/AuditLog.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/files/Backups.h"
 #include "data/files/ProgramDirectory.h"
@@ -21,11 +22,11 @@
 
 namespace {
 
-QLabel *picture(QWidget *parent, const char *name, const QString &file, int left)
+QLabel *picture(QWidget *parent, const char *name, const PicturePixels &pixels, int left)
 {
     auto *box = new QLabel(parent);
     box->setObjectName(QLatin1String(name));
-    box->setPixmap(QPixmap(file));
+    box->setPixmap(QPixmap::fromImage(imageOf(pixels)));
     box->setFocusPolicy(Qt::TabFocus);
     box->setGeometry(twips(left), twips(360), 75, 75);
     return box;
@@ -55,12 +56,17 @@ frmLogin::frmLogin()
     setFont(songtiFace(font().pointSizeF()));
 
     // The boxes are a little larger than the layout's 975 twips: the pictures are 75 pixels.
-    Picture1 = picture(this, "Picture1", QStringLiteral(":/building.png"), 790);
-    Picture2 = picture(this, "Picture2", QStringLiteral(":/bed.png"), 2950);
-    Picture3 = picture(this, "Picture3", QStringLiteral(":/key.png"), 5110);
+    Picture1 = picture(this, "Picture1", Pictures::building, 790);
+    Picture2 = picture(this, "Picture2", Pictures::bed, 2950);
+    Picture3 = picture(this, "Picture3", Pictures::key, 5110);
     Label1 = caption(this, "Label1", QStringLiteral("宿舍楼"), Picture1);
     Label2 = caption(this, "Label2", QStringLiteral("床位"), Picture2);
     Label3 = caption(this, "Label3", QStringLiteral("钥匙"), Picture3);
+    // The keyboard stops at the pictures: a screen reader says what each shows, as its
+    // caption does.
+    Picture1->setAccessibleName(Label1->text());
+    Picture2->setAccessibleName(Label2->text());
+    Picture3->setAccessibleName(Label3->text());
 
     const QString labelTexts[2] = {QStringLiteral("用户名:"), QStringLiteral("口令:")};
     const int labelLefts[2] = {480, 3240};
@@ -149,26 +155,34 @@ void frmLogin::cmdOK_Click()
         showConnectFailed(AdoUsers);
         return;
     }
-    if (mustWait())
+    using Kind = UserAccounts::LogIn::Kind;
+    const UserAccounts::LogIn login = UserAccounts::logIn(*AdoUsers.engine(), AdoUsers.accounts(),
+                                                          txtUserName->text(), txtPassword->text());
+    if (login.kind == Kind::Failed) {
+        msgBox(DBCtrl::statementFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
+               login.error.message());
         return;
-    const std::optional<UserAccounts::Account> found =
-        UserAccounts::first(AdoUsers.accounts(), txtUserName->text());
-    gUserName = found ? found->name : QString();
-    gPassword = found ? found->password : QString();
-
-    // An unknown name takes as long to refuse as a wrong password.
-    const bool passwordMatches = UserAccounts::matches(found, txtPassword->text());
-    if (found && txtUserName->text() == gUserName && passwordMatches) {
-        // A password an older file kept in the clear is stored as a hash from now on.
-        UserAccounts::Account account = *found;
-        EngineError error;
-        if (UserAccounts::hashIfInClear(*AdoUsers.engine(), &account, txtPassword->text(), &error))
-            gPassword = account.password;
-        LoginThrottle::forget(*AdoUsers.engine(), gUserName, &error);
+    }
+    // Not checked, and not counted: the password typed is not looked at.
+    if (login.kind == Kind::Wait || login.kind == Kind::ClockBehind) {
+        msgBox(login.kind == Kind::Wait
+                   ? QStringLiteral("口令连续输错的次数太多,请在%1秒后再试!").arg(login.seconds)
+                   : QStringLiteral("口令连续输错的次数太多,而本机的时钟早于上次输错的时间(%1),"
+                                    "请先把时钟调对再登录!")
+                         .arg(AuditLog::timeText(Value(login.lastFailure))),
+               MsgButtons::Ok, MsgIcon::Information, QStringLiteral("提示"));
+        txtPassword->setFocus();
+        txtPassword->selectAll();
+        return;
+    }
+    if (login.kind == Kind::Done) {
+        gUserName = login.account.name;
+        gPassword = login.account.password;
         AdoUsers.close();
         // What the account may do is what the database says of it now.
         Session::setUser(gUserName);
-        Session::setRole(found->role);
+        Session::setRole(login.account.role);
+        Session::setLoginProof(login.serverProof);
         Session::setRoleKeptByDatabase(true);
         backUpOnceADay();
         Forms::unload(this);
@@ -177,8 +191,10 @@ void frmLogin::cmdOK_Click()
     }
 
     // Counted for every desk before the box, which may stay open a while.
-    EngineError error;
-    LoginThrottle::failed(*AdoUsers.engine(), txtUserName->text(), &error);
+    const std::optional<UserAccounts::Account> found =
+        UserAccounts::first(AdoUsers.accounts(), txtUserName->text());
+    gUserName = found ? found->name : QString();
+    gPassword = found ? found->password : QString();
     msgBox(QStringLiteral("用户名或密码不对！"), MsgButtons::Ok, MsgIcon::Information,
            QStringLiteral("提示"));
     ++m_failedAttempts;
@@ -189,25 +205,6 @@ void frmLogin::cmdOK_Click()
     }
     txtPassword->setFocus();
     txtPassword->selectAll();
-}
-
-bool frmLogin::mustWait()
-{
-    int seconds = 0;
-    EngineError error;
-    if (!LoginThrottle::secondsToWait(*AdoUsers.engine(), txtUserName->text(), &seconds, &error)) {
-        msgBox(DBCtrl::statementFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
-               error.message());
-        return true;
-    }
-    if (seconds == 0)
-        return false;
-    // Not checked, and not counted: the password typed is not looked at.
-    msgBox(QStringLiteral("口令连续输错的次数太多,请在%1秒后再试!").arg(seconds), MsgButtons::Ok,
-           MsgIcon::Information, QStringLiteral("提示"));
-    txtPassword->setFocus();
-    txtPassword->selectAll();
-    return true;
 }
 
 void frmLogin::cmdCancel_Click()

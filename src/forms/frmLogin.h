@@ -34,9 +34,6 @@ protected:
 private:
     void cmdOK_Click();
     void cmdCancel_Click();
-    // Whether the name typed has to wait after too many wrong passwords in a row (on any
-    // desk); says so when it does.
-    bool mustWait();
     // The first login of a day backs the database file up.
     void backUpOnceADay();
 

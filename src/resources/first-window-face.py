@@ -28,7 +28,11 @@ options.notdef_outline = True
 options.prune_unicode_ranges = False  # Qt reads the writing systems from them
 subsetter = subset.Subsetter(options)
 printable = "".join(chr(c) for c in range(0x20, 0x7F))
-subsetter.populate(text=text + printable + "\u2022\u25cf*")
+# With the accented letters of Latin-1 too, fontconfig counts the face as covering English, and
+# Qt takes it for a Latin face (not a symbol face): one engine then serves Latin and Chinese
+# text alike, instead of one set up for each.
+accented = "".join(chr(c) for c in range(0xC0, 0x100) if chr(c).isalpha())
+subsetter.populate(text=text + printable + accented + "\u2022\u25cf*")
 subsetter.subset(chosen)
 
 # A name of its own, so that it never stands in for the installed face under that face's name.

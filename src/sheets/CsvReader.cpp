@@ -3,6 +3,8 @@
 
 #include "SheetReaders.h"
 
+#include "data/base/FormulaGuard.h"
+
 #include <QStringDecoder>
 
 namespace Spreadsheet::detail {
@@ -68,11 +70,13 @@ QChar separatorOf(QStringView text)
     return candidates[best];
 }
 
+// A field as it was written before the apostrophe our exports put before a text that would
+// run as a formula.
 SheetCell textCell(QString &&text)
 {
     if (text.isEmpty())
         return {};
-    return {SheetCell::Kind::Text, std::move(text)};
+    return {SheetCell::Kind::Text, withoutFormulaGuard(text)};
 }
 
 } // namespace

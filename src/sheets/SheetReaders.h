@@ -33,6 +33,7 @@ QString tooLarge(const QString &path, qint64 bytes);
 
 // Adds a row of cells to the table unless all of them are empty; false once the table holds
 // as many rows as the limits allow (the row is then left out and the table marked).
-bool addRow(SheetTable *table, int number, QList<SheetCell> cells, const Limits &limits);
+bool addRow(SheetTable *table, int number, QList<SheetCell> cells, const Limits &limits,
+            bool hidden = false);
 
 } // namespace Spreadsheet::detail

@@ -39,7 +39,8 @@ QString tooLarge(const QString &path, qint64 bytes)
         .arg(bytes / (1024 * 1024));
 }
 
-bool addRow(SheetTable *table, int number, QList<SheetCell> cells, const Limits &limits)
+bool addRow(SheetTable *table, int number, QList<SheetCell> cells, const Limits &limits,
+            bool hidden)
 {
     // A cell of nothing but spaces holds nothing.
     for (SheetCell &cell : cells) {
@@ -55,7 +56,7 @@ bool addRow(SheetTable *table, int number, QList<SheetCell> cells, const Limits 
         return false;
     }
     table->columns = qMax(table->columns, int(cells.size()));
-    table->rows.append({number, std::move(cells)});
+    table->rows.append({number, std::move(cells), hidden});
     return true;
 }
 
@@ -155,6 +156,11 @@ QString numberText(double number)
 
 QString serialDateText(double serial, bool from1904)
 {
+    // From the first day of the system to the last day of 9999; anything else (0 and below,
+    // an overflow, a NaN) is no date a spreadsheet program shows.
+    const double last = from1904 ? 2957003 : 2958465;
+    if (!std::isfinite(serial) || serial < 1 || serial >= last + 1)
+        return QString();
     const qint64 days = qint64(std::floor(serial));
     QDate date;
     if (from1904)
@@ -163,7 +169,7 @@ QString serialDateText(double serial, bool from1904)
         date = QDate(1899, 12, 30).addDays(days);
     else // before the 29th of February 1900 that the 1900 system counts though it never was
         date = QDate(1899, 12, 31).addDays(days);
-    return date.isValid() ? date.toString(Qt::ISODate) : numberText(serial);
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
 }
 
 } // namespace Spreadsheet

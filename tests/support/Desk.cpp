@@ -2,7 +2,7 @@
 
 #include "data/dormitory/Rooms.h"
 
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/store/DBCtrl.h"

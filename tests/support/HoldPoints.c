@@ -41,7 +41,13 @@ void *mdb_open(const char *path, int flags)
 {
     hold("reader");
     void *(*real)(const char *, int) = (void *(*)(const char *, int))dlsym(RTLD_NEXT, "mdb_open");
-    return real(path, flags);
+    /* libmdb comes with the tool's reading module, loaded locally: not after this library in
+     * the global order. */
+    if (!real) {
+        void *mdb = dlopen("libmdb.so.3", RTLD_LAZY | RTLD_NOLOAD);
+        real = mdb ? (void *(*)(const char *, int))dlsym(mdb, "mdb_open") : NULL;
+    }
+    return real ? real(path, flags) : NULL;
 }
 
 static void holdAtStatement(const char *sql)

@@ -24,7 +24,9 @@ if path.lower().endswith('.xlsx'):
     result['title'] = ws.title
     cells, types, formats = [], [], []
     for row in ws.iter_rows():
-        cells.append([c.value for c in row])
+        # A date cell as the lists show dates, 2026/9/1.
+        cells.append(['%d/%d/%d' % (c.value.year, c.value.month, c.value.day)
+                      if c.is_date and c.value is not None else c.value for c in row])
         types.append(['' if c.value is None else c.data_type for c in row])
         formats.append([c.number_format for c in row])
     result['cells'], result['types'], result['formats'] = cells, types, formats

@@ -10,9 +10,10 @@ struct ReadSheet
 {
     bool ok = false;
     QString error;
-    QString title;              // the worksheet's name (.xlsx)
-    QList<QStringList> cells;   // every row; a number written as in the list, an empty cell ""
-    QList<QStringList> types;   // openpyxl's data type of each cell: "s", "n", or "" when empty
+    QString title;            // the worksheet's name (.xlsx)
+    QList<QStringList> cells; // every row; a number written as in the list, an empty cell "",
+                              // a date as the lists show dates (2026/9/1)
+    QList<QStringList> types; // openpyxl's data type of each cell: "s", "n", "d", or "" when empty
     QList<QStringList> formats; // each cell's number format (.xlsx)
     QList<bool> headerBold;     // per column of the first row
     QString freezePanes;        // "A2" when the first row is frozen

@@ -2,10 +2,11 @@
 
 #include "data/schema/CarryOvers.h"
 #include "data/schema/Schema.h"
+#include "data/schema/ServerCode.h"
 
 #include "ToolRun.h"
 
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Stays.h"
@@ -213,6 +214,19 @@ void TestDatabase::exec(const QString &sql) const
     engineRows(path(), sql, &ok);
 }
 
+// What drops the server's own code (its functions, and with them its triggers and row
+// security's policies) and its tables.
+QStringList serverCodeDropStatements()
+{
+    QStringList sql{QStringLiteral(
+        "do $$ declare f record; begin for f in select p.oid::regprocedure as code from pg_proc p "
+        "where p.pronamespace = current_schema()::regnamespace and p.proname like 'tarnwick!_%' "
+        "escape '!' loop execute 'drop function ' || f.code || ' cascade'; end loop; end $$")};
+    for (const QString &table : ServerCode::tables())
+        sql.append(QStringLiteral("drop table if exists ") + quoteIdentifier(table));
+    return sql;
+}
+
 QStringList statementsBackTo(bool onServer, int version)
 {
     using Schema::Table;
@@ -244,8 +258,22 @@ QStringList statementsBackTo(bool onServer, int version)
         }
         return sql;
     }
-    // A server's are altered back: the later columns gone (with what hangs on them), the keys
-    // and references of then again, and the version of then (none for the first).
+    // A server's are altered back: before the server kept the rights, without its code and
+    // its checks of the dates; the later columns gone (with what hangs on them), the keys and
+    // references of then again, and the version of then (none for the first).
+    // (Of a version that kept them, its code is installed again afterwards, as it was then.)
+    sql += serverCodeDropStatements();
+    if (version < Schema::serverRightsVersion) {
+        for (const Table &table : then) {
+            for (const Schema::Column &column : table.columns) {
+                if (column.kind == Schema::Kind::OptionalDate)
+                    sql.append(QStringLiteral("alter table %1 drop constraint if exists %2")
+                                   .arg(quoteIdentifier(table.name),
+                                        quoteIdentifier(table.name + QLatin1Char('_') +
+                                                        column.name + QStringLiteral("_check"))));
+            }
+        }
+    }
     for (const Table &table : then) {
         const Table *newest = Schema::table(table.name);
         for (const Schema::Column &column : newest->columns) {
@@ -291,10 +319,28 @@ void TestDatabase::backTo(int version) const
 {
     for (const QString &sql : statementsBackTo(onServer(), version))
         exec(sql);
+    // A server of a version that kept the rights has its code as that version installed it.
+    if (onServer() && version >= Schema::serverRightsVersion) {
+        EngineError error;
+        const std::shared_ptr<Engine> engine = DatabaseLocation::open(path(), &error);
+        ASSERT_TRUE(engine && engine->execute(QStringLiteral("begin"), {}, nullptr, &error) &&
+                    ServerCode::install(*engine, version, &error) &&
+                    engine->execute(QStringLiteral("commit"), {}, nullptr, &error))
+            << error.message().toStdString();
+    }
+}
+
+void TestDatabase::dropServerCode() const
+{
+    if (!onServer())
+        return;
+    for (const QString &sql : serverCodeDropStatements())
+        exec(sql);
 }
 
 void TestDatabase::dropTables() const
 {
+    dropServerCode();
     // Those that refer to others first.
     QStringList names{Schema::versionTable};
     for (const Schema::Table &table : Schema::tables())

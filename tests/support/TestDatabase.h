@@ -58,6 +58,9 @@ public:
     void backToFirstVersion() const;
     // The same to any version before the newest.
     void backTo(int version) const;
+    // On the server: drops the functions and triggers of the server's own code and its
+    // tables, as a database of a version before them had none.
+    void dropServerCode() const;
 
 private:
     QTemporaryDir m_dir;

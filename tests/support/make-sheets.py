@@ -190,6 +190,24 @@ def write(directory, name):
         book.add_sheet('第二张').write(0, 0, '空')
         book.save(path)
         return
+    elif name == 'rich.xls':
+        # As Gnumeric writes a text with formats of its own inside: an RSTRING record.
+        import xlwt
+        book = xlwt.Workbook(encoding='utf-8')
+        sheet = book.add_sheet('名单')
+        for c, text in enumerate(['学号', '姓名', '性别']):
+            sheet.write(0, c, text)
+        sheet.write(1, 0, 1)
+        sheet.write(1, 1, '占位')
+        sheet.write(1, 2, '男')
+        buffer = io.BytesIO()
+        book.save(buffer)
+        stream = workbook_stream(buffer.getvalue())
+        rich = '王小明'.encode('utf-16-le')
+        stream = replace_record(stream, 0x00FD, lambda d: struct.unpack_from('<HH', d) == (1, 1),
+                                0x00D6, lambda d: d[:6] + struct.pack('<HB', 3, 1) + rich
+                                + struct.pack('<HHH', 1, 0, 0))
+        data = compound_file([('Workbook', stream + bytes(max(0, 4096 - len(stream))))])
     elif name == 'encrypted.xlsx':
         data = encrypted_package()
     elif name == 'truncated.xlsx':
@@ -206,6 +224,33 @@ def write(directory, name):
         data = xlsx_bytes([('S', xml, None)])
         if name == 'lying-bomb.xlsx':
             data = lie_about_sizes(data, 'xl/worksheets/sheet1.xml', 2000)
+    elif name == 'tiny-cells.xlsx':
+        # A few hundred kilobytes that unpack to tens of megabytes of empty cells, a hundred
+        # to a row, below a header.
+        row = ''.join('<c r="%s1"/>' % col(i) for i in range(100))
+        xml = sheet_xml([(1, ['姓名', '性别'])]).replace(
+            '</sheetData>', ''.join('<row r="%d">%s</row>' % (r, row) for r in range(2, 15002)) + '</sheetData>')
+        data = xlsx_bytes([('S', xml, None)])
+    elif name == 'empty-strings.xlsx':
+        data = xlsx_bytes([('S', sheet_xml([(1, ['姓名'])]), None)], shared=['<si/>'] * 2000000)
+    elif name == 'bad-dates.xlsx':
+        # Move-in dates as serial numbers of a date style, most of them out of the range of days.
+        values = ['45900', '1e300', 'NaN', '2958466', '0', '-1']
+        rows = [(1, ['学号', '姓名', '性别', '房间号', '入住时间'])]
+        rows += [(i + 2, [40 + i, '学生%d' % i, '男', 102, ('n', v, 1)]) for i, v in enumerate(values)]
+        data = xlsx_bytes([('S', sheet_xml(rows), None)])
+    elif name == 'two-sheets.xlsx':
+        # A note on the first sheet, the students on the second under headers of their own,
+        # a note below them and a hidden row.
+        rows = [(1, ['编号', '姓名', '性别', '专业班级', '房间号']), (2, [60, '甲', '男', '软件1', 102]),
+                (3, [61, '乙', '女', '软件1', 201]), (4, [62, '丙', '男', '软件2', 999]),
+                (5, ['注:以上为 2026 级新生']), (6, [63, '丁', '男', '软件2', 102])]
+        xml = sheet_xml(rows).replace('<row r="6">', '<row r="6" hidden="1">')
+        data = xlsx_bytes([('说明', sheet_xml([(1, ['请看第二张表'])]), None), ('新生', xml, None)])
+    elif name == 'hidden-rows.xlsx':
+        xml = sheet_xml([(1, ['学号', '姓名', '性别']), (2, [1, '甲', '男']), (3, [2, '乙', '女']),
+                         (4, [3, '丙', '男'])]).replace('<row r="3">', '<row r="3" hidden="1">')
+        data = xlsx_bytes([('S', xml, None)])
     elif name == 'document.docx':
         data = zip_of([('[Content_Types].xml', '<Types/>'), ('word/document.xml', '<document/>')])
     elif name == 'sheet.ods':
@@ -278,6 +323,42 @@ def compound_file(streams):
               struct.pack('<I', 0) + struct.pack('<I', free) * 108)
     assert len(header) == sector
     return header + struct.pack('<%dI' % len(fat), *fat) + directory + body
+
+
+def workbook_stream(data):
+    """The Workbook stream of a compound file of ordinary sectors (as xlwt writes it)."""
+    shift = struct.unpack_from('<H', data, 0x1E)[0]
+    size = 1 << shift
+    sector = lambda n: data[(n + 1) * size:(n + 2) * size]
+    fat = b''.join(sector(n) for n in struct.unpack_from('<109I', data, 0x4C) if n < 0xFFFFFFFA)
+    fat = struct.unpack('<%dI' % (len(fat) // 4), fat)
+
+    def chain(first):
+        out, n = b'', first
+        while n != 0xFFFFFFFE:
+            out += sector(n)
+            n = fat[n]
+        return out
+    directory = chain(struct.unpack_from('<I', data, 0x30)[0])
+    for at in range(0, len(directory), 128):
+        length = struct.unpack_from('<H', directory, at + 0x40)[0]
+        if directory[at:at + length - 2].decode('utf-16-le') == 'Workbook':
+            start, length = struct.unpack_from('<II', directory, at + 0x74)
+            return chain(start)[:length]
+    raise SystemExit('no Workbook stream')
+
+
+def replace_record(stream, kind, wanted, new_kind, make):
+    """The stream with its first record of that kind that is wanted made anew."""
+    at = 0
+    while at + 4 <= len(stream):
+        k, n = struct.unpack_from('<HH', stream, at)
+        body = stream[at + 4:at + 4 + n]
+        if k == kind and wanted(body):
+            new = make(body)
+            return stream[:at] + struct.pack('<HH', new_kind, len(new)) + new + stream[at + 4 + n:]
+        at += 4 + n
+    raise SystemExit('no such record')
 
 
 def encrypted_package():

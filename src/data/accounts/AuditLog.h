@@ -4,14 +4,17 @@
 #include "data/base/Outcome.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/Value.h"
+#include "data/schema/LogEntries.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class Cursor;
 class Engine;
 class Recordset;
 
@@ -20,32 +23,6 @@ class Recordset;
 // it was and what it became, written in the transaction of the change itself. Passwords and
 // their hashes never go into it, nor a visitor's whole document number (only as lists show it).
 namespace AuditLog {
-
-enum class Record {
-    Student,
-    Room,
-    Type,
-    User,
-    Database,
-    Settings,
-    Repair,
-    Inspection,
-    InspectionResult,
-    Visit,
-    LateReturn,
-};
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 报修,
-// 卫生检查 (a round), 卫生检查结果 (a room's result), 访客登记, 晚归登记.
-QString recordName(Record record);
-std::optional<Record> recordNamed(const QString &name);
-// Every kind, in that order, for choosing one.
-const QList<Record> &records();
-
-inline const QString addedText = QStringLiteral("添加");
-inline const QString changedText = QStringLiteral("修改");
-inline const QString deletedText = QStringLiteral("删除");
-inline const QString passwordText = QStringLiteral("修改口令");
-inline const QString restoredText = QStringLiteral("恢复备份");
 
 // Inside a record operation's transaction, through the data store; each row an entry of its
 // own, named by its key (a room: by its number), a room's entry with the room's identity. The
@@ -100,12 +77,22 @@ struct Filter
 Fallible<Recordset> list(const Filter &filter);
 // The same on an engine, for the tool.
 bool list(Engine &db, const Filter &filter, Recordset *rows, EngineError *error);
+// The same entries read one at a time, for a listing of any length; null, with the error,
+// when the query cannot run.
+std::unique_ptr<Cursor> listing(Engine &db, const Filter &filter, EngineError *error);
 // The names that have entries, in order, for choosing one.
 Fallible<QStringList> users();
 
 // Whether record operations write their entries (on unless turned off); the benchmarks weigh
-// what an entry costs a move-in.
+// what an entry costs a move-in. A server writes its own, whatever this says.
 void setWriting(bool on);
+
+// "角色: 管理员", as an account's entries say its role.
+QString roleText(const QString &stored);
+
+// Whether the database writes the log itself (a server): the program then writes no entry
+// (the server's log names whoever works by ServerCode::nameWhoChanges).
+bool keptByDatabase(const Engine &db);
 
 // A stored time as the desk shows it: its own time of day, in the Chinese short form
 // (2026/12/22 17:30:15). Text that is no such time is shown as it is.

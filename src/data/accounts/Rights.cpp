@@ -1,6 +1,6 @@
 #include "data/accounts/Rights.h"
 
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/store/DBCtrl.h"
@@ -10,41 +10,6 @@ namespace Rights {
 bool allows(Right)
 {
     return Session::role() == Session::Role::Administrator;
-}
-
-QString whyNot(Right right)
-{
-    QString what;
-    switch (right) {
-    case Right::DeleteRooms:
-        what = QStringLiteral("删除房间");
-        break;
-    case Right::EditTypes:
-        what = QStringLiteral("修改房间类型");
-        break;
-    case Right::DeleteTypes:
-        what = QStringLiteral("删除房间类型");
-        break;
-    case Right::Restore:
-        what = QStringLiteral("恢复备份");
-        break;
-    case Right::ManageUsers:
-        what = QStringLiteral("管理用户");
-        break;
-    case Right::ReadLog:
-        what = QStringLiteral("查看操作记录");
-        break;
-    case Right::ChangeSettings:
-        what = QStringLiteral("修改办公室设置");
-        break;
-    case Right::DeleteEntries:
-        what = QStringLiteral("删除登记");
-        break;
-    case Right::ReadIdNumbers:
-        what = QStringLiteral("查看访客的完整证件号码");
-        break;
-    }
-    return QStringLiteral("只有管理员才能%1。").arg(what);
 }
 
 namespace {

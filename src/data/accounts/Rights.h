@@ -2,6 +2,7 @@
 
 #include "data/base/EngineError.h"
 #include "data/base/Outcome.h"
+#include "data/base/RightNames.h"
 
 #include <QString>
 
@@ -14,22 +15,8 @@ class Engine;
 // anything a desk keeps.
 namespace Rights {
 
-enum class Right {
-    DeleteRooms,
-    EditTypes,
-    DeleteTypes,
-    Restore,
-    ManageUsers,
-    ReadLog,
-    ChangeSettings, // what every desk of the office shares, the registers' lists among it
-    DeleteEntries,  // an entry of the building's registers
-    ReadIdNumbers,  // a visitor's whole document number
-};
-
 // By the role last read (for what a window offers).
 bool allows(Right right);
-// Why it is refused, for a disabled control's tooltip and the refusal's box.
-QString whyNot(Right right);
 // Done when the account may, its role read afresh through the data store (inside the caller's
 // transaction); otherwise the refusal, told through the data store's notices.
 Outcome check(Right right);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/accounts/Session.h"
 #include "data/base/EngineError.h"
 #include "data/base/Outcome.h"
+#include "data/base/Session.h"
 #include "data/engine/Value.h"
 
 #include <QList>
@@ -38,6 +38,36 @@ std::optional<Account> find(Engine &db, const QString &name, EngineError *error)
 // Whether the typed password is the account's; as long for an unknown name as for a known one.
 bool matches(const std::optional<Account> &account, const QString &typed);
 
+// A login with a name and a password, on a file or a server. On a server whose rights are the
+// server's (the connection is a desk's role, see ServerCode), the server checks the password
+// and keeps the wait, and the connection is the account's from then on; otherwise the accounts
+// the data control read are checked here, and the wait kept in the database.
+struct LogIn
+{
+    enum class Kind {
+        Done,        // account is the one logged in
+        Wrong,       // no such name, or not its password: counted
+        Wait,        // too many wrong passwords in a row: seconds to wait, nothing checked
+        ClockBehind, // the desk's clock is earlier than the last wrong password (a file)
+        Failed,      // the database could not be read: error says why
+    };
+    Kind kind = Kind::Wrong;
+    int seconds = 0;
+    QString lastFailure; // for ClockBehind
+    Account account;
+    // What a server takes as the password's proof on this desk's further connections (kept in
+    // Session); empty where the server does not check passwords.
+    QString serverProof;
+    EngineError error;
+};
+LogIn logIn(Engine &db, const QList<Account> &accounts, const QString &name, const QString &typed);
+// Whether the typed password is the account's own, as the change of one's own password asks.
+bool passwordMatches(Engine &db, const Account &account, const QString &typed, EngineError *error);
+
+// Names that differ only in spaces or letter case look the same in a list: a new one is
+// refused when another differs from it so. The key they share.
+QString lookalikeKey(const QString &name);
+
 // Stores the password, as its hash, in the account's row, provided the row still holds what
 // was read; false, with why, when it does not (another program changed it meanwhile). The
 // account then holds what is stored. Logged; the name's wait after wrong passwords ends.
@@ -60,17 +90,22 @@ Outcome checkName(const QString &name);
 Outcome nameTaken(const QString &name);
 
 // What a change of the accounts came to: done, Refused (the session may not manage users, or
-// it would leave no administrator), Invalid (a blank name, an empty password), Taken, Gone,
-// or Failed (the database said no); its text is what the user is told.
+// it would leave no administrator), Invalid (a blank name, an empty password), Taken (also by
+// a name that differs from another's only in spaces or case), Gone, or Failed (the database
+// said no); its text is what the user is told.
 // User management (the window and the tool), each change in one transaction of its own with
-// its log entry, unless the caller holds one. Refused unless the session may manage users.
+// its log entry, unless the caller holds one. Refused unless the session may manage users. A
+// new name is stored trimmed of its spaces.
 Outcome addAccount(Engine &db, const QString &name, Session::Role role, const QString &password);
 Outcome removeAccount(Engine &db, const QString &name);
 Outcome setRole(Engine &db, const QString &name, Session::Role role);
 Outcome resetPassword(Engine &db, const QString &name, const QString &password);
 
+// Stores as its hash every password a file kept in the clear (before a server checks them).
+bool hashPasswordsInClear(Engine &db, EngineError *error);
 // What check says of the accounts: problems (a name without a known role, no administrator)
-// and warnings (several rows of a name, rows moved aside).
+// and warnings (several rows of a name, rows moved aside, names that differ only in spaces or
+// case).
 bool findProblems(Engine &db, QStringList *problems, QStringList *warnings, EngineError *error);
 
 } // namespace UserAccounts

@@ -25,6 +25,7 @@ struct SheetRow
 {
     int number = 0;         // as the spreadsheet program shows it, from 1
     QList<SheetCell> cells; // from column A; a short row has no cells past its last value
+    bool hidden = false;    // the spreadsheet program does not show it
 };
 
 struct SheetTable

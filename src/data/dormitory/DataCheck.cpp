@@ -35,6 +35,32 @@ bool eachRow(Engine &db, const QString &sql, const QString &text, QStringList *i
     return true;
 }
 
+// A server numbers the log's entries one after the other at each commit, and counts them:
+// a number missing among them, or after the last, is an entry removed.
+bool findLogGaps(Engine &db, QStringList *problems, EngineError *error)
+{
+    return eachRow(
+               db,
+               QStringLiteral(
+                   "with n as (select 序号 from 操作记录 where 序号 is not null union all "
+                   "select 操作记录已编号 + 1 from 服务器状态 where 键 = 1), g as (select 序号, "
+                   "lag(序号, 1, 0::bigint) over (order by 序号) as before from n) select case "
+                   "when 序号 - 1 = before + 1 then (before + 1)::text else (before + 1) || ' "
+                   "到 ' || (序号 - 1) end, 序号 - 1 - before from g where 序号 > before + 1 "
+                   "order by before"),
+               QStringLiteral("操作记录第 %1 条不见了(共 %2 条):写入之后被删除了"), problems,
+               error) &&
+           eachRow(db,
+                   QStringLiteral("select 序号, count(*) from 操作记录 where 序号 is not null "
+                                  "group by 序号 having count(*) > 1 order by 序号"),
+                   QStringLiteral("操作记录第 %1 条有 %2 条"), problems, error) &&
+           eachRow(db,
+                   QStringLiteral("select count(*) from 操作记录 where 序号 is null having "
+                                  "count(*) > 0"),
+                   QStringLiteral("操作记录中有 %1 条没有序号:是绕过服务器的触发器写入的"),
+                   problems, error);
+}
+
 } // namespace
 
 bool findProblems(Engine &db, Findings *findings, EngineError *error)
@@ -111,6 +137,8 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
                                    "学号 from 学生信息) order by 学号"),
                     QStringLiteral("学籍号 %2 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
                     error)) &&
+           (version < Schema::serverRightsVersion || db.dialect() != Engine::Dialect::Postgres ||
+            findLogGaps(db, &problems, error)) &&
            eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
                    QStringLiteral("Users 表中没有用户,没有人能登录。"), &problems, error) &&
            eachRow(db,

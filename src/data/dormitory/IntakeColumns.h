@@ -21,12 +21,13 @@ enum class Field {
     Sex,
     Age,
     BirthDate, // for the age, when the sheet has no ages
+    IdNumber,  // 身份证号: for the age, when the sheet has neither ages nor birth dates
     Phone,
     Class,
     Room,
     InDate, // the move-in date; today when the sheet has none
 };
-inline constexpr int fieldCount = 10;
+inline constexpr int fieldCount = 11;
 
 struct FieldInfo
 {
@@ -60,8 +61,22 @@ Mapping findColumns(const SheetTable &table);
 QStringList columnTitles(const SheetTable &table, const Mapping &mapping);
 QString columnLetter(int column);
 
-// What keeps the mapping from being used, for the user; empty when it can be.
-Outcome checkMapping(const Mapping &mapping);
+// What keeps the mapping from being used, for the user (Invalid); done when it can be. `choose`
+// says where the user chooses the columns (the window's frame, the tool's option), after a
+// missing column.
+Outcome checkMapping(const Mapping &mapping, const QString &choose = QString());
+// Which field a header names, or -1.
+int fieldOfHeader(const QString &header);
+
+// The columns the user chose in place of those found, by the headers' texts, so that the next
+// sheet with the same headers is read the same way (the office keeps them: rememberedKey).
+// "班级=专业班级" a line; a field left without a column is "班级=".
+QString choicesText(const SheetTable &table, const Mapping &found, const Mapping &chosen);
+// The choices applied to the mapping found; Invalid, saying what is wrong and leaving the
+// mapping as it was, when a choice names a field or a header the sheet does not have.
+Outcome applyChoices(const SheetTable &table, const QString &choices, Mapping *mapping);
+// The setting that keeps the choices for sheets with the header row of this mapping.
+QString rememberedKey(const SheetTable &table, const Mapping &mapping);
 
 // One row of students as the sheet holds it, its texts trimmed; edited by the user in the
 // preview, or left out.
@@ -69,6 +84,7 @@ struct RawRow
 {
     int sheetRow = 0; // as the spreadsheet program shows it
     bool included = true;
+    bool hidden = false; // the spreadsheet program does not show it
     std::array<QString, fieldCount> values;
     // Fields whose cell held a value that no field takes as it is: an error of a formula, a
     // date where a number belongs.

@@ -59,26 +59,60 @@ std::optional<qint16> shortNumber(const QString &text)
     return qint16(value);
 }
 
+// The last serial day of the spreadsheets' 1900 system: 9999-12-31.
+constexpr double lastSerial = 2958465;
+
 // A date cell, a serial number in a date column, or a date written as text: as the program
-// reads dates, or as 20080503, the form registrars' systems like.
+// reads dates, or as 20080503, the form registrars' systems like. A number that is no day from
+// 1900 to 9999 (0, -1, 1e300, NaN) is no date.
 std::optional<QDate> dateOf(const QString &text, SheetCell::Kind kind)
 {
-    if (kind == SheetCell::Kind::Date)
-        return QDate::fromString(text, Qt::ISODate);
-    if (kind == SheetCell::Kind::Number && text.size() != 8) {
-        bool ok = false;
-        const double serial = text.toDouble(&ok);
-        if (ok && serial >= 1 && serial < 2958466)
-            return QDate(1899, 12, 30).addDays(qint64(serial));
+    if (kind == SheetCell::Kind::Date) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
     }
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     const QRegularExpressionMatch m = compact.match(text);
+    if (kind == SheetCell::Kind::Number && !m.hasMatch()) {
+        bool ok = false;
+        const double serial = text.toDouble(&ok);
+        if (ok && serial >= 1 && serial < lastSerial + 1)
+            return QDate(1899, 12, 30).addDays(qint64(serial));
+        return std::nullopt;
+    }
     const QDate date =
         m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
                      : Stays::readDate(text);
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+// What is wrong with a date that is none: a number out of the serial days' range is named so.
+QString notADate(const QString &header, const QString &text, SheetCell::Kind kind)
+{
+    if (kind == SheetCell::Kind::Number)
+        return QStringLiteral("%1[%2]不是日期(日期的序号应在 1 到 %3 之间)")
+            .arg(header, text)
+            .arg(qint64(lastSerial));
+    return QStringLiteral("%1[%2]不是日期").arg(header, text);
+}
+
+// The birth date in an 18-digit resident identity number, when its check digit holds.
+std::optional<QDate> birthOfIdNumber(const QString &number)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{17}[\\dX]$"));
+    const QString id = number.toUpper();
+    if (!form.match(id).hasMatch())
+        return std::nullopt;
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += (id.at(i).unicode() - '0') * weights[i];
+    if (id.at(17) != QLatin1Char("10X98765432"[sum % 11]))
+        return std::nullopt;
+    const QDate born(id.mid(6, 4).toInt(), id.mid(10, 2).toInt(), id.mid(12, 2).toInt());
+    return born.isValid() ? std::optional<QDate>(born) : std::nullopt;
 }
 
 int yearsBetween(const QDate &from, const QDate &to)
@@ -104,6 +138,7 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     QStringList &problems = e->problems;
     e->sheetRow = row.sheetRow;
     e->included = row.included;
+    e->hidden = row.hidden;
     for (const FieldInfo &f : fields()) {
         if (row.kinds[size_t(f.field)] == SheetCell::Kind::Error)
             problems.append(
@@ -168,9 +203,22 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     } else if (!birth.isEmpty()) {
         const std::optional<QDate> born = dateOf(birth, row.kinds[size_t(Field::BirthDate)]);
         if (!born)
-            problems.append(QStringLiteral("出生日期[%1]不是日期").arg(birth));
+            problems.append(
+                notADate(QStringLiteral("出生日期"), birth, row.kinds[size_t(Field::BirthDate)]));
         else if (*born > options.today)
             problems.append(QStringLiteral("出生日期[%1]在今天之后").arg(birth));
+        else
+            e->age = qint16(qMin(yearsBetween(*born, options.today), 32767));
+    } else if (const QString id = plain(row.value(Field::IdNumber)); !id.isEmpty()) {
+        const std::optional<QDate> born = birthOfIdNumber(id);
+        if (isExponentForm(id))
+            problems.append(exponentProblem(QStringLiteral("身份证号"), id));
+        else if (!born)
+            problems.append(QStringLiteral("身份证号[%1]不是有效的 18 位身份证号(出生日期或校验位"
+                                           "不对),无法算出年龄")
+                                .arg(id));
+        else if (*born > options.today)
+            problems.append(QStringLiteral("身份证号[%1]的出生日期在今天之后").arg(id));
         else
             e->age = qint16(qMin(yearsBetween(*born, options.today), 32767));
     }
@@ -186,7 +234,8 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     } else if (const std::optional<QDate> date = dateOf(inDate, row.kinds[size_t(Field::InDate)])) {
         e->inDate = shortDateText(*date);
     } else {
-        problems.append(QStringLiteral("入住时间[%1]不是日期").arg(inDate));
+        problems.append(
+            notADate(QStringLiteral("入住时间"), inDate, row.kinds[size_t(Field::InDate)]));
     }
 
     static const QRegularExpression roomNumber(QStringLiteral("^(-?\\d+)\\s*[室号房]?$"));

@@ -55,11 +55,12 @@ struct Entry
 {
     int sheetRow = 0;
     bool included = true;
+    bool hidden = false;          // a row the spreadsheet program does not show
     std::optional<qint16> number; // the dormitory's 学号
     bool numberGiven = false;     // taken from the sheet, not the lowest free one
     QString registrar;            // 学籍号, when the row has one
     QString name, sex, phone, className;
-    qint16 age = 0;
+    qint16 age = 0; // 0 when the sheet tells none: 学生信息.年龄 holds no Null
     std::optional<qint16> room;
     bool roomAllocated = false;
     QString inDate; // as 学生信息.日期 keeps it

@@ -11,41 +11,6 @@ namespace {
 using DBCtrl::Rs;
 } // namespace
 
-QString storedText(Rule rule)
-{
-    switch (rule) {
-    case Rule::Ask:
-        return QStringLiteral("询问");
-    case Rule::Refuse:
-        return QStringLiteral("拒绝");
-    case Rule::Accept:
-        break;
-    }
-    return QStringLiteral("接受");
-}
-
-Rule ruleOf(const std::optional<QString> &stored)
-{
-    if (stored == storedText(Rule::Ask))
-        return Rule::Ask;
-    if (stored == storedText(Rule::Refuse))
-        return Rule::Refuse;
-    return Rule::Accept;
-}
-
-QString caption(Rule rule)
-{
-    switch (rule) {
-    case Rule::Ask:
-        return QStringLiteral("提醒并询问是否仍要入住");
-    case Rule::Refuse:
-        return QStringLiteral("不允许入住");
-    case Rule::Accept:
-        break;
-    }
-    return QStringLiteral("照常入住,不提醒");
-}
-
 Rule rule()
 {
     return ruleOf(OfficeSettings::value(settingKey));

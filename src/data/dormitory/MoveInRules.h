@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/base/EngineError.h"
+#include "data/base/MoveInRule.h"
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
 #include "data/store/DBCtrl.h"
@@ -17,15 +18,6 @@ class Engine;
 // to moving in, a room used for the other sex, and a full room: accept it as always (unless
 // the office chose otherwise), warn and ask, or refuse. Every desk shares the rule.
 namespace MoveInRules {
-
-enum class Rule { Accept, Ask, Refuse };
-
-inline const QString settingKey = QStringLiteral("入住检查");
-// The rule as the settings keep it, and back; an unknown value is Accept.
-QString storedText(Rule rule);
-Rule ruleOf(const std::optional<QString> &stored);
-// As the windows offer it.
-QString caption(Rule rule);
 
 // The office's rule, read through the data store.
 Rule rule();

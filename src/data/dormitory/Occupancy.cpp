@@ -10,15 +10,6 @@ const QString men = QStringLiteral("男");
 const QString women = QStringLiteral("女");
 } // namespace
 
-QString countIn(const QString &room, const QString &leavingOut)
-{
-    QString sql =
-        QStringLiteral("(select count(*) from 学生信息 o where o.房间标识 = %1.房间标识").arg(room);
-    if (!leavingOut.isEmpty())
-        sql += QStringLiteral(" and o.学号 <> ") + leavingOut;
-    return sql + QLatin1Char(')');
-}
-
 Fallible<qint64> of(RoomId room)
 {
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 学生信息 where 房间标识 = ?"),

@@ -2,6 +2,7 @@
 
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
+#include "data/schema/Occupants.h"
 
 #include <QHash>
 #include <QList>
@@ -14,10 +15,6 @@ class Recordset;
 // 房间标识 names. Every place that counts beds (the move-in rule, the change of room, the
 // intake, the report, check, the room manager) counts through here.
 namespace Occupancy {
-
-// SQL: the number of students living in the room of the statement's row `room` (a correlated
-// subquery on its 房间标识), the student of the given 学号 expression not counted.
-QString countIn(const QString &room, const QString &leavingOut = QString());
 
 // The students living in a room, through the data store.
 Fallible<qint64> of(RoomId room);

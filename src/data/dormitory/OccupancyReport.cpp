@@ -252,6 +252,14 @@ QString OccupancyReport::explanation()
 namespace {
 
 // Every column but the first few of names holds numbers.
+// The occupancy, the last of the beds' columns, is a percentage.
+QList<bool> ratesLast(qsizetype columns)
+{
+    QList<bool> rates(columns, false);
+    rates.last() = true;
+    return rates;
+}
+
 QList<bool> numbersFrom(int firstNumber, qsizetype columns)
 {
     QList<bool> numbers(columns, true);
@@ -273,6 +281,7 @@ TextTable OccupancyReport::typeTable() const
     table.rows.append(QStringList{totalText, QString()} + bedCells(total));
     table.endsWithTotal = true;
     table.numberColumns = numbersFrom(1, table.headers.size());
+    table.percentColumns = ratesLast(table.headers.size());
     return table;
 }
 
@@ -285,6 +294,7 @@ TextTable OccupancyReport::sexTable() const
     table.rows.append(QStringList{totalText} + bedCells(total));
     table.endsWithTotal = true;
     table.numberColumns = numbersFrom(1, table.headers.size());
+    table.percentColumns = ratesLast(table.headers.size());
     return table;
 }
 

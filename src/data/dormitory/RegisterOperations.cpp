@@ -2,8 +2,8 @@
 
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
-#include "data/accounts/Session.h"
 #include "data/base/Clock.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/dormitory/RegisterSettings.h"
 #include "data/dormitory/Registers.h"
@@ -92,11 +92,11 @@ Fallible<Recordset> entry(const Register &r, qint64 key, const QString &columns)
 // An insert of a new entry, its number read back and its entry in the log written.
 Fallible<qint64> inserted(const Register &r, const QString &sql, const QList<Value> &params)
 {
-    if (!changed(ExecuteSQL(sql, params), r))
-        return failure();
-    const Fallible<qint64> key = insertedKey(r.table, r.key);
+    const Fallible<qint64> key =
+        insertReturningKey(sql + QStringLiteral(" returning ") + r.key, params);
     if (!key)
         return key;
+    changed(true, r);
     if (!AuditLog::added(r.record, id(*key)))
         return failure();
     return key;

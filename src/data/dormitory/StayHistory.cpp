@@ -78,6 +78,11 @@ const QList<Column> &columns()
     return all;
 }
 
+bool isDate(const Column &column)
+{
+    return column.field == startField || column.field == endField;
+}
+
 QList<Column> shownColumns(const Recordset &rows)
 {
     QList<Column> shown = columns();
@@ -123,6 +128,7 @@ TextTable table(const Recordset &rows)
         for (int r = 0; r < rows.recordCount() && numbers; ++r)
             numbers = rows.typeAt(r, field) == Value::Type::Integer;
         shown.numberColumns.append(numbers);
+        shown.dateColumns.append(isDate(column));
     }
     shown.rows.reserve(rows.recordCount());
     for (int r = 0; r < rows.recordCount(); ++r)
@@ -254,24 +260,46 @@ QString unknownMessage(const Filter &filter, const Recordset &known)
 
 } // namespace
 
+Query earliestQuery(const Filter &filter)
+{
+    if ((filter.from.isValid() || filter.to.isValid()) && !filter.studentNo && !filter.roomNo)
+        return {QStringLiteral("select min(入住日期) from 住宿记录"), {}};
+    return {};
+}
+
+QDate earliestOf(const Value &value)
+{
+    return QDate::fromString(value.toString(), Qt::ISODate);
+}
+
+bool whyNoneFound(const Filter &filter, const Run &run, QString *message)
+{
+    message->clear();
+    if (!filter.studentNo && !filter.roomNo)
+        return true;
+    const Recordset *found = run(known(filter));
+    if (!found)
+        return false;
+    *message = unknownMessage(filter, *found);
+    return true;
+}
+
 const Recordset *find(const Filter &filter, const Run &run, QString *message)
 {
     message->clear();
     QDate earliest;
-    if ((filter.from.isValid() || filter.to.isValid()) && !filter.studentNo && !filter.roomNo) {
-        const Recordset *first = run({QStringLiteral("select min(入住日期) from 住宿记录"), {}});
-        if (!first)
+    if (const Query first = earliestQuery(filter); !first.sql.isEmpty()) {
+        const Recordset *rows = run(first);
+        if (!rows)
             return nullptr;
-        earliest = QDate::fromString(first->value(0, 0).toString(), Qt::ISODate);
+        earliest = earliestOf(rows->value(0, 0));
     }
     const Recordset *rows = run(select(filter, earliest));
     if (!rows || rows->recordCount() > 0 || (!filter.studentNo && !filter.roomNo))
         return rows;
     static const Recordset none;
-    const Recordset *found = run(known(filter));
-    if (!found)
+    if (!whyNoneFound(filter, run, message))
         return nullptr;
-    *message = unknownMessage(filter, *found);
     return &none;
 }
 

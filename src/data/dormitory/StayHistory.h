@@ -26,6 +26,8 @@ struct Column
     QString field; // in the rows of select()
 };
 const QList<Column> &columns();
+// Whether the column holds dates (入住日期, 迁出日期).
+bool isDate(const Column &column);
 // The columns a listing shows: the registrar's numbers only where a stay of it has one.
 QList<Column> shownColumns(const Recordset &rows);
 // A cell as it is shown: dates in the Chinese short form, an unknown move-in as "不详", a
@@ -69,6 +71,12 @@ struct Query
 // without one, from the present.
 Query select(const Filter &filter, const QDate &earliest = QDate());
 
+// The query of the earliest move-in, which a time range alone needs before select(); none
+// (an empty text) when the filter needs none.
+Query earliestQuery(const Filter &filter);
+// The earliest move-in as earliestQuery() gives it.
+QDate earliestOf(const Value &value);
+
 // Runs one query and returns its rows, valid until it runs the next; null when it failed (it
 // has said why).
 using Run = std::function<const Recordset *(const Query &query)>;
@@ -78,5 +86,8 @@ using Run = std::function<const Recordset *(const Query &query)>;
 const Recordset *find(const Filter &filter, const Run &run, QString *message);
 // The same through the data store.
 Fallible<Recordset> find(const Filter &filter, QString *message);
+// When the filter found nothing: whether the student or the room asked for never existed, in
+// the words find() uses. False when its query failed.
+bool whyNoneFound(const Filter &filter, const Run &run, QString *message);
 
 } // namespace StayHistory

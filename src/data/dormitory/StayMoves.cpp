@@ -54,6 +54,7 @@ TextTable table(const QString &first, const QList<StayMoves::Line> &lines,
         result.rows.append(cells(line.name, line));
     result.rows.append(cells(totalText, total));
     result.endsWithTotal = true;
+    result.numberColumns = {false, true, true, true};
     return result;
 }
 

@@ -1,7 +1,7 @@
 #include "data/dormitory/Stays.h"
 
-#include "data/accounts/Session.h"
 #include "data/base/Clock.h"
+#include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"

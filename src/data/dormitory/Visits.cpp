@@ -168,10 +168,13 @@ Fallible<QString> wholeIdNumber(qint64 visit)
 {
     if (const Outcome allowed = Rights::check(Rights::Right::ReadIdNumbers); !allowed)
         return allowed;
-    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 证件号码 from 访客登记 where 访客编号 = ?"),
-                            {Value::integer(visit)}))
+    // A server lets only an administrator's connection read it, through its own function.
+    if (!DBCtrl::ExecuteSQL(
+            DBCtrl::onServer() ? QStringLiteral("select tarnwick_visitor_number(?)")
+                               : QStringLiteral("select 证件号码 from 访客登记 where 访客编号 = ?"),
+            {Value::integer(visit)}))
         return DBCtrl::failure();
-    if (DBCtrl::Rs.recordCount() == 0)
+    if (DBCtrl::Rs.recordCount() == 0 || DBCtrl::Rs.field(0).isNull())
         return Outcome::of(Outcome::Kind::Gone);
     return DBCtrl::Rs.field(0).toString();
 }

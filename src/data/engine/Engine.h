@@ -26,8 +26,8 @@ struct Catalog
     {
         QString name;
         QList<Column> columns;
-        // The table's definition as the engine keeps it (SQLite), or its check constraints
-        // (PostgreSQL), for finding the checks a column must carry.
+        // The table's definition as the engine keeps it (SQLite), or the names of its check
+        // constraints (PostgreSQL), for finding the checks a column must carry.
         QString definition;
     };
     struct Index
@@ -37,12 +37,46 @@ struct Catalog
         QStringList columns;
         bool unique = false;
     };
+    // A trigger (or a rule) or a function, with what it does as the engine keeps it.
+    struct Code
+    {
+        QString name;
+        QString table; // a trigger's
+        QString definition;
+    };
     QList<Table> tables;
     QList<Index> indexes; // made by a statement, not those behind a key
-    QStringList triggers; // "name (on table)"
+    QList<Code> triggers;
     QStringList views;
-    QStringList functions; // of others, in our schema (PostgreSQL)
+    QList<Code> functions; // in our schema (PostgreSQL)
     int applicationId = 0; // SQLite's header field; 0 elsewhere
+};
+
+// A query's rows read one at a time, in memory that does not grow with them: for exports and
+// listings of any length. While it is open, its engine runs no other statement; it is done
+// when it has been read to its end or is destroyed, before its engine.
+class Cursor
+{
+public:
+    virtual ~Cursor() = default;
+
+    // Moves to the next row: false after the last, or when reading failed (failed() then).
+    virtual bool next() = 0;
+    bool failed() const { return bool(m_error); }
+    const EngineError &error() const { return m_error; }
+
+    const QStringList &names() const { return m_names; }
+    int columnCount() const { return int(m_names.size()); }
+    int columnIndex(const QString &name) const { return int(m_names.indexOf(name)); }
+    // The current row's value of a column, typed as a snapshot types it.
+    virtual Value::Type type(int column) const = 0;
+    virtual Value value(int column) const = 0;
+    // Its text form (as Value::toString) appended as UTF-8, without a QString.
+    virtual void appendText(int column, QByteArray *out) const = 0;
+
+protected:
+    QStringList m_names;
+    EngineError m_error;
 };
 
 // One open database on one engine. Statements use ? for their bound values, in order; every
@@ -58,6 +92,10 @@ public:
     // Runs one statement. When it yields rows and rows is given, rows becomes their snapshot.
     virtual bool execute(const QString &sql, const QList<Value> &params, Recordset *rows,
                          EngineError *error) = 0;
+    // Runs one query for its rows, read one at a time; null, with the error, when it cannot be
+    // run. The snapshot of execute() stays the way for everything else.
+    virtual std::unique_ptr<Cursor> query(const QString &sql, const QList<Value> &params,
+                                          EngineError *error) = 0;
     // Rows changed by the last statement that changed any.
     virtual qint64 changes() const = 0;
     virtual bool inTransaction() const = 0;
@@ -77,6 +115,15 @@ public:
     virtual QString rowLocator() const = 0;
     // A condition true when the column holds the bound value, Null included.
     virtual QString holdsValue(const QString &quotedColumn) const = 0;
+    // What a server stores of a role's password (its SCRAM verifier, made here by the client
+    // library), for setting it without the password going to the server in the clear; empty
+    // where roles have no passwords.
+    virtual QString passwordVerifier(const QString &role, const QString &password)
+    {
+        Q_UNUSED(role);
+        Q_UNUSED(password);
+        return QString();
+    }
 };
 
 // "name" with any quote inside doubled: a safe identifier on every engine.

@@ -3,6 +3,7 @@
 #include "data/base/Text.h"
 #include "data/engine/LockWait.h"
 #include "data/engine/Recordset.h"
+#include "data/engine/ServerAdvice.h"
 
 #include <libpq-fe.h>
 
@@ -86,7 +87,33 @@ bool preparable(const QByteArray &text)
 
 bool schemaChanging(const QByteArray &text)
 {
-    return firstWordIs(text, {"create", "alter", "drop", "comment"});
+    return firstWordIs(text, {"create", "alter", "drop", "comment", "do", "grant", "revoke"});
+}
+
+// The values as the server reads them: texts, a null pointer for Null.
+void parameterTexts(const QList<Value> &params, std::vector<QByteArray> *texts,
+                    std::vector<const char *> *values)
+{
+    texts->assign(size_t(params.size()), QByteArray());
+    values->assign(size_t(params.size()), nullptr);
+    for (int i = 0; i < params.size(); ++i) {
+        const Value &v = params.at(i);
+        QByteArray &text = (*texts)[size_t(i)];
+        switch (v.type()) {
+        case Value::Type::Null:
+            continue;
+        case Value::Type::Integer:
+            text = QByteArray::number(v.toInt());
+            break;
+        case Value::Type::Boolean:
+            text = v.toBool() ? "true" : "false";
+            break;
+        case Value::Type::Text:
+            text = v.toString().toUtf8();
+            break;
+        }
+        (*values)[size_t(i)] = text.constData();
+    }
 }
 
 } // namespace
@@ -111,10 +138,12 @@ std::shared_ptr<PostgresEngine> PostgresEngine::open(const QString &location, En
     PGconn *raw = PQconnectdbParams(keywords, values, 1);
     std::shared_ptr<PostgresEngine> engine(new PostgresEngine(raw));
     if (!raw || PQstatus(raw) != CONNECTION_OK) {
-        EngineError e(1,
-                      raw ? QString::fromUtf8(PQerrorMessage(raw)).trimmed()
-                          : QStringLiteral("Out of memory."),
-                      EngineError::Kind::CantOpen);
+        // libpq says what went wrong in English: what to do comes first, in Chinese.
+        EngineError e(
+            1,
+            raw ? ServerAdvice::connectionFailure(QString::fromUtf8(PQerrorMessage(raw)).trimmed())
+                : QStringLiteral("Out of memory."),
+            EngineError::Kind::CantOpen);
         setError(error, e);
         return nullptr;
     }
@@ -259,25 +288,9 @@ bool PostgresEngine::run(const Statement &statement, const QList<Value> &params,
                          EngineError *error, const QString &sql)
 {
     PGconn *connection = m_connection.get();
-    std::vector<QByteArray> texts(static_cast<size_t>(params.size()));
-    std::vector<const char *> values(size_t(params.size()), nullptr);
-    for (int i = 0; i < params.size(); ++i) {
-        const Value &v = params.at(i);
-        switch (v.type()) {
-        case Value::Type::Null:
-            continue;
-        case Value::Type::Integer:
-            texts[size_t(i)] = QByteArray::number(v.toInt());
-            break;
-        case Value::Type::Boolean:
-            texts[size_t(i)] = v.toBool() ? "true" : "false";
-            break;
-        case Value::Type::Text:
-            texts[size_t(i)] = v.toString().toUtf8();
-            break;
-        }
-        values[size_t(i)] = texts[size_t(i)].constData();
-    }
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    parameterTexts(params, &texts, &values);
     // One statement a call: the extended protocol refuses a second one in the text.
     ResultPtr result(statement.prepared.isEmpty()
                          ? PQexecParams(connection, statement.text.constData(), int(params.size()),
@@ -333,6 +346,152 @@ bool PostgresEngine::run(const Statement &statement, const QList<Value> &params,
     }
     *rows = builder.finish();
     return true;
+}
+
+namespace {
+
+// The rows as the server sends them, one result of one row at a time (libpq's single-row mode).
+class PostgresCursor : public Cursor
+{
+public:
+    explicit PostgresCursor(PGconn *connection) : m_connection(connection) {}
+    ~PostgresCursor() override
+    {
+        // What is left of the answer is read and dropped, so that the connection takes the
+        // next statement (a cancel would fail the transaction it may be in).
+        if (!m_done) {
+            while (PGresult *rest = PQgetResult(m_connection))
+                PQclear(rest);
+        }
+    }
+    // Reads the first answer ahead: a statement the server refuses is told at once.
+    bool start(EngineError *error)
+    {
+        m_first.reset(PQgetResult(m_connection));
+        const ExecStatusType status = m_first ? PQresultStatus(m_first.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            setError(error, errorOf(m_connection, m_first.get(), m_sql));
+            return false;
+        }
+        // The columns are known before the first row is read.
+        for (int c = 0; c < PQnfields(m_first.get()); ++c) {
+            m_names.append(QString::fromUtf8(PQfname(m_first.get(), c)));
+            m_types.push_back(PQftype(m_first.get(), c));
+        }
+        return true;
+    }
+    bool next() override
+    {
+        if (m_done)
+            return false;
+        m_row.reset(m_first ? m_first.release() : PQgetResult(m_connection));
+        const ExecStatusType status = m_row ? PQresultStatus(m_row.get()) : PGRES_FATAL_ERROR;
+        if (status == PGRES_SINGLE_TUPLE)
+            return true;
+        if (status != PGRES_TUPLES_OK) {
+            m_error = errorOf(m_connection, m_row.get(), m_sql);
+            if (m_error.kind == EngineError::Kind::Busy)
+                LockWait::markWaitedOut();
+        }
+        m_row.reset();
+        while (PGresult *rest = PQgetResult(m_connection))
+            PQclear(rest);
+        m_done = true;
+        return false;
+    }
+    Value::Type type(int column) const override
+    {
+        if (!m_row || PQgetisnull(m_row.get(), 0, column))
+            return Value::Type::Null;
+        switch (m_types[size_t(column)]) {
+        case int2Oid:
+        case int4Oid:
+        case int8Oid:
+            return Value::Type::Integer;
+        case boolOid:
+            return Value::Type::Boolean;
+        default:
+            return Value::Type::Text;
+        }
+    }
+    Value value(int column) const override
+    {
+        const char *text = m_row ? PQgetvalue(m_row.get(), 0, column) : "";
+        switch (type(column)) {
+        case Value::Type::Null:
+            return Value();
+        case Value::Type::Integer:
+            return Value::integer(std::strtoll(text, nullptr, 10));
+        case Value::Type::Boolean:
+            return Value(text[0] == 't');
+        case Value::Type::Text:
+            break;
+        }
+        return Value(textFromUtf8(text, PQgetlength(m_row.get(), 0, column)));
+    }
+    void appendText(int column, QByteArray *out) const override
+    {
+        const Value::Type kind = type(column);
+        if (kind == Value::Type::Null)
+            return;
+        const char *text = PQgetvalue(m_row.get(), 0, column);
+        if (kind == Value::Type::Boolean)
+            out->append(text[0] == 't' ? "True" : "False");
+        else
+            out->append(text, PQgetlength(m_row.get(), 0, column));
+    }
+
+    QString m_sql;
+
+private:
+    PGconn *m_connection;
+    ResultPtr m_first;
+    ResultPtr m_row;
+    std::vector<Oid> m_types;
+    bool m_done = false;
+};
+
+} // namespace
+
+std::unique_ptr<Cursor> PostgresEngine::query(const QString &sql, const QList<Value> &params,
+                                              EngineError *error)
+{
+    PGconn *connection = m_connection.get();
+    if (PQstatus(connection) != CONNECTION_OK) {
+        setError(error, errorOf(connection, nullptr, sql));
+        return nullptr;
+    }
+    if (PQtransactionStatus(connection) != PQTRANS_INERROR && !applyLockTimeout(error))
+        return nullptr;
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    parameterTexts(params, &texts, &values);
+    const QByteArray text = numberedParameters(sql);
+    if (!PQsendQueryParams(connection, text.constData(), int(params.size()), nullptr, values.data(),
+                           nullptr, nullptr, 0) ||
+        !PQsetSingleRowMode(connection)) {
+        setError(error, errorOf(connection, nullptr, sql));
+        while (PGresult *rest = PQgetResult(connection))
+            PQclear(rest);
+        return nullptr;
+    }
+    auto cursor = std::make_unique<PostgresCursor>(connection);
+    cursor->m_sql = sql;
+    if (!cursor->start(error))
+        return nullptr;
+    return cursor;
+}
+
+QString PostgresEngine::passwordVerifier(const QString &role, const QString &password)
+{
+    // The server's own choice of algorithm (scram-sha-256 unless it says otherwise).
+    char *made = PQencryptPasswordConn(m_connection.get(), password.toUtf8().constData(),
+                                       role.toUtf8().constData(), nullptr);
+    if (!made)
+        return QString();
+    const QString verifier = QString::fromUtf8(made);
+    PQfreemem(made);
+    return verifier;
 }
 
 bool PostgresEngine::inTransaction() const
@@ -397,21 +556,50 @@ bool PostgresEngine::readCatalog(Catalog *catalog, EngineError *error)
                                  rows.field(3).toString().split(QLatin1Char(',')),
                                  rows.field(2).toBool()});
     // Code the server would run on our rows: triggers (not those behind a key), rules, and
-    // functions kept in our schema.
-    if (!execute(QStringLiteral("select t.tgname || ' (' || c.relname || ')' from pg_trigger t "
-                                "join pg_class c on c.oid = t.tgrelid join pg_namespace n on "
-                                "n.oid = c.relnamespace where %1 and not t.tgisinternal union all "
-                                "select 'rule ' || r.rulename || ' (' || r.tablename || ')' from "
-                                "pg_rules r where r.schemaname = current_schema() order by 1")
+    // functions kept in our schema, each with what it does.
+    if (!execute(
+            QStringLiteral(
+                "select t.tgname, c.relname, t.tgtype::text || '|' || t.tgenabled::text || '|' "
+                "|| case when t.tgdeferrable then '1' else '0' end || case when "
+                "t.tginitdeferred then '1' else '0' end || '|' || p.proname::text || "
+                "'|' || coalesce(t.tgoldtable::text, '') || '|' || "
+                "coalesce(t.tgnewtable::text, '') || '|' || encode(t.tgargs, 'hex') || case when "
+                "t.tgqual is "
+                "null and cardinality(t.tgattr::int2[]) = 0 then '' else '|when' "
+                "end from pg_trigger t "
+                "join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid "
+                "= c.relnamespace join pg_proc p on p.oid = t.tgfoid where %1 and "
+                "not t.tgisinternal union all select 'rule ' || r.rulename, "
+                "r.tablename, r.definition from pg_rules r where r.schemaname = "
+                "current_schema() order by 2, 1")
+                .arg(inSchema),
+            {}, &rows, error))
+        return false;
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        catalog->triggers.append(
+            {rows.field(0).toString(), rows.field(1).toString(), rows.field(2).toString()});
+    if (!execute(QStringLiteral("select p.proname, l.lanname || '|' || case when p.prosecdef then "
+                                "'1' else '0' end || '|' || p.prosrc from pg_proc p join "
+                                "pg_namespace n on n.oid = p.pronamespace join pg_language l on "
+                                "l.oid = p.prolang where %1 order by 1, 2")
                      .arg(inSchema),
                  {}, &rows, error))
         return false;
-    catalog->triggers = rows.columnTexts(rows.fieldNames().value(0));
-    if (!execute(QStringLiteral("select p.proname from pg_proc p join pg_namespace n on n.oid = "
-                                "p.pronamespace where %1 order by 1")
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
+        catalog->functions.append({rows.field(0).toString(), QString(), rows.field(1).toString()});
+    // The checks of each table, by name.
+    if (!execute(QStringLiteral("select c.relname, string_agg(k.conname, ',' order by k.conname) "
+                                "from pg_constraint k join pg_class c on c.oid = k.conrelid join "
+                                "pg_namespace n on n.oid = c.relnamespace where %1 and k.contype = "
+                                "'c' group by c.relname")
                      .arg(inSchema),
                  {}, &rows, error))
         return false;
-    catalog->functions = rows.columnTexts(rows.fieldNames().value(0));
+    for (rows.moveFirst(); !rows.isEof(); rows.moveNext()) {
+        for (Catalog::Table &table : catalog->tables) {
+            if (table.name == rows.field(0).toString())
+                table.definition = rows.field(1).toString();
+        }
+    }
     return true;
 }

@@ -24,6 +24,8 @@ public:
     Dialect dialect() const override { return Dialect::Postgres; }
     bool execute(const QString &sql, const QList<Value> &params, Recordset *rows,
                  EngineError *error) override;
+    std::unique_ptr<Cursor> query(const QString &sql, const QList<Value> &params,
+                                  EngineError *error) override;
     qint64 changes() const override { return m_changes; }
     bool inTransaction() const override;
     void setLockTimeout(int seconds) override;
@@ -43,6 +45,8 @@ public:
     {
         return quotedColumn + QStringLiteral(" is not distinct from ?");
     }
+
+    QString passwordVerifier(const QString &role, const QString &password) override;
 
     // The statement with each ? outside quotes and comments made $1, $2, ...
     static QByteArray numberedParameters(const QString &sql);

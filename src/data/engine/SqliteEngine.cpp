@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <charconv>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,15 @@ struct FinalizeStatement
 };
 using DatabasePtr = std::unique_ptr<sqlite3, CloseDatabase>;
 using StatementPtr = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// The first column of a pragma's one row; 0 when it cannot be read.
+int pragmaValue(sqlite3 *db, const char *pragma)
+{
+    sqlite3_stmt *raw = nullptr;
+    sqlite3_prepare_v2(db, pragma, -1, &raw, nullptr);
+    const StatementPtr stmt(raw);
+    return stmt && sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : 0;
+}
 
 EngineError::Kind kindOf(int code)
 {
@@ -369,6 +379,113 @@ bool SqliteEngine::execute(const QString &sql, const QList<Value> &params, Recor
     return true;
 }
 
+namespace {
+
+// Steps a statement of its own (the cache's stay free for what runs after it), each cell read
+// where SQLite keeps it.
+class SqliteCursor : public Cursor
+{
+public:
+    explicit SqliteCursor(StatementPtr stmt) : m_stmt(std::move(stmt))
+    {
+        const int columns = sqlite3_column_count(m_stmt.get());
+        m_kinds.resize(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            const char *name = sqlite3_column_name(m_stmt.get(), c);
+            m_names.append(textFromUtf8(name, qsizetype(qstrlen(name))));
+            m_kinds[size_t(c)] = columnKind(sqlite3_column_decltype(m_stmt.get(), c));
+        }
+    }
+    bool next() override
+    {
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_stmt.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE) {
+            m_error = errorOf(sqlite3_db_handle(m_stmt.get()),
+                              QString::fromUtf8(sqlite3_sql(m_stmt.get())));
+            if (m_error.kind == EngineError::Kind::Busy)
+                LockWait::markWaitedOut();
+        }
+        // Done with: its read lock goes now, not when the cursor does.
+        sqlite3_reset(m_stmt.get());
+        return false;
+    }
+    Value::Type type(int column) const override
+    {
+        const int storage = sqlite3_column_type(m_stmt.get(), column);
+        if (storage == SQLITE_NULL)
+            return Value::Type::Null;
+        const ColumnKind kind = m_kinds[size_t(column)];
+        if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean)
+            return Value::Type::Boolean;
+        if (storage == SQLITE_INTEGER && kind != ColumnKind::Text)
+            return Value::Type::Integer;
+        return Value::Type::Text;
+    }
+    Value value(int column) const override
+    {
+        switch (type(column)) {
+        case Value::Type::Null:
+            return Value();
+        case Value::Type::Boolean:
+            return Value(sqlite3_column_int64(m_stmt.get(), column) != 0);
+        case Value::Type::Integer:
+            return Value::integer(sqlite3_column_int64(m_stmt.get(), column));
+        case Value::Type::Text:
+            break;
+        }
+        const auto *text =
+            reinterpret_cast<const char *>(sqlite3_column_text(m_stmt.get(), column));
+        return Value(textFromUtf8(text ? text : "", sqlite3_column_bytes(m_stmt.get(), column)));
+    }
+    void appendText(int column, QByteArray *out) const override
+    {
+        switch (type(column)) {
+        case Value::Type::Null:
+            return;
+        case Value::Type::Boolean:
+            out->append(sqlite3_column_int64(m_stmt.get(), column) ? "True" : "False");
+            return;
+        case Value::Type::Integer:
+            // Read as the number it is: a conversion to text would change what the statement
+            // says of the cell's type.
+            {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits,
+                                               sqlite3_column_int64(m_stmt.get(), column))
+                                     .ptr;
+                out->append(digits, end - digits);
+                return;
+            }
+        case Value::Type::Text:
+            break;
+        }
+        const auto *text =
+            reinterpret_cast<const char *>(sqlite3_column_text(m_stmt.get(), column));
+        out->append(text ? text : "", sqlite3_column_bytes(m_stmt.get(), column));
+    }
+
+private:
+    StatementPtr m_stmt;
+    std::vector<ColumnKind> m_kinds;
+    bool m_done = false;
+};
+
+} // namespace
+
+std::unique_ptr<Cursor> SqliteEngine::query(const QString &sql, const QList<Value> &params,
+                                            EngineError *error)
+{
+    StatementPtr stmt = prepare(m_handles->db.get(), sql, error);
+    if (!stmt || !bind(stmt.get(), params, error))
+        return nullptr;
+    return std::make_unique<SqliteCursor>(std::move(stmt));
+}
+
 qint64 SqliteEngine::changes() const
 {
     return m_handles->changes;
@@ -401,7 +518,7 @@ bool SqliteEngine::readCatalog(Catalog *catalog, EngineError *error)
         else if (type == QLatin1String("view"))
             catalog->views.append(name);
         else if (type == QLatin1String("trigger"))
-            catalog->triggers.append(QStringLiteral("%1 (%2)").arg(name, table));
+            catalog->triggers.append({name, table, rows.field(3).toString()});
     }
     for (Catalog::Table &table : catalog->tables) {
         Recordset columns;
@@ -472,11 +589,26 @@ bool SqliteEngine::backupTo(const QString &path, EngineError *error)
         return false;
     }
     sqlite3 *to = target->m_handles->db.get();
+    sqlite3 *from = m_handles->db.get();
     // Nobody else sees the new file until it is complete: it needs no journal, and one sync
-    // at the end makes it durable.
-    sqlite3_exec(to, "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr,
-                 nullptr);
-    sqlite3_backup *backup = sqlite3_backup_init(to, "main", m_handles->db.get(), "main");
+    // at the end makes it durable. Each page passes through both caches once: small caches
+    // keep the copy from allocating (and zeroing) the whole database twice over, which cost
+    // more than the copying itself; the source gets its own cache back afterwards.
+    sqlite3_exec(to, "pragma journal_mode = off; pragma synchronous = off; pragma cache_size = 16",
+                 nullptr, nullptr, nullptr);
+    const int cachePages = pragmaValue(from, "pragma cache_size");
+    sqlite3_exec(from, "pragma cache_size = 16", nullptr, nullptr, nullptr);
+    struct RestoreCache
+    {
+        sqlite3 *db;
+        int pages;
+        ~RestoreCache()
+        {
+            const QByteArray sql = "pragma cache_size = " + QByteArray::number(pages);
+            sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        }
+    } restoreCache{from, cachePages};
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
     int rc = backup ? SQLITE_OK : sqlite3_extended_errcode(to);
     if (backup) {
         QElapsedTimer waited;

@@ -27,6 +27,8 @@ public:
     Dialect dialect() const override { return Dialect::Sqlite; }
     bool execute(const QString &sql, const QList<Value> &params, Recordset *rows,
                  EngineError *error) override;
+    std::unique_ptr<Cursor> query(const QString &sql, const QList<Value> &params,
+                                  EngineError *error) override;
     qint64 changes() const override;
     bool inTransaction() const override;
     void setLockTimeout(int seconds) override;

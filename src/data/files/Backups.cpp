@@ -42,12 +42,10 @@ struct Naming
         base = file.completeBaseName();
         suffix = file.suffix().isEmpty() ? QStringLiteral("mdb") : file.suffix();
     }
-    QString name(const QDateTime &made, int number) const
+    QString name(const QString &stamp, int number) const
     {
-        QString stamp = made.toString(stampFormat);
-        if (number > 1)
-            stamp += QStringLiteral("-%1").arg(number);
-        return QStringLiteral("%1-%2.%3").arg(base, stamp, suffix);
+        return QStringLiteral("%1-%2.%3")
+            .arg(base, number > 1 ? stamp + QStringLiteral("-%1").arg(number) : stamp, suffix);
     }
     // Captures the moment and the number.
     QString pattern() const
@@ -61,10 +59,10 @@ struct Naming
 QStringList namesFor(const QString &database, const QString &folder)
 {
     const Naming naming(database);
-    const QDateTime now = Clock::now();
+    const QString stamp = Clock::now().toString(stampFormat);
     QStringList names;
     for (int number = 1; number <= sameSecond; ++number)
-        names.append(folder + QLatin1Char('/') + naming.name(now, number));
+        names.append(folder + QLatin1Char('/') + naming.name(stamp, number));
     return names;
 }
 

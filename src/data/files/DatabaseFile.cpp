@@ -8,6 +8,7 @@
 #include "data/files/OpenDatabase.h"
 #include "data/files/TemporaryFiles.h"
 #include "data/schema/Schema.h"
+#include "data/schema/ServerCode.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,12 @@ bool makeTables(Engine &db, const Fill &fill, int fillVersion, EngineError *fail
         if (!db.execute(sql, {}, nullptr, failure))
             return false;
     }
-    return Schema::upgradeSteps(db, fillVersion, Schema::newestVersion(), failure);
+    if (!Schema::upgradeSteps(db, fillVersion, Schema::newestVersion(), failure))
+        return false;
+    // Filled at the newest version, a server gets its own code now that the rows are in;
+    // an upgrade from an older one has installed it on the way.
+    return db.dialect() != Engine::Dialect::Postgres || fillVersion < Schema::serverRightsVersion ||
+           ServerCode::install(db, Schema::newestVersion(), failure);
 }
 
 // Whether a server database holds none of our tables, on an open connection.

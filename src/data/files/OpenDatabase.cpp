@@ -1,10 +1,12 @@
 #include "data/files/OpenDatabase.h"
 
+#include "data/base/Session.h"
 #include "data/engine/Engine.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/schema/Schema.h"
 #include "data/schema/SchemaUpgrade.h"
+#include "data/schema/ServerCode.h"
 
 std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error, OpenFor purpose)
 {
@@ -40,6 +42,24 @@ std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error
             const EngineError &cause = upgraded.outcome.error;
             *error = EngineError(cause ? cause.number : 1, upgraded.outcome.text,
                                  EngineError::Kind::Version);
+            return nullptr;
+        }
+    }
+    // Where the server checks the accounts, each connection after the login logs in with the
+    // account's proof, as the login's own did.
+    if (!Session::loginProof().isEmpty()) {
+        bool must = false;
+        ServerCode::Login login;
+        if (!ServerCode::mustLogIn(*engine, &must, error) ||
+            (must &&
+             !ServerCode::logIn(*engine, Session::user(), Session::loginProof(), &login, error)))
+            return nullptr;
+        if (must && login.kind != ServerCode::Login::Kind::Done) {
+            *error = EngineError(27,
+                                 QStringLiteral("账户[%1]在服务器上登录不了了(口令已被修改?),请重新"
+                                                "启动 Tarnwick 再登录。")
+                                     .arg(Session::user()),
+                                 EngineError::Kind::CantOpen);
             return nullptr;
         }
     }

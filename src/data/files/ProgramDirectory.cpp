@@ -21,6 +21,9 @@ QString programDirectory()
 {
     if (!overrideDirectory().isEmpty())
         return overrideDirectory();
+    // The tool runs most commands without a core application.
+    if (!QCoreApplication::instance())
+        return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
     return QCoreApplication::applicationDirPath();
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/engine/Recordset.h"
 #include "data/schema/CarryOvers.h"
+#include "data/schema/ServerCode.h"
 
 namespace Schema {
 
@@ -17,7 +18,7 @@ QString columnType(Kind kind, Dialect dialect)
     case Kind::OptionalInt16:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("smallint");
     case Kind::Serial:
-    case Kind::OptionalId:
+    case Kind::OptionalNumber:
     case Kind::Id:
     case Kind::Fen:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("bigint");
@@ -40,6 +41,9 @@ QString columnType(Kind kind, Dialect dialect)
 const QString dateGlob = QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'");
 const QString timeGlob = QStringLiteral(
     "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]Z'");
+const QString dateRegex = QStringLiteral("'^[0-9]{4}-[0-1][0-9]-[0-3][0-9]$'");
+const QString timeRegex =
+    QStringLiteral("'^[0-9]{4}-[0-1][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]Z$'");
 
 // SQLite keeps any value in any column: the checks keep numbers 16-bit, flags 0 or 1 and dates
 // in the one form that sorts. PostgreSQL's smallint and boolean need none. An INTEGER key is
@@ -55,7 +59,7 @@ QString sqliteCheck(const Column &column)
         return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
                               "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'))")
             .arg(column.name);
-    if (column.kind == Kind::OptionalId)
+    if (column.kind == Kind::OptionalNumber)
         return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
     if (column.kind == Kind::Id || column.kind == Kind::Fen)
         return QStringLiteral("CHECK (typeof(%1) = 'integer')").arg(column.name);
@@ -75,6 +79,26 @@ QString sqliteCheck(const Column &column)
     return QString();
 }
 
+// The server's column types keep every kind but the dates, which are text in one form there
+// as on a file.
+QString postgresCheck(const Column &column)
+{
+    const QString c = quoteIdentifier(column.name);
+    switch (column.kind) {
+    case Kind::OptionalDate:
+        return QStringLiteral("CHECK (%1 IS NULL OR %1 ~ %2)").arg(c, dateRegex);
+    case Kind::Date:
+        return QStringLiteral("CHECK (%1 ~ %2)").arg(c, dateRegex);
+    case Kind::Time:
+        return QStringLiteral("CHECK (%1 ~ %2)").arg(c, timeRegex);
+    case Kind::OptionalTime:
+        return QStringLiteral("CHECK (%1 IS NULL OR %1 ~ %2)").arg(c, timeRegex);
+    default:
+        break;
+    }
+    return QString();
+}
+
 // Text columns keep text only: without it SQLite would store bytes there. Files made before
 // do without it, so it is not required of a file; where it stands, it spares the open a look
 // at every row.
@@ -91,7 +115,7 @@ QString sqliteTextCheck(const Column &column)
     case Kind::Boolean:
     case Kind::Serial:
     case Kind::OptionalDate: // its own check keeps it text
-    case Kind::OptionalId:
+    case Kind::OptionalNumber:
     case Kind::Id:
     case Kind::OptionalInt16:
     case Kind::Fen:
@@ -119,6 +143,8 @@ QString definition(const Column &column, Dialect dialect)
         text += QLatin1Char(' ') + sqliteCheck(column);
     if (sqlite && !sqliteTextCheck(column).isEmpty())
         text += QLatin1Char(' ') + sqliteTextCheck(column);
+    if (!sqlite && !postgresCheck(column).isEmpty())
+        text += QLatin1Char(' ') + postgresCheck(column);
     return text;
 }
 
@@ -138,10 +164,24 @@ QString normalized(const QString &sql)
 // elsewhere the column types allow nothing else). Written with comparisons rather than
 // typeof(), which makes the pass over a full register of 32,767 students twice as fast: text
 // and blobs sort after every number, blobs after every text, and a fraction differs from its
-// integer part.
-QString misfit(const Column &column)
+// integer part. On a server the column types keep all but the dates' form, which its checks
+// keep for rows written after them.
+QString misfit(const Column &column, Dialect dialect)
 {
     const QString c = quoteIdentifier(column.name);
+    if (dialect == Dialect::Postgres) {
+        switch (column.kind) {
+        case Kind::OptionalDate:
+        case Kind::Date:
+            return QStringLiteral("%1 !~ %2").arg(c, dateRegex);
+        case Kind::Time:
+        case Kind::OptionalTime:
+            return QStringLiteral("%1 !~ %2").arg(c, timeRegex);
+        default:
+            break;
+        }
+        return QStringLiteral("false");
+    }
     switch (column.kind) {
     case Kind::Int16:
     case Kind::OptionalInt16: // Null is no misfit: the condition is then Null
@@ -153,7 +193,7 @@ QString misfit(const Column &column)
     case Kind::Id:
     case Kind::Fen:
         return QStringLiteral("typeof(%1) <> 'integer'").arg(c);
-    case Kind::OptionalId:
+    case Kind::OptionalNumber:
         return QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(c);
     case Kind::Date:
         return QStringLiteral("typeof(%1) <> 'text' or %1 not glob %2").arg(c, dateGlob);
@@ -181,7 +221,7 @@ QString misfitText(Kind kind)
     case Kind::Boolean:
         return QStringLiteral("不是是/否值");
     case Kind::Serial:
-    case Kind::OptionalId:
+    case Kind::OptionalNumber:
     case Kind::Id:
     case Kind::Fen:
         return QStringLiteral("不是整数");
@@ -218,7 +258,7 @@ const Catalog::Column *findColumn(const Catalog::Table &table, const QString &na
     return nullptr;
 }
 
-void compareTable(const Table &described, const Catalog::Table &found, Dialect dialect,
+void compareTable(const Table &described, const Catalog::Table &found, Dialect dialect, int version,
                   Findings *findings)
 {
     const QString definitionText = normalized(found.definition);
@@ -244,6 +284,13 @@ void compareTable(const Table &described, const Catalog::Table &found, Dialect d
         if (dialect == Dialect::Sqlite && !check.isEmpty() &&
             !definitionText.contains(normalized(check)))
             wrong.append(QStringLiteral("缺少取值检查 %1").arg(check));
+        // A server keeps its checks from the version that made it keep them.
+        if (dialect == Dialect::Postgres && version >= serverRightsVersion &&
+            !postgresCheck(column).isEmpty() &&
+            !found.definition.split(QLatin1Char(','))
+                 .contains(described.name + QLatin1Char('_') + column.name +
+                           QStringLiteral("_check")))
+            wrong.append(QStringLiteral("缺少取值检查 %1").arg(postgresCheck(column)));
         if (!wrong.isEmpty())
             findings->refusals.append(
                 QStringLiteral("列 %1.%2 的定义不对: %3")
@@ -318,7 +365,7 @@ bool checkValues(Engine &db, const Table &table, const QList<Column> &columns, Q
         return true;
     QStringList conditions;
     for (const Column &column : columns)
-        conditions.append(QLatin1Char('(') + misfit(column) + QLatin1Char(')'));
+        conditions.append(QLatin1Char('(') + misfit(column, db.dialect()) + QLatin1Char(')'));
     const QString from = QStringLiteral(" from ") + quoteIdentifier(table.name);
     Recordset rows;
     if (!db.execute(QStringLiteral("select count(*)") + from + QStringLiteral(" where ") +
@@ -331,7 +378,8 @@ bool checkValues(Engine &db, const Table &table, const QList<Column> &columns, Q
     for (const Column &column : columns) {
         if (!db.execute(
                 QStringLiteral("select %1, count(*) over ()").arg(quoteIdentifier(key.name)) +
-                    from + QStringLiteral(" where ") + misfit(column) + QStringLiteral(" limit 5"),
+                    from + QStringLiteral(" where ") + misfit(column, db.dialect()) +
+                    QStringLiteral(" limit 5"),
                 {}, &rows, error))
             return false;
         QStringList keys = rows.columnTexts(rows.fieldNames().value(0));
@@ -435,8 +483,8 @@ const QList<Table> &allTables()
           {QStringLiteral("电话"), Kind::OptionalText},
           {QStringLiteral("班级"), Kind::OptionalText},
           {QStringLiteral("日期"), Kind::DateText},
-          {QStringLiteral("房间标识"), Kind::OptionalId, false, QStringLiteral("房间信息.房间标识"),
-           roomIdentityVersion}}},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber, false,
+           QStringLiteral("房间信息.房间标识"), roomIdentityVersion}}},
         {QStringLiteral("Users"),
          {{QStringLiteral("Name"), Kind::Text}, {QStringLiteral("Password"), Kind::PasswordHash}}},
         // Settings that every desk of an office shares, one row a setting.
@@ -463,7 +511,8 @@ const QList<Table> &allTables()
           // The student's registrar number, where the student had one.
           {QStringLiteral("学籍号"), Kind::OptionalText, false, QString(), registrarNumberVersion},
           // The room's identity; none for a room that was gone before rooms had one.
-          {QStringLiteral("房间标识"), Kind::OptionalId, false, QString(), roomIdentityVersion}},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(),
+           roomIdentityVersion}},
          staysVersion},
         // The role of each user name; its key makes a name one account.
         {QStringLiteral("用户角色"),
@@ -484,8 +533,13 @@ const QList<Table> &allTables()
           {QStringLiteral("记录"), Kind::Text},
           {QStringLiteral("原值"), Kind::OptionalText},
           {QStringLiteral("新值"), Kind::OptionalText},
+          // On a server: the entry's place in the log, without gaps, and the server's role
+          // of the connection that wrote it.
+          {QStringLiteral("序号"), Kind::OptionalNumber, false, QString(), serverRightsVersion},
+          {QStringLiteral("数据库角色"), Kind::OptionalText, false, QString(), serverRightsVersion},
           // The room an entry of a room is about, by its identity.
-          {QStringLiteral("房间标识"), Kind::OptionalId, false, QString(), roomIdentityVersion}},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(),
+           roomIdentityVersion}},
          accountsVersion},
         // Wrong passwords in a row for a name, on every desk, and when the last one came.
         {QStringLiteral("登录失败"),
@@ -593,6 +647,9 @@ const QList<Index> &allIndexes()
          QStringLiteral("入住日期"), staysVersion},
         {QStringLiteral("住宿记录_迁出日期"), QStringLiteral("住宿记录"),
          QStringLiteral("迁出日期"), staysVersion, QStringLiteral("入住日期")},
+        // The log's numbers: the next entries to number, and the gaps check looks for.
+        {QStringLiteral("操作记录_序号"), QStringLiteral("操作记录"), QStringLiteral("序号"),
+         serverRightsVersion},
         // A room's number is another room's no more; its students and stays by its identity.
         {QStringLiteral("房间信息_房间编号"), QStringLiteral("房间信息"),
          QStringLiteral("房间编号"), roomIdentityVersion, QString(), true},
@@ -686,6 +743,12 @@ QString reference(const Table &table, const Column &column)
              quoteIdentifier(column.references.section(QLatin1Char('.'), 1)));
 }
 
+// A server keeps the rules and the log itself from this version on; a file stays as it was.
+bool serverRightsCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres || ServerCode::install(db, serverRightsVersion, error);
+}
+
 } // namespace
 
 // What referred to a room by its number refers to the room that has that number now: the
@@ -709,6 +772,28 @@ bool linkRoomsByNumber(Engine &db, EngineError *error)
                {QStringLiteral("房间")}, nullptr, error);
 }
 
+namespace {
+
+// The rows already there linked to their rooms, then a server's code made to keep the rules
+// and the log by the rooms' identities: the linking itself moves no student and logs nothing.
+// A stay written before its dates were checked keeps its dates as they were.
+bool roomIdentityCarryOver(Engine &db, EngineError *error)
+{
+    if (db.dialect() != Dialect::Postgres)
+        return linkRoomsByNumber(db, error);
+    return ServerCode::dropDateChecks(db, error) && linkRoomsByNumber(db, error) &&
+           ServerCode::install(db, roomIdentityVersion, error);
+}
+
+// A server keeps the registers' rules and log itself, and its desks' roles may use them.
+bool registersCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres || (ServerCode::install(db, registersVersion, error) &&
+                                                 ServerCode::grantRegistersToDesks(db, error));
+}
+
+} // namespace
+
 const QList<Version> &versions()
 {
     static const QList<Version> all = {
@@ -724,12 +809,20 @@ const QList<Version> &versions()
          carryOverAccounts},
         {registrarNumberVersion,
          QStringLiteral("学生学籍号表(学生的学籍号,10 到 12 位),住宿记录加上学籍号一列")},
+        {serverRightsVersion,
+         QStringLiteral("操作记录加上序号和数据库角色两列;在服务器上:住宿记录的日期检查、验证过的"
+                        "引用、由服务器在每次修改的事务中写的操作记录(按序号不留空缺)、由服务器"
+                        "计时的登录失败,以及由服务器掌管的账户登录和权限(见 tarnwick-db "
+                        "server-setup)"),
+         serverRightsCarryOver},
         {roomIdentityVersion,
          QStringLiteral("房间标识(每个房间自己的标识,房间编号仍不重复);学生、住宿记录和操作记录"
                         "按房间标识指明房间,已有的按房间编号找到现在的房间"),
-         linkRoomsByNumber},
+         roomIdentityCarryOver},
         {registersVersion,
-         QStringLiteral("报修、卫生检查(每次检查和各房间的结果)、访客登记和晚归登记四个登记表")},
+         QStringLiteral("报修、卫生检查(每次检查和各房间的结果)、访客登记和晚归登记四个登记表;"
+                        "在服务器上:它们的权限和操作记录,访客的证件号码只有管理员能看到全部"),
+         registersCarryOver},
     };
     return all;
 }
@@ -1164,23 +1257,55 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
             if (t.name.compare(name, Qt::CaseInsensitive) == 0)
                 return true;
         }
-        return dialect == Dialect::Postgres && name == versionTable;
+        return dialect == Dialect::Postgres &&
+               (name == versionTable ||
+                (version >= serverRightsVersion && ServerCode::tables().contains(name)));
     };
 
-    // Code that the database itself would run on our rows has no place in it.
-    for (const QString &trigger : std::as_const(catalog.triggers))
-        findings->refusals.append(QStringLiteral("触发器 %1").arg(trigger));
+    // Code that the database itself would run on our rows has no place in it, but for the
+    // server's own, exactly as this program installs it for the database's version (a newer
+    // program's is its own).
+    const bool serverCode = dialect == Dialect::Postgres && version >= serverRightsVersion;
+    const bool newer = findings->version > newestVersion();
+    const auto ours = [&](const Catalog::Code &code, const QString &expected) {
+        return serverCode && (newer ? code.name.startsWith(QLatin1String("tarnwick_"))
+                                    : code.definition == expected);
+    };
+    QStringList triggersFound, functionsFound;
+    for (const Catalog::Code &trigger : std::as_const(catalog.triggers)) {
+        const QString named = QStringLiteral("%1 (%2)").arg(trigger.name, trigger.table);
+        triggersFound.append(named);
+        if (!ours(trigger, ServerCode::triggerDefinition(trigger.table, trigger.name, version)))
+            findings->refusals.append(QStringLiteral("触发器 %1").arg(named));
+    }
     for (const QString &view : std::as_const(catalog.views))
         findings->refusals.append(QStringLiteral("视图 %1").arg(view));
-    for (const QString &function : std::as_const(catalog.functions))
-        findings->refusals.append(QStringLiteral("函数 %1").arg(function));
+    for (const Catalog::Code &function : std::as_const(catalog.functions)) {
+        functionsFound.append(function.name);
+        if (!ours(function, ServerCode::functionDefinition(function.name, version)))
+            findings->refusals.append(QStringLiteral("函数 %1").arg(function.name));
+    }
+    if (serverCode && !newer) {
+        // Without them the server would neither log nor keep the rights.
+        for (const QString &trigger : ServerCode::triggerNames(version)) {
+            if (!triggersFound.contains(trigger))
+                findings->refusals.append(QStringLiteral("缺少触发器 %1").arg(trigger));
+        }
+        for (const QString &function : ServerCode::functionNames(version)) {
+            if (!functionsFound.contains(function))
+                findings->refusals.append(QStringLiteral("缺少函数 %1").arg(function));
+        }
+        if (!findings->refusals.isEmpty())
+            findings->refusals.last() +=
+                QStringLiteral("(可以用 tarnwick-db server-setup 重新装好服务器的触发器和函数)");
+    }
 
     for (const Table &table : described) {
         const Catalog::Table *found = findTable(catalog, table.name);
         if (!found)
             findings->refusals.append(QStringLiteral("缺少表 %1").arg(table.name));
         else
-            compareTable(table, *found, dialect, findings);
+            compareTable(table, *found, dialect, version, findings);
     }
     for (const Catalog::Table &found : std::as_const(catalog.tables)) {
         if (!isDescribed(found.name))
@@ -1231,11 +1356,23 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
 bool findValuesPastChecks(Engine &db, QStringList *problems, EngineError *error)
 {
     problems->clear();
-    if (db.dialect() != Dialect::Sqlite)
-        return true;
     int version = firstVersion;
     if (!storedVersion(db, &version, error))
         return false;
+    if (db.dialect() == Dialect::Postgres) {
+        // What a check keeps from now on, read in rows written before it was there, or while
+        // a restored copy had it not validated.
+        for (const Table &described : tablesAt(version)) {
+            QList<Column> checked;
+            for (const Column &column : described.columns) {
+                if (!postgresCheck(column).isEmpty())
+                    checked.append(column);
+            }
+            if (!checkValues(db, described, checked, problems, QString(), error))
+                return false;
+        }
+        return true;
+    }
     Catalog catalog;
     if (!db.readCatalog(&catalog, error))
         return false;

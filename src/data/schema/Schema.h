@@ -26,28 +26,33 @@ inline constexpr int staysVersion = 3;    // the stays: who lived in which room,
 inline constexpr int accountsVersion = 4;
 // Each student's registrar number, 学籍号.
 inline constexpr int registrarNumberVersion = 5;
+// On a server: every rule a file keeps, kept by the server too, validated; the log written by
+// the server in the transaction of each change, numbered so that a removed entry shows; the
+// accounts' logins, rights and wait after wrong passwords kept by the server.
+inline constexpr int serverRightsVersion = 6;
 // Rooms known by an identity of their own (房间标识), their number a unique column beside it:
 // students, stays and the log refer to a room by its identity.
-inline constexpr int roomIdentityVersion = 6;
+inline constexpr int roomIdentityVersion = 7;
 // The building's daily registers: repairs, hygiene inspections, visitors and late returns.
-inline constexpr int registersVersion = 7;
+inline constexpr int registersVersion = 8;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
     Text,         // text that must be there
     OptionalText, // text or Null
     Boolean,
-    DateText,      // the move-in date, kept as the text a move-in writes
-    PasswordHash,  // text: the password's Argon2id string
-    Serial,        // a 64-bit key that the database numbers new rows with
-    OptionalDate,  // a date as ISO text (yyyy-MM-dd), or Null
-    OptionalId,    // a 64-bit integer naming a row of another table by its Serial key, or Null
-    Id,            // the same, always there
-    OptionalInt16, // a signed 16-bit number, or Null
-    Fen,           // an amount of money in whole fen, a 64-bit integer
-    Date,          // a date as ISO text (yyyy-MM-dd)
-    Time,          // a moment as ISO text in UTC (yyyy-MM-ddTHH:mm:ssZ)
-    OptionalTime,  // the same, or Null
+    DateText,       // the move-in date, kept as the text a move-in writes
+    PasswordHash,   // text: the password's Argon2id string
+    Serial,         // a 64-bit key that the database numbers new rows with
+    OptionalDate,   // a date as ISO text (yyyy-MM-dd), or Null
+    OptionalNumber, // a 64-bit integer, or Null: a row of another table by its Serial key, an
+                    // entry's place in the log
+    Id,             // a 64-bit integer naming a row of another table by its Serial key
+    OptionalInt16,  // a signed 16-bit number, or Null
+    Fen,            // an amount of money in whole fen, a 64-bit integer
+    Date,           // a date as ISO text (yyyy-MM-dd)
+    Time,           // a moment as ISO text in UTC (yyyy-MM-ddTHH:mm:ssZ)
+    OptionalTime,   // the same, or Null
 };
 
 struct Column
@@ -72,7 +77,7 @@ struct Column
     bool nullable() const
     {
         return kind == Kind::OptionalText || kind == Kind::OptionalDate ||
-               kind == Kind::OptionalId || kind == Kind::OptionalInt16 ||
+               kind == Kind::OptionalNumber || kind == Kind::OptionalInt16 ||
                kind == Kind::OptionalTime;
     }
 };

@@ -3,6 +3,7 @@
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/schema/Schema.h"
+#include "data/schema/ServerCode.h"
 
 #include <QStringList>
 
@@ -42,6 +43,16 @@ Fallible<Upgrade> toNewest(Engine &db, const BackUp &backUp)
         return result;
 
     const bool onFile = db.dialect() == Engine::Dialect::Sqlite;
+    // A desk's role of a server that keeps the rights itself changes no table.
+    bool desk = false;
+    if (!ServerCode::mustLogIn(db, &desk, &failure))
+        return fail(QStringLiteral("无法读取数据库的权限"), failure);
+    if (desk)
+        return fail(QStringLiteral("数据库是版本 %1,本程序要用版本 %2;这台电脑连接数据库的角色不能"
+                                   "升级它,请管理员以数据库所有者的身份运行 tarnwick-db upgrade。")
+                        .arg(version)
+                        .arg(newest),
+                    EngineError());
     // The write lock on a file; on a server a lock of our own, so that a second desk waits
     // and then finds the upgrade done.
     bool ok = db.execute(db.beginWrite(Engine::Isolation::Constraints), {}, nullptr, &failure);

@@ -34,6 +34,7 @@ bool Connection::open()
         return fail(error);
     engine->setLockTimeout(qMin(m_timeoutSeconds, lockTimeoutSeconds));
     m_engine = std::move(engine);
+    m_named.reset();
     return true;
 }
 
@@ -45,6 +46,7 @@ Connection::State Connection::state() const
 void Connection::close()
 {
     m_engine.reset();
+    m_named.reset();
 }
 
 bool Connection::inAutocommit() const

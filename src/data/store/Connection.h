@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class Engine;
 
@@ -50,6 +51,10 @@ public:
     bool inAutocommit() const;
     // The open engine, for the data store's transactions; null while closed.
     Engine *engine() const { return m_engine.get(); }
+    // The name a server was given for whoever works on this connection, since it opened (see
+    // ServerCode::nameWhoWorks); null before.
+    const std::optional<QString> &named() const { return m_named; }
+    void setNamed(const QString &name) { m_named = name; }
 
 private:
     bool fail(const EngineError &error);
@@ -58,4 +63,5 @@ private:
     int m_timeoutSeconds = 15;
     std::shared_ptr<Engine> m_engine;
     EngineError m_error;
+    std::optional<QString> m_named;
 };

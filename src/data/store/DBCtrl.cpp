@@ -1,10 +1,13 @@
 #include "data/store/DBCtrl.h"
 
+#include "data/base/Session.h"
 #include "data/engine/ConnectionString.h"
 #include "data/engine/Engine.h"
+#include "data/engine/ServerAdvice.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
+#include "data/schema/ServerCode.h"
 #include "data/store/Connection.h"
 
 #include <QCoreApplication>
@@ -125,6 +128,22 @@ void rollback()
     }
 }
 
+// What a server logs of the connection's transactions names whoever works now: said once, and
+// again when another logs in.
+bool namedWhoWorks()
+{
+    if (Conn->named() == Session::user())
+        return true;
+    EngineError error;
+    if (!ServerCode::nameWhoWorks(*Conn->engine(), &error)) {
+        lastFailure = tell(Outcome::failed(statementFailedText, error));
+        return false;
+    }
+    if (Conn->inAutocommit())
+        Conn->setNamed(Session::user());
+    return true;
+}
+
 } // namespace
 
 Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolation isolation)
@@ -132,7 +151,7 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     if (transactionDepth > 0)
         return steps();
     for (int attempt = 1;; ++attempt) {
-        if (!ensureOpen() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+        if (!ensureOpen() || !namedWhoWorks() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return failure();
         ++transactionDepth;
         backedUp = false;
@@ -247,8 +266,12 @@ QString connectFailedTextFor(const QString &location, const EngineError &error)
         return error.description;
     if (!DatabaseLocation::isServer(location))
         return connectFailedText;
-    return QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
-        .arg(DatabaseLocation::displayed(location));
+    const QString text =
+        QStringLiteral("连接数据库失败,请检查数据库服务器[%1]是否在运行、数据库是否存在!")
+            .arg(DatabaseLocation::displayed(location));
+    // What to do about what libpq said, in the box itself; libpq's words behind its details.
+    const QString advice = ServerAdvice::forConnection(error.description);
+    return advice.isEmpty() ? text : text + QStringLiteral("\r\n") + advice;
 }
 
 NoticeHandler setNoticeHandler(NoticeHandler handler)
@@ -265,6 +288,11 @@ Outcome tell(Outcome outcome)
     return outcome;
 }
 
+Engine *engine()
+{
+    return Conn ? Conn->engine() : nullptr;
+}
+
 bool OpenConn()
 {
     Connection &c = conn();
@@ -277,13 +305,15 @@ bool OpenConn()
     return false;
 }
 
-bool ExecuteSQL(const QString &sql, const QList<Value> &params)
+namespace {
+
+// One statement, its rows (when asked for) into rows; a failure told, or marked for running the
+// transaction again.
+bool run(const QString &sql, const QList<Value> &params, Recordset *rows)
 {
     if (!ensureOpen())
         return false;
-    const bool isQuery = QStringView(sql).left(6) == QLatin1String("select");
-    Recordset result;
-    if (!Conn->execute(sql, params, isQuery ? &result : nullptr)) {
+    if (!Conn->execute(sql, params, rows)) {
         const EngineError error = Conn->lastError();
         Conn->clearError();
         if (mayRunAgain &&
@@ -298,9 +328,33 @@ bool ExecuteSQL(const QString &sql, const QList<Value> &params)
         lastFailure = tell(Outcome::failed(statementFailedText, error));
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool ExecuteSQL(const QString &sql, const QList<Value> &params)
+{
+    const bool isQuery = QStringView(sql).left(6) == QLatin1String("select");
+    Recordset result;
+    if (!run(sql, params, isQuery ? &result : nullptr))
+        return false;
     if (isQuery)
         Rs = std::move(result);
     return true;
+}
+
+bool onServer()
+{
+    return ensureOpen() && Conn->engine() && Conn->engine()->dialect() == Engine::Dialect::Postgres;
+}
+
+Fallible<qint64> insertReturningKey(const QString &sql, const QList<Value> &params)
+{
+    Recordset key;
+    if (!run(sql, params, &key))
+        return failure();
+    return key.field(0).toInt();
 }
 
 bool select(const QString &sql, const QList<Value> &params, Recordset *rows)
@@ -319,20 +373,6 @@ void CloseConn()
         Rs.close();
     Conn.reset();
     Rs = Recordset();
-}
-
-Fallible<qint64> insertedKey(const QString &table, const QString &column)
-{
-    if (!ensureOpen())
-        return failure();
-    // SQLite's row number is the Serial key; a server's identity column has its own sequence,
-    // whose value this session drew last is what the insert got.
-    const bool file = Conn->engine()->dialect() == Engine::Dialect::Sqlite;
-    if (!(file ? ExecuteSQL(QStringLiteral("select last_insert_rowid()"))
-               : ExecuteSQL(QStringLiteral("select currval(pg_get_serial_sequence(?, ?))"),
-                            {quoteIdentifier(table), column})))
-        return failure();
-    return Rs.field(0).toInt();
 }
 
 Fallible<qint64> LowestFreeNumber(const QString &table, const QString &column, qint16 from)

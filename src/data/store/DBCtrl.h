@@ -43,6 +43,8 @@ NoticeHandler setNoticeHandler(NoticeHandler handler);
 Outcome tell(Outcome outcome);
 
 bool OpenConn();
+// The data store's open engine; null while the connection is closed.
+Engine *engine();
 // Runs one statement with its text values bound in order. A statement is a query when its
 // first six characters are exactly "select".
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});
@@ -133,9 +135,12 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps,
 // failure, told, when it cannot be made; a server keeps its own backups.
 Outcome backedUpBefore(const QString &countRows);
 
-// The key that the insert just run through ExecuteSQL gave its new row, in the table's Serial
-// column: asked on the same connection at once, before another insert (a log entry) follows.
-Fallible<qint64> insertedKey(const QString &table, const QString &column);
+// Whether the data store's database is on a server (connected first; false when it cannot be).
+bool onServer();
+
+// An insert of one row that ends with "returning" its key (both engines take it): the key it
+// gave the new row. Rs stays as it was, as after any statement that is no query.
+Fallible<qint64> insertReturningKey(const QString &sql, const QList<Value> &params);
 
 // Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
 void setBackupsBeforeDeleting(bool on);

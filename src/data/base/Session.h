@@ -24,6 +24,12 @@ Role role();
 void setRoleKeptByDatabase(bool kept);
 bool roleKeptByDatabase();
 
+// Where the server checks the accounts' passwords: the proof of the logged-in account's password
+// that this desk's further connections log in with (held in memory only, like the password
+// the login window read); empty otherwise.
+void setLoginProof(const QString &proof);
+QString loginProof();
+
 // The role's name as stored and shown: 管理员, 值班员; empty for none.
 QString roleName(Role role);
 // The role of a stored or typed name; none for any other text.

@@ -1,4 +1,4 @@
-#include "data/accounts/Session.h"
+#include "data/base/Session.h"
 
 namespace Session {
 
@@ -8,6 +8,7 @@ struct Current
 {
     QString name;
     Role role = Role::None;
+    QString proof;
     bool keptByDatabase = false;
 };
 
@@ -22,6 +23,7 @@ Current &current()
 void setUser(const QString &name)
 {
     current().name = name;
+    current().proof.clear();
 }
 
 QString user()
@@ -37,6 +39,16 @@ void setRole(Role role)
 Role role()
 {
     return current().role;
+}
+
+void setLoginProof(const QString &proof)
+{
+    current().proof = proof;
+}
+
+QString loginProof()
+{
+    return current().proof;
 }
 
 void setRoleKeptByDatabase(bool kept)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// What only an administrator may do, and why a clerk may not, in the words that the program's
+// checks (Rights) and a server's own code both say.
+namespace Rights {
+
+enum class Right {
+    DeleteRooms,
+    EditTypes,
+    DeleteTypes,
+    Restore,
+    ManageUsers,
+    ReadLog,
+    ChangeSettings, // what every desk of the office shares, the registers' lists among it
+    DeleteEntries,  // an entry of the building's registers
+    ReadIdNumbers,  // a visitor's whole document number
+};
+
+// Why it is refused, for a disabled control's tooltip and the refusal's box.
+QString whyNot(Right right);
+
+} // namespace Rights

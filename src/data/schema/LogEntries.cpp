@@ -1,0 +1,201 @@
+#include "data/schema/LogEntries.h"
+
+#include <QStringList>
+
+namespace AuditLog {
+
+QString recordName(Record record)
+{
+    switch (record) {
+    case Record::Student:
+        return QStringLiteral("学生");
+    case Record::Room:
+        return QStringLiteral("房间");
+    case Record::Type:
+        return QStringLiteral("房间类型");
+    case Record::User:
+        return QStringLiteral("用户");
+    case Record::Settings:
+        return QStringLiteral("办公室设置");
+    case Record::Repair:
+        return QStringLiteral("报修");
+    case Record::Inspection:
+        return QStringLiteral("卫生检查");
+    case Record::InspectionResult:
+        return QStringLiteral("卫生检查结果");
+    case Record::Visit:
+        return QStringLiteral("访客登记");
+    case Record::LateReturn:
+        return QStringLiteral("晚归登记");
+    case Record::Database:
+        break;
+    }
+    return QStringLiteral("数据库");
+}
+
+const QList<Record> &records()
+{
+    static const QList<Record> all = {Record::Student, Record::Room,       Record::Type,
+                                      Record::User,    Record::Database,   Record::Settings,
+                                      Record::Repair,  Record::Inspection, Record::InspectionResult,
+                                      Record::Visit,   Record::LateReturn};
+    return all;
+}
+
+const QList<Record> &shapedRecords()
+{
+    static const QList<Record> shaped = {Record::Student,    Record::Room,
+                                         Record::Type,       Record::Repair,
+                                         Record::Inspection, Record::InspectionResult,
+                                         Record::Visit,      Record::LateReturn};
+    return shaped;
+}
+
+std::optional<Record> recordNamed(const QString &name)
+{
+    for (const Record record : records()) {
+        if (recordName(record) == name)
+            return record;
+    }
+    return std::nullopt;
+}
+
+QString Shape::text() const
+{
+    QStringList parts;
+    for (const Field &field : fields)
+        parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+    return parts.join(QStringLiteral(" || '; ' || "));
+}
+
+QString Shape::select() const
+{
+    QStringList texts{QStringLiteral("cast(%1 as text)").arg(key)};
+    for (const Field &field : fields)
+        texts.append(field.text);
+    texts.append(room);
+    return QStringLiteral("select %1 from %2 where %3=?")
+        .arg(texts.join(QStringLiteral(", ")), table, lookup);
+}
+
+const Shape &shapeOf(Record record)
+{
+    static const Shape student{QStringLiteral("学生信息"),
+                               QStringLiteral("学号"),
+                               {{QStringLiteral("姓名"), QStringLiteral("姓名")},
+                                {QStringLiteral("性别"), QStringLiteral("性别")},
+                                {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+                                {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
+                                {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
+                                {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},
+                                {QStringLiteral("入住时间"), QStringLiteral("日期")}},
+                               QStringLiteral("房间编号, 学号")};
+    static const Shape room{
+        QStringLiteral("房间信息"),
+        QStringLiteral("房间编号"),
+        {{QStringLiteral("房间类型"),
+          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
+                         "房间信息.房间类型) || '(' || 房间类型 || ')', cast(房间类型 as text))")},
+         {QStringLiteral("使用性别"), QStringLiteral("使用性别")},
+         {QStringLiteral("可否入住"),
+          QStringLiteral("case when 可否入住 then 'True' else 'False' end")}},
+        QStringLiteral("房间编号"),
+        roomColumn,
+        roomColumn};
+    static const Shape type{
+        QStringLiteral("房间类型"),
+        QStringLiteral("类型编号"),
+        {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
+         {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}},
+        QStringLiteral("类型编号")};
+    const auto optional = [](const QString &column) {
+        return QStringLiteral("coalesce(cast(%1 as text), '')").arg(column);
+    };
+    const Field roomNo{QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")};
+    static const Shape repair{
+        QStringLiteral("报修"),
+        QStringLiteral("报修编号"),
+        {roomNo,
+         {QStringLiteral("床号"), optional(QStringLiteral("床号"))},
+         {QStringLiteral("报修类别"), QStringLiteral("报修类别")},
+         {QStringLiteral("报修内容"), optional(QStringLiteral("报修内容"))},
+         {QStringLiteral("报修人"), QStringLiteral("报修人")},
+         {QStringLiteral("学号"), optional(QStringLiteral("学号"))},
+         {QStringLiteral("报修时间"), QStringLiteral("报修时间")},
+         {QStringLiteral("状态"), QStringLiteral("状态")},
+         {QStringLiteral("完成人"), optional(QStringLiteral("完成人"))},
+         {QStringLiteral("完成时间"), optional(QStringLiteral("完成时间"))},
+         // In yuan, as it is typed: whole fen, never negative.
+         {QStringLiteral("费用"),
+          QStringLiteral("cast(费用 / 100 as text) || '.' || case when 费用 % 100 < 10 then '0' "
+                         "else '' end || cast(费用 % 100 as text)")}},
+        QStringLiteral("报修编号"),
+        QStringLiteral("报修编号"),
+        roomColumn};
+    static const Shape inspection{QStringLiteral("卫生检查"),
+                                  QStringLiteral("检查编号"),
+                                  {{QStringLiteral("检查日期"), QStringLiteral("检查日期")},
+                                   {QStringLiteral("检查人"), QStringLiteral("检查人")},
+                                   {QStringLiteral("评分方式"), QStringLiteral("评分方式")}},
+                                  QStringLiteral("检查编号")};
+    static const Shape inspectionResult{
+        QStringLiteral("卫生检查结果"),
+        QStringLiteral("结果编号"),
+        {{QStringLiteral("检查编号"), QStringLiteral("cast(检查编号 as text)")},
+         roomNo,
+         {QStringLiteral("分数"), optional(QStringLiteral("分数"))},
+         {QStringLiteral("等级"), optional(QStringLiteral("等级"))},
+         {QStringLiteral("备注"), optional(QStringLiteral("备注"))}},
+        QStringLiteral("结果编号"),
+        QStringLiteral("结果编号"),
+        roomColumn};
+    static const Shape visit{QStringLiteral("访客登记"),
+                             QStringLiteral("访客编号"),
+                             {{QStringLiteral("姓名"), QStringLiteral("姓名")},
+                              {QStringLiteral("证件号码"), QStringLiteral("显示号码")},
+                              {QStringLiteral("电话"), optional(QStringLiteral("电话"))},
+                              {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+                              {QStringLiteral("学生姓名"), QStringLiteral("学生姓名")},
+                              roomNo,
+                              {QStringLiteral("来访时间"), QStringLiteral("来访时间")},
+                              {QStringLiteral("离开时间"), optional(QStringLiteral("离开时间"))}},
+                             QStringLiteral("访客编号"),
+                             QStringLiteral("访客编号"),
+                             roomColumn};
+    static const Shape lateReturn{QStringLiteral("晚归登记"),
+                                  QStringLiteral("晚归编号"),
+                                  {{QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+                                   {QStringLiteral("姓名"), QStringLiteral("姓名")},
+                                   roomNo,
+                                   {QStringLiteral("返回时间"), QStringLiteral("返回时间")},
+                                   {QStringLiteral("原因"), optional(QStringLiteral("原因"))}},
+                                  QStringLiteral("晚归编号"),
+                                  QStringLiteral("晚归编号"),
+                                  roomColumn};
+    static const Shape none;
+    switch (record) {
+    case Record::Student:
+        return student;
+    case Record::Room:
+        return room;
+    case Record::Type:
+        return type;
+    case Record::Repair:
+        return repair;
+    case Record::Inspection:
+        return inspection;
+    case Record::InspectionResult:
+        return inspectionResult;
+    case Record::Visit:
+        return visit;
+    case Record::LateReturn:
+        return lateReturn;
+    case Record::User:
+    case Record::Database:
+    case Record::Settings:
+        break;
+    }
+    return none;
+}
+
+} // namespace AuditLog

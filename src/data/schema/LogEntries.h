@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What an entry of the log of changes (操作记录) says, and of which row: the words and the
+// shape of the rows of our tables that both the program's log (AuditLog) and a server's own
+// log write entries from.
+namespace AuditLog {
+
+enum class Record {
+    Student,
+    Room,
+    Type,
+    User,
+    Database,
+    Settings,
+    Repair,
+    Inspection,
+    InspectionResult,
+    Visit,
+    LateReturn,
+};
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 报修,
+// 卫生检查 (a round), 卫生检查结果 (a room's result), 访客登记, 晚归登记.
+QString recordName(Record record);
+std::optional<Record> recordNamed(const QString &name);
+// Every kind, in that order, for choosing one.
+const QList<Record> &records();
+
+inline const QString addedText = QStringLiteral("添加");
+inline const QString changedText = QStringLiteral("修改");
+inline const QString deletedText = QStringLiteral("删除");
+inline const QString passwordText = QStringLiteral("修改口令");
+inline const QString restoredText = QStringLiteral("恢复备份");
+
+// What an entry says of a row of a record's table: each field's label and its text (SQL that
+// both engines read, over the row's bare column names, giving text, never Null). The server's
+// own log writes entries from the same description.
+struct Field
+{
+    QString label;
+    QString text;
+};
+struct Shape
+{
+    QString table;
+    QString key; // what names the row in an entry
+    QList<Field> fields;
+    QString orderOfDeleted; // the order in which the entries of several deleted rows come
+    QString lookup = key;   // what finds the row
+    // The room an entry is about, by its identity (房间标识): SQL over the row, or null.
+    QString room = QStringLiteral("null");
+
+    // The row as one text: what an entry says was added or deleted.
+    QString text() const;
+    // Each field's text of the row with the bound key, in order, first the key's, last the
+    // room's.
+    QString select() const;
+};
+// For students, rooms, room types and the entries of the building's registers. A visitor's
+// document number is in it only as the lists show it (masked), never whole.
+const Shape &shapeOf(Record record);
+// The records whose rows the log has a shape of.
+const QList<Record> &shapedRecords();
+// The columns an entry is written with, in order; an entry of a room has its identity too.
+inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
+inline const QString roomColumn = QStringLiteral("房间标识");
+
+} // namespace AuditLog

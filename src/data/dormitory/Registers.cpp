@@ -113,6 +113,13 @@ QString text(const Column &column, const Value &value)
     return value.toString();
 }
 
+QString plainText(const Column &column, const Value &value)
+{
+    if (column.shown == Column::Shown::Money && !value.isNull())
+        return Money::fen(value.toInt()).plain();
+    return value.toString();
+}
+
 QList<Column> shownColumns(const QList<Column> &columns, const Recordset &rows)
 {
     QList<Column> shown;

@@ -76,6 +76,9 @@ struct Column
     bool number = false; // a count or a number of the database: right-aligned, sorted as one
 };
 QString text(const Column &column, const Value &value);
+// The same for scripts (the tool's CSV): a moment as stored (UTC), a date in ISO form, money as
+// typed (1234.50), no building as empty.
+QString plainText(const Column &column, const Value &value);
 // The columns without the building's while no row of the snapshot has one.
 QList<Column> shownColumns(const QList<Column> &columns, const Recordset &rows);
 // A 16-bit number that may be Null.

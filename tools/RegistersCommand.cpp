@@ -1,0 +1,183 @@
+// tarnwick-db repairs|inspections|visits|late LOCATION [--from DATE] [--to DATE]
+// [--building NAME] [--csv]: a register as its window lists it, filtered the same way, as
+// aligned columns or as CSV for scripts, read from the database row by row. A visitor's
+// document number is read only as every list shows it, masked.
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "OpenLocation.h"
+#include "ToolOutput.h"
+
+#include "data/dormitory/Inspections.h"
+#include "data/dormitory/LateReturns.h"
+#include "data/dormitory/Registers.h"
+#include "data/dormitory/Repairs.h"
+#include "data/dormitory/Visits.h"
+#include "data/engine/Engine.h"
+#include "data/engine/Recordset.h"
+#include "data/files/DatabaseLocation.h"
+#include "data/schema/Schema.h"
+#include "export/CsvFormat.h"
+#include "export/Utf8.h"
+
+#include <iostream>
+
+namespace {
+
+// What a register's command reads: its query for the filter, and the columns it shows.
+struct Listing
+{
+    Registers::Query query;
+    QList<Registers::Column> columns;
+};
+
+using Make = Listing (*)(const Registers::Period &period, const QString &building);
+
+int list(const Invocation &invocation, Make make)
+{
+    const QString location = invocation.operands.at(0);
+    Registers::Period period;
+    QString message;
+    if (!Registers::readPeriod(invocation.value(QStringLiteral("--from")),
+                               invocation.value(QStringLiteral("--to")), &period, &message)) {
+        err(message);
+        return 2;
+    }
+    const std::shared_ptr<Engine> db = openLocation(location);
+    if (!db)
+        return 1;
+    readingOnce(*db);
+    const auto failed = [&](const EngineError &why) {
+        err(QStringLiteral("无法读取 %1: %2")
+                .arg(DatabaseLocation::displayed(location), why.message()));
+        return 1;
+    };
+    EngineError error;
+    int version = 0;
+    if (!Schema::storedVersion(*db, &version, &error))
+        return failed(error);
+    if (version < Schema::registersVersion) {
+        err(QStringLiteral("数据库是版本 %1,还没有报修、卫生检查、访客和晚归登记;tarnwick-db "
+                           "upgrade %2 升级之后才有。")
+                .arg(version)
+                .arg(DatabaseLocation::displayed(location)));
+        return 1;
+    }
+    const Listing listing = make(period, invocation.value(QStringLiteral("--building")));
+    const bool csv = invocation.has(QStringLiteral("--csv"));
+    QStringList headers;
+    QList<bool> numbers, dropped;
+    for (const Registers::Column &column : listing.columns) {
+        headers.append(column.header);
+        numbers.append(column.number);
+        dropped.append(column.shown == Registers::Column::Shown::Building);
+    }
+    std::unique_ptr<Cursor> rows = db->query(listing.query.sql, listing.query.params, &error);
+    if (!rows)
+        return failed(error);
+    QList<int> fields;
+    for (const Registers::Column &column : listing.columns)
+        fields.append(rows->columnIndex(column.field));
+    AlignedTable table(QString(), headers, numbers);
+    QByteArray text, cell;
+    bool written = true;
+    if (csv)
+        CsvFormat::appendHeader(&text, headers, CsvFormat::Guard::None);
+    while (rows->next()) {
+        for (qsizetype c = 0; c < listing.columns.size(); ++c) {
+            const Registers::Column &column = listing.columns.at(c);
+            cell.truncate(0);
+            if (column.shown == Registers::Column::Shown::AsStored) {
+                rows->appendText(fields[c], &cell);
+                makeValidUtf8(&cell);
+            } else {
+                // For scripts, every text as stored (times in UTC); a building as stored in
+                // both, so that an aligned table leaves the column out while no room has one.
+                const Value value = rows->value(fields[c]);
+                appendUtf8(&cell, csv || column.shown == Registers::Column::Shown::Building
+                                      ? Registers::plainText(column, value)
+                                      : Registers::text(column, value));
+            }
+            if (!csv) {
+                table.cell(cell);
+                continue;
+            }
+            if (c > 0)
+                text += ',';
+            CsvFormat::appendField(&text, cell, numbers[c], CsvFormat::Guard::None);
+        }
+        if (!csv) {
+            written = table.endRow() && written;
+            continue;
+        }
+        text += "\r\n";
+        if (text.size() >= (64 << 10)) {
+            std::cout.write(text.constData(), text.size());
+            text.truncate(0);
+        }
+    }
+    if (rows->failed())
+        return failed(rows->error());
+    rows.reset();
+    if (csv) {
+        std::cout.write(text.constData(), text.size());
+        std::cout.flush();
+    } else {
+        written = table.print(dropped) && written;
+    }
+    return std::cout && written ? 0 : 1;
+}
+
+Listing repairs(const Registers::Period &period, const QString &building)
+{
+    Repairs::Filter filter;
+    filter.period = period;
+    filter.building = building;
+    return {Repairs::select(filter), Repairs::columns()};
+}
+
+Listing inspections(const Registers::Period &period, const QString &building)
+{
+    Inspections::Filter filter;
+    filter.period = period;
+    filter.building = building;
+    return {Inspections::select(filter), Inspections::resultColumns()};
+}
+
+Listing visits(const Registers::Period &period, const QString &building)
+{
+    Visits::Filter filter;
+    filter.period = period;
+    filter.building = building;
+    return {Visits::select(filter), Visits::columns()};
+}
+
+Listing lateReturns(const Registers::Period &period, const QString &building)
+{
+    LateReturns::Filter filter;
+    filter.period = period;
+    filter.building = building;
+    return {LateReturns::select(filter), LateReturns::columns()};
+}
+
+} // namespace
+
+int runRepairs(const Invocation &invocation)
+{
+    return list(invocation, repairs);
+}
+
+int runInspections(const Invocation &invocation)
+{
+    return list(invocation, inspections);
+}
+
+int runVisits(const Invocation &invocation)
+{
+    return list(invocation, visits);
+}
+
+int runLate(const Invocation &invocation)
+{
+    return list(invocation, lateReturns);
+}

@@ -5,11 +5,12 @@
 #include "data/dormitory/RegisterOperations.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
+#include "support/SpreadsheetReader.h"
 #include "support/TestDatabase.h"
 
 #include "data/accounts/AuditLog.h"
-#include "data/base/Session.h"
 #include "data/base/Clock.h"
+#include "data/base/Session.h"
 #include "data/dormitory/Inspections.h"
 #include "data/dormitory/LateReturns.h"
 #include "data/dormitory/MonthReport.h"
@@ -19,8 +20,11 @@
 #include "data/dormitory/Visits.h"
 #include "data/store/Connection.h"
 #include "data/store/DBCtrl.h"
+#include "export/TableExport.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -362,6 +366,17 @@ TEST_P(BuildingRegisters, AVisitorsNumberIsShownMaskedEverywhereAndReadWholeOnly
     const TextTable table = Registers::table(Visits::shownColumns(rows), rows);
     EXPECT_TRUE(table.rows.at(0).contains(QStringLiteral("3301**********5678")));
     EXPECT_FALSE(table.rows.at(0).join(u'|').contains(QStringLiteral("9900101")));
+    // Exported as a list's export writes it, .csv and .xlsx, read back by another reader.
+    QTemporaryDir dir;
+    for (const char *name : {"访客.csv", "访客.xlsx"}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(TableExport::write(path, table, QStringLiteral("访客登记")));
+        const ReadSheet sheet = readSpreadsheet(path);
+        ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+        EXPECT_EQ(sheet.cells.at(1).at(2), QStringLiteral("3301**********5678")) << name;
+        for (const QStringList &row : sheet.cells)
+            EXPECT_FALSE(row.join(u'|').contains(QStringLiteral("9900101"))) << name;
+    }
     EXPECT_FALSE(logged(db).contains(QStringLiteral("9900101"))) << logged(db).toStdString();
     EXPECT_TRUE(logged(db).contains(QStringLiteral("证件号码: 3301**********1234; 电话: "
                                                    "13700000000|证件号码: 3301**********5678")))

@@ -102,6 +102,16 @@ const struct
      "BM_ToolHistoryByMonthAgainstSqlite3", "ratio", 1.2},
     {"tarnwick-db intake, 3,000 rows / expat + the same inserts", "BM_ToolIntake3000AgainstExpat",
      "ratio", 1.5},
+    // A year of the registers, each list against the student list's read, row for row.
+    {"repairs list, 20,000 / the student list's read, row for row",
+     "BM_RepairListAgainstStudentList", "ratio", 1.2},
+    {"inspection results, 100,000 / the student list's read, row for row",
+     "BM_InspectionResultsAgainstStudentList", "ratio", 1.2},
+    {"visitors' book, 100,000 / the student list's read, row for row",
+     "BM_VisitListAgainstStudentList", "ratio", 1.2},
+    {"late returns, 10,000 / the student list's read, row for row",
+     "BM_LateReturnListAgainstStudentList", "ratio", 1.2},
+    {"the month report of a year of registers (ms)", "BM_MonthReport", "", 100},
 };
 
 // Ratios between two benchmarks of their own.

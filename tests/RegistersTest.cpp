@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <tuple>
 
 using namespace DBCtrl;
 using Repairs::State;
@@ -119,14 +120,18 @@ TEST_P(BuildingRegisters, RepairsListOpenRequestsFirstOldestFirstAndMoveOnlyAlon
     EXPECT_EQ(order, (QList<qint64>{*first, *second, *third})) << "open first, oldest first";
     const Repairs::Repair done = all->at(2);
     EXPECT_EQ(done.state, State::Done);
-    EXPECT_EQ(done.finishedBy, QStringLiteral("李师傅"));
-    EXPECT_EQ(done.finished, at(22, 20));
-    EXPECT_EQ(done.cost.inFen(), 2550);
     EXPECT_EQ(done.reported, at(19, 9));
     EXPECT_EQ(Registers::table(Repairs::shownColumns(all->snapshot()), all->snapshot()).rows.at(2),
-              (QStringList{QString::number(*third), "101", "", "网络", "水龙头漏水", "张三",
-                           "2026/12/19 09:00", "已完成", "李师傅", "2026/12/22 20:00", "¥25.50",
-                           "admin"}));
+              (QStringList{QString::number(*third), "101", "网络", "水龙头漏水", "张三",
+                           "2026/12/19 09:00", "已完成"}));
+    // The whole request, for its dialog.
+    const std::optional<Repairs::Repair> whole = *Repairs::withId(*third);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->finishedBy, QStringLiteral("李师傅"));
+    EXPECT_EQ(whole->finished, at(22, 20));
+    EXPECT_EQ(whole->cost.inFen(), 2550);
+    EXPECT_EQ(whole->room, roomNo(101));
+    EXPECT_EQ(whole->clerk, QStringLiteral("admin"));
 
     // A room's requests, and the open ones.
     const Fallible<Rows<Repairs::Repair>> ofRoom = Repairs::ofRoom(roomNo(101));
@@ -629,4 +634,80 @@ TEST_P(BuildingRegisters, TheMonthReportSumsEachRegisterOfTheMonth)
         << error.message().toStdString();
     EXPECT_EQ(rowsOf(direct.repairTable()), rowsOf(report.repairTable()));
     EXPECT_EQ(direct.sections().size(), 5);
+}
+
+TEST_P(BuildingRegisters, EachListComesInTheOrderOfItsStatementAlsoWhenEntriesCameOutOfOrder)
+{
+    TestDatabase db(standardSeed());
+    const Clock::SetFor evening(at(22, 23));
+    // Entered out of the order of their times: a request reported earlier entered later, a
+    // visit and a late return entered afterwards, a round of an earlier day entered later and a
+    // room forgotten at first.
+    for (const auto &[room, day, state] : {std::tuple{101, 20, State::InHand},
+                                           {102, 18, State::Waiting},
+                                           {201, 21, State::Cancelled},
+                                           {101, 19, State::Waiting},
+                                           {102, 17, State::InHand}}) {
+        const qint64 id = AddRepair(repairOf(room, QStringLiteral("水电"), at(day, 9))).value;
+        ASSERT_TRUE(id);
+        if (state == State::Cancelled)
+            ASSERT_TRUE(MoveRepair(id, State::Cancelled));
+        else if (state == State::InHand)
+            ASSERT_TRUE(MoveRepair(id, State::InHand));
+    }
+    for (const int hour : {20, 18, 21, 18})
+        ASSERT_TRUE(VisitIn(visitor(1, at(22, hour))));
+    for (const int day : {20, 21, 19})
+        ASSERT_TRUE(AddLateReturn({2, at(day, 23), QString()}));
+    const qint64 later = AddInspection(QDate(2026, 12, 15), QStringLiteral("赵老师"),
+                                       {{roomNo(201), 80, QString(), QString()},
+                                        {roomNo(101), 70, QString(), QString()}})
+                             .value;
+    const qint64 earlier = AddInspection(QDate(2026, 12, 8), QStringLiteral("赵老师"),
+                                         {{roomNo(102), 60, QString(), QString()}})
+                               .value;
+    ASSERT_TRUE(later && earlier);
+    ASSERT_TRUE(SetInspectionResult(earlier, {roomNo(101), 90, QString(), QString()}));
+
+    // Each list's rows as the statement of the tool orders them, by the fields that name them.
+    const auto inOrder = [](const Registers::Query &query, const QStringList &fields) {
+        EXPECT_TRUE(ExecuteSQL(query.sql, query.params));
+        QStringList keys;
+        for (int row = 0; row < Rs.recordCount(); ++row) {
+            QStringList key;
+            for (const QString &field : fields)
+                key.append(cellOf(Rs, row, field).toString());
+            keys.append(key.join(u'/'));
+        }
+        return keys;
+    };
+    const auto listed = [](const Recordset &rows, const QStringList &fields) {
+        QStringList keys;
+        for (int row = 0; row < rows.recordCount(); ++row) {
+            QStringList key;
+            for (const QString &field : fields)
+                key.append(cellOf(rows, row, field).toString());
+            keys.append(key.join(u'/'));
+        }
+        return keys;
+    };
+    const QStringList repairKey{Repairs::idField};
+    const QStringList repairs = listed(Repairs::list()->snapshot(), repairKey);
+    EXPECT_EQ(repairs, inOrder(Repairs::select({}), repairKey));
+    EXPECT_EQ(repairs, (QStringList{"5", "2", "4", "1", "3"})) << "open first, oldest first";
+    const QStringList visitKey{Visits::idField};
+    const QStringList visits = listed(Visits::list()->snapshot(), visitKey);
+    EXPECT_EQ(visits, inOrder(Visits::select({}), visitKey));
+    EXPECT_EQ(visits, (QStringList{"3", "1", "4", "2"})) << "the latest first";
+    const QStringList lateKey{LateReturns::idField};
+    EXPECT_EQ(listed(LateReturns::list()->snapshot(), lateKey),
+              inOrder(LateReturns::select({}), lateKey));
+    EXPECT_EQ(listed(LateReturns::list()->snapshot(), lateKey), (QStringList{"2", "1", "3"}));
+    const QStringList resultKey{Inspections::roundField, Inspections::roomNoField};
+    const QStringList results = listed(Inspections::results()->snapshot(), resultKey);
+    EXPECT_EQ(results, inOrder(Inspections::select({}), resultKey));
+    EXPECT_EQ(results,
+              (QStringList{QStringLiteral("%1/101").arg(later), QStringLiteral("%1/201").arg(later),
+                           QStringLiteral("%1/101").arg(earlier),
+                           QStringLiteral("%1/102").arg(earlier)}));
 }

@@ -109,16 +109,16 @@ TEST_P(ToolRegisters, ScriptsEnterRepairsAndVisitorsAndTheListsShowThemTheNumber
     const ToolRun visitsCsv = run({"visits", at, "--csv"});
     const QStringList lines = visitsCsv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << visitsCsv.out.toStdString();
-    EXPECT_EQ(lines.at(0), QStringLiteral("编号,访客姓名,证件号码,电话,被访学生,学号,楼栋,房间,来访"
-                                          "时间,离开时间,登记人,离开登记人"));
-    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("1,王访客,%1,,张三,1,,101,").arg(masked)))
+    EXPECT_EQ(lines.at(0),
+              QStringLiteral("编号,访客姓名,证件号码,电话,被访学生,楼栋,房间,来访时间,离开时间"));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("1,王访客,%1,,张三,,101,").arg(masked)))
         << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(1).contains(QLatin1Char('Z'))) << "times in UTC";
 
     const ToolRun repairs = run({"repairs", at, "--csv"});
-    EXPECT_TRUE(repairs.out.contains(QStringLiteral(",101,,水电,漏水,张三,")))
+    EXPECT_TRUE(repairs.out.contains(QStringLiteral("\r\n1,,101,水电,漏水,张三,")))
         << repairs.out.toStdString();
-    EXPECT_TRUE(repairs.out.contains(QStringLiteral(",待处理,,,0.00,")));
+    EXPECT_TRUE(repairs.out.contains(QStringLiteral("Z,待处理\r\n")));
     const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
     const ToolRun later = run({"repairs", at, "--from", tomorrow});
     EXPECT_EQ(later.exitCode, 0);

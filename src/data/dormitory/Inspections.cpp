@@ -15,9 +15,16 @@ using Shown = Registers::Column::Shown;
 
 const QString building = Registers::buildingOf(QStringLiteral("r"));
 
+// What a list reads of each result (its room by identity, as the result names it), and what a
+// round's sheet reads of each room, with its result so far.
 const QString resultFields =
-    QStringLiteral("x.结果编号, k.检查编号, k.检查日期, k.检查人, r.房间标识, %1 as 房间编号, %2 "
-                   "as 楼栋, x.分数, x.等级, x.备注");
+    QStringLiteral("k.检查编号, k.检查日期, k.检查人, x.房间标识, x.房间编号, %1 as 楼栋, x.分数, "
+                   "x.等级, x.备注")
+        .arg(building);
+const QString sheetFields =
+    QStringLiteral("x.结果编号, k.检查编号, k.检查日期, k.检查人, r.房间标识, r.房间编号, %1 as "
+                   "楼栋, x.分数, x.等级, x.备注")
+        .arg(building);
 
 Fallible<Rows<Result>> resultsOf(const Registers::Query &query)
 {
@@ -140,11 +147,13 @@ QList<Column> shownResultColumns(const Recordset &rows)
     return shown;
 }
 
-Registers::Query select(const Filter &filter)
+namespace {
+
+Registers::Query selecting(const Filter &filter)
 {
     Registers::Query query;
     QString &sql = query.sql;
-    sql = QStringLiteral("select ") + resultFields.arg(QStringLiteral("x.房间编号"), building) +
+    sql = QStringLiteral("select ") + resultFields +
           QStringLiteral(" from 卫生检查结果 x join 卫生检查 k on k.检查编号 = x.检查编号 left "
                          "join 房间信息 r on r.房间标识 = x.房间标识 where 1 = 1");
     if (!filter.building.isEmpty()) {
@@ -175,13 +184,70 @@ Registers::Query select(const Filter &filter)
         }
         sql += QStringLiteral(" and (%1)").arg(either.join(QStringLiteral(" or ")));
     }
-    sql += QStringLiteral(" order by k.检查日期 desc, x.检查编号 desc, x.房间编号");
+    return query;
+}
+
+// The latest round first (by its day, then its number), each round's rooms by number: the
+// order of select(), applied to rows read as they were entered. A round is entered room by
+// room, so its rooms most often come in order already, and the rounds are few.
+Recordset latestRoundFirst(const Recordset &rows)
+{
+    const int round = rows.fieldIndex(roundField);
+    const int date = rows.fieldIndex(dateField);
+    const int roomNo = rows.fieldIndex(roomNoField);
+    struct Part
+    {
+        qint64 round = 0;
+        QByteArrayView date;
+        std::vector<int> rows;
+        bool sorted = true;
+    };
+    std::vector<Part> parts;
+    QHash<qint64, size_t> partOf;
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        const qint64 id = rows.integerAt(row, round);
+        auto found = partOf.constFind(id);
+        if (found == partOf.cend()) {
+            found = partOf.insert(id, parts.size());
+            parts.push_back({id, rows.textBytes(row, date), {}, true});
+        }
+        Part &part = parts[*found];
+        part.sorted = part.sorted &&
+                      (part.rows.empty() ||
+                       rows.integerAt(part.rows.back(), roomNo) <= rows.integerAt(row, roomNo));
+        part.rows.push_back(row);
+    }
+    std::sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) {
+        return a.date != b.date ? b.date < a.date : b.round < a.round;
+    });
+    std::vector<int> order;
+    order.reserve(size_t(rows.recordCount()));
+    for (Part &part : parts) {
+        if (!part.sorted)
+            std::stable_sort(part.rows.begin(), part.rows.end(), [&](int a, int b) {
+                return rows.integerAt(a, roomNo) < rows.integerAt(b, roomNo);
+            });
+        order.insert(order.end(), part.rows.cbegin(), part.rows.cend());
+    }
+    return rows.reordered(order);
+}
+
+} // namespace
+
+Registers::Query select(const Filter &filter)
+{
+    Registers::Query query = selecting(filter);
+    query.sql += QStringLiteral(" order by k.检查日期 desc, x.检查编号 desc, x.房间编号");
     return query;
 }
 
 Fallible<Rows<Result>> results(const Filter &filter)
 {
-    return resultsOf(select(filter));
+    Registers::Query query = selecting(filter);
+    query.sql += QStringLiteral(" order by x.结果编号");
+    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
+        return DBCtrl::failure();
+    return Rows<Result>(latestRoundFirst(DBCtrl::Rs));
 }
 
 Fallible<Rows<Result>> ofRoom(RoomId room)
@@ -195,8 +261,7 @@ Fallible<Rows<Result>> sheet(qint64 round, const QString &ofBuilding)
 {
     Registers::Query query;
     // Every room, its result in the round where it has one.
-    query.sql = QStringLiteral("select ") +
-                resultFields.arg(QStringLiteral("r.房间编号"), building) +
+    query.sql = QStringLiteral("select ") + sheetFields +
                 QStringLiteral(" from 房间信息 r join 卫生检查 k on k.检查编号 = ? left join "
                                "卫生检查结果 x on x.检查编号 = k.检查编号 and x.房间标识 = "
                                "r.房间标识 where 1 = 1");
@@ -331,23 +396,17 @@ TextTable rankingTable(const QList<Ranked> &ranked, Scoring scoring)
     return table;
 }
 
-Registers::Query belowQuery(const Registers::Period &period, const RegisterSettings::Lists &lists,
-                            const QString &ofBuilding)
-{
-    Filter filter;
-    filter.period = period;
-    filter.building = ofBuilding;
-    filter.scoreBelow = qint16(lists.passMark);
-    filter.gradeIn = lists.grades.mid(lists.gradeRank(lists.passGrade) + 1);
-    return select(filter);
-}
-
 Fallible<Rows<Result>> below(const Registers::Period &period, const QString &ofBuilding)
 {
     const Fallible<RegisterSettings::Lists> lists = RegisterSettings::read();
     if (!lists)
         return lists.outcome;
-    return resultsOf(belowQuery(period, *lists, ofBuilding));
+    Filter filter;
+    filter.period = period;
+    filter.building = ofBuilding;
+    filter.scoreBelow = qint16(lists->passMark);
+    filter.gradeIn = lists->grades.mid(lists->gradeRank(lists->passGrade) + 1);
+    return results(filter);
 }
 
 } // namespace Inspections

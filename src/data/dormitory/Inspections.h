@@ -123,7 +123,5 @@ QList<Ranked> rank(const Recordset &results, const RegisterSettings::Lists &list
 // The results in a period below the office's mark (a score below the pass mark, a grade after
 // the passing grade), for a notice: the latest round first.
 Fallible<Rows<Result>> below(const Registers::Period &period, const QString &building = QString());
-Registers::Query belowQuery(const Registers::Period &period, const RegisterSettings::Lists &lists,
-                            const QString &building = QString());
 
 } // namespace Inspections

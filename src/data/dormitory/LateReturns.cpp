@@ -50,14 +50,21 @@ QList<Column> shownColumns(const Recordset &rows)
     return Registers::shownColumns(columns(), rows);
 }
 
-Registers::Query select(const Filter &filter)
+namespace {
+
+// What a list reads of each late return, and what the entry's own read adds.
+const QString listFields = QStringLiteral("l.晚归编号, l.学号, l.姓名, l.房间编号, %1 as 楼栋, "
+                                          "l.返回时间, l.原因, l.登记人")
+                               .arg(building);
+const QString entryFields = listFields + QStringLiteral(", l.房间标识");
+
+Registers::Query selecting(const QString &fields, const Filter &filter)
 {
     Registers::Query query;
     QString &sql = query.sql;
-    sql = QStringLiteral("select l.晚归编号, l.学号, l.姓名, l.房间标识, l.房间编号, %1 as 楼栋, "
-                         "l.返回时间, l.原因, l.登记人 from 晚归登记 l left join 房间信息 r on "
-                         "r.房间标识 = l.房间标识 where 1 = 1")
-              .arg(building);
+    sql = QStringLiteral("select %1 from 晚归登记 l left join 房间信息 r on r.房间标识 = "
+                         "l.房间标识 where 1 = 1")
+              .arg(fields);
     if (!filter.building.isEmpty()) {
         sql += QStringLiteral(" and %1 = ?").arg(building);
         query.params.append(filter.building);
@@ -75,16 +82,26 @@ Registers::Query select(const Filter &filter)
         sql += QStringLiteral(" and l.晚归编号 = ?");
         query.params.append(Value::integer(filter.id));
     }
-    sql += QStringLiteral(" order by l.返回时间 desc, l.晚归编号 desc");
+    return query;
+}
+
+} // namespace
+
+Registers::Query select(const Filter &filter)
+{
+    Registers::Query query = selecting(listFields, filter);
+    query.sql += QStringLiteral(" order by l.返回时间 desc, l.晚归编号 desc");
     return query;
 }
 
 Fallible<Rows<LateReturn>> list(const Filter &filter)
 {
-    const Registers::Query query = select(filter);
+    // Read by number, in the table's own order, and put in the order of select() here.
+    Registers::Query query = selecting(listFields, filter);
+    query.sql += QStringLiteral(" order by l.晚归编号 desc");
     if (!DBCtrl::ExecuteSQL(query.sql, query.params))
         return DBCtrl::failure();
-    return Rows<LateReturn>(DBCtrl::Rs);
+    return Rows<LateReturn>(Registers::latestFirst(DBCtrl::Rs, backField));
 }
 
 Fallible<Rows<LateReturn>> ofStudent(qint16 student)
@@ -98,10 +115,12 @@ Fallible<std::optional<LateReturn>> withId(qint64 id)
 {
     Filter filter;
     filter.id = id;
-    const Fallible<Rows<LateReturn>> found = list(filter);
-    if (!found)
-        return found.outcome;
-    return found->isEmpty() ? std::nullopt : std::optional(found->at(0));
+    const Registers::Query query = selecting(entryFields, filter);
+    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
+        return DBCtrl::failure();
+    if (DBCtrl::Rs.recordCount() == 0)
+        return std::optional<LateReturn>();
+    return std::optional(LateReturn::read(DBCtrl::Rs, 0));
 }
 
 Registers::Period termOf(const QDate &day)

@@ -248,7 +248,7 @@ bool MonthReport::compute(const QDate &day, const QDateTime &at, const Query &qu
     Visits::Filter stillInside;
     stillInside.insideOnly = true;
     stillInside.cameBefore = Visits::lastClosing(lists.closing, now);
-    const Registers::Query inside = Visits::select(stillInside);
+    const Registers::Query inside = Visits::select(stillInside, Visits::Fields::Whole);
     if (!query(inside.sql, inside.params, &rows))
         return false;
     QList<Attention> visitors;

@@ -5,6 +5,9 @@
 #include "data/dormitory/StayHistory.h"
 #include "data/store/DBCtrl.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Registers {
 
 namespace {
@@ -129,6 +132,20 @@ QList<Column> shownColumns(const QList<Column> &columns, const Recordset &rows)
             shown.append(column);
     }
     return shown;
+}
+
+Recordset latestFirst(const Recordset &rows, const QString &timeField)
+{
+    const int time = rows.fieldIndex(timeField);
+    if (rows.textsNeverRise(time))
+        return rows;
+    std::vector<int> order(size_t(rows.recordCount()));
+    for (int row = 0; row < rows.recordCount(); ++row)
+        order[size_t(row)] = row;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return rows.textBytes(b, time) < rows.textBytes(a, time);
+    });
+    return rows.reordered(order);
 }
 
 std::optional<qint16> optionalNumber(const Value &value)

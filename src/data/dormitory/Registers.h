@@ -81,6 +81,11 @@ QString text(const Column &column, const Value &value);
 QString plainText(const Column &column, const Value &value);
 // The columns without the building's while no row of the snapshot has one.
 QList<Column> shownColumns(const QList<Column> &columns, const Recordset &rows);
+// Rows read by their entries' numbers, the latest entered first, in the order of the time in
+// the field, the latest first (equal times by number): entries are mostly entered as they
+// happen, so this is most often one pass that finds them in order already; a wide snapshot
+// sorts much faster here than in the engine.
+Recordset latestFirst(const Recordset &rows, const QString &timeField);
 // A 16-bit number that may be Null.
 std::optional<qint16> optionalNumber(const Value &value);
 // Every shown cell of a row, and every row as a table (an export, a printout, the tool).

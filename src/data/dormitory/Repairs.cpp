@@ -2,6 +2,9 @@
 
 #include "data/store/DBCtrl.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Repairs {
 
 namespace {
@@ -82,16 +85,11 @@ const QList<Column> &columns()
         {QStringLiteral("编号"), idField, Shown::AsStored, true},
         {QStringLiteral("楼栋"), buildingField, Shown::Building},
         {QStringLiteral("房间"), roomNoField, Shown::AsStored, true},
-        {QStringLiteral("床号"), bedField, Shown::AsStored, true},
         {QStringLiteral("报修类别"), kindField},
         {QStringLiteral("报修内容"), descriptionField},
         {QStringLiteral("报修人"), reporterField},
         {QStringLiteral("报修时间"), reportedField, Shown::Time},
         {QStringLiteral("状态"), stateField},
-        {QStringLiteral("完成人"), finishedByField},
-        {QStringLiteral("完成时间"), finishedField, Shown::Time},
-        {QStringLiteral("费用"), costField, Shown::Money, true},
-        {QStringLiteral("登记人"), clerkField},
     };
     return all;
 }
@@ -101,16 +99,25 @@ QList<Column> shownColumns(const Recordset &rows)
     return Registers::shownColumns(columns(), rows);
 }
 
-Registers::Query select(const Filter &filter)
+namespace {
+
+// What a list reads of each request, and what the entry's own read adds (its dialog's).
+const QString listFields =
+    QStringLiteral("b.报修编号, %1 as 楼栋, b.房间编号, b.报修类别, b.报修内容, b.报修人, "
+                   "b.报修时间, b.状态")
+        .arg(Registers::buildingOf(QStringLiteral("r")));
+const QString entryFields =
+    listFields +
+    QStringLiteral(", b.完成时间, b.床号, b.完成人, b.费用, b.房间标识, b.学号, b.登记人");
+
+// The statement without its order.
+Registers::Query selecting(const QString &fields, const Filter &filter)
 {
     Registers::Query query;
     QString &sql = query.sql;
-    sql =
-        QStringLiteral("select b.报修编号, b.房间标识, b.房间编号, %1 as 楼栋, b.床号, b.报修类别, "
-                       "b.报修内容, b.报修人, b.学号, b.报修时间, b.状态, b.完成人, b.完成时间, "
-                       "b.费用, b.登记人 from 报修 b left join 房间信息 r on r.房间标识 = "
-                       "b.房间标识 where 1 = 1")
-            .arg(Registers::buildingOf(QStringLiteral("r")));
+    sql = QStringLiteral("select %1 from 报修 b left join 房间信息 r on r.房间标识 = b.房间标识 "
+                         "where 1 = 1")
+              .arg(fields);
     if (!filter.building.isEmpty()) {
         sql += QStringLiteral(" and %1 = ?").arg(Registers::buildingOf(QStringLiteral("r")));
         query.params.append(filter.building);
@@ -134,16 +141,63 @@ Registers::Query select(const Filter &filter)
         sql += QStringLiteral(" and b.报修类别 = ?");
         query.params.append(filter.kind);
     }
-    sql += QStringLiteral(" order by %1, b.报修时间, b.报修编号").arg(openFirst);
+    return query;
+}
+
+// Open ones first, each part by the time reported, then by number: the order of select(),
+// applied to rows read by number. Requests are mostly entered in the order they are reported,
+// so each part is most often in order already and costs one pass: a wide snapshot sorts much
+// faster here than in the engine.
+Recordset openFirstOldestFirst(const Recordset &rows)
+{
+    const int state = rows.fieldIndex(stateField);
+    const int reported = rows.fieldIndex(reportedField);
+    const QByteArray waiting = stateText(State::Waiting).toUtf8();
+    const QByteArray inHand = stateText(State::InHand).toUtf8();
+    const size_t count = size_t(rows.recordCount());
+    std::vector<char> open(count);
+    for (size_t row = 0; row < count; ++row) {
+        const QByteArrayView now = rows.textBytes(int(row), state);
+        open[row] = now == waiting || now == inHand;
+    }
+    std::vector<int> order;
+    order.reserve(count);
+    for (const char part : {char(1), char(0)}) {
+        const auto first = std::ptrdiff_t(order.size());
+        bool sorted = true;
+        QByteArrayView before;
+        for (size_t row = 0; row < count; ++row) {
+            if (open[row] != part)
+                continue;
+            const QByteArrayView at = rows.textBytes(int(row), reported);
+            sorted = sorted && !(at < before);
+            before = at;
+            order.push_back(int(row));
+        }
+        if (!sorted)
+            std::stable_sort(order.begin() + first, order.end(), [&](int a, int b) {
+                return rows.textBytes(a, reported) < rows.textBytes(b, reported);
+            });
+    }
+    return rows.reordered(order);
+}
+
+} // namespace
+
+Registers::Query select(const Filter &filter)
+{
+    Registers::Query query = selecting(listFields, filter);
+    query.sql += QStringLiteral(" order by %1, b.报修时间, b.报修编号").arg(openFirst);
     return query;
 }
 
 Fallible<Rows<Repair>> list(const Filter &filter)
 {
-    const Registers::Query query = select(filter);
+    Registers::Query query = selecting(listFields, filter);
+    query.sql += QStringLiteral(" order by b.报修编号");
     if (!DBCtrl::ExecuteSQL(query.sql, query.params))
         return DBCtrl::failure();
-    return Rows<Repair>(DBCtrl::Rs);
+    return Rows<Repair>(openFirstOldestFirst(DBCtrl::Rs));
 }
 
 Fallible<Rows<Repair>> ofRoom(RoomId room)
@@ -157,10 +211,12 @@ Fallible<std::optional<Repair>> withId(qint64 id)
 {
     Filter filter;
     filter.id = id;
-    const Fallible<Rows<Repair>> found = list(filter);
-    if (!found)
-        return found.outcome;
-    return found->isEmpty() ? std::nullopt : std::optional(found->at(0));
+    const Registers::Query query = selecting(entryFields, filter);
+    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
+        return DBCtrl::failure();
+    if (DBCtrl::Rs.recordCount() == 0)
+        return std::optional<Repair>();
+    return std::optional(Repair::read(DBCtrl::Rs, 0));
 }
 
 } // namespace Repairs

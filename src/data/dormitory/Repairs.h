@@ -27,6 +27,8 @@ inline bool isOpen(State state)
     return state == State::Waiting || state == State::InHand;
 }
 
+// A request as a list reads it (the fields of columns(), and its state), or whole, as its own
+// read (withId) has it for its dialog.
 struct Repair
 {
     qint64 id = 0;

@@ -53,13 +53,10 @@ const QList<Column> &columns()
         {QStringLiteral("证件号码"), shownIdField},
         {QStringLiteral("电话"), phoneField},
         {QStringLiteral("被访学生"), studentNameField},
-        {QStringLiteral("学号"), studentField, Shown::AsStored, true},
         {QStringLiteral("楼栋"), buildingField, Shown::Building},
         {QStringLiteral("房间"), roomNoField, Shown::AsStored, true},
         {QStringLiteral("来访时间"), inField, Shown::Time},
         {QStringLiteral("离开时间"), outField, Shown::Time},
-        {QStringLiteral("登记人"), clerkField},
-        {QStringLiteral("离开登记人"), outClerkField},
     };
     return all;
 }
@@ -69,16 +66,24 @@ QList<Column> shownColumns(const Recordset &rows)
     return Registers::shownColumns(columns(), rows);
 }
 
-Registers::Query select(const Filter &filter)
+namespace {
+
+// What a list reads of each visit, and what the entry's own read adds (its dialog's). The whole
+// number is never read here.
+const QString listFields =
+    QStringLiteral("v.访客编号, v.姓名, v.显示号码, v.电话, v.学生姓名, v.房间编号, %1 as 楼栋, "
+                   "v.来访时间, v.离开时间")
+        .arg(Registers::buildingOf(QStringLiteral("r")));
+const QString entryFields =
+    listFields + QStringLiteral(", v.学号, v.房间标识, v.登记人, v.离开登记人");
+
+Registers::Query selecting(const QString &fields, const Filter &filter)
 {
     Registers::Query query;
     QString &sql = query.sql;
-    // The whole number is never read here.
-    sql = QStringLiteral("select v.访客编号, v.姓名, v.显示号码, v.电话, v.学号, v.学生姓名, "
-                         "v.房间标识, v.房间编号, %1 as 楼栋, v.来访时间, v.离开时间, v.登记人, "
-                         "v.离开登记人 from 访客登记 v left join 房间信息 r on r.房间标识 = "
+    sql = QStringLiteral("select %1 from 访客登记 v left join 房间信息 r on r.房间标识 = "
                          "v.房间标识 where 1 = 1")
-              .arg(Registers::buildingOf(QStringLiteral("r")));
+              .arg(fields);
     if (!filter.building.isEmpty()) {
         sql += QStringLiteral(" and %1 = ?").arg(Registers::buildingOf(QStringLiteral("r")));
         query.params.append(filter.building);
@@ -102,16 +107,26 @@ Registers::Query select(const Filter &filter)
         sql += QStringLiteral(" and v.访客编号 = ?");
         query.params.append(Value::integer(filter.id));
     }
-    sql += QStringLiteral(" order by v.来访时间 desc, v.访客编号 desc");
+    return query;
+}
+
+} // namespace
+
+Registers::Query select(const Filter &filter, Fields fields)
+{
+    Registers::Query query = selecting(fields == Fields::Whole ? entryFields : listFields, filter);
+    query.sql += QStringLiteral(" order by v.来访时间 desc, v.访客编号 desc");
     return query;
 }
 
 Fallible<Rows<Visit>> list(const Filter &filter)
 {
-    const Registers::Query query = select(filter);
+    // Read by number, in the table's own order, and put in the order of select() here.
+    Registers::Query query = selecting(listFields, filter);
+    query.sql += QStringLiteral(" order by v.访客编号 desc");
     if (!DBCtrl::ExecuteSQL(query.sql, query.params))
         return DBCtrl::failure();
-    return Rows<Visit>(DBCtrl::Rs);
+    return Rows<Visit>(Registers::latestFirst(DBCtrl::Rs, inField));
 }
 
 Fallible<Rows<Visit>> inside()
@@ -132,10 +147,12 @@ Fallible<std::optional<Visit>> withId(qint64 id)
 {
     Filter filter;
     filter.id = id;
-    const Fallible<Rows<Visit>> found = list(filter);
-    if (!found)
-        return found.outcome;
-    return found->isEmpty() ? std::nullopt : std::optional(found->at(0));
+    const Registers::Query query = selecting(entryFields, filter);
+    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
+        return DBCtrl::failure();
+    if (DBCtrl::Rs.recordCount() == 0)
+        return std::optional<Visit>();
+    return std::optional(Visit::read(DBCtrl::Rs, 0));
 }
 
 QDateTime lastClosing(const QTime &closing, const QDateTime &now)
@@ -157,11 +174,14 @@ Fallible<Rows<Visit>> pastClosing(const QDateTime &now)
         return settings.outcome;
     const QDateTime closed =
         lastClosing(settings->closing, now.isValid() ? now.toLocalTime() : Clock::now());
-    // Inside, and came before the closing that has passed since.
+    // Inside, and came before the closing that has passed since: few, each whole.
     Filter filter;
     filter.insideOnly = true;
     filter.cameBefore = closed;
-    return list(filter);
+    const Registers::Query query = select(filter, Fields::Whole);
+    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
+        return DBCtrl::failure();
+    return Rows<Visit>(DBCtrl::Rs);
 }
 
 Fallible<QString> wholeIdNumber(qint64 visit)

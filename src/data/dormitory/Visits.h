@@ -11,7 +11,7 @@
 
 #include <optional>
 
-// The visitors' book (访客登记) as the windows and the tool read it, the latest visit first. A
+// The visitors' book (访客登记) as the windows and the tool read it, the latest first. A
 // visitor's document number is kept whole but read here only as every list, export, printout,
 // the log and the tool show it: masked (3301**********1234). Only wholeIdNumber reads it whole,
 // for an administrator. The record operations that enter visits and their leaving are in
@@ -22,6 +22,8 @@ namespace Visits {
 // starred (fewer kept of a short number, so that at least a third of it is always hidden).
 QString masked(const QString &idNumber);
 
+// A visit as a list reads it (the fields of columns()), or with its room's identity and who
+// registered it, as its own read (withId) has it for its dialog.
 struct Visit
 {
     qint64 id = 0;
@@ -67,7 +69,9 @@ struct Filter
     QDateTime cameBefore;    // came before this moment
     qint64 id = 0;
 };
-Registers::Query select(const Filter &filter);
+// The statement of a list (the fields of columns()), or of whole entries (what withId reads).
+enum class Fields { List, Whole };
+Registers::Query select(const Filter &filter, Fields fields = Fields::List);
 Fallible<Rows<Visit>> list(const Filter &filter = {});
 // The visitors still inside.
 Fallible<Rows<Visit>> inside();

@@ -59,6 +59,46 @@ Value Recordset::field(int index) const
     return value(m_position, index);
 }
 
+bool Recordset::textsNeverRise(int column) const
+{
+    if (column < 0 || column >= m_names.size() || m_rowCount < 2)
+        return true;
+    const size_t stride = size_t(m_names.size());
+    const Cell *cell = m_cells->data() + column;
+    const char *pool = m_pool.constData();
+    QByteArrayView before(pool + cell->number, cell->type == Value::Type::Text ? cell->size : 0);
+    for (int row = 1; row < m_rowCount; ++row) {
+        cell += stride;
+        const QByteArrayView now(pool + cell->number,
+                                 cell->type == Value::Type::Text ? cell->size : 0);
+        if (before < now)
+            return false;
+        before = now;
+    }
+    return true;
+}
+
+Recordset Recordset::reordered(const std::vector<int> &order) const
+{
+    Recordset rows;
+    rows.m_state = m_state;
+    rows.m_names = m_names;
+    rows.m_pool = m_pool;
+    if (!m_cells)
+        return rows;
+    const size_t columns = size_t(m_names.size());
+    auto cells = std::make_shared<std::vector<Cell>>(order.size() * columns);
+    Cell *to = cells->data();
+    const Cell *from = m_cells->data();
+    for (const int row : order) {
+        std::memcpy(static_cast<void *>(to), from + size_t(row) * columns, columns * sizeof(Cell));
+        to += columns;
+    }
+    rows.m_cells = std::move(cells);
+    rows.m_rowCount = int(order.size());
+    return rows;
+}
+
 bool Recordset::anyValueIn(int column) const
 {
     if (column < 0 || column >= m_names.size())

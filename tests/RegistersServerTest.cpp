@@ -9,6 +9,7 @@
 #include "support/ToolRun.h"
 
 #include "data/base/Clock.h"
+#include "data/base/Money.h"
 #include "data/base/RightNames.h"
 #include "data/base/Session.h"
 #include "data/dormitory/RegisterOperations.h"
@@ -186,4 +187,48 @@ TEST_F(RegistersOnAServer, AnUpgradeGivesTheDesksOfAnExistingServerTheRegisters)
     EngineError error;
     EXPECT_TRUE(runs(*clerk, aVisit, &error)) << error.message().toStdString();
     EXPECT_FALSE(runs(*clerk, QStringLiteral("select 证件号码 from 访客登记"), &error));
+}
+
+TEST_F(RegistersOnAServer, ACopyKeepsEveryEntryAndNewOnesAreNumberedAfterThem)
+{
+    const QString all = QStringLiteral(
+        "select (select string_agg(报修编号 || ':' || 报修类别 || ':' || 费用, ',' order by "
+        "报修编号) from 报修) || ' ' || (select string_agg(x.检查编号 || ':' || x.房间编号 || ':' "
+        "|| x.分数, ',' order by 结果编号) from 卫生检查结果 x) || ' ' || (select "
+        "string_agg(访客编号 || ':' || 证件号码 || ':' || 来访时间, ',' order by 访客编号) from "
+        "访客登记) || ' ' || (select string_agg(晚归编号 || ':' || 返回时间, ',') from 晚归登记)");
+    TestDatabase::useEngine(TestEngine::Sqlite);
+    TestDatabase file(standardSeed());
+    const Clock::SetFor evening(QDateTime(QDate(2026, 12, 22), QTime(21, 0)));
+    const qint64 repair = AddRepair({roomNo(101), std::nullopt, QStringLiteral("水电"), QString(),
+                                     QStringLiteral("张三"), std::nullopt, QDateTime()})
+                              .value;
+    ASSERT_TRUE(repair);
+    ASSERT_TRUE(MoveRepair(repair, Repairs::State::InHand));
+    ASSERT_TRUE(
+        MoveRepair(repair, Repairs::State::Done, QStringLiteral("李师傅"), Money::fen(1250)));
+    ASSERT_TRUE(AddInspection(
+        QDate(2026, 12, 20), QStringLiteral("赵老师"),
+        {{roomNo(101), 90, QString(), QString()}, {roomNo(201), 75, QString(), QString()}}));
+    ASSERT_TRUE(VisitIn({QStringLiteral("王访客"), QStringLiteral("330102199001011234"), QString(),
+                         1, QDateTime()}));
+    ASSERT_TRUE(AddLateReturn({2, QDateTime(), QString()}));
+    CloseConn();
+    // The file's rows compared where the server can read them: a copy of the copy.
+    TestDatabase::useEngine(TestEngine::Postgres);
+    TestDatabase server;
+    server.dropTables();
+    ASSERT_EQ(runTool({QStringLiteral("copy"), file.path(), server.path()}).exitCode, 0);
+    const QString copied = server.scalar(all);
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("1:水电:1250 ")) &&
+                copied.contains(QStringLiteral(":330102199001011234:2026-12-22T")))
+        << copied.toStdString();
+    const ToolRun check = runTool({QStringLiteral("check"), server.path()});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    // The program goes on on the server, numbering after the copied entries.
+    const qint64 next = AddRepair({roomNo(102), std::nullopt, QStringLiteral("网络"), QString(),
+                                   QStringLiteral("李四"), std::nullopt, QDateTime()})
+                            .value;
+    EXPECT_EQ(next, repair + 1);
+    CloseConn();
 }

@@ -153,11 +153,12 @@ TEST_P(BuildingRegisters, RepairsListOpenRequestsFirstOldestFirstAndMoveOnlyAlon
     for (const auto &move : moves) {
         const Outcome moved = MoveRepair(move.id, move.to, QStringLiteral("李师傅"));
         EXPECT_EQ(bool(moved), move.allowed) << Repairs::stateText(move.to).toStdString();
-        if (!move.allowed)
+        if (!move.allowed) {
             EXPECT_TRUE(
                 moved.is(Outcome::Kind::Refused) &&
                 moved.text.contains(QStringLiteral("不能改为") + Repairs::stateText(move.to)))
                 << moved.text.toStdString();
+        }
     }
     EXPECT_EQ(db.scalar(QStringLiteral("select 状态 from 报修 where 报修编号 = %1").arg(*first)),
               QStringLiteral("已取消"));
@@ -650,10 +651,11 @@ TEST_P(BuildingRegisters, EachListComesInTheOrderOfItsStatementAlsoWhenEntriesCa
                                            {102, 17, State::InHand}}) {
         const qint64 id = AddRepair(repairOf(room, QStringLiteral("水电"), at(day, 9))).value;
         ASSERT_TRUE(id);
-        if (state == State::Cancelled)
+        if (state == State::Cancelled) {
             ASSERT_TRUE(MoveRepair(id, State::Cancelled));
-        else if (state == State::InHand)
+        } else if (state == State::InHand) {
             ASSERT_TRUE(MoveRepair(id, State::InHand));
+        }
     }
     for (const int hour : {20, 18, 21, 18})
         ASSERT_TRUE(VisitIn(visitor(1, at(22, hour))));

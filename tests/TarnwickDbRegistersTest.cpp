@@ -150,3 +150,18 @@ TEST_P(ToolRegisters, ADatabaseOfAVersionBeforeTheRegistersIsToldToUpgrade)
     EXPECT_EQ(repair.exitCode, 0) << repair.err.toStdString();
     EXPECT_EQ(runTool({QStringLiteral("repairs"), db.path()}).exitCode, 0);
 }
+
+TEST(ToolRegisterCheck, CheckNamesAResultWhoseRoundAnotherProgramDeleted)
+{
+    TestDatabase db(standardSeed());
+    ASSERT_TRUE(DBCtrl::AddInspection(QDate::currentDate(), QStringLiteral("赵老师"),
+                                      {{roomNo(101), 88, QString(), QString()}}));
+    DBCtrl::CloseConn();
+    EXPECT_EQ(runTool({QStringLiteral("check"), db.path()}).exitCode, 0);
+    db.exec(QStringLiteral("delete from 卫生检查"));
+    const ToolRun check = runTool({QStringLiteral("check"), db.path()});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(check.out.contains(
+        QStringLiteral("卫生检查结果 (结果编号 1) 的检查 1 在 卫生检查 中不存在")))
+        << check.out.toStdString();
+}

@@ -20,7 +20,7 @@
 #include "export/CsvFormat.h"
 #include "export/Utf8.h"
 
-#include <iostream>
+#include <functional>
 
 namespace {
 
@@ -31,7 +31,7 @@ struct Listing
     QList<Registers::Column> columns;
 };
 
-using Make = Listing (*)(const Registers::Period &period, const QString &building);
+using Make = std::function<Listing(const Registers::Period &period, const QString &building)>;
 
 int list(const Invocation &invocation, Make make)
 {
@@ -78,106 +78,65 @@ int list(const Invocation &invocation, Make make)
     QList<int> fields;
     for (const Registers::Column &column : listing.columns)
         fields.append(rows->columnIndex(column.field));
-    AlignedTable table(QString(), headers, numbers);
-    QByteArray text, cell;
-    bool written = true;
-    if (csv)
-        CsvFormat::appendHeader(&text, headers, CsvFormat::Guard::None);
-    while (rows->next()) {
-        for (qsizetype c = 0; c < listing.columns.size(); ++c) {
+    const bool written = printRows(
+        *rows, headers, numbers, csv,
+        [&](int c, QByteArray *cell) {
             const Registers::Column &column = listing.columns.at(c);
-            cell.truncate(0);
             if (column.shown == Registers::Column::Shown::AsStored) {
-                rows->appendText(fields[c], &cell);
-                makeValidUtf8(&cell);
-            } else {
-                // For scripts, every text as stored (times in UTC); a building as stored in
-                // both, so that an aligned table leaves the column out while no room has one.
-                const Value value = rows->value(fields[c]);
-                appendUtf8(&cell, csv || column.shown == Registers::Column::Shown::Building
-                                      ? Registers::plainText(column, value)
-                                      : Registers::text(column, value));
+                rows->appendText(fields[c], cell);
+                makeValidUtf8(cell);
+                return;
             }
-            if (!csv) {
-                table.cell(cell);
-                continue;
-            }
-            if (c > 0)
-                text += ',';
-            CsvFormat::appendField(&text, cell, numbers[c], CsvFormat::Guard::None);
-        }
-        if (!csv) {
-            written = table.endRow() && written;
-            continue;
-        }
-        text += "\r\n";
-        if (text.size() >= (64 << 10)) {
-            std::cout.write(text.constData(), text.size());
-            text.truncate(0);
-        }
-    }
+            // For scripts, every text as stored (times in UTC); a building as stored in both,
+            // so that an aligned table leaves the column out while no room has one.
+            const Value value = rows->value(fields[c]);
+            appendUtf8(cell, csv || column.shown == Registers::Column::Shown::Building
+                                 ? Registers::plainText(column, value)
+                                 : Registers::text(column, value));
+        },
+        dropped);
     if (rows->failed())
         return failed(rows->error());
-    rows.reset();
-    if (csv) {
-        std::cout.write(text.constData(), text.size());
-        std::cout.flush();
-    } else {
-        written = table.print(dropped) && written;
-    }
-    return std::cout && written ? 0 : 1;
+    return written ? 0 : 1;
 }
 
-Listing repairs(const Registers::Period &period, const QString &building)
+// A register's filter of the days and the building the command line gives.
+template <class Filter> Filter of(const Registers::Period &period, const QString &building)
 {
-    Repairs::Filter filter;
+    Filter filter;
     filter.period = period;
     filter.building = building;
-    return {Repairs::select(filter), Repairs::columns()};
-}
-
-Listing inspections(const Registers::Period &period, const QString &building)
-{
-    Inspections::Filter filter;
-    filter.period = period;
-    filter.building = building;
-    return {Inspections::select(filter), Inspections::resultColumns()};
-}
-
-Listing visits(const Registers::Period &period, const QString &building)
-{
-    Visits::Filter filter;
-    filter.period = period;
-    filter.building = building;
-    return {Visits::select(filter), Visits::columns()};
-}
-
-Listing lateReturns(const Registers::Period &period, const QString &building)
-{
-    LateReturns::Filter filter;
-    filter.period = period;
-    filter.building = building;
-    return {LateReturns::select(filter), LateReturns::columns()};
+    return filter;
 }
 
 } // namespace
 
 int runRepairs(const Invocation &invocation)
 {
-    return list(invocation, repairs);
+    return list(invocation, [](const Registers::Period &period, const QString &building) {
+        return Listing{Repairs::select(of<Repairs::Filter>(period, building)), Repairs::columns()};
+    });
 }
 
 int runInspections(const Invocation &invocation)
 {
-    return list(invocation, inspections);
+    return list(invocation, [](const Registers::Period &period, const QString &building) {
+        return Listing{Inspections::select(of<Inspections::Filter>(period, building)),
+                       Inspections::resultColumns()};
+    });
 }
 
 int runVisits(const Invocation &invocation)
 {
-    return list(invocation, visits);
+    return list(invocation, [](const Registers::Period &period, const QString &building) {
+        return Listing{Visits::select(of<Visits::Filter>(period, building)), Visits::columns()};
+    });
 }
 
 int runLate(const Invocation &invocation)
 {
-    return list(invocation, lateReturns);
+    return list(invocation, [](const Registers::Period &period, const QString &building) {
+        return Listing{LateReturns::select(of<LateReturns::Filter>(period, building)),
+                       LateReturns::columns()};
+    });
 }

@@ -137,6 +137,13 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
                                    "学号 from 学生信息) order by 学号"),
                     QStringLiteral("学籍号 %2 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
                     error)) &&
+           // A file keeps no references: a result whose round is gone was written past them.
+           (version < Schema::registersVersion ||
+            eachRow(db,
+                    QStringLiteral("select 结果编号, 检查编号 from 卫生检查结果 where 检查编号 not "
+                                   "in (select 检查编号 from 卫生检查) order by 结果编号"),
+                    QStringLiteral("卫生检查结果 (结果编号 %1) 的检查 %2 在 卫生检查 中不存在"),
+                    &problems, error)) &&
            (version < Schema::serverRightsVersion || db.dialect() != Engine::Dialect::Postgres ||
             findLogGaps(db, &problems, error)) &&
            eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),

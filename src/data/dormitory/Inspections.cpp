@@ -26,13 +26,6 @@ const QString sheetFields =
                    "楼栋, x.分数, x.等级, x.备注")
         .arg(building);
 
-Fallible<Rows<Result>> resultsOf(const Registers::Query &query)
-{
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    return Rows<Result>(DBCtrl::Rs);
-}
-
 // The building of a row as ranks are grouped by it.
 QString buildingKey(const Recordset &rows, int row, int column)
 {
@@ -78,9 +71,7 @@ Fallible<Rows<Round>> roundsWhere(const QString &condition, QList<Value> params)
                        "count(*) from 卫生检查结果 x where x.检查编号 = k.检查编号) as 房间数 "
                        "from 卫生检查 k where 1 = 1") +
         condition + QStringLiteral(" order by k.检查日期 desc, k.检查编号 desc");
-    if (!DBCtrl::ExecuteSQL(sql, params))
-        return DBCtrl::failure();
-    return Rows<Round>(DBCtrl::Rs);
+    return Registers::rowsOf<Round>({sql, params});
 }
 
 } // namespace
@@ -156,14 +147,8 @@ Registers::Query selecting(const Filter &filter)
     sql = QStringLiteral("select ") + resultFields +
           QStringLiteral(" from 卫生检查结果 x join 卫生检查 k on k.检查编号 = x.检查编号 left "
                          "join 房间信息 r on r.房间标识 = x.房间标识 where 1 = 1");
-    if (!filter.building.isEmpty()) {
-        sql += QStringLiteral(" and %1 = ?").arg(building);
-        query.params.append(filter.building);
-    }
-    if (filter.room) {
-        sql += QStringLiteral(" and x.房间标识 = ?");
-        query.params.append(filter.room);
-    }
+    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("x.房间标识"), filter.building,
+                              filter.room, &query.params);
     sql += Registers::dayIn(QStringLiteral("k.检查日期"), filter.period, &query.params);
     if (filter.round) {
         sql += QStringLiteral(" and x.检查编号 = ?");
@@ -245,9 +230,10 @@ Fallible<Rows<Result>> results(const Filter &filter)
 {
     Registers::Query query = selecting(filter);
     query.sql += QStringLiteral(" order by x.结果编号");
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    return Rows<Result>(latestRoundFirst(DBCtrl::Rs));
+    const Fallible<Recordset> rows = Registers::read(query);
+    if (!rows)
+        return rows.outcome;
+    return Rows<Result>(latestRoundFirst(*rows));
 }
 
 Fallible<Rows<Result>> ofRoom(RoomId room)
@@ -272,7 +258,7 @@ Fallible<Rows<Result>> sheet(qint64 round, const QString &ofBuilding)
     }
     // Rooms are numbered by floor: 101 is the first of the first floor.
     query.sql += QStringLiteral(" order by r.房间编号");
-    return resultsOf(query);
+    return Registers::rowsOf<Result>(query);
 }
 
 QList<Ranked> rank(const Recordset &results, const RegisterSettings::Lists &lists, Scoring scoring)

@@ -65,14 +65,8 @@ Registers::Query selecting(const QString &fields, const Filter &filter)
     sql = QStringLiteral("select %1 from 晚归登记 l left join 房间信息 r on r.房间标识 = "
                          "l.房间标识 where 1 = 1")
               .arg(fields);
-    if (!filter.building.isEmpty()) {
-        sql += QStringLiteral(" and %1 = ?").arg(building);
-        query.params.append(filter.building);
-    }
-    if (filter.room) {
-        sql += QStringLiteral(" and l.房间标识 = ?");
-        query.params.append(filter.room);
-    }
+    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("l.房间标识"), filter.building,
+                              filter.room, &query.params);
     sql += Registers::momentIn(QStringLiteral("l.返回时间"), filter.period, &query.params);
     if (filter.student) {
         sql += QStringLiteral(" and l.学号 = ?");
@@ -99,9 +93,10 @@ Fallible<Rows<LateReturn>> list(const Filter &filter)
     // Read by number, in the table's own order, and put in the order of select() here.
     Registers::Query query = selecting(listFields, filter);
     query.sql += QStringLiteral(" order by l.晚归编号 desc");
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    return Rows<LateReturn>(Registers::latestFirst(DBCtrl::Rs, backField));
+    const Fallible<Recordset> rows = Registers::read(query);
+    if (!rows)
+        return rows.outcome;
+    return Rows<LateReturn>(Registers::latestFirst(*rows, backField));
 }
 
 Fallible<Rows<LateReturn>> ofStudent(qint16 student)
@@ -116,11 +111,7 @@ Fallible<std::optional<LateReturn>> withId(qint64 id)
     Filter filter;
     filter.id = id;
     const Registers::Query query = selecting(entryFields, filter);
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    if (DBCtrl::Rs.recordCount() == 0)
-        return std::optional<LateReturn>();
-    return std::optional(LateReturn::read(DBCtrl::Rs, 0));
+    return Registers::firstOf<LateReturn>(query);
 }
 
 Registers::Period termOf(const QDate &day)
@@ -207,9 +198,7 @@ Fallible<Rows<Frequent>> overLimit(const Registers::Period &term, std::optional<
         limit = settings->lateLimit;
     }
     const Registers::Query query = overLimitQuery(term, *limit, ofBuilding);
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    return Rows<Frequent>(DBCtrl::Rs);
+    return Registers::rowsOf<Frequent>(query);
 }
 
 } // namespace LateReturns

@@ -94,6 +94,29 @@ QString buildingOf(const QString &room)
     return QStringLiteral("cast(null as text)");
 }
 
+QString inPlace(const QString &room, const QString &roomColumn, const QString &building,
+                RoomId roomAsked, QList<Value> *params)
+{
+    QString sql;
+    if (!building.isEmpty()) {
+        sql += QStringLiteral(" and %1 = ?").arg(buildingOf(room));
+        params->append(building);
+    }
+    if (roomAsked) {
+        sql += QStringLiteral(" and %1 = ?").arg(roomColumn);
+        params->append(roomAsked);
+    }
+    return sql;
+}
+
+Fallible<Recordset> read(const Query &query)
+{
+    Recordset rows;
+    if (!DBCtrl::select(query.sql, query.params, &rows))
+        return DBCtrl::failure();
+    return rows;
+}
+
 QString buildingText(const Value &stored)
 {
     return stored.isNull() ? QStringLiteral("未分楼栋") : stored.toString();

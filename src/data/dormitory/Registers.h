@@ -64,6 +64,31 @@ struct Query
     QString sql;
     QList<Value> params;
 };
+// The conditions on where an entry is that every register's list takes: the rooms of a
+// building (by its room as it is now, `room` an alias of 房间信息), one room (by the identity in
+// the column given); empty for what is not asked.
+QString inPlace(const QString &room, const QString &roomColumn, const QString &building,
+                RoomId roomAsked, QList<Value> *params);
+// A register's statement run through the data store: its rows, or its failure (told).
+Fallible<Recordset> read(const Query &query);
+// Its rows as Row reads them, in the statement's order.
+template <class Row> Fallible<Rows<Row>> rowsOf(const Query &query)
+{
+    const Fallible<Recordset> rows = read(query);
+    if (!rows)
+        return rows.outcome;
+    return Rows<Row>(*rows);
+}
+// Its first row, as Row reads it; none when there is none.
+template <class Row> Fallible<std::optional<Row>> firstOf(const Query &query)
+{
+    const Fallible<Recordset> rows = read(query);
+    if (!rows)
+        return rows.outcome;
+    if (rows->recordCount() == 0)
+        return std::optional<Row>();
+    return std::optional(Row::read(*rows, 0));
+}
 
 // A column of a register's list: what it is headed, the field of the rows it shows, and how a
 // value reads there.

@@ -118,14 +118,8 @@ Registers::Query selecting(const QString &fields, const Filter &filter)
     sql = QStringLiteral("select %1 from 报修 b left join 房间信息 r on r.房间标识 = b.房间标识 "
                          "where 1 = 1")
               .arg(fields);
-    if (!filter.building.isEmpty()) {
-        sql += QStringLiteral(" and %1 = ?").arg(Registers::buildingOf(QStringLiteral("r")));
-        query.params.append(filter.building);
-    }
-    if (filter.room) {
-        sql += QStringLiteral(" and b.房间标识 = ?");
-        query.params.append(filter.room);
-    }
+    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("b.房间标识"), filter.building,
+                              filter.room, &query.params);
     sql += Registers::momentIn(QStringLiteral("b.报修时间"), filter.period, &query.params);
     if (filter.state) {
         sql += QStringLiteral(" and b.状态 = ?");
@@ -195,9 +189,10 @@ Fallible<Rows<Repair>> list(const Filter &filter)
 {
     Registers::Query query = selecting(listFields, filter);
     query.sql += QStringLiteral(" order by b.报修编号");
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    return Rows<Repair>(openFirstOldestFirst(DBCtrl::Rs));
+    const Fallible<Recordset> rows = Registers::read(query);
+    if (!rows)
+        return rows.outcome;
+    return Rows<Repair>(openFirstOldestFirst(*rows));
 }
 
 Fallible<Rows<Repair>> ofRoom(RoomId room)
@@ -212,11 +207,7 @@ Fallible<std::optional<Repair>> withId(qint64 id)
     Filter filter;
     filter.id = id;
     const Registers::Query query = selecting(entryFields, filter);
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    if (DBCtrl::Rs.recordCount() == 0)
-        return std::optional<Repair>();
-    return std::optional(Repair::read(DBCtrl::Rs, 0));
+    return Registers::firstOf<Repair>(query);
 }
 
 } // namespace Repairs

@@ -84,14 +84,8 @@ Registers::Query selecting(const QString &fields, const Filter &filter)
     sql = QStringLiteral("select %1 from 访客登记 v left join 房间信息 r on r.房间标识 = "
                          "v.房间标识 where 1 = 1")
               .arg(fields);
-    if (!filter.building.isEmpty()) {
-        sql += QStringLiteral(" and %1 = ?").arg(Registers::buildingOf(QStringLiteral("r")));
-        query.params.append(filter.building);
-    }
-    if (filter.room) {
-        sql += QStringLiteral(" and v.房间标识 = ?");
-        query.params.append(filter.room);
-    }
+    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("v.房间标识"), filter.building,
+                              filter.room, &query.params);
     sql += Registers::momentIn(QStringLiteral("v.来访时间"), filter.period, &query.params);
     if (filter.student) {
         sql += QStringLiteral(" and v.学号 = ?");
@@ -124,9 +118,10 @@ Fallible<Rows<Visit>> list(const Filter &filter)
     // Read by number, in the table's own order, and put in the order of select() here.
     Registers::Query query = selecting(listFields, filter);
     query.sql += QStringLiteral(" order by v.访客编号 desc");
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    return Rows<Visit>(Registers::latestFirst(DBCtrl::Rs, inField));
+    const Fallible<Recordset> rows = Registers::read(query);
+    if (!rows)
+        return rows.outcome;
+    return Rows<Visit>(Registers::latestFirst(*rows, inField));
 }
 
 Fallible<Rows<Visit>> inside()
@@ -148,11 +143,7 @@ Fallible<std::optional<Visit>> withId(qint64 id)
     Filter filter;
     filter.id = id;
     const Registers::Query query = selecting(entryFields, filter);
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    if (DBCtrl::Rs.recordCount() == 0)
-        return std::optional<Visit>();
-    return std::optional(Visit::read(DBCtrl::Rs, 0));
+    return Registers::firstOf<Visit>(query);
 }
 
 QDateTime lastClosing(const QTime &closing, const QDateTime &now)
@@ -179,9 +170,7 @@ Fallible<Rows<Visit>> pastClosing(const QDateTime &now)
     filter.insideOnly = true;
     filter.cameBefore = closed;
     const Registers::Query query = select(filter, Fields::Whole);
-    if (!DBCtrl::ExecuteSQL(query.sql, query.params))
-        return DBCtrl::failure();
-    return Rows<Visit>(DBCtrl::Rs);
+    return Registers::rowsOf<Visit>(query);
 }
 
 Fallible<QString> wholeIdNumber(qint64 visit)

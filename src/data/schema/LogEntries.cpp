@@ -42,15 +42,6 @@ const QList<Record> &records()
     return all;
 }
 
-const QList<Record> &shapedRecords()
-{
-    static const QList<Record> shaped = {Record::Student,    Record::Room,
-                                         Record::Type,       Record::Repair,
-                                         Record::Inspection, Record::InspectionResult,
-                                         Record::Visit,      Record::LateReturn};
-    return shaped;
-}
-
 std::optional<Record> recordNamed(const QString &name)
 {
     for (const Record record : records()) {

@@ -63,8 +63,6 @@ struct Shape
 // For students, rooms, room types and the entries of the building's registers. A visitor's
 // document number is in it only as the lists show it (masked), never whole.
 const Shape &shapeOf(Record record);
-// The records whose rows the log has a shape of.
-const QList<Record> &shapedRecords();
 // The columns an entry is written with, in order; an entry of a room has its identity too.
 inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
 inline const QString roomColumn = QStringLiteral("房间标识");

@@ -1,14 +1,18 @@
 #include "Form1.h"
 
+#include "FrmInspections.h"
 #include "FrmIntake.h"
+#include "FrmLateReturns.h"
 #include "FrmLog.h"
 #include "FrmMain.h"
 #include "FrmMain1.h"
 #include "FrmMoveOut.h"
 #include "FrmOfficeSettings.h"
+#include "FrmRepairs.h"
 #include "FrmRestore.h"
 #include "FrmStays.h"
 #include "FrmUsers.h"
+#include "FrmVisits.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
@@ -96,6 +100,12 @@ Form1::Form1()
     comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
     help = menu(bar, "help", QStringLiteral("帮助"));
     guanyu = item(help, "guanyu", QStringLiteral("关于Tarnwick"));
+    // The registers come last before the bar's own 退出.
+    daily = menu(bar, "daily", QStringLiteral("日常管理"));
+    repairs = item(daily, "repairs", QStringLiteral("报修"));
+    inspections = item(daily, "inspections", QStringLiteral("卫生检查"));
+    visits = item(daily, "visits", QStringLiteral("访客登记"));
+    lateReturns = item(daily, "lateReturns", QStringLiteral("晚归登记"));
     exit = bar->addAction(QStringLiteral("退出"));
     exit->setObjectName(QStringLiteral("exit"));
 
@@ -130,6 +140,11 @@ Form1::Form1()
     onMenuCommand(officeSettings, this, [] { Forms::showModal<FrmOfficeSettings>(); });
     onMenuCommand(users, this, [this] { closeThenShow<FrmUsers>(); });
     onMenuCommand(auditLog, this, [this] { closeThenShow<FrmLog>(); });
+    // Opened from here, closing each comes back here.
+    onMenuCommand(repairs, this, [this] { showRegister<FrmRepairs>(); });
+    onMenuCommand(inspections, this, [this] { showRegister<FrmInspections>(); });
+    onMenuCommand(visits, this, [this] { showRegister<FrmVisits>(); });
+    onMenuCommand(lateReturns, this, [this] { showRegister<FrmLateReturns>(); });
 
     resize(clientSizeTwips(8445, 6420));
 }
@@ -148,6 +163,13 @@ template <class Target, class... Opening> void Form1::closeThenShow(Opening &&..
 {
     Forms::unload(this);
     Forms::show<Target>(std::forward<Opening>(opening)...);
+}
+
+template <class Register> void Form1::showRegister()
+{
+    closeThenShow<Register>();
+    if (Register *opened = Forms::find<Register>())
+        Forms::leadsBackToMenu(opened);
 }
 
 template <class Target> void Form1::showThenClose()

@@ -22,6 +22,9 @@ public:
     QAction *users, *auditLog;
     // Students in and out in batches; the settings every desk shares.
     QAction *intake, *moveOut, *officeSettings;
+    // 日常管理: the building's registers.
+    QMenu *daily;
+    QAction *repairs, *inspections, *visits, *lateReturns;
 
     void formLoad() override;
 
@@ -34,4 +37,5 @@ private:
     template <class Target, class... Opening> void closeThenShow(Opening &&...opening);
     // Shows the target first, then closes this window.
     template <class Target> void showThenClose();
+    template <class Register> void showRegister();
 };

@@ -1,5 +1,7 @@
 #include "FrmRoom.h"
 
+#include "FrmInspections.h"
+#include "FrmRepairs.h"
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
 #include "FrmStays.h"
@@ -100,6 +102,18 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     FrmStays::addMenuItem(
         LstRoom, FrmStays::Of::Room, [this] { return selectedRoomNo(); },
         QStringLiteral("请在右边列表中选择记录!"), true);
+    // The room's repairs and inspections, over this window.
+    const auto ofRoom = [this](void (*show)(qint16, bool)) {
+        const QString number = selectedRoomNo();
+        if (number.isEmpty())
+            msgBox(QStringLiteral("请在右边列表中选择记录!"));
+        else
+            show(number.toShort(), true);
+    };
+    LstRoom->addMenuAction(QStringLiteral("查看报修记录(&R)..."), "showRepairs", QKeySequence(),
+                           [=] { ofRoom(&FrmRepairs::showRoom); });
+    LstRoom->addMenuAction(QStringLiteral("查看卫生检查(&I)..."), "showInspections", QKeySequence(),
+                           [=] { ofRoom(&FrmInspections::showRoom); });
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     Frame1->layout()->addWidget(LstRoom);

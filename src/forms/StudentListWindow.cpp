@@ -1,7 +1,9 @@
 #include "StudentListWindow.h"
 
+#include "FrmLateReturns.h"
 #include "FrmStays.h"
 #include "FrmStuInfo.h"
+#include "FrmVisits.h"
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
 #include "common/ListExport.h"
@@ -72,6 +74,18 @@ StudentListWindow::StudentListWindow()
     FrmStays::addMenuItem(
         LstStuInfo, FrmStays::Of::Student, [this] { return selectedStudentNo(); },
         QStringLiteral("列表中没有记录!"));
+    // The student's visitors and late returns, in their registers' windows.
+    const auto ofStudent = [this](void (*show)(qint16)) {
+        const QString number = selectedStudentNo();
+        if (number.isEmpty())
+            msgBox(QStringLiteral("列表中没有记录!"));
+        else
+            show(number.toShort());
+    };
+    LstStuInfo->addMenuAction(QStringLiteral("查看访客记录(&V)..."), "showVisits", QKeySequence(),
+                              [=] { ofStudent(&FrmVisits::showStudent); });
+    LstStuInfo->addMenuAction(QStringLiteral("查看晚归记录(&W)..."), "showLateReturns",
+                              QKeySequence(), [=] { ofStudent(&FrmLateReturns::showStudent); });
     LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), Frame2);
     LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
     auto *list = new QVBoxLayout(Frame2);

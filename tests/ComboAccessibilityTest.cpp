@@ -6,16 +6,21 @@
 #include "support/FormTest.h"
 
 #include "forms/Form1.h"
+#include "forms/FrmInspections.h"
 #include "forms/FrmIntake.h"
+#include "forms/FrmLateReturns.h"
 #include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmMoveOut.h"
+#include "forms/FrmRepair.h"
+#include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
 #include "forms/FrmStuInfo.h"
 #include "forms/FrmUsers.h"
+#include "forms/FrmVisits.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -123,6 +128,19 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         {"FrmMoveOut",
          [&](TestDatabase &) { return opened(Forms::show<FrmMoveOut>()); },
          {"CbxClass"}},
+        {"FrmRepairs",
+         [&](TestDatabase &) { return opened(Forms::show<FrmRepairs>()); },
+         {"CbxBuilding", "CbxState"}},
+        {"FrmRepair", [&](TestDatabase &) { return opened(Forms::get<FrmRepair>()); }, {"CbxKind"}},
+        {"FrmInspections",
+         [&](TestDatabase &) { return opened(Forms::show<FrmInspections>()); },
+         {"CbxBuilding", "CbxState"}},
+        {"FrmVisits",
+         [&](TestDatabase &) { return opened(Forms::show<FrmVisits>()); },
+         {"CbxBuilding", "CbxState"}},
+        {"FrmLateReturns",
+         [&](TestDatabase &) { return opened(Forms::show<FrmLateReturns>()); },
+         {"CbxBuilding"}},
         {"FrmIntake",
          [&](TestDatabase &database) {
              const QString path = QDir(database.directory()).filePath(QStringLiteral("新生.csv"));

@@ -7,14 +7,22 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "forms/Form1.h"
+#include "forms/FrmInspection.h"
+#include "forms/FrmInspections.h"
+#include "forms/FrmLateReturn.h"
+#include "forms/FrmLateReturns.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmOccupancy.h"
+#include "forms/FrmRepair.h"
+#include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
 #include "forms/FrmStays.h"
 #include "forms/FrmStuInfo.h"
+#include "forms/FrmVisit.h"
+#include "forms/FrmVisits.h"
 #include "forms/UserAdmin.h"
 #include "forms/frmLogin.h"
 #include "forms/关于.h"
@@ -106,6 +114,14 @@ const Opening programWindows[] = {
     {"FrmRoomClass", [] { return Forms::get<FrmRoomClass>(); }, Place::CentredOverOpener},
     {"FrmOccupancy", [] { return Forms::get<FrmOccupancy>(); }, Place::CentredOnScreen},
     {"FrmStays", [] { return Forms::get<FrmStays>(); }, Place::CentredOnScreen},
+    {"FrmRepairs", [] { return Forms::get<FrmRepairs>(); }, Place::CentredOnScreen},
+    {"FrmInspections", [] { return Forms::get<FrmInspections>(); }, Place::CentredOnScreen},
+    {"FrmVisits", [] { return Forms::get<FrmVisits>(); }, Place::CentredOnScreen},
+    {"FrmLateReturns", [] { return Forms::get<FrmLateReturns>(); }, Place::CentredOnScreen},
+    {"FrmRepair", [] { return Forms::get<FrmRepair>(); }, Place::CentredOverOpener},
+    {"FrmInspection", [] { return Forms::get<FrmInspection>(); }, Place::CentredOverOpener},
+    {"FrmVisit", [] { return Forms::get<FrmVisit>(); }, Place::CentredOverOpener},
+    {"FrmLateReturn", [] { return Forms::get<FrmLateReturn>(); }, Place::CentredOverOpener},
 };
 
 class Screens : public FormTest
@@ -188,7 +204,9 @@ TEST_F(SmallScreen, TheMainMenuOpenedAgainAndPlacedHalfOffTheScreenComesWhollyOn
 TEST_F(ScaledScreen, TheListWindowsAndTheReportShrinkAndScrollTheOthersStayAsLaidOut)
 {
     ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-    checkEveryWindow(QSize(960, 540), {"FrmMain", "FrmMain1", "FrmOccupancy", "FrmStays"});
+    checkEveryWindow(QSize(960, 540),
+                     {"FrmMain", "FrmMain1", "FrmOccupancy", "FrmStays", "FrmRepairs",
+                      "FrmInspections", "FrmVisits", "FrmLateReturns"});
 }
 
 TEST_F(ScaledScreen, AShrunkStudentListStillWorks)

@@ -93,6 +93,7 @@ FrmInspection::FrmInspection(Opening opening) : m_round(opening.round)
     connect(LstRooms->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showRoom(); });
     connect(BtnClose, &QPushButton::clicked, this, [this] { close(); });
+    resize(sizeHint());
 }
 
 void FrmInspection::formLoad()

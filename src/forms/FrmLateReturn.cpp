@@ -49,6 +49,7 @@ FrmLateReturn::FrmLateReturn(Opening opening) : m_opening(std::move(opening))
     connect(TxtStuNo, &QLineEdit::editingFinished, this, [this] { showStudent(); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+    resize(sizeHint());
 }
 
 void FrmLateReturn::formLoad()

@@ -80,6 +80,7 @@ FrmRepair::FrmRepair(Opening opening) : m_opening(std::move(opening))
     layout->addLayout(buttons);
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+    resize(sizeHint());
 }
 
 void FrmRepair::formLoad()

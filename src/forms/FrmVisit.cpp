@@ -79,6 +79,7 @@ FrmVisit::FrmVisit(Opening opening) : m_opening(std::move(opening))
     });
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+    resize(sizeHint());
 }
 
 void FrmVisit::formLoad()

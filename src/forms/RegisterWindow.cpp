@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -77,12 +78,13 @@ RegisterWindow::RegisterWindow(Shape shape, Opening opening)
         addLabelledField(filter, "LblStuNo", QStringLiteral("学号:"), TxtStuNo, "TxtStuNo", 0, 4);
     student->setVisible(m_shape.byStudent);
     TxtStuNo->setVisible(m_shape.byStudent);
-    CbxState = new QComboBox(FrameFilter);
-    CbxState->addItems(m_shape.states);
-    QLabel *state =
+    // A register without states has no such filter.
+    CbxState = nullptr;
+    if (!m_shape.states.isEmpty()) {
+        CbxState = new QComboBox(FrameFilter);
+        CbxState->addItems(m_shape.states);
         addLabelledField(filter, "LblState", QStringLiteral("状态:"), CbxState, "CbxState", 0, 6);
-    state->setVisible(!m_shape.states.isEmpty());
-    CbxState->setVisible(!m_shape.states.isEmpty());
+    }
     TxtFrom = new QLineEdit(FrameFilter);
     TxtTo = new QLineEdit(FrameFilter);
     addLabelledField(filter, "LblFrom", m_shape.dayLabel, TxtFrom, "TxtFrom", 1, 0);
@@ -151,12 +153,14 @@ RegisterWindow::RegisterWindow(Shape shape, Opening opening)
     for (QLineEdit *field : {TxtRoomNo, TxtStuNo, TxtFrom, TxtTo})
         connect(field, &QLineEdit::returnPressed, this, [this] { UpdateList(); });
     connect(CbxBuilding, &QComboBox::activated, this, [this] { UpdateList(); });
-    connect(CbxState, &QComboBox::activated, this, [this] { UpdateList(); });
+    if (CbxState)
+        connect(CbxState, &QComboBox::activated, this, [this] { UpdateList(); });
     connect(BtnAll, &QPushButton::clicked, this, [this] {
         for (QLineEdit *field : {TxtRoomNo, TxtStuNo, TxtFrom, TxtTo})
             field->clear();
         CbxBuilding->setCurrentIndex(0);
-        CbxState->setCurrentIndex(0);
+        if (CbxState)
+            CbxState->setCurrentIndex(0);
         UpdateList();
     });
     const auto worthPrinting = [this] {
@@ -192,13 +196,14 @@ void RegisterWindow::formLoad()
     LstEntries->rememberIn(QStringLiteral("lists/%1/LstEntries").arg(objectName()));
     TxtRoomNo->setText(m_opening.roomNo);
     TxtStuNo->setText(m_opening.studentNo);
+    UpdateList();
     // Room for every column, within the screen where that is smaller, title bar and borders
     // included; a screen too small for the window's least makes it scroll.
+    layout()->activate();
     QSize wanted(twips(14400), twips(9000));
     if (const QScreen *at = screen())
         wanted = wanted.boundedTo(at->availableGeometry().size() - QSize(16, 64));
     resize(wanted.expandedTo(minimumSizeHint()));
-    UpdateList();
 }
 
 void RegisterWindow::showEvent(QShowEvent *event)
@@ -287,7 +292,7 @@ bool RegisterWindow::readAsked(Asked *asked, QString *message) const
     }
     if (!Registers::readPeriod(TxtFrom->text(), TxtTo->text(), &asked->period, message))
         return false;
-    asked->state = qMax(0, CbxState->currentIndex());
+    asked->state = CbxState ? qMax(0, CbxState->currentIndex()) : 0;
     return true;
 }
 

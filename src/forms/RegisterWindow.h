@@ -67,7 +67,7 @@ public:
     ReportDocument printout() const;
 
     QGroupBox *FrameFilter, *FrameList;
-    QComboBox *CbxBuilding, *CbxState;
+    QComboBox *CbxBuilding, *CbxState; // CbxState: none for a register without states
     QLineEdit *TxtRoomNo, *TxtStuNo, *TxtFrom, *TxtTo;
     QLabel *LblMessage, *LblCount;
     QPushButton *BtnQuery, *BtnAll, *BtnDelete, *BtnPreview, *BtnPrint, *BtnPdf, *BtnClose;

@@ -13,6 +13,7 @@
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmMoveOut.h"
+#include "forms/FrmOfficeSettings.h"
 #include "forms/FrmRepair.h"
 #include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
@@ -128,6 +129,9 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         {"FrmMoveOut",
          [&](TestDatabase &) { return opened(Forms::show<FrmMoveOut>()); },
          {"CbxClass"}},
+        {"FrmOfficeSettings",
+         [&](TestDatabase &) { return opened(Forms::get<FrmOfficeSettings>()); },
+         {"CbxScoring"}},
         {"FrmRepairs",
          [&](TestDatabase &) { return opened(Forms::show<FrmRepairs>()); },
          {"CbxBuilding", "CbxState"}},

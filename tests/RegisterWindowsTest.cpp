@@ -19,6 +19,7 @@
 #include "forms/FrmLateReturn.h"
 #include "forms/FrmLateReturns.h"
 #include "forms/FrmMain.h"
+#include "forms/FrmOfficeSettings.h"
 #include "forms/FrmRepair.h"
 #include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -419,4 +421,46 @@ TEST_F(RegisterWindows, TheStudentListAndTheRoomManagerOpenTheirEntries)
     inDialog<FrmRepairs>([&] { menuItem(rooms->LstRoom, "showRepairs")->trigger(); },
                          [&](FrmRepairs *repairs) { seen = cells(repairs->LstEntries, 2); });
     EXPECT_EQ(seen, QStringList{"201"});
+}
+
+TEST_F(RegisterWindows, TheOfficeSettingsKeepTheRegistersListsAndRefuseOnesThatCannotBeUsed)
+{
+    const auto settings = [&](const std::function<void(FrmOfficeSettings *)> &steps) {
+        inDialog<FrmOfficeSettings>([] { Forms::show<Form1>()->officeSettings->trigger(); }, steps);
+        Forms::destroyAll();
+        settle();
+    };
+    settings([](FrmOfficeSettings *dialog) {
+        EXPECT_EQ(dialog->TxtRepairKinds->text(), QStringLiteral("水电、门窗、家具、网络、其他"));
+        EXPECT_EQ(dialog->TxtGrades->text(), QStringLiteral("优、良、中、差"));
+        // A grade that is not among the grades: said, nothing saved.
+        dialog->TxtPassGrade->setText(QStringLiteral("及格"));
+        dialog->TxtLateLimit->setValue(2);
+        dialog->BtnOK->click();
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{"合格等级[及格]不在卫生等级中!"});
+    EXPECT_EQ(RegisterSettings::read()->lateLimit, 3);
+    boxes.clear();
+    settings([](FrmOfficeSettings *dialog) {
+        dialog->TxtRepairKinds->setText(QStringLiteral("水电、门窗, 空调"));
+        choose(dialog->CbxScoring, QStringLiteral("等级"));
+        dialog->TxtLateLimit->setValue(2);
+        dialog->BtnOK->click();
+    });
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+    const RegisterSettings::Lists saved = *RegisterSettings::read();
+    EXPECT_EQ(saved.repairKinds, (QStringList{"水电", "门窗", "空调"}));
+    EXPECT_EQ(saved.scoring, RegisterSettings::Scoring::Grade);
+    EXPECT_EQ(saved.lateLimit, 2);
+    // The new kind is offered for a repair; the limit is the late returns' window's.
+    FrmRepairs *repairs = openFromMenu<FrmRepairs>(&Form1::repairs);
+    inDialog<FrmRepair>(
+        [&] { repairs->BtnAdd->click(); },
+        [&](FrmRepair *dialog) {
+            EXPECT_EQ(entries(dialog->CbxKind), (QStringList{"水电", "门窗", "空调"}));
+        });
+    FrmLateReturns *late = openFromMenu<FrmLateReturns>(&Form1::lateReturns);
+    EXPECT_TRUE(late->FrameFrequent->title().contains(QStringLiteral("超过 2 次")))
+        << late->FrameFrequent->title().toStdString();
 }

@@ -1,14 +1,22 @@
 #include "FrmOfficeSettings.h"
 
 #include "common/DialogButtons.h"
+#include "common/LabelledField.h"
+#include "common/MessageBox.h"
 #include "common/WindowStyle.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 QGroupBox *FrmOfficeSettings::ruleFrame(QWidget *parent, QRadioButton **accept, QRadioButton **ask,
@@ -43,6 +51,39 @@ FrmOfficeSettings::FrmOfficeSettings()
     setWindowTitle(QStringLiteral("Tarnwick - 办公室设置"));
     setFixedDialogFrame(this);
     FrameRule = ruleFrame(this, &OptAccept, &OptAsk, &OptRefuse);
+    FrameRegisters = new QGroupBox(QStringLiteral("日常管理"), this);
+    FrameRegisters->setObjectName(QStringLiteral("FrameRegisters"));
+    auto *lists = new QGridLayout(FrameRegisters);
+    TxtRepairKinds = new QLineEdit(FrameRegisters);
+    addLabelledField(lists, "LblRepairKinds", QStringLiteral("报修类别:"), TxtRepairKinds,
+                     "TxtRepairKinds", 0, 0);
+    lists->addWidget(TxtRepairKinds, 0, 1, 1, 3);
+    CbxScoring = new QComboBox(FrameRegisters);
+    CbxScoring->addItems({RegisterSettings::scoringText(RegisterSettings::Scoring::Score),
+                          RegisterSettings::scoringText(RegisterSettings::Scoring::Grade)});
+    addLabelledField(lists, "LblScoring", QStringLiteral("卫生检查评分:"), CbxScoring, "CbxScoring",
+                     1, 0);
+    TxtGrades = new QLineEdit(FrameRegisters);
+    addLabelledField(lists, "LblGrades", QStringLiteral("卫生等级:"), TxtGrades, "TxtGrades", 1, 2);
+    TxtPassMark = new QSpinBox(FrameRegisters);
+    TxtPassMark->setRange(0, 100);
+    addLabelledField(lists, "LblPassMark", QStringLiteral("合格分:"), TxtPassMark, "TxtPassMark", 2,
+                     0);
+    TxtPassGrade = new QLineEdit(FrameRegisters);
+    addLabelledField(lists, "LblPassGrade", QStringLiteral("合格等级:"), TxtPassGrade,
+                     "TxtPassGrade", 2, 2);
+    TxtClosing = new QTimeEdit(FrameRegisters);
+    TxtClosing->setDisplayFormat(QStringLiteral("HH:mm"));
+    addLabelledField(lists, "LblClosing", QStringLiteral("访客离开时间:"), TxtClosing, "TxtClosing",
+                     3, 0);
+    TxtLateLimit = new QSpinBox(FrameRegisters);
+    TxtLateLimit->setRange(0, 999);
+    addLabelledField(lists, "LblLateLimit", QStringLiteral("每学期晚归上限:"), TxtLateLimit,
+                     "TxtLateLimit", 3, 2);
+    auto *hint =
+        new QLabel(QStringLiteral("列表中的各项用“、”隔开,等级从好到差。"), FrameRegisters);
+    hint->setObjectName(QStringLiteral("LblListsHint"));
+    lists->addWidget(hint, 4, 0, 1, 4);
     LblShared =
         new QLabel(QStringLiteral("这些设置保存在数据库中,使用这个数据库的各台电脑共用。"), this);
     LblShared->setObjectName(QStringLiteral("LblShared"));
@@ -50,6 +91,7 @@ FrmOfficeSettings::FrmOfficeSettings()
         okCancelRow(this, QStringLiteral("确定"), QStringLiteral("取消"), &BtnOK, &BtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FrameRule);
+    layout->addWidget(FrameRegisters);
     layout->addWidget(LblShared);
     layout->addLayout(buttons);
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
@@ -69,6 +111,36 @@ void FrmOfficeSettings::formLoad()
         OptRefuse->setChecked(true);
         break;
     }
+    const Fallible<RegisterSettings::Lists> lists = RegisterSettings::read();
+    if (!lists) {
+        close();
+        return;
+    }
+    m_lists = *lists;
+    const QString separator = QStringLiteral("、");
+    TxtRepairKinds->setText(m_lists.repairKinds.join(separator));
+    CbxScoring->setCurrentIndex(m_lists.scoring == RegisterSettings::Scoring::Score ? 0 : 1);
+    TxtGrades->setText(m_lists.grades.join(separator));
+    TxtPassMark->setValue(m_lists.passMark);
+    TxtPassGrade->setText(m_lists.passGrade);
+    TxtClosing->setTime(m_lists.closing);
+    TxtLateLimit->setValue(m_lists.lateLimit);
+}
+
+RegisterSettings::Lists FrmOfficeSettings::typedLists() const
+{
+    // Entries apart by 、 as stored, or by the commas and spaces a user may type.
+    static const QRegularExpression apart(QStringLiteral("[、,，;；\\s]+"));
+    RegisterSettings::Lists typed;
+    typed.repairKinds = TxtRepairKinds->text().split(apart, Qt::SkipEmptyParts);
+    typed.scoring = CbxScoring->currentIndex() == 1 ? RegisterSettings::Scoring::Grade
+                                                    : RegisterSettings::Scoring::Score;
+    typed.grades = TxtGrades->text().split(apart, Qt::SkipEmptyParts);
+    typed.passMark = TxtPassMark->value();
+    typed.passGrade = TxtPassGrade->text().trimmed();
+    typed.closing = TxtClosing->time();
+    typed.lateLimit = TxtLateLimit->value();
+    return typed;
 }
 
 void FrmOfficeSettings::showEvent(QShowEvent *event)
@@ -83,6 +155,21 @@ void FrmOfficeSettings::BtnOK_Click()
     const Rule rule = OptRefuse->isChecked() ? Rule::Refuse
                       : OptAsk->isChecked()  ? Rule::Ask
                                              : Rule::Accept;
+    // Lists that cannot be used are said before anything is saved.
+    const RegisterSettings::Lists lists = typedLists();
+    if (const QString problem = RegisterSettings::problem(lists); !problem.isEmpty()) {
+        msgBox(problem);
+        return;
+    }
+    if (!(lists == m_lists)) {
+        const Outcome saved = RegisterSettings::save(lists);
+        if (!saved) {
+            if (!saved.told)
+                msgBox(saved.text);
+            return;
+        }
+        m_lists = lists;
+    }
     // A failed statement has told its box; the dialog stays for another try.
     if (MoveInRules::setRule(rule))
         accept();

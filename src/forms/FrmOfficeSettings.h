@@ -2,16 +2,23 @@
 
 #include "common/Forms.h"
 #include "data/dormitory/MoveInRules.h"
+#include "data/dormitory/RegisterSettings.h"
 
 #include <QDialog>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
+class QTimeEdit;
 
-// 办公室设置…: what every desk of the office shares. Now one setting: what a move-in and an
-// edit of a student do with a room that is closed, used for the other sex, or full.
+// 办公室设置…: what every desk of the office shares: what a move-in and an edit of a student do
+// with a room that is closed, used for the other sex, or full; and the lists of the building's
+// registers (the kinds of repair, scores or grades and the grades, the marks below which a
+// room is listed, the hour by which visitors leave, the late returns a term lets pass).
 class FrmOfficeSettings : public Form<QDialog>
 {
 public:
@@ -21,6 +28,11 @@ public:
 
     QGroupBox *FrameRule;
     QRadioButton *OptAccept, *OptAsk, *OptRefuse;
+    QGroupBox *FrameRegisters;
+    QLineEdit *TxtRepairKinds, *TxtGrades, *TxtPassGrade;
+    QComboBox *CbxScoring;
+    QSpinBox *TxtPassMark, *TxtLateLimit;
+    QTimeEdit *TxtClosing;
     QLabel *LblShared;
     QPushButton *BtnOK, *BtnCancel;
 
@@ -33,4 +45,8 @@ protected:
 
 private:
     void BtnOK_Click();
+    // The registers' lists as typed.
+    RegisterSettings::Lists typedLists() const;
+
+    RegisterSettings::Lists m_lists; // as read
 };

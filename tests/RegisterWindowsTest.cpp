@@ -9,6 +9,7 @@
 #include "common/ReportDocument.h"
 #include "common/ReportView.h"
 #include "data/base/Clock.h"
+#include "data/base/Money.h"
 #include "data/base/Session.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RegisterOperations.h"
@@ -19,6 +20,7 @@
 #include "forms/FrmLateReturn.h"
 #include "forms/FrmLateReturns.h"
 #include "forms/FrmMain.h"
+#include "forms/FrmOccupancy.h"
 #include "forms/FrmOfficeSettings.h"
 #include "forms/FrmRepair.h"
 #include "forms/FrmRepairs.h"
@@ -37,9 +39,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -463,4 +467,65 @@ TEST_F(RegisterWindows, TheOfficeSettingsKeepTheRegistersListsAndRefuseOnesThatC
     FrmLateReturns *late = openFromMenu<FrmLateReturns>(&Form1::lateReturns);
     EXPECT_TRUE(late->FrameFrequent->title().contains(QStringLiteral("超过 2 次")))
         << late->FrameFrequent->title().toStdString();
+}
+
+TEST_F(RegisterWindows, TheReportsMonthPageGivesTheRegistersFiguresPrintedAndExported)
+{
+    const qint64 repair =
+        DBCtrl::AddRepair({roomNo(101), std::nullopt, QStringLiteral("水电"), QString(),
+                           QStringLiteral("张三"), std::nullopt, at(20, 9)})
+            .value;
+    ASSERT_TRUE(DBCtrl::MoveRepair(repair, Repairs::State::InHand));
+    ASSERT_TRUE(DBCtrl::MoveRepair(repair, Repairs::State::Done, QStringLiteral("李师傅"),
+                                   Money::fen(3000), at(20, 15)));
+    ASSERT_TRUE(DBCtrl::AddRepair({roomNo(201), std::nullopt, QStringLiteral("网络"), QString(),
+                                   QStringLiteral("王芳"), std::nullopt, at(21, 9)}));
+    ASSERT_TRUE(DBCtrl::AddInspection(
+        QDate(2026, 12, 20), QStringLiteral("赵老师"),
+        {{roomNo(101), 90, QString(), QString()}, {roomNo(201), 50, QString(), QString()}}));
+    ASSERT_TRUE(DBCtrl::VisitIn({QStringLiteral("王访客"), wholeNumber, QString(), 1, at(21, 19)}));
+    ASSERT_TRUE(DBCtrl::AddLateReturn({3, at(21, 23), QString()}));
+    FrmOccupancy *report = Forms::show<FrmOccupancy>();
+    settle();
+    EXPECT_EQ(report->TabPages->tabText(1), QStringLiteral("月报"));
+    report->TabPages->setCurrentIndex(1);
+    settle();
+    EXPECT_EQ(report->LblMonthTitle->text(), QStringLiteral("2026年12月月报"));
+    QStringList titles;
+    for (QGroupBox *frame : report->MonthFrames)
+        titles.append(frame->title());
+    EXPECT_EQ(titles, (QStringList{"报修", "卫生检查", "访客", "晚归", "需要注意"}));
+    // Repairs per kind: the finished one took six hours.
+    const QStringList repairs = listed(report->MonthLists[0]);
+    EXPECT_TRUE(repairs.filter(QStringLiteral("水电")).value(0).contains(QStringLiteral("|1|1|6")))
+        << repairs.join(u'\n').toStdString();
+    EXPECT_TRUE(repairs.filter(QStringLiteral("网络")).value(0).contains(QStringLiteral("|1|0|")))
+        << repairs.join(u'\n').toStdString();
+    EXPECT_FALSE(listed(report->MonthLists[1]).isEmpty());
+    EXPECT_FALSE(listed(report->MonthLists[2]).isEmpty());
+    EXPECT_FALSE(listed(report->MonthLists[3]).isEmpty());
+    // The visitor still inside past the closing hour needs attention, the number masked.
+    const QString attention = listed(report->MonthLists[4]).join(u'\n');
+    EXPECT_TRUE(attention.contains(QStringLiteral("王访客"))) << attention.toStdString();
+    EXPECT_FALSE(attention.contains(wholeNumber));
+
+    // Printed: the month's page, every section; exported: a section as shown.
+    const QString text = printed(report->printout());
+    for (const QString &part :
+         {QStringLiteral("2026年12月月报"), QStringLiteral("报修"), QStringLiteral("卫生检查"),
+          QStringLiteral("晚归"), QStringLiteral("需要注意")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString();
+    EXPECT_FALSE(text.contains(wholeNumber));
+    EXPECT_FALSE(text.contains(QStringLiteral("按房间类型"))) << "the page shown, not the other";
+    const QString path = out.filePath(QStringLiteral("月报.csv"));
+    ASSERT_TRUE(ListExport::saveList(report->MonthLists[0], path, QStringLiteral("报修")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("水电")));
+
+    // A new entry shows at once.
+    const QStringList late = listed(report->MonthLists[3]);
+    ASSERT_TRUE(DBCtrl::AddLateReturn({1, at(22, 20), QString()}));
+    settle();
+    EXPECT_NE(listed(report->MonthLists[3]), late);
 }

@@ -112,6 +112,16 @@ const struct
     {"late returns, 10,000 / the student list's read, row for row",
      "BM_LateReturnListAgainstStudentList", "ratio", 1.2},
     {"the month report of a year of registers (ms)", "BM_MonthReport", "", 100},
+    // Their windows refilled with every entry, beside the student list refilled, row for row.
+    {"repairs window, 20,000 / the student list refilled, row for row",
+     "BM_RepairWindowBesideStudentList", "ratio", 1.2},
+    {"inspections window, 100,000 / the student list refilled, row for row",
+     "BM_InspectionWindowBesideStudentList", "ratio", 1.2},
+    {"visitors window, 100,000 / the student list refilled, row for row",
+     "BM_VisitWindowBesideStudentList", "ratio", 1.2},
+    {"late returns window, 10,000 / the student list refilled, row for row",
+     "BM_LateReturnWindowBesideStudentList", "ratio", 1.2},
+    {"the report's 月报 page of a year of registers (ms)", "BM_MonthReportPage", "", 100},
 };
 
 // Ratios between two benchmarks of their own.

@@ -61,29 +61,6 @@ const char *const registers[] = {
     "s.学号 = 1 + i * 17 % 32767",
 };
 
-QString yearOfRegisters()
-{
-    static const QString path = [] {
-        const QString file =
-            makeDormitory(QStringLiteral("registers-year.mdb"), {10, 200, students, 3000});
-        sqlite3 *db = nullptr;
-        bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
-                                  nullptr) == SQLITE_OK &&
-                  sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (const char *sql : registers)
-            ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-        ok = ok && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK &&
-             sqlite3_exec(db, "analyze", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) {
-            std::fprintf(stderr, "cannot fill the registers: %s\n", sqlite3_errmsg(db));
-            std::exit(1);
-        }
-        sqlite3_close_v2(db);
-        return file;
-    }();
-    return path;
-}
-
 // The milliseconds a read of every row through the data store takes, and its rows.
 struct Read
 {
@@ -212,3 +189,26 @@ BENCHMARK(BM_MonthReport)
     ->ReportAggregatesOnly(true);
 
 } // namespace
+
+QString yearOfRegisters()
+{
+    static const QString path = [] {
+        const QString file =
+            makeDormitory(QStringLiteral("registers-year.mdb"), {10, 200, students, 3000});
+        sqlite3 *db = nullptr;
+        bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
+                                  nullptr) == SQLITE_OK &&
+                  sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const char *sql : registers)
+            ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK &&
+             sqlite3_exec(db, "analyze", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            std::fprintf(stderr, "cannot fill the registers: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        sqlite3_close_v2(db);
+        return file;
+    }();
+    return path;
+}

@@ -115,15 +115,20 @@ Registers::Period FrmInspections::rankedMonth() const
     return Registers::monthOf(Clock::today());
 }
 
-void FrmInspections::refreshed(const Recordset &)
+void FrmInspections::refreshSide(bool afresh)
 {
     const Registers::Period month = rankedMonth();
     const QString building =
         CbxBuilding->currentIndex() > 0 ? CbxBuilding->currentText() : QString();
+    // Ranked again for another month or building, or when the results changed.
+    const QString key = month.from.toString(Qt::ISODate) + QLatin1Char('/') + building;
+    if (!afresh && key == m_rankedFor)
+        return;
     const Fallible<RegisterSettings::Lists> lists = RegisterSettings::read();
     const Fallible<QList<Inspections::Ranked>> ranked = Inspections::ranking(month, building);
     if (!lists || !ranked)
         return;
+    m_rankedFor = key;
     m_ranking = Inspections::rankingTable(*ranked, lists->scoring);
     FrameRanking->setTitle(
         QStringLiteral("%1年%2月各楼栋房间排名").arg(month.from.year()).arg(month.from.month()));

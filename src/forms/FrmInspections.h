@@ -30,8 +30,9 @@ protected:
     Fallible<Recordset> read(const Asked &asked) override;
     Outcome remove(qint64 id) override;
     void openSelected() override;
-    void refreshed(const Recordset &rows) override;
+    void refreshSide(bool afresh) override;
 
 private:
     TextTable m_ranking;
+    QString m_rankedFor; // the month and building of the ranking shown
 };

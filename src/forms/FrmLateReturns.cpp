@@ -73,7 +73,7 @@ Fallible<Recordset> FrmLateReturns::read(const Asked &asked)
     return rows->snapshot();
 }
 
-void FrmLateReturns::refreshed(const Recordset &)
+void FrmLateReturns::refreshSide(bool afresh)
 {
     const Registers::Period term = LateReturns::termOf(Clock::today());
     LblTermCount->clear();
@@ -86,6 +86,8 @@ void FrmLateReturns::refreshed(const Recordset &)
                                       .arg(LateReturns::termText(term))
                                       .arg(*count));
     }
+    if (!afresh)
+        return;
     const Fallible<RegisterSettings::Lists> lists = RegisterSettings::read();
     const Fallible<Rows<LateReturns::Frequent>> over = LateReturns::overLimit(term);
     if (!lists || !over)

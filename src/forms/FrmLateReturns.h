@@ -25,5 +25,5 @@ protected:
     Fallible<Recordset> read(const Asked &asked) override;
     Outcome remove(qint64 id) override;
     void openSelected() override;
-    void refreshed(const Recordset &rows) override;
+    void refreshSide(bool afresh) override;
 };

@@ -3,7 +3,9 @@
 #include "FrmVisit.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
+#include "data/base/Clock.h"
 #include "data/dormitory/RegisterOperations.h"
+#include "data/dormitory/RegisterSettings.h"
 #include "data/dormitory/Visits.h"
 
 #include <QGroupBox>
@@ -22,7 +24,7 @@ RegisterWindow::Shape shape()
     s.states = {QStringLiteral("全部"), QStringLiteral("未离开")};
     s.byStudent = true;
     s.dayLabel = QStringLiteral("来访时间从:");
-    s.watched = DBCtrl::Table::Visits;
+    s.watched = DBCtrl::Table::Visits | DBCtrl::Table::Settings;
     s.columns = Visits::columns();
     s.widths = {800, 1200, 2300, 1500, 1200, 1000, 800, 1900, 1900};
     s.searched = {0, 1, 3, 4, 6}; // 编号, 姓名, 电话, 学生, 房间
@@ -81,11 +83,23 @@ Fallible<Recordset> FrmVisits::read(const Asked &asked)
     return rows->snapshot();
 }
 
-void FrmVisits::refreshed(const Recordset &)
+void FrmVisits::refreshSide(bool afresh)
 {
+    // Afresh when the book or the office's hour changed, and when a closing hour has passed
+    // since the list was made (the window may stay open overnight).
+    if (afresh) {
+        const Fallible<RegisterSettings::Lists> lists = RegisterSettings::read();
+        if (!lists)
+            return;
+        m_closing = lists->closing;
+    }
+    const QDateTime closed = Visits::lastClosing(m_closing, Clock::now());
+    if (!afresh && closed == m_closed)
+        return;
     const Fallible<Rows<Visits::Visit>> late = Visits::pastClosing();
     if (!late)
         return;
+    m_closed = closed;
     LstAttention->rows()->setRows(late->snapshot());
     FrameAttention->setTitle(
         QStringLiteral("需要注意:闭门时间已过仍未离开的访客 %1 人").arg(late->size()));

@@ -2,6 +2,9 @@
 
 #include "RegisterWindow.h"
 
+#include <QDateTime>
+#include <QTime>
+
 class QGroupBox;
 
 // 访客登记: the visitors' book, the latest first, every identity number masked; the visitors
@@ -24,5 +27,9 @@ protected:
     Fallible<Recordset> read(const Asked &asked) override;
     Outcome remove(qint64 id) override;
     void openSelected() override;
-    void refreshed(const Recordset &rows) override;
+    void refreshSide(bool afresh) override;
+
+private:
+    QTime m_closing;    // the office's closing hour, as last read
+    QDateTime m_closed; // the closing the list of those past it was made after
 };

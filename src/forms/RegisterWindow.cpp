@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -27,12 +28,35 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 const QString allBuildings = QStringLiteral("所有楼栋");
 
 // Some thirty rows a page: a year of a register is hundreds of pages.
 constexpr int manyRows = 2000;
+
+// How a column's value reads in a list. As stored: the list's own text of the value, without a
+// call a cell. A moment: made once for each stored text while the list is painted (a local
+// time is costly to make, and a list asks for a cell's text several times a paint).
+std::function<QString(const Value &)> textOf(const Registers::Column &column)
+{
+    if (column.shown == Registers::Column::Shown::AsStored)
+        return {};
+    if (column.shown != Registers::Column::Shown::Time)
+        return [column](const Value &value) { return Registers::text(column, value); };
+    auto made = std::make_shared<QHash<QString, QString>>();
+    return [column, made](const Value &value) {
+        const QString stored = value.toString();
+        if (const auto it = made->constFind(stored); it != made->constEnd())
+            return *it;
+        if (made->size() >= 4096)
+            made->clear();
+        return *made->insert(stored, Registers::text(column, value));
+    };
+}
 
 RecordsetModel *modelOf(const QList<Registers::Column> &columns)
 {
@@ -43,8 +67,7 @@ RecordsetModel *modelOf(const QList<Registers::Column> &columns)
                       column.number || column.shown == Registers::Column::Shown::Money
                           ? Qt::AlignRight | Qt::AlignVCenter
                           : Qt::AlignHCenter | Qt::AlignVCenter,
-                      [column](const Value &value) { return Registers::text(column, value); },
-                      date});
+                      textOf(column), date});
     }
     return new RecordsetModel(shown);
 }
@@ -55,8 +78,10 @@ RegisterWindow::RegisterWindow(Shape shape, Opening opening)
     : m_shape(std::move(shape)), m_changes([this](const DBCtrl::Change &change) {
           using DBCtrl::Table;
           // The register, and the rooms and students its entries name.
-          if (change.tables & (m_shape.watched | Table::Rooms | Table::Students))
+          if (change.tables & (m_shape.watched | Table::Rooms | Table::Students)) {
+              m_afresh = true;
               UpdateList();
+          }
       }),
       m_opening(std::move(opening))
 {
@@ -306,7 +331,7 @@ void RegisterWindow::UpdateList()
         LstEntries->rows()->setRows(Recordset());
         LblCount->setText(QStringLiteral("结果记录数:0"));
         LblMessage->setText(message);
-        refreshed(Recordset());
+        refreshSide(std::exchange(m_afresh, false));
         return;
     }
     const Fallible<Recordset> found = read(asked);
@@ -317,13 +342,20 @@ void RegisterWindow::UpdateList()
     LstEntries->rows()->setRows(*found);
     // Columns no row has a value in (a building while rooms have none) stay out of sight.
     const QList<Registers::Column> shown = Registers::shownColumns(m_shape.columns, *found);
+    bool buildings = false;
     for (qsizetype c = 0; c < m_shape.columns.size(); ++c) {
         bool visible = false;
         for (const Registers::Column &column : shown)
             visible = visible || column.field == m_shape.columns.at(c).field;
-        LstEntries->setColumnHidden(int(c), !visible);
+        // Only a change lays the header out again.
+        if (LstEntries->isColumnHidden(int(c)) == visible)
+            LstEntries->setColumnHidden(int(c), !visible);
+        buildings = buildings ||
+                    (visible && m_shape.columns.at(c).shown == Registers::Column::Shown::Building);
     }
-    learnBuildings(*found);
+    // While no room has a building there is none to offer.
+    if (buildings)
+        learnBuildings(*found);
     const int count = found->recordCount();
     LblCount->setText(QStringLiteral("结果记录数:") + QString::number(count));
     LstEntries->selectFirstRow();
@@ -334,7 +366,7 @@ void RegisterWindow::UpdateList()
         }
     }
     LblMessage->setText(message);
-    refreshed(*found);
+    refreshSide(std::exchange(m_afresh, false));
 }
 
 void RegisterWindow::learnBuildings(const Recordset &rows)

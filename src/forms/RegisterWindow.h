@@ -93,8 +93,10 @@ protected:
     virtual Outcome remove(qint64 id) = 0;
     // Opens the entry selected, for a look or a correction (double-click, Enter).
     virtual void openSelected() {}
-    // Anything of the window's own beside the list, refreshed with it.
-    virtual void refreshed(const Recordset &rows) { Q_UNUSED(rows); }
+    // Anything of the window's own beside the list, after the list was filled: afresh when
+    // the window opened or the register changed, else only what depends on the filters (a
+    // list refilled for other filters leaves what needs attention as it was).
+    virtual void refreshSide(bool afresh) { Q_UNUSED(afresh); }
 
     // The row of the window's own commands, above the printing buttons.
     QHBoxLayout *commands() const { return m_commands; }
@@ -115,7 +117,8 @@ private:
 
     FindDialog *m_find;
     QHBoxLayout *m_commands;
-    Asked m_asked; // of the rows listed
+    Asked m_asked;        // of the rows listed
+    bool m_afresh = true; // the next refill follows a change of the register
     DBCtrl::Subscription m_changes;
     const Opening m_opening;
 };

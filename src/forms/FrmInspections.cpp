@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 RegisterWindow::Shape shape()
@@ -58,6 +60,7 @@ FrmInspections::FrmInspections(Opening opening) : RegisterWindow(shape(), std::m
     LstRanking->setRootIsDecorated(false);
     LstRanking->setSortingEnabled(false);
     LstRanking->setMinimumHeight(twips(1200));
+    LstRanking->header()->setStretchLastSection(false);
     LstRanking->setMaximumHeight(twips(1800));
     ListExport::attach(LstRanking, QStringLiteral("卫生检查排名"), Qt::WidgetShortcut);
     BtnPrintRanking = new QPushButton(QStringLiteral("打印排名(&K)..."), FrameRanking);
@@ -143,6 +146,10 @@ void FrmInspections::refreshSide(bool afresh)
         items.append(item);
     }
     LstRanking->addTopLevelItems(items);
+    // Without buildings, the column of buildings says nothing.
+    LstRanking->setColumnHidden(
+        0, std::all_of(ranked->begin(), ranked->end(),
+                       [](const Inspections::Ranked &r) { return r.building.isEmpty(); }));
     for (int c = 0; c < m_ranking.headers.size(); ++c)
         LstRanking->header()->resizeSection(c, twips(1100));
 }

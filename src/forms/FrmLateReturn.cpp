@@ -8,7 +8,6 @@
 #include "data/base/Clock.h"
 #include "data/dormitory/LateReturns.h"
 #include "data/dormitory/RegisterOperations.h"
-#include "data/dormitory/Students.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -82,21 +81,14 @@ void FrmLateReturn::showEvent(QShowEvent *event)
 
 void FrmLateReturn::showStudent()
 {
-    bool ok = false;
-    const int number = TxtStuNo->text().trimmed().toInt(&ok);
-    LblStudent->clear();
-    if (!ok || number < -32768 || number > 32767)
-        return;
-    const Fallible<std::optional<Students::Student>> found = Students::withNumber(qint16(number));
-    if (!found || !*found)
+    const QString student = RegisterWindow::studentText(TxtStuNo->text());
+    LblStudent->setText(student);
+    if (student.isEmpty())
         return;
     // What the clerk would want to see before entering one more.
-    const Fallible<qint64> count =
-        LateReturns::countIn(qint16(number), LateReturns::termOf(Clock::today()));
-    LblStudent->setText(QStringLiteral("%1,房间 %2,本学期已晚归 %3 次")
-                            .arg((*found)->name)
-                            .arg((*found)->roomNo)
-                            .arg(count ? *count : 0));
+    const Fallible<qint64> count = LateReturns::countIn(
+        *RegisterWindow::numberTyped(TxtStuNo->text()), LateReturns::termOf(Clock::today()));
+    LblStudent->setText(student + QStringLiteral(",本学期已晚归 %1 次").arg(count ? *count : 0));
 }
 
 void FrmLateReturn::BtnOK_Click()
@@ -107,14 +99,13 @@ void FrmLateReturn::BtnOK_Click()
             accept();
         return;
     }
-    bool ok = false;
-    const int student = TxtStuNo->text().trimmed().toInt(&ok);
-    if (!ok || student < -32768 || student > 32767) {
-        msgBox(QStringLiteral("学号必须是-32768到32767之间的整数!"));
+    const std::optional<qint16> student = RegisterWindow::numberTyped(TxtStuNo->text());
+    if (!student) {
+        msgBox(RegisterWindow::studentNoMessage);
         return;
     }
     const Fallible<qint64> added =
-        DBCtrl::AddLateReturn({qint16(student), DtpBack->dateTime(), TxtReason->text().trimmed()});
+        DBCtrl::AddLateReturn({*student, DtpBack->dateTime(), TxtReason->text().trimmed()});
     if (RegisterWindow::told(added.outcome))
         accept();
 }

@@ -77,12 +77,10 @@ void FrmLateReturns::refreshSide(bool afresh)
 {
     const Registers::Period term = LateReturns::termOf(Clock::today());
     LblTermCount->clear();
-    bool ok = false;
-    const int student = TxtStuNo->text().trimmed().toInt(&ok);
-    if (ok && student >= -32768 && student <= 32767) {
-        if (const Fallible<qint64> count = LateReturns::countIn(qint16(student), term))
+    if (const std::optional<qint16> student = numberTyped(TxtStuNo->text())) {
+        if (const Fallible<qint64> count = LateReturns::countIn(*student, term))
             LblTermCount->setText(QStringLiteral("学号 %1 本学期(%2)晚归 %3 次")
-                                      .arg(student)
+                                      .arg(*student)
                                       .arg(LateReturns::termText(term))
                                       .arg(*count));
     }
@@ -92,7 +90,7 @@ void FrmLateReturns::refreshSide(bool afresh)
     const Fallible<Rows<LateReturns::Frequent>> over = LateReturns::overLimit(term);
     if (!lists || !over)
         return;
-    LstFrequent->rows()->setRows(over->snapshot());
+    fill(LstFrequent, LateReturns::frequentColumns(), over->snapshot());
     FrameFrequent->setTitle(QStringLiteral("本学期(%1)晚归超过 %2 次的学生 %3 人")
                                 .arg(LateReturns::termText(term))
                                 .arg(lists->lateLimit)

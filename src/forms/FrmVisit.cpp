@@ -9,7 +9,6 @@
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
 #include "data/dormitory/RegisterOperations.h"
-#include "data/dormitory/Students.h"
 #include "data/dormitory/Visits.h"
 
 #include <QApplication>
@@ -122,14 +121,7 @@ void FrmVisit::showStudent()
 {
     if (m_opening.id)
         return;
-    bool ok = false;
-    const int number = TxtStuNo->text().trimmed().toInt(&ok);
-    LblStudent->clear();
-    if (!ok || number < -32768 || number > 32767)
-        return;
-    const Fallible<std::optional<Students::Student>> found = Students::withNumber(qint16(number));
-    if (found && *found)
-        LblStudent->setText(QStringLiteral("%1,房间 %2").arg((*found)->name).arg((*found)->roomNo));
+    LblStudent->setText(RegisterWindow::studentText(TxtStuNo->text()));
 }
 
 void FrmVisit::BtnOK_Click()
@@ -144,15 +136,14 @@ void FrmVisit::BtnOK_Click()
             accept();
         return;
     }
-    bool ok = false;
-    const int student = TxtStuNo->text().trimmed().toInt(&ok);
-    if (!ok || student < -32768 || student > 32767) {
-        msgBox(QStringLiteral("学号必须是-32768到32767之间的整数!"));
+    const std::optional<qint16> student = RegisterWindow::numberTyped(TxtStuNo->text());
+    if (!student) {
+        msgBox(RegisterWindow::studentNoMessage);
         return;
     }
     const Fallible<qint64> added =
         DBCtrl::VisitIn({TxtName->text().trimmed(), TxtIdNumber->text().trimmed(),
-                         TxtPhone->text().trimmed(), qint16(student), DtpIn->dateTime()});
+                         TxtPhone->text().trimmed(), *student, DtpIn->dateTime()});
     if (RegisterWindow::told(added.outcome))
         accept();
 }

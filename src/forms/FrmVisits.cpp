@@ -100,7 +100,7 @@ void FrmVisits::refreshSide(bool afresh)
     if (!late)
         return;
     m_closed = closed;
-    LstAttention->rows()->setRows(late->snapshot());
+    fill(LstAttention, Visits::columns(), late->snapshot());
     FrameAttention->setTitle(
         QStringLiteral("需要注意:闭门时间已过仍未离开的访客 %1 人").arg(late->size()));
 }

@@ -14,6 +14,7 @@
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
 #include "data/dormitory/Rooms.h"
+#include "data/dormitory/Students.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -271,6 +272,26 @@ ReportView *RegisterWindow::addSideList(QGroupBox **frame, const char *frameName
     return list;
 }
 
+bool RegisterWindow::fill(ReportView *list, const QList<Registers::Column> &columns,
+                          const Recordset &rows)
+{
+    list->rows()->setRows(rows);
+    // Columns no row has a value in (a building while rooms have none) stay out of sight.
+    const QList<Registers::Column> shown = Registers::shownColumns(columns, rows);
+    bool buildings = false;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        bool visible = false;
+        for (const Registers::Column &column : shown)
+            visible = visible || column.field == columns.at(c).field;
+        // Only a change lays the header out again.
+        if (list->isColumnHidden(int(c)) == visible)
+            list->setColumnHidden(int(c), !visible);
+        buildings =
+            buildings || (visible && columns.at(c).shown == Registers::Column::Shown::Building);
+    }
+    return buildings;
+}
+
 bool RegisterWindow::told(const Outcome &outcome)
 {
     if (!outcome && !outcome.told && !outcome.is(Outcome::Kind::Cancelled))
@@ -278,21 +299,40 @@ bool RegisterWindow::told(const Outcome &outcome)
     return bool(outcome);
 }
 
-bool RegisterWindow::readRoom(const QString &typed, RoomId *room, QString *message)
+std::optional<qint16> RegisterWindow::numberTyped(const QString &typed)
 {
     bool ok = false;
     const int number = typed.trimmed().toInt(&ok);
-    if (!ok || number < -32768 || number > 32767) {
+    if (!ok || number < -32768 || number > 32767)
+        return std::nullopt;
+    return qint16(number);
+}
+
+QString RegisterWindow::studentText(const QString &typed)
+{
+    const std::optional<qint16> number = numberTyped(typed);
+    if (!number)
+        return QString();
+    const Fallible<std::optional<Students::Student>> found = Students::withNumber(*number);
+    if (!found || !*found)
+        return QString();
+    return QStringLiteral("%1,房间 %2").arg((*found)->name).arg((*found)->roomNo);
+}
+
+bool RegisterWindow::readRoom(const QString &typed, RoomId *room, QString *message)
+{
+    const std::optional<qint16> number = numberTyped(typed);
+    if (!number) {
         *message = QStringLiteral("房间编号必须是-32768到32767之间的整数!");
         return false;
     }
-    const Fallible<RoomId> found = Rooms::numbered(qint16(number));
+    const Fallible<RoomId> found = Rooms::numbered(*number);
     if (!found) {
         *message = found.outcome.text;
         return false;
     }
     if (!*found) {
-        *message = QStringLiteral("房间%1不存在!").arg(number);
+        *message = QStringLiteral("房间%1不存在!").arg(*number);
         return false;
     }
     *room = *found;
@@ -307,13 +347,11 @@ bool RegisterWindow::readAsked(Asked *asked, QString *message) const
         !readRoom(TxtRoomNo->text(), &asked->room, message))
         return false;
     if (m_shape.byStudent && !TxtStuNo->text().trimmed().isEmpty()) {
-        bool ok = false;
-        const int number = TxtStuNo->text().trimmed().toInt(&ok);
-        if (!ok || number < -32768 || number > 32767) {
-            *message = QStringLiteral("学号必须是-32768到32767之间的整数!");
+        asked->student = numberTyped(TxtStuNo->text());
+        if (!asked->student) {
+            *message = studentNoMessage;
             return false;
         }
-        asked->student = qint16(number);
     }
     if (!Registers::readPeriod(TxtFrom->text(), TxtTo->text(), &asked->period, message))
         return false;
@@ -339,20 +377,7 @@ void RegisterWindow::UpdateList()
         return; // the data store has said why; the list stays as it was
     const Value kept = LstEntries->rows()->value(LstEntries->selectedRow(), m_shape.idField);
     m_asked = asked;
-    LstEntries->rows()->setRows(*found);
-    // Columns no row has a value in (a building while rooms have none) stay out of sight.
-    const QList<Registers::Column> shown = Registers::shownColumns(m_shape.columns, *found);
-    bool buildings = false;
-    for (qsizetype c = 0; c < m_shape.columns.size(); ++c) {
-        bool visible = false;
-        for (const Registers::Column &column : shown)
-            visible = visible || column.field == m_shape.columns.at(c).field;
-        // Only a change lays the header out again.
-        if (LstEntries->isColumnHidden(int(c)) == visible)
-            LstEntries->setColumnHidden(int(c), !visible);
-        buildings = buildings ||
-                    (visible && m_shape.columns.at(c).shown == Registers::Column::Shown::Building);
-    }
+    const bool buildings = fill(LstEntries, m_shape.columns, *found);
     // While no room has a building there is none to offer.
     if (buildings)
         learnBuildings(*found);

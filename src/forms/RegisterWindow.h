@@ -79,6 +79,17 @@ public:
     ReportView *addSideList(QGroupBox **frame, const char *frameName, const char *listName,
                             const QString &title, const QList<Registers::Column> &columns,
                             const QList<int> &widths);
+    // Fills a list of the columns with the rows, the columns no row has a value in out of
+    // sight; whether a building is shown.
+    static bool fill(ReportView *list, const QList<Registers::Column> &columns,
+                     const Recordset &rows);
+    // A 16-bit number as typed (a student's, a room's); none for anything else.
+    static std::optional<qint16> numberTyped(const QString &typed);
+    inline static const QString studentNoMessage =
+        QStringLiteral("学号必须是-32768到32767之间的整数!");
+    // The student of the number as a dialog names them beside it: 张三,房间 101; empty for
+    // none living here.
+    static QString studentText(const QString &typed);
     // A box for an outcome that is not done and was not told yet; true when it was done.
     static bool told(const Outcome &outcome);
     // Reads a room's number typed: the room, or false with the message set.

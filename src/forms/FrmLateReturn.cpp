@@ -39,6 +39,8 @@ FrmLateReturn::FrmLateReturn(Opening opening) : m_opening(std::move(opening))
     addLabelledField(grid, "LblBack", QStringLiteral("返回时间:"), DtpBack, "DtpBack", 1, 0);
     TxtReason = new QLineEdit(this);
     addLabelledField(grid, "LblReason", QStringLiteral("原因:"), TxtReason, "TxtReason", 2, 0);
+    // Across the columns beside it.
+    grid->removeWidget(TxtReason);
     grid->addWidget(TxtReason, 2, 1, 1, 2);
     QHBoxLayout *buttons =
         okCancelRow(this, QStringLiteral("确定"), QStringLiteral("取消"), &BtnOK, &BtnCancel);

@@ -57,6 +57,8 @@ FrmOfficeSettings::FrmOfficeSettings()
     TxtRepairKinds = new QLineEdit(FrameRegisters);
     addLabelledField(lists, "LblRepairKinds", QStringLiteral("报修类别:"), TxtRepairKinds,
                      "TxtRepairKinds", 0, 0);
+    // Across the columns beside it.
+    lists->removeWidget(TxtRepairKinds);
     lists->addWidget(TxtRepairKinds, 0, 1, 1, 3);
     CbxScoring = new QComboBox(FrameRegisters);
     CbxScoring->addItems({RegisterSettings::scoringText(RegisterSettings::Scoring::Score),

@@ -44,6 +44,8 @@ FrmRepair::FrmRepair(Opening opening) : m_opening(std::move(opening))
     TxtDescription = new QLineEdit(this);
     addLabelledField(grid, "LblDescription", QStringLiteral("报修内容:"), TxtDescription,
                      "TxtDescription", 2, 0);
+    // Across the columns beside it.
+    grid->removeWidget(TxtDescription);
     grid->addWidget(TxtDescription, 2, 1, 1, 3);
     DtpReported = momentBox(this, Clock::now());
     addLabelledField(grid, "LblReported", QStringLiteral("报修时间:"), DtpReported, "DtpReported",

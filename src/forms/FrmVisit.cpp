@@ -33,6 +33,9 @@ FrmVisit::FrmVisit(Opening opening) : m_opening(std::move(opening))
     addLabelledField(grid, "LblName", QStringLiteral("访客姓名:"), TxtName, "TxtName", 0, 0);
     TxtIdNumber = new QLineEdit(this);
     TxtIdNumber->setMaxLength(40);
+    // Room for an 18-character identity number.
+    TxtIdNumber->setMinimumWidth(
+        TxtIdNumber->fontMetrics().horizontalAdvance(QStringLiteral("330102199001011234")) + 16);
     addLabelledField(grid, "LblIdNumber", QStringLiteral("证件号码:"), TxtIdNumber, "TxtIdNumber",
                      1, 0);
     BtnShowId = plainButton(this, "BtnShowId", QStringLiteral("显示完整号码(&W)"));

@@ -5,6 +5,7 @@
 
 #include "support/FormTest.h"
 
+#include "common/FindDialog.h"
 #include "common/ListExport.h"
 #include "common/ReportDocument.h"
 #include "common/ReportView.h"
@@ -45,6 +46,8 @@
 #include <QTextDocument>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <tuple>
 
 namespace {
 
@@ -528,4 +531,32 @@ TEST_F(RegisterWindows, TheReportsMonthPageGivesTheRegistersFiguresPrintedAndExp
     ASSERT_TRUE(DBCtrl::AddLateReturn({1, at(22, 20), QString()}));
     settle();
     EXPECT_NE(listed(report->MonthLists[3]), late);
+}
+
+TEST_F(RegisterWindows, AListSortsByItsHeadersFindsItsEntriesAndKeepsTheSelectedOneOnAChange)
+{
+    for (const auto &[room, kind, day] :
+         {std::tuple{102, "门窗", 20}, std::tuple{201, "网络", 21}, std::tuple{101, "水电", 19}})
+        ASSERT_TRUE(
+            DBCtrl::AddRepair({roomNo(qint16(room)), std::nullopt, QString::fromUtf8(kind),
+                               QString(), QStringLiteral("张三"), std::nullopt, at(day, 9)}));
+    FrmRepairs *window = openFromMenu<FrmRepairs>(&Form1::repairs);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(cells(window->LstEntries, 2), (QStringList{"101", "102", "201"})) << "oldest first";
+    clickHeader(window->LstEntries, 3); // 报修类别, by the Chinese collation
+    EXPECT_EQ(cells(window->LstEntries, 3), (QStringList{"门窗", "水电", "网络"}));
+    window->findDialog()->textBox()->setText(QStringLiteral("网络"));
+    window->findDialog()->findNext();
+    EXPECT_EQ(window->selectedId(), 2);
+    // Another desk's change refreshes the list; the entry selected stays selected.
+    ASSERT_TRUE(DBCtrl::MoveRepair(1, Repairs::State::InHand));
+    settle();
+    EXPECT_EQ(window->selectedId(), 2);
+    EXPECT_TRUE(listed(window->LstEntries)
+                    .contains(QStringLiteral("1|102|门窗||张三|2026/12/20 09:00|处理中")));
+    // A room that is not there is said above the list, which is then empty.
+    window->TxtRoomNo->setText(QStringLiteral("999"));
+    window->BtnQuery->click();
+    EXPECT_EQ(window->LblMessage->text(), QStringLiteral("房间999不存在!"));
+    EXPECT_EQ(window->LstEntries->model()->rowCount(), 0);
 }

@@ -110,6 +110,26 @@ QString makeDormitory(const QString &name, const DormitoryShape &shape)
     fill.append(QStringLiteral("update 住宿记录 set 房间标识 = 房间编号 - 999 where 房间编号 "
                                "between 1000 and %1")
                     .arg(999 + rooms));
+    if (shape.buildings > 0) {
+        const int perBuilding = rooms / shape.buildings;
+        fill.append(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                   "where i < %1) insert into 楼栋 (楼栋标识, 楼栋名称) select i, "
+                                   "i || '号楼' from n")
+                        .arg(shape.buildings));
+        // Room i + 1 of the numbering above: building i / perBuilding, floor and place in it.
+        fill.append(
+            QStringLiteral("update 房间信息 set 楼栋标识 = 1 + (房间标识 - 1) / %1, 楼层 = 1 + "
+                           "((房间标识 - 1) % %1) / 50, 房间编号 = 100 * (1 + ((房间标识 - "
+                           "1) % %1) / 50) + 1 + (房间标识 - 1) % 50")
+                .arg(perBuilding));
+        fill.append(
+            QStringLiteral("update 学生信息 set 房间编号 = (select r.房间编号 from 房间信息 r "
+                           "where r.房间标识 = 学生信息.房间标识)"));
+    }
+    if (shape.beds)
+        fill.append(QStringLiteral("update 学生信息 set 床位 = b.n from (select 学号 as k, "
+                                   "row_number() over (partition by 房间标识 order by 学号) as n "
+                                   "from 学生信息) b where b.k = 学生信息.学号"));
     const Outcome made = createDatabase(path, fill);
     if (!made) {
         std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path), qPrintable(made.text));

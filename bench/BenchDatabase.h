@@ -28,6 +28,11 @@ struct DormitoryShape
     int firstStudentNo = 1;
     // Entries of the log of changes: students moved in, edited and moved out by five users.
     int logEntries = 0;
+    // Buildings the rooms are spread over, as many rooms in each, on floors of 50 rooms
+    // numbered 101.. in each; none: every room in no building, numbered from 1000.
+    int buildings = 0;
+    // Each student in a bed of the room, numbered in the room from 1.
+    bool beds = false;
 };
 
 // Writes the dormitory afresh to a file of that name in the benchmark's directory, beside the

@@ -82,6 +82,7 @@ const struct
     {"opening a database, 8,000 students (ms)", "BM_OpenDatabase/8000", "", 2},
     {"opening a database, 32,767 students (ms)", "BM_OpenDatabase/32767", "", 2},
     {"a move-in with its stay / one without", "BM_MoveInWithStayBesideOneWithout", "ratio", 1.15},
+    {"a move-in with its bed / one without", "BM_MoveInWithBedBesideOneWithout", "ratio", 1.1},
     {"the stays window filled with 65,536 / the student list refilled with as many",
      "BM_FillStayWindowAgainstStudentList", "ratio", 1.2},
     {"200,000 stays filtered by room (ms)", "BM_FilterStaysByRoom", "", 20},
@@ -122,6 +123,10 @@ const struct
     {"late returns window, 10,000 / the student list refilled, row for row",
      "BM_LateReturnWindowBesideStudentList", "ratio", 1.2},
     {"the report's 月报 page of a year of registers (ms)", "BM_MonthReportPage", "", 100},
+    {"room manager read, 20,000 rooms in 40 buildings / in none",
+     "BM_RoomManagerReadOf20000RoomsIn40Buildings", "ratio", 1.2},
+    {"door cards of 2,000 rooms read and written to PDF (ms)", "BM_DoorCardsOf2000RoomsToPdf", "",
+     5000},
 };
 
 // Ratios between two benchmarks of their own.

@@ -8,11 +8,14 @@
 
 #include "common/MessageBox.h"
 #include "data/accounts/AuditLog.h"
+#include "data/dormitory/Beds.h"
 #include "data/dormitory/Stays.h"
 #include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
@@ -173,35 +176,53 @@ BENCHMARK(BM_AddStuInfo1000WithoutStays)
     ->Iterations(1)
     ->Repetitions(7);
 
-// Move-ins with their stays and without, in turns on fresh copies of the file, so that the
-// disk's moods (other programs writing) fall on both alike: the iteration's time is that of
-// the move-ins with their stays; the counters give those without and the ratio of the two.
-void BM_MoveInWithStayBesideOneWithout(benchmark::State &state)
+// 200 move-ins with something they write and without it (set(false)), in turns on fresh
+// copies of the file, so that the disk's moods (other programs writing) fall on both alike:
+// the iteration's time is that of the move-ins with it; the counters give those without and
+// the ratio of the two.
+void moveInsBesideOnesWithout(benchmark::State &state, const std::function<void(bool)> &set)
 {
     double with = 0, without = 0;
     int round = 0;
     for (auto _ : state) {
         double took[2] = {0, 0};
         for (int turn = 0; turn < 2; ++turn) {
-            const bool stays = (turn + round) % 2 == 0;
+            const bool on = (turn + round) % 2 == 0;
             useCopyOf(roomsOnlyPath());
             DBCtrl::ExecuteSQL(QStringLiteral("select count(*) from 房间类型"));
-            Stays::setKept(stays);
+            set(on);
             QElapsedTimer timer;
             timer.start();
             moveIn(state, 200);
-            took[stays ? 0 : 1] = double(timer.nsecsElapsed()) / 1e6;
+            took[on ? 0 : 1] = double(timer.nsecsElapsed()) / 1e6;
         }
         ++round;
         with += took[0];
         without += took[1];
         state.SetIterationTime(took[0] / 1000.0);
     }
-    Stays::setKept(true);
-    state.counters["without_ms"] = without / round;
+    set(true);
+    state.counters["floor_ms"] = without / round;
     state.counters["ratio"] = with / without;
 }
+
+// Each with the student's stay opened.
+void BM_MoveInWithStayBesideOneWithout(benchmark::State &state)
+{
+    moveInsBesideOnesWithout(state, [](bool on) { Stays::setKept(on); });
+}
 BENCHMARK(BM_MoveInWithStayBesideOneWithout)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// Each given the lowest free bed of the room, beside move-ins that give none, as before rooms
+// had beds.
+void BM_MoveInWithBedBesideOneWithout(benchmark::State &state)
+{
+    moveInsBesideOnesWithout(state, [](bool on) { Beds::setGiven(on); });
+}
+BENCHMARK(BM_MoveInWithBedBesideOneWithout)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

@@ -46,7 +46,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-droid-fallback
 # Debian's packages carry no notes of the compiler that built them (.comment): the binaries
 # are built without them, and the package holds what the build made.
 foreach(program tarnwick tarnwick-db tarnwick-postgresql tarnwick-reports tarnwick-export
-    tarnwick-sheets tarnwick-access)
+    tarnwick-sheets tarnwick-access tarnwick-cards)
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>
     VERBATIM)

@@ -1,7 +1,9 @@
 #include "support/EngineTest.h"
+#include "support/FullDisk.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 
+#include "data/dormitory/RecordOperations.h"
 #include "data/files/DatabaseFile.h"
 #include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"
@@ -188,4 +190,34 @@ TEST(DBCtrl, TheProgramsDirectoryMayHoldAnyCharacter)
         CloseConn();
     }
     setProgramDirectory(QString());
+}
+
+// The disk the file is on full: the box says so in the program's words, with SQLite's reason
+// behind its details (and on the tool's second line), not the statement; nothing is written.
+TEST(DBCtrl, AFullDiskIsToldInItsOwnWordsAndWritesNothing)
+{
+    TestDatabase db(standardSeed());
+    const QString before = db.studentsStaysAndLog();
+    const QString full =
+        QStringLiteral("磁盘已满,没有保存这次的修改!\r\n请腾出数据库文件所在磁盘的空间后再试。");
+    NoticeRecorder notices;
+    {
+        FullDisk disk;
+        const Outcome added = AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"),
+                                         roomNo(101), 18, {}, {}, QStringLiteral("2026/9/1"));
+        EXPECT_EQ(added.kind, Outcome::Kind::Failed);
+        EXPECT_TRUE(added.told);
+        EXPECT_EQ(added.message(), full + QStringLiteral("\ndatabase or disk is full"));
+        ASSERT_EQ(notices.notices.size(), 1);
+        EXPECT_EQ(notices.notices[0].text, full);
+        EXPECT_EQ(notices.notices[0].details, QStringLiteral("database or disk is full"));
+        EXPECT_EQ(notices.notices[0].outcome.error.kind, EngineError::Kind::DiskFull);
+    }
+    EXPECT_EQ(db.studentsStaysAndLog(), before);
+    notices.clear();
+    EXPECT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 18, {}, {},
+                           QStringLiteral("2026/9/1")))
+        << "with room on the disk again";
+    EXPECT_TRUE(notices.notices.isEmpty());
+    CloseConn();
 }

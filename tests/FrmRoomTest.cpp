@@ -165,8 +165,10 @@ TEST_F(Rooms, ADatabaseHeldElsewhereMakesADeleteWaitOnceThenSaySo)
     const qint64 waited = timer.elapsed();
     EXPECT_GE(waited, 4500);
     EXPECT_LT(waited, 7500) << "one time-out for the whole click";
-    const QString failed = QStringLiteral("查询数据库失败,请检查SQL语句是否正确!");
-    EXPECT_EQ(boxes.texts().mid(1), QStringList(3, failed));
+    const QString held = QStringLiteral("数据库文件正被另一个程序使用,请稍后再试!");
+    EXPECT_EQ(boxes.texts().mid(1), QStringList(3, held));
+    ASSERT_GE(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[1].details, QStringLiteral("database is locked"));
     holder.kill();
     holder.waitForFinished();
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息")), QStringLiteral("5"));

@@ -62,7 +62,7 @@ QAction *menuItem(QAbstractItemView *view, const char *name)
 class StayWindow : public FormTest
 {
 protected:
-    StayWindow() : FormTest(historySeed()) {}
+    explicit StayWindow(const QStringList &seed = historySeed()) : FormTest(seed) {}
 
     FrmStays *open()
     {
@@ -191,6 +191,37 @@ TEST_F(StayWindow, BadInputIsSaidAboveAnEmptyListWithoutABox)
     EXPECT_TRUE(listed(window->LstStays).isEmpty());
 }
 
+class StayWindowInBuildings : public StayWindow
+{
+protected:
+    StayWindowInBuildings() : StayWindow(bedHistorySeed()) {}
+};
+
+TEST_F(StayWindowInBuildings, TheBuildingAndTheBedShowBesideTheRoom)
+{
+    open();
+    QStringList headers;
+    for (int c = 0; c < window->LstStays->model()->columnCount(); ++c) {
+        if (!window->LstStays->isColumnHidden(c))
+            headers.append(window->LstStays->model()->headerData(c, Qt::Horizontal).toString());
+    }
+    EXPECT_EQ(headers, (QStringList{"学号", "姓名", "性别", "班级", "电话", "楼栋", "房间", "床位",
+                                    "房间类型", "入住日期", "迁出日期", "结束方式", "入住登记人",
+                                    "迁出登记人"}));
+    EXPECT_EQ(listed(window->LstStays),
+              (QStringList{"9|钱七|男|||未分楼栋|101||四人间|2020/9/1|2021/6/30|迁出|甲|甲",
+                           "1|张三|男|||1号楼|102|2|四人间|2024/9/1|2025/3/1|调换房间|甲|乙",
+                           "3|王芳|女|||2号楼|101|1|四人间|2024/9/2|||甲|",
+                           "4|赵六|男|||未分楼栋|301|1|单人间|2024/9/2|||乙|",
+                           "1|张三|男|||1号楼|101|1|四人间|2025/3/1|||乙|",
+                           "2|李四|男|||1号楼|101|3|四人间|2024/9/1|||甲|"}));
+    // Found by its building as by its room.
+    window->findDialog()->textBox()->setText(QStringLiteral("2号楼"));
+    window->findDialog()->findNext();
+    EXPECT_EQ(window->LstStays->selectedRow(), 2);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+}
+
 TEST_F(StayWindow, ChangesShowAtOnceTheSelectedStayKept)
 {
     open();
@@ -204,8 +235,9 @@ TEST_F(StayWindow, ChangesShowAtOnceTheSelectedStayKept)
     const QStringList rows = listed(window->LstStays);
     ASSERT_EQ(rows.size(), 7);
     EXPECT_EQ(rows.at(3),
-              QStringLiteral("3|王芳|女|||301|单人间|2025/11/1|%1|调换房间|甲|值班员").arg(today));
-    EXPECT_EQ(rows.at(6), QStringLiteral("3|王芳|女|||102|四人间|%1|||值班员|").arg(today));
+              QStringLiteral("3|王芳|女|||301||单人间|2025/11/1|%1|调换房间|甲|值班员").arg(today));
+    // The new stay has the bed the move gave; the column shows once a stay has one.
+    EXPECT_EQ(rows.at(6), QStringLiteral("3|王芳|女|||102|1|四人间|%1|||值班员|").arg(today));
     EXPECT_EQ(window->LstStays->selectedRow(), 3);
 }
 
@@ -267,8 +299,9 @@ TEST_F(StayWindow, WithNothingSelectedTheItemSaysSo)
 TEST_F(StayWindow, SortsFindsAndExportsWhatItShows)
 {
     open();
-    clickHeader(window->LstStays, 7); // 入住日期: the unknown start first, then by the date
-    EXPECT_EQ(cells(window->LstStays, 7),
+    // 入住日期 (after the hidden 楼栋 and 床位): the unknown start first, then by the date
+    clickHeader(window->LstStays, 9);
+    EXPECT_EQ(cells(window->LstStays, 9),
               (QStringList{"不详", "2020/9/1", "2021/1/31", "2024/2/1", "2025/11/1", "2026/2/1"}));
     window->findDialog()->textBox()->setText(QStringLiteral("王芳"));
     window->findDialog()->findNext();

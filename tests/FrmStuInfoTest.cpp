@@ -1,5 +1,6 @@
 #include "data/dormitory/RecordOperations.h"
 #include "support/FormTest.h"
+#include "support/FullDisk.h"
 
 #include "common/ReportView.h"
 #include "data/base/Clock.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -155,25 +158,40 @@ TEST_F(StudentEditor, ATakenNumberIsShownAsTypedAndTheInputStays)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息")), QStringLiteral("3"));
 }
 
-// What another program on the same file did while the dialog was open: each save says only
-// what is true, and writes nothing.
+// What another program on the same file did while the dialog was open, or the disk it is on:
+// each save says only what is true, the engine's reason behind the details, and writes
+// nothing.
 TEST_F(StudentEditor, AMoveInTellsAGoneRoomAndAFailureApartFromATakenNumber)
 {
     const struct
     {
         const char *label;
         QString behindItsBack;
+        bool diskFull;
         QStringList boxes;
+        QString details;
         QStringList roomsAfter;
     } cases[] = {
         {"the write refused",
          QStringLiteral("create trigger full before insert on 学生信息 begin select "
                         "raise(fail, 'database or disk is full'); end"),
+         false,
          {DBCtrl::statementFailedText},
+         QStringLiteral(
+             "database or disk is full [insert into 学生信息 (学号, 姓名, 性别, 房间编号, "
+             "房间标识, 床位, 年龄, 日期) values (9, ?, ?, 102, ?, ?, 0, ?)]"),
+         {"101", "102"}},
+        {"the disk full",
+         QStringLiteral("drop trigger full"),
+         true,
+         {"磁盘已满,没有保存这次的修改!\r\n请腾出数据库文件所在磁盘的空间后再试。"},
+         QStringLiteral("database or disk is full"),
          {"101", "102"}},
         {"the room deleted",
          QStringLiteral("delete from 房间信息 where 房间编号 = 102"),
+         false,
          {"房间[102]已不存在,请重新选择房间!"},
+         QString(),
          {"101"}},
     };
     for (const auto &c : cases) {
@@ -183,11 +201,16 @@ TEST_F(StudentEditor, AMoveInTellsAGoneRoomAndAFailureApartFromATakenNumber)
             fill(editor, QStringLiteral("9"), QStringLiteral("周九"));
             choose(editor->CbxRoom, QStringLiteral("102"));
             db.exec(c.behindItsBack);
+            std::optional<FullDisk> full;
+            if (c.diskFull)
+                full.emplace();
             save(editor);
+            full.reset();
             rooms = entries(editor->CbxRoom);
             EXPECT_TRUE(editor->isVisible()) << c.label;
         });
         EXPECT_EQ(boxes.texts(), c.boxes) << c.label;
+        EXPECT_EQ(boxes.boxes.value(0).details, c.details) << c.label;
         EXPECT_EQ(rooms, c.roomsAfter) << c.label;
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 = 9")),
                   QStringLiteral("0"))

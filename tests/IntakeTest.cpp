@@ -500,10 +500,7 @@ TEST_P(IntakeWriting, TheBatchComesInWholeWithItsRegistrarNumbersAfterABackup)
 TEST_P(IntakeWriting, ABatchWithATakenNumberOrAGoneRoomWritesNone)
 {
     TestDatabase db(standardSeed());
-    const QString everything = QStringLiteral(
-        "select (select count(*) from 学生信息) || ',' || (select count(*) from 住宿记录) || ',' "
-        "|| (select count(*) from 操作记录)");
-    const QString before = db.scalar(everything);
+    const QString before = db.studentsStaysAndLog();
     const auto newStudent = [](qint16 number, qint16 room) {
         return DBCtrl::NewStudent{
             number,    QStringLiteral("新生"),    QStringLiteral("男"), roomNo(room), 18, QString(),
@@ -520,7 +517,7 @@ TEST_P(IntakeWriting, ABatchWithATakenNumberOrAGoneRoomWritesNone)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(DBCtrl::AddStudents(c.batch).kind, c.kind) << c.label;
-        EXPECT_EQ(db.scalar(everything), before) << c.label;
+        EXPECT_EQ(db.studentsStaysAndLog(), before) << c.label;
     }
     ASSERT_TRUE(DBCtrl::AddStudents({newStudent(10, 101), newStudent(11, 102)}));
     EXPECT_EQ(db.rows(QStringLiteral("select 学号, 房间编号, 电话 is null, 日期 from 学生信息 "
@@ -603,4 +600,123 @@ TEST(IntakeSheet, ASheetOfMoreStudentsThanOneBatchTakesIsRefusedAtOnce)
         EXPECT_TRUE(sheet.outcome.text.contains(QStringLiteral("一次最多导入 10000 名学生")))
             << sheet.outcome.text.toStdString();
     }
+}
+
+TEST(RoomAllocation, BuildingByBuildingFloorsFromTheLowestEachClassOnOneFloorWhereBedsAllow)
+{
+    using RoomAllocation::Room;
+    using RoomAllocation::Student;
+    const QString m = QStringLiteral("男");
+    const BuildingId first(1), second(2);
+    // 1号楼: floor 1 with 2 + 2 beds, floor 2 with 4 + 4; 2号楼 floor 1 with 4; a room of no
+    // building, 901 (floor 9), comes before them all.
+    const QList<Room> rooms = {
+        {201, 1, m, true, 4, first, 2},  {101, 1, m, true, 2, first, 1},
+        {102, 1, m, true, 2, first, 1},  {202, 1, m, true, 4, first, 2},
+        {101, 1, m, true, 4, second, 1}, {901, 1, m, true, 1, BuildingId(), 9},
+    };
+    const auto names = [&](const QList<std::optional<int>> &placed) {
+        QStringList texts;
+        for (const std::optional<int> room : placed)
+            texts.append(room ? QStringLiteral("%1/%2")
+                                    .arg(rooms[*room].building.value())
+                                    .arg(rooms[*room].number)
+                              : QStringLiteral("-"));
+        return texts.join(QLatin1Char(' '));
+    };
+    const auto ofClass = [&](const QString &group, int count) {
+        return QList<Student>(count, Student{m, group});
+    };
+    const struct
+    {
+        const char *what;
+        QList<Student> students;
+        QString expected;
+    } cases[] = {
+        {"one student: the room of no building first", ofClass(QStringLiteral("一班"), 1),
+         QStringLiteral("0/901")},
+        {"a class of five on the first floor that takes it whole, over two rooms",
+         ofClass(QStringLiteral("一班"), 5), QStringLiteral("1/201 1/201 1/201 1/201 1/202")},
+        {"a class of three: floor 1 of 1号楼 takes it whole", ofClass(QStringLiteral("二班"), 3),
+         QStringLiteral("1/101 1/101 1/102")},
+        {"a class no floor takes: from the lowest rooms on", ofClass(QStringLiteral("三班"), 10),
+         QStringLiteral("0/901 1/101 1/101 1/102 1/102 1/201 1/201 1/201 1/201 1/202")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(names(RoomAllocation::place(rooms, c.students)), c.expected);
+    }
+}
+
+TEST(IntakePlan, RoomsAreNamedByBuildingAndNumberAndTheIntakeKeepsToTheBuildingsChosen)
+{
+    TestDatabase db(buildingsSeed());
+    const QList<RawRow> rows = {
+        student(2, QStringLiteral("20"), QStringLiteral("甲"), QStringLiteral("男"),
+                QStringLiteral("1号楼 102")),
+        student(3, QStringLiteral("21"), QStringLiteral("乙"), QStringLiteral("男"),
+                QStringLiteral("学苑楼101室")),
+        student(4, QStringLiteral("22"), QStringLiteral("丙"), QStringLiteral("男"),
+                QStringLiteral("101")),
+        student(5, QStringLiteral("23"), QStringLiteral("丁"), QStringLiteral("男"),
+                QStringLiteral("9号楼 101")),
+        student(6, QStringLiteral("24"), QStringLiteral("戊"), QStringLiteral("男"),
+                QStringLiteral("1号楼 999")),
+        student(7, QStringLiteral("25"), QStringLiteral("己"), QStringLiteral("女"),
+                QStringLiteral("2号楼 101")),
+    };
+    const auto outcome = [](const Plan &plan) {
+        QStringList texts;
+        for (const Entry &e : plan.entries)
+            texts.append(e.problems.isEmpty() ? e.roomName : e.problems.join(QLatin1Char(';')));
+        return texts;
+    };
+    EXPECT_EQ(outcome(planOf(rows)),
+              (QStringList{"1号楼 102", "学苑楼 101",
+                           "房间[101]在几个楼栋中都有(1号楼 101、2号楼 101、学苑楼 101),请写明楼栋,"
+                           "例如“1号楼 101”",
+                           "没有楼栋[9号楼]", "房间[1号楼 999]不存在", "2号楼 101"}));
+    // Into 学苑楼 only: its own 101 is the one meant.
+    Options options;
+    options.buildings = {BuildingId(3)};
+    const Plan chosen = planOf(rows.mid(0, 3), options);
+    EXPECT_EQ(outcome(chosen),
+              (QStringList{"房间[1号楼 102]不在所选的楼栋中", "学苑楼 101", "学苑楼 101"}));
+
+    // Written: each into the lowest free bed, those before counted.
+    const Options none;
+    const Plan plan = planOf({rows[0], rows[1], rows[5]}, none);
+    ASSERT_TRUE(plan.writable());
+    const Fallible<Dormitory> dormitory = readDormitory();
+    EXPECT_EQ(plan.rooms(*dormitory),
+              (QList<QPair<QString, int>>{{"1号楼 102", 1}, {"2号楼 101", 1}, {"学苑楼 101", 1}}));
+    Options writing;
+    writing.today = today;
+    ASSERT_TRUE(write({rows[0], rows[1], rows[5]}, writing, plan));
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号, 房间标识, 床位 from 学生信息 where 学号 >= 20 "
+                                     "order by 学号")),
+              (QStringList{"20|2|1", "21|6|1", "25|4|2"}));
+}
+
+TEST(IntakePlan, AnAllocationIntoOneBuildingFillsItsFloorsFromTheLowest)
+{
+    TestDatabase db(buildingsSeed());
+    QList<RawRow> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.append(student(2 + i, QString::number(30 + i), QStringLiteral("新%1").arg(i),
+                            QStringLiteral("男"), QString(), QStringLiteral("一班")));
+    Options options;
+    options.allocate = true;
+    options.buildings = {BuildingId(1)};
+    const Plan plan = planOf(rows, options);
+    QStringList rooms;
+    for (const Entry &e : plan.entries)
+        rooms.append(e.roomName);
+    // 1号楼's first floor has two beds left in 101 and four in 102: the class of five on it.
+    EXPECT_EQ(rooms,
+              (QStringList{"1号楼 101", "1号楼 101", "1号楼 102", "1号楼 102", "1号楼 102"}));
+    // None left in 2号楼 for men: the rows say where they looked.
+    options.buildings = {BuildingId(2)};
+    EXPECT_EQ(planOf(rows.mid(0, 1), options).entries.first().problems,
+              QStringList{QStringLiteral("没有可分配的空床位(男生宿舍,任何类型,2号楼)")});
 }

@@ -164,7 +164,8 @@ TEST(RecordOperationsOnAFile, AFileReplacedUnderTheProgramFailsOnceThenTheNewOne
     const Outcome lost = AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101),
                                     18, {}, {}, QStringLiteral("2026/1/1"));
     EXPECT_EQ(lost.kind, Outcome::Kind::Failed) << "never told as a number taken";
-    EXPECT_EQ(notices.texts(), QStringList{statementFailedText});
+    EXPECT_EQ(notices.texts(),
+              QStringList{QStringLiteral("数据库文件刚被换成了另一个(比如恢复了备份),请重试!")});
     EXPECT_TRUE(AddStuInfo(9, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 18, {}, {},
                            QStringLiteral("2026/1/1")));
     EXPECT_EQ(db.scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 9")),

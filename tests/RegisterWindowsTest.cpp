@@ -12,6 +12,7 @@
 #include "data/base/Clock.h"
 #include "data/base/Money.h"
 #include "data/base/Session.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RegisterOperations.h"
 #include "data/dormitory/RegisterSettings.h"
@@ -357,7 +358,7 @@ TEST_F(RegisterWindows, ARoundIsEnteredRoomByRoomWithTheKeyboardAloneAndRanked)
             QTest::keyClick(dialog->TxtInspector, Qt::Key_Return);
             ASSERT_TRUE(dialog->round());
             // By floor: 101, 102, 201, 301.
-            EXPECT_EQ(cells(dialog->LstRooms, 0), (QStringList{"101", "102", "201", "301"}));
+            EXPECT_EQ(cells(dialog->LstRooms, 1), (QStringList{"101", "102", "201", "301"}));
             for (const char *score : {"90", "55", "75"}) {
                 QTest::keyClicks(dialog->TxtResult, QLatin1String(score));
                 QTest::keyClick(dialog->TxtResult, Qt::Key_Return);
@@ -557,6 +558,38 @@ TEST_F(RegisterWindows, AListSortsByItsHeadersFindsItsEntriesAndKeepsTheSelected
     // A room that is not there is said above the list, which is then empty.
     window->TxtRoomNo->setText(QStringLiteral("999"));
     window->BtnQuery->click();
-    EXPECT_EQ(window->LblMessage->text(), QStringLiteral("房间999不存在!"));
+    EXPECT_EQ(window->LblMessage->text(), QStringLiteral("房间[999]不存在!"));
     EXPECT_EQ(window->LstEntries->model()->rowCount(), 0);
+}
+
+TEST_F(RegisterWindows, RoomsInBuildingsAreNamedAndFilteredByTheirBuilding)
+{
+    ASSERT_TRUE(DBCtrl::AddBuilding(QStringLiteral("3号楼"), QString(), QString()));
+    const BuildingId third = (*Buildings::named(QStringLiteral("3号楼")))->id;
+    // Room 101 again, in the building.
+    ASSERT_TRUE(DBCtrl::AddRoomInfo(101, 1, QStringLiteral("男"), true, {third, 1}));
+    FrmRepairs *window = openFromMenu<FrmRepairs>(&Form1::repairs);
+    ASSERT_NE(window, nullptr);
+    inDialog<FrmRepair>([&] { window->BtnAdd->click(); },
+                        [&](FrmRepair *dialog) {
+                            dialog->TxtRoomNo->setText(QStringLiteral("3号楼 101"));
+                            dialog->TxtReporter->setText(QStringLiteral("张三"));
+                            dialog->DtpReported->setDateTime(at(21, 8));
+                            dialog->BtnOK->click();
+                        });
+    ASSERT_TRUE(DBCtrl::AddRepair({roomNo(102), std::nullopt, QStringLiteral("门窗"), QString(),
+                                   QStringLiteral("李四"), std::nullopt, at(21, 9)}));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+    EXPECT_EQ(listed(window->LstEntries),
+              (QStringList{"1|3号楼|101|水电||张三|2026/12/21 08:00|待处理",
+                           "2|未分楼栋|102|门窗||李四|2026/12/21 09:00|待处理"}));
+    EXPECT_EQ(entries(window->CbxBuilding), (QStringList{"所有楼栋", "3号楼"}));
+    choose(window->CbxBuilding, QStringLiteral("3号楼"));
+    EXPECT_EQ(cells(window->LstEntries, 0), QStringList{"1"});
+    // Typed with its building, a number another room has too names the one.
+    choose(window->CbxBuilding, QStringLiteral("所有楼栋"));
+    window->TxtRoomNo->setText(QStringLiteral("3号楼 101"));
+    window->BtnQuery->click();
+    EXPECT_EQ(cells(window->LstEntries, 0), QStringList{"1"});
+    EXPECT_TRUE(printed(window->printout()).contains(QStringLiteral("楼栋")));
 }

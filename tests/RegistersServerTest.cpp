@@ -170,7 +170,7 @@ TEST_F(RegistersOnAServer, AnUpgradeGivesTheDesksOfAnExistingServerTheRegisters)
     RightsServer server;
     ASSERT_TRUE(server.ready());
     // As the version before left it: without the registers, their code or their grants.
-    server.db().backTo(Schema::roomIdentityVersion);
+    server.db().backTo(Schema::registersVersion - 1);
     for (const QString &sql : ServerCode::grantStatements(server.role())) {
         if (!sql.contains(QStringLiteral("报修")) && !sql.contains(QStringLiteral("访客登记")) &&
             !sql.contains(QStringLiteral("visitor")))

@@ -28,24 +28,6 @@ constexpr int before = Schema::registrarNumberVersion; // the last release's ver
 static_assert(Schema::serverRightsVersion == before + 1);
 static_assert(Schema::roomIdentityVersion == before + 2);
 
-// Every value of the tables of a version, each as an SQL literal (the same text: the same
-// bytes), every row in an order of its own values.
-QStringList dumpAt(const QString &file, int version)
-{
-    QStringList dump;
-    for (const Schema::Table &table : Schema::tablesAt(version)) {
-        QStringList values;
-        for (const QString &column : table.columnNames())
-            values.append(QStringLiteral("quote(%1)").arg(quoteIdentifier(column)));
-        const QString all = values.join(QStringLiteral(", "));
-        dump.append(table.name);
-        dump += fileRows(
-            file,
-            QStringLiteral("select %1 from %2 order by %1").arg(all, quoteIdentifier(table.name)));
-    }
-    return dump;
-}
-
 // What refers to a room by its identity that does not name the room of its number.
 const QString misLinked = QStringLiteral(
     "select (select count(*) from 学生信息 s where s.房间标识 is null or not exists (select 1 from "

@@ -86,11 +86,12 @@ TEST(Schema, TheProgramOpensExactlyWhatCheckAccepts)
              "CHECK(typeof(年龄) = 'integer' AND 年龄 BETWEEN -32768 AND 32767) /* , "
              "年龄 INTEGER NOT NULL CHECK (typeof(年龄) = 'integer' AND 年龄 BETWEEN "
              "-32768 AND 32767) */, 电话 TEXT, 班级 TEXT, 日期 TEXT NOT NULL, 房间标识 INTEGER "
-             "CHECK (typeof(房间标识) IN ('integer', 'null'))); "
+             "CHECK (typeof(房间标识) IN ('integer', 'null')), 床位 INTEGER CHECK (床位 IS NULL "
+             "OR (typeof(床位) = 'integer' AND 床位 BETWEEN -32768 AND 32767))); "
              "pragma ignore_check_constraints = 1; insert into s2 select * from 学生信息; "
              "update s2 set 年龄 = 'abc' where 学号 = 3; drop table 学生信息; alter "
              "table s2 rename to 学生信息; create index 学生信息_房间编号 on 学生信息 "
-             "(房间编号)"),
+             "(房间编号); create unique index 学生信息_房间标识_床位 on 学生信息 (房间标识, 床位)"),
          false, QStringLiteral("学生信息.年龄 不是 16 位整数 (学号 3)"), 1},
         {"an extra table", QStringLiteral("create table notes (x)"), true,
          QStringLiteral("多出表 notes"), 0},

@@ -3,6 +3,7 @@
 // writes; the wait after wrong passwords; and what the program and the tool do on such a
 // server.
 
+#include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/RightsServer.h"
 #include "support/TestDatabase.h"
@@ -65,15 +66,8 @@ QString scalarOn(Engine &db, const QString &sql)
     return rows.recordCount() ? rows.field(0).toString() : QString();
 }
 
-class ServerRights : public testing::Test
+class ServerRights : public OnTheTestServer
 {
-protected:
-    void SetUp() override
-    {
-        QString why;
-        if (testServer(&why).isEmpty())
-            GTEST_SKIP() << why.toStdString();
-    }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // way its database came to be, check reads on a server what it reads on a file, and an
 // existing server database takes the server's rights in one transaction.
 
+#include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
@@ -28,15 +29,14 @@ using namespace DBCtrl;
 
 namespace {
 
-class ServerRules : public testing::Test
+class ServerRules : public OnTheTestServer
 {
 protected:
     void SetUp() override
     {
-        QString why;
-        if (testServer(&why).isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        TestDatabase::useEngine(TestEngine::Postgres);
+        OnTheTestServer::SetUp();
+        if (!IsSkipped())
+            TestDatabase::useEngine(TestEngine::Postgres);
     }
     void TearDown() override { TestDatabase::useEngine(TestEngine::Sqlite); }
 };
@@ -47,17 +47,6 @@ const QString notValidated =
 const QString references = QStringLiteral(
     "select count(*) from pg_constraint where connamespace = current_schema()::regnamespace and "
     "contype = 'f'");
-
-// The references the schema declares, each of which a server keeps.
-int declaredReferences()
-{
-    int declared = 0;
-    for (const Schema::Table &table : Schema::tables()) {
-        for (const Schema::Column &column : table.columns)
-            declared += column.references.isEmpty() ? 0 : 1;
-    }
-    return declared;
-}
 
 // A statement run as the owner would run it in psql; false with the server's reason.
 bool owner(const TestDatabase &db, const QString &sql, EngineError *error)
@@ -148,7 +137,8 @@ TEST_F(ServerRules, TheStaysDatesKeepTheFilesFormAndCheckReadsThoseWrittenBefore
 TEST_F(ServerRules, ReferencesAndChecksAreValidatedInANewDatabaseACopyAndARestoredDump)
 {
     TestDatabase made(standardSeed());
-    EXPECT_EQ(made.scalar(references), QString::number(declaredReferences()));
+    EXPECT_EQ(made.scalar(references),
+              QString::number(Schema::referenceStatements(Engine::Dialect::Postgres).size()));
     EXPECT_EQ(made.scalar(notValidated), QStringLiteral("0"));
 
     // A file copied onto the server, and one whose room is of no type (a student lives in a

@@ -2,6 +2,7 @@
 // by another desk, and a server that cannot be reached.
 
 #include "data/dormitory/RecordOperations.h"
+#include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace DBCtrl;
 
 namespace {
@@ -33,6 +36,27 @@ bool serverScript(const QString &command, const QString &directory)
     script.start(QStringLiteral("bash"), {QStringLiteral(TEST_SERVER_SCRIPT), command, directory});
     return script.waitForFinished(120000) && script.exitCode() == 0;
 }
+
+// A database of its own on the test server, and another desk's connection to it.
+class AnotherDesk : public OnTheTestServer
+{
+protected:
+    void SetUp() override
+    {
+        OnTheTestServer::SetUp();
+        if (IsSkipped())
+            return;
+        TestDatabase::useEngine(TestEngine::Postgres);
+        db.emplace(standardSeed());
+        TestDatabase::useEngine(TestEngine::Sqlite);
+        other = DatabaseLocation::open(db->path(), &error);
+        ASSERT_TRUE(other) << error.message().toStdString();
+    }
+
+    std::optional<TestDatabase> db;
+    std::shared_ptr<Engine> other;
+    EngineError error;
+};
 
 } // namespace
 
@@ -60,7 +84,8 @@ TEST(Server, ARestartFailsTheNextStatementWithItsBoxAndTheOneAfterConnectsAfresh
     ASSERT_TRUE(serverScript(QStringLiteral("restart"), directory));
     EXPECT_FALSE(ExecuteSQL(typesQuery));
     ASSERT_EQ(notices.notices.size(), 1);
-    EXPECT_EQ(notices.notices[0].text, statementFailedText);
+    EXPECT_EQ(notices.notices[0].text, QStringLiteral("与数据库服务器[%1]的连接断开了,请重试!")
+                                           .arg(DatabaseLocation::displayed(location)));
     EXPECT_FALSE(notices.notices[0].details.isEmpty());
     notices.clear();
     EXPECT_TRUE(ExecuteSQL(typesQuery));
@@ -72,23 +97,14 @@ TEST(Server, ARestartFailsTheNextStatementWithItsBoxAndTheOneAfterConnectsAfresh
     serverScript(QStringLiteral("stop"), directory);
 }
 
-TEST(Server, ALockHeldByAnotherDeskMakesAnActionWaitOnceThenFail)
+TEST_F(AnotherDesk, ALockHeldByAnotherDeskMakesAnActionWaitOnceThenFail)
 {
-    QString why;
-    if (testServer(&why).isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    TestDatabase::useEngine(TestEngine::Postgres);
-    TestDatabase db(standardSeed());
-    TestDatabase::useEngine(TestEngine::Sqlite);
     NoticeRecorder notices;
     ASSERT_TRUE(ExecuteSQL(typesQuery));
 
-    EngineError failure;
-    std::shared_ptr<Engine> other = DatabaseLocation::open(db.path(), &failure);
-    ASSERT_TRUE(other) << failure.message().toStdString();
-    ASSERT_TRUE(other->execute(QStringLiteral("begin"), {}, nullptr, &failure));
+    ASSERT_TRUE(other->execute(QStringLiteral("begin"), {}, nullptr, &error));
     ASSERT_TRUE(other->execute(QStringLiteral("lock table 学生信息 in access exclusive mode"), {},
-                               nullptr, &failure));
+                               nullptr, &error));
     LockWait::beginAction();
     QElapsedTimer timer;
     timer.start();
@@ -97,13 +113,49 @@ TEST(Server, ALockHeldByAnotherDeskMakesAnActionWaitOnceThenFail)
     const qint64 waited = timer.elapsed();
     EXPECT_GE(waited, 4500);
     EXPECT_LT(waited, 7500) << "one time-out for the action";
-    EXPECT_EQ(notices.texts(), QStringList(2, statementFailedText));
+    EXPECT_EQ(notices.texts(),
+              QStringList(2, QStringLiteral("数据库正被另一个办公桌或程序占用,请稍后再试!")));
+    EXPECT_TRUE(notices.notices.value(0).details.contains(QStringLiteral("lock timeout")))
+        << notices.notices.value(0).details.toStdString();
 
-    other->execute(QStringLiteral("rollback"), {}, nullptr, &failure);
+    other->execute(QStringLiteral("rollback"), {}, nullptr, &error);
     LockWait::beginAction();
     notices.clear();
     EXPECT_TRUE(DelStuInfo(1));
     EXPECT_TRUE(notices.notices.isEmpty()) << notices.notices.value(0).details.toStdString();
+}
+
+// A desk that loses every time it runs again (another desk changes the row it read before it
+// writes it) is told in the program's words, the server's reason behind them; the other
+// desk's changes are kept, none of its own.
+TEST_F(AnotherDesk, ATransactionThatLosesEveryRaceIsToldSoWithTheServersReason)
+{
+    NoticeRecorder notices;
+    int runs = 0;
+    const Outcome lost = inOneTransaction(
+        [&] {
+            ++runs;
+            if (!ExecuteSQL(QStringLiteral("select 年龄 from 学生信息 where 学号 = 1")))
+                return failure();
+            EXPECT_TRUE(
+                other->execute(QStringLiteral("update 学生信息 set 年龄 = 年龄 + 1 where 学号 = 1"),
+                               {}, nullptr, &error))
+                << error.message().toStdString();
+            return outcomeOf(
+                ExecuteSQL(QStringLiteral("update 学生信息 set 年龄 = 0 where 学号 = 1")));
+        },
+        Engine::Isolation::Serializable);
+    EXPECT_EQ(lost.kind, Outcome::Kind::Failed);
+    EXPECT_GT(runs, 1) << "run again after it lost";
+    ASSERT_EQ(notices.notices.size(), 1) << "told once, when it lost the last time";
+    EXPECT_EQ(notices.notices[0].text,
+              QStringLiteral("另一个办公桌刚刚修改了同样的信息,这次的修改没有保存,请重试!"));
+    EXPECT_TRUE(notices.notices[0].details.startsWith(
+        QStringLiteral("ERROR:  could not serialize access due to concurrent update")))
+        << notices.notices[0].details.toStdString();
+    EXPECT_FALSE(notices.notices[0].details.contains(QStringLiteral("update 学生信息")));
+    EXPECT_EQ(db->scalar(QStringLiteral("select 年龄 from 学生信息 where 学号 = 1")),
+              QString::number(19 + runs));
 }
 
 TEST(Server, AServerThatCannotBeReachedIsNamedInTheConnectionBoxWithItsReason)

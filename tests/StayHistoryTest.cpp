@@ -1,5 +1,5 @@
 // The stays as they are listed and counted: the filters of the window and the tool, what bad
-// input is told, and the moves of a period, on both engines.
+// input is told, the stays' buildings and beds, and the moves of a period, on both engines.
 
 #include "support/EngineTest.h"
 #include "support/StayFixture.h"
@@ -10,6 +10,7 @@
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/files/DatabaseLocation.h"
+#include "data/schema/Schema.h"
 #include "data/store/DBCtrl.h"
 
 #include <gtest/gtest.h>
@@ -219,4 +220,101 @@ TEST_P(StayLists, TheMovesOfAPeriodPerMonthAndPerType)
                                                           {"旧类型", "0", "1", "0"},
                                                           {"合计", "3", "2", "0"}}));
     EXPECT_EQ(moves.periodText(), QStringLiteral("2024/1/15 - 2026/12/31"));
+}
+
+namespace {
+
+class StaysInBuildings : public EngineTest
+{
+protected:
+    // The stays a query finds, each as its row's cells joined by '|'.
+    QStringList listed(const StayHistory::Query &query, const TestDatabase &in)
+    {
+        EngineError error;
+        std::shared_ptr<Engine> engine = DatabaseLocation::open(in.path(), &error);
+        EXPECT_TRUE(engine) << error.message().toStdString();
+        Recordset rows;
+        EXPECT_TRUE(engine && engine->execute(query.sql, query.params, &rows, &error))
+            << error.message().toStdString();
+        QStringList shown;
+        for (const StayHistory::Column &column : StayHistory::shownColumns(rows))
+            shown.append(column.header);
+        QStringList listed = {shown.join(QLatin1Char('|'))};
+        for (int row = 0; row < rows.recordCount(); ++row)
+            listed.append(StayHistory::rowTexts(rows, row).join(QLatin1Char('|')));
+        return listed;
+    }
+    static StayHistory::Filter inBuildings(const QStringList &buildings)
+    {
+        StayHistory::Filter filter;
+        filter.buildings = buildings;
+        return filter;
+    }
+};
+
+const QString withBuildings =
+    QStringLiteral("学号|姓名|性别|班级|电话|楼栋|房间|床位|房间类型|入住日期|"
+                   "迁出日期|结束方式|入住登记人|迁出登记人");
+const QString before =
+    QStringLiteral("9|钱七|男|||未分楼栋|101||四人间|2020/9/1|2021/6/30|迁出|甲|甲");
+const QString moved =
+    QStringLiteral("1|张三|男|||1号楼|102|2|四人间|2024/9/1|2025/3/1|调换房间|甲|乙");
+const QString woman = QStringLiteral("3|王芳|女|||2号楼|101|1|四人间|2024/9/2|||甲|");
+const QString single = QStringLiteral("4|赵六|男|||未分楼栋|301|1|单人间|2024/9/2|||乙|");
+const QString now = QStringLiteral("1|张三|男|||1号楼|101|1|四人间|2025/3/1|||乙|");
+const QString last = QStringLiteral("2|李四|男|||1号楼|101|3|四人间|2024/9/1|||甲|");
+
+} // namespace
+
+RUN_ON_EACH_ENGINE(StaysInBuildings);
+
+TEST_P(StaysInBuildings, EachStayShowsItsBuildingAndBedAndIsFoundByBuilding)
+{
+    const TestDatabase db(bedHistorySeed());
+    const struct
+    {
+        const char *what;
+        QStringList buildings;
+        std::optional<qint16> room;
+        QStringList stays;
+    } cases[] = {
+        {"every stay", {}, {}, {before, moved, woman, single, now, last}},
+        {"one building", {"1号楼"}, {}, {moved, now, last}},
+        {"two", {"2号楼", "1号楼"}, {}, {moved, woman, now, last}},
+        {"none's and one", {"未分楼栋", "2号楼"}, {}, {before, woman, single}},
+        {"a room of a building", {"2号楼"}, 101, {woman}},
+        {"a building nobody lived in", {"学苑楼"}, {}, {}},
+        {"a name with a quote in it", {"1号楼' or '1' = '1"}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        StayHistory::Filter filter = inBuildings(c.buildings);
+        filter.roomNo = c.room;
+        const QStringList found = listed(StayHistory::select(filter), db);
+        if (!c.stays.isEmpty())
+            EXPECT_EQ(found.first(), withBuildings);
+        EXPECT_EQ(found.mid(1), c.stays);
+    }
+    // Those of the rooms of none alone: no building to show.
+    EXPECT_EQ(listed(StayHistory::select(inBuildings({"未分楼栋"})), db),
+              (QStringList{QString(withBuildings).remove(QStringLiteral("楼栋|")),
+                           QString(before).remove(QStringLiteral("未分楼栋|")),
+                           QString(single).remove(QStringLiteral("未分楼栋|"))}));
+}
+
+TEST_P(StaysInBuildings, TheBuildingAndTheBedShowOnlyWhereAStayHasOne)
+{
+    const TestDatabase db(historySeed());
+    const QStringList found = listed(StayHistory::select({}), db);
+    ASSERT_EQ(found.size(), 7);
+    EXPECT_EQ(found.first(),
+              QStringLiteral("学号|姓名|性别|班级|电话|房间|房间类型|入住日期|迁出日期|"
+                             "结束方式|入住登记人|迁出登记人"));
+
+    // A database from before buildings, read as it is: its rooms were in none.
+    db.backTo(Schema::buildingsVersion - 1);
+    const int older = Schema::buildingsVersion - 1;
+    EXPECT_EQ(listed(StayHistory::select({}, {}, older), db), found);
+    EXPECT_EQ(listed(StayHistory::select(inBuildings({"未分楼栋"}), {}, older), db), found);
+    EXPECT_EQ(listed(StayHistory::select(inBuildings({"1号楼"}), {}, older), db).size(), 1);
 }

@@ -196,3 +196,66 @@ TEST(TarnwickDbHistory, ADatabaseOfAnEarlierVersionIsLeftAsItWasAndSaysHowToUpgr
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(fileBytes(file), before);
 }
+
+TEST(TarnwickDbHistory, TheStaysOfTheBuildingsGivenWithTheirBuildingAndBed)
+{
+    TestDatabase db(bedHistorySeed());
+    const QString inBuildings = QStringLiteral(
+        "学号,姓名,性别,班级,电话,楼栋,房间,床位,房间类型,入住日期,迁出日期,结束方式,入住登记人,"
+        "迁出登记人\r\n");
+    const QStringList rows = {
+        "9,钱七,男,,,未分楼栋,101,,四人间,2020-09-01,2021-06-30,迁出,甲,甲",
+        "1,张三,男,,,1号楼,102,2,四人间,2024-09-01,2025-03-01,调换房间,甲,乙",
+        "3,王芳,女,,,2号楼,101,1,四人间,2024-09-02,,,甲,",
+        "4,赵六,男,,,未分楼栋,301,1,单人间,2024-09-02,,,乙,",
+        "1,张三,男,,,1号楼,101,1,四人间,2025-03-01,,,乙,",
+        "2,李四,男,,,1号楼,101,3,四人间,2024-09-01,,,甲,",
+    };
+    const ToolRun two = runTool({QStringLiteral("history"), db.path(), QStringLiteral("--building"),
+                                 QStringLiteral("1号楼"), QStringLiteral("--building"),
+                                 QStringLiteral("未分楼栋"), QStringLiteral("--csv")});
+    ASSERT_EQ(two.exitCode, 0) << two.err.toStdString();
+    const QStringList listed = {rows[0], rows[1], rows[3], rows[4], rows[5]};
+    EXPECT_EQ(two.out, inBuildings + listed.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+
+    const ToolRun one = runTool({QStringLiteral("history"), db.path(), QStringLiteral("--building"),
+                                 QStringLiteral("2号楼")});
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    const QStringList lines = one.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0).simplified(),
+              QStringLiteral("学号 姓名 性别 班级 电话 楼栋 房间 床位 房间类型 入住日期 迁出日期 "
+                             "结束方式 入住登记人 迁出登记人"));
+    EXPECT_EQ(lines.at(2).simplified(), QStringLiteral("3 王芳 女 2号楼 101 1 四人间 2024/9/2 甲"));
+
+    // The export has the same rows.
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("住宿记录.csv"));
+    const ToolRun exported =
+        runTool({QStringLiteral("export"), db.path(), QStringLiteral("stays"), file});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const ReadSheet sheet = readSpreadsheet(file);
+    ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+    QStringList exportedRows;
+    for (const QStringList &cells : sheet.cells)
+        exportedRows.append(cells.join(QLatin1Char(',')));
+    EXPECT_EQ(exportedRows, QStringList{inBuildings.trimmed()} + rows);
+
+    // A database from before buildings: every room was in none.
+    TestDatabase old(historySeed());
+    old.backTo(Schema::buildingsVersion - 1);
+    const ToolRun older = runTool({QStringLiteral("history"), old.path(),
+                                   QStringLiteral("--building"), QStringLiteral("1号楼")});
+    EXPECT_EQ(older.exitCode, 0) << older.err.toStdString();
+    EXPECT_EQ(older.out, QStringLiteral("  (无)\n"));
+    const ToolRun none =
+        runTool({QStringLiteral("history"), old.path(), QStringLiteral("--building"),
+                 QStringLiteral("未分楼栋"), QStringLiteral("--csv")});
+    EXPECT_EQ(none.exitCode, 0) << none.err.toStdString();
+    EXPECT_EQ(none.out, csvOf(stays()));
+    const QString olderExport = out.filePath(QStringLiteral("旧.csv"));
+    const ToolRun olderExported =
+        runTool({QStringLiteral("export"), old.path(), QStringLiteral("stays"), olderExport});
+    EXPECT_EQ(olderExported.exitCode, 0) << olderExported.err.toStdString();
+    EXPECT_EQ(readSpreadsheet(olderExport).cells.size(), 7);
+}

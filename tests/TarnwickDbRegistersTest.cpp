@@ -139,7 +139,7 @@ TEST_P(ToolRegisters, ScriptsEnterRepairsAndVisitorsAndTheListsShowThemTheNumber
 TEST_P(ToolRegisters, ADatabaseOfAVersionBeforeTheRegistersIsToldToUpgrade)
 {
     TestDatabase db(standardSeed());
-    db.backTo(Schema::roomIdentityVersion);
+    db.backTo(Schema::registersVersion - 1);
     const ToolRun list = runTool({QStringLiteral("repairs"), db.path()});
     EXPECT_EQ(list.exitCode, 1);
     EXPECT_TRUE(list.err.contains(QStringLiteral("upgrade"))) << list.err.toStdString();

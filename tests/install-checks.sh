@@ -15,6 +15,7 @@ expected_files() {
 bin/tarnwick
 bin/tarnwick-db
 libexec/tarnwick/tarnwick-access.so
+libexec/tarnwick/tarnwick-cards.so
 libexec/tarnwick/tarnwick-export.so
 libexec/tarnwick/tarnwick-postgresql.so
 libexec/tarnwick/tarnwick-reports.so
@@ -192,7 +193,7 @@ check_modules() {
     for module in "$root"/libexec/tarnwick/*.so; do
         [ -f "$module" ] || { fail "no module in $root/libexec/tarnwick"; continue; }
         case $(basename "$module") in
-        tarnwick-postgresql.so | tarnwick-export.so | tarnwick-access.so) programs=tarnwick-db ;;
+        tarnwick-postgresql.so | tarnwick-export.so | tarnwick-access.so | tarnwick-cards.so) programs=tarnwick-db ;;
         # The intake of the program and of the tool.
         tarnwick-sheets.so) programs="tarnwick tarnwick-db" ;;
         *) programs=tarnwick ;;
@@ -343,7 +344,7 @@ check_package() {
     dpkg-deb --extract "$deb" "$tmp/extracted"
     for program in bin/tarnwick bin/tarnwick-db libexec/tarnwick/tarnwick-export.so \
         libexec/tarnwick/tarnwick-access.so libexec/tarnwick/tarnwick-postgresql.so libexec/tarnwick/tarnwick-reports.so \
-        libexec/tarnwick/tarnwick-sheets.so; do
+        libexec/tarnwick/tarnwick-sheets.so libexec/tarnwick/tarnwick-cards.so; do
         if readelf -S "$tmp/extracted/usr/$program" | grep -q -e '\.debug_info' -e '\.symtab'; then
             fail "usr/$program is not stripped"
         fi

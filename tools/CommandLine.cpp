@@ -17,8 +17,10 @@ const CommandOption studentOption{QStringLiteral("--student"), QStringLiteral("N
 const CommandOption roomOption{QStringLiteral("--room"), QStringLiteral("N")};
 const CommandOption fromOption{QStringLiteral("--from"), QStringLiteral("DATE")};
 const CommandOption toOption{QStringLiteral("--to"), QStringLiteral("DATE")};
+// The rooms of a building, by its name; 未分楼栋 for those of none. Given as often as needed.
+const CommandOption buildingOption{QStringLiteral("--building"), QStringLiteral("NAME"), false,
+                                   true};
 const CommandOption roleOption{QStringLiteral("--role"), QStringLiteral("admin|clerk")};
-const CommandOption buildingOption{QStringLiteral("--building"), QStringLiteral("NAME")};
 
 Parsed failed(const QString &why, const Command *command = nullptr)
 {
@@ -133,13 +135,14 @@ const QList<Command> &commands()
          runExport},
         {QStringLiteral("history"),
          {QStringLiteral("LOCATION")},
-         {studentOption, roomOption, fromOption, toOption, csvOption},
-         QStringLiteral("住宿记录:谁在哪个房间从何时住到何时,由谁登记;可按学号、房间和住宿时间\n"
-                        "(在 --from 与 --to 之间的某个时候住过)筛选;对齐的表格,或加 --csv 输出 "
-                        "CSV。\n"
-                        "Print the stays: who lived in which room from when to when, and who "
-                        "recorded it;\nof one student, one room, or those who lived there at some "
-                        "time between --from\nand --to; as aligned columns, or as CSV with --csv."),
+         {studentOption, roomOption, buildingOption, fromOption, toOption, csvOption},
+         QStringLiteral("住宿记录:谁在哪个房间(哪个床位)从何时住到何时,由谁登记;可按学号、房间、\n"
+                        "楼栋(可以多次)和住宿时间(在 --from 与 --to 之间的某个时候住过)筛选;\n"
+                        "对齐的表格,或加 --csv 输出 CSV。\n"
+                        "Print the stays: who lived in which room (and bed) from when to when, and "
+                        "who\nrecorded it; of one student, one room, the buildings given, or those "
+                        "who lived\nthere at some time between --from and --to; as aligned "
+                        "columns, or as CSV\nwith --csv."),
          runHistory},
         {QStringLiteral("repairs"),
          {QStringLiteral("LOCATION")},
@@ -304,17 +307,23 @@ const QList<Command> &commands()
           {QStringLiteral("--column"), QStringLiteral("FIELD=HEADER"), false, true},
           {QStringLiteral("--skip-problems"), QString()},
           {QStringLiteral("--skip-hidden"), QString()},
+          buildingOption,
           dryRun},
          QStringLiteral(
              "从电子表格 FILE(.xlsx、.xls 或 .csv)批量入住新生:按表头找到各列,列出每一行\n"
-             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位。--sheet 选择工作表\n"
+             "的问题和房间;加 --allocate 则为没有房间的学生分配空床位(逐栋按楼层从低到高,\n"
+             "一个班尽量住在同一层)。--building 只入住这个楼栋的房间(可以多次;未分楼栋\n"
+             "的房间写“未分楼栋”)。--sheet 选择工作表\n"
              "(名称,或从 1 数起的序号);--column 班级=专业班级 指定某项在哪一列(可以多次)。\n"
              "任何一行有问题,或加了 --dry-run,都不写入(有问题时退出状态为 1);加\n"
              "--skip-problems 则不导入有问题的行,其余的入住;--skip-hidden 不导入隐藏的行。\n"
              "否则在一个事务中全部入住。\n"
              "Bring new students in from a spreadsheet (.xlsx, .xls or .csv): each row's "
              "problems\nand room are printed; --allocate finds beds for rows without a "
-             "room; --sheet\nchooses the worksheet (by name, or its number from 1); --column "
+             "room (building by\nbuilding, floors from the lowest, a class on one floor "
+             "where the beds allow);\n--building NAME brings them into that building's rooms "
+             "only (as often as\nneeded; 未分楼栋 for the rooms of none); --sheet\nchooses the "
+             "worksheet (by name, or its number from 1); --column "
              "FIELD=HEADER says\nwhich column holds a field (as often as needed). Nothing is "
              "written with\n--dry-run or when any row has a problem (exit status 1), unless "
              "--skip-problems\nleaves those rows out and brings the rest in; --skip-hidden "
@@ -328,6 +337,36 @@ const QList<Command> &commands()
                         "Move a whole class out at once (in one transaction, a file backed up "
                         "first);\n--dry-run only lists its students."),
          runMoveout},
+        {QStringLiteral("buildings"),
+         {QStringLiteral("LOCATION")},
+         {},
+         QStringLiteral("列出楼栋:名称、性别(不限或男、女)、房间数和备注。\n"
+                        "List the buildings: name, sex (either, 男 or 女), rooms and note."),
+         runBuildings},
+        {QStringLiteral("building-add"),
+         {QStringLiteral("LOCATION"), QStringLiteral("NAME")},
+         {{QStringLiteral("--sex"), QStringLiteral("男|女")},
+          {QStringLiteral("--note"), QStringLiteral("TEXT")}},
+         QStringLiteral("添加楼栋 NAME,可以只供男生或女生使用(--sex),并有备注;名称已有时不添加。\n"
+                        "Add the building NAME, of one sex with --sex, with a note; a name that "
+                        "is taken\nis refused."),
+         runBuildingAdd},
+        {QStringLiteral("building-del"),
+         {QStringLiteral("LOCATION"), QStringLiteral("NAME")},
+         {},
+         QStringLiteral("删除楼栋 NAME;还有房间的楼栋不能删除。\n"
+                        "Delete the building NAME; one that still has rooms is refused."),
+         runBuildingDel},
+        {QStringLiteral("cards"),
+         {QStringLiteral("LOCATION"), QStringLiteral("OUT")},
+         {buildingOption},
+         QStringLiteral(
+             "把每个房间(或 --building 所给楼栋的房间,可以多次)的门牌写成 PDF 文件 OUT:\n"
+             "每张 A4 纸六张门牌,写明楼栋、房间、房间类型和每个床位的学生,空床位为“空”。\n"
+             "Write the door cards of every room (or of the buildings given with "
+             "--building)\nto the PDF file OUT, six to an A4 page: building, room, "
+             "type, and each bed's\nstudent, a free bed 空."),
+         runCards},
     };
     return all;
 }
@@ -349,6 +388,8 @@ QString usageLine(const Command &command)
             (option.valueName.isEmpty() ? QString() : QLatin1Char(' ') + option.valueName);
         line += option.required ? QLatin1Char(' ') + written
                                 : QStringLiteral(" [") + written + QLatin1Char(']');
+        if (option.repeatable)
+            line += QStringLiteral("..."); // given as often as needed
     }
     return line;
 }
@@ -474,7 +515,7 @@ Parsed parseCommandLine(const QStringList &arguments)
         const CommandOption *option = findOption(*command, argument);
         if (!option)
             return failedOn(QStringLiteral("%1 不接受选项 %2。").arg(command->name, argument));
-        if (parsed.invocation.has(option->name))
+        if (!option->repeatable && parsed.invocation.has(option->name))
             return failedOn(QStringLiteral("选项 %1 给了两次。").arg(option->name));
         QString value;
         if (!option->valueName.isEmpty()) {

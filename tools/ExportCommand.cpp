@@ -8,6 +8,7 @@
 #include "OpenLocation.h"
 #include "ToolOutput.h"
 
+#include "data/base/RoomNames.h"
 #include "data/dormitory/StayHistory.h"
 #include "data/dormitory/Stays.h"
 #include "data/engine/Engine.h"
@@ -17,6 +18,8 @@
 #include "export/Utf8.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -58,12 +61,13 @@ const Column text(const char *header, const char *field = nullptr)
 QList<Column> stayColumns()
 {
     QList<Column> columns;
-    for (const StayHistory::Column &column : StayHistory::columns())
-        columns.append(
-            {column.header, column.field,
-             column.field == QStringLiteral("学号") || column.field == QStringLiteral("房间编号")
-                 ? Shown::Number
-                 : Shown::StayText});
+    for (const StayHistory::Column &column : StayHistory::allColumns())
+        columns.append({column.header, column.field,
+                        column.field == QStringLiteral("学号") ||
+                                column.field == QStringLiteral("房间编号") ||
+                                column.field == QStringLiteral("床位")
+                            ? Shown::Number
+                            : Shown::StayText});
     return columns;
 }
 
@@ -148,8 +152,9 @@ public:
             return;
         case Shown::StayText:
             // A stored date goes as it is stored, ISO, which both formats take (an .xlsx as a
-            // date cell); an unknown move-in is 不详, as the window shows it.
-            if (!isStayDate(shown) || m_cursor.type(field) != Value::Type::Null) {
+            // date cell); an unknown move-in is 不详, a room of no building 未分楼栋, as the
+            // window shows them.
+            if (m_cursor.type(field) != Value::Type::Null) {
                 m_cursor.appendText(field, out);
                 makeValidUtf8(out);
             } else {
@@ -245,30 +250,76 @@ int runExport(const Invocation &invocation)
     EngineError error;
     // A database from before the registrar's numbers is read as it is, without them.
     int version = 0;
+    if (!Schema::storedVersion(*db, &version, &error))
+        version = 0; // read as the newest; a query that cannot be made says why
     Register older = *chosen;
-    if (chosen->name == QLatin1String("students") && Schema::storedVersion(*db, &version, &error) &&
+    if (chosen->name == QLatin1String("students") && version != 0 &&
         version < Schema::registrarNumberVersion) {
         older.sql = QStringLiteral("select 学号, 姓名, 房间编号, 性别, 年龄, 班级, 电话, 日期 from "
                                    "学生信息 order by 学号");
         older.columns.removeLast();
         chosen = &older;
     }
-    // The stays' registrar numbers are a column only where a stay has one, as in the window.
-    if (chosen->name == QLatin1String("stays")) {
+    // Where rooms are in buildings, a room is its building and number: the students' and the
+    // rooms' sheets have the building (未分楼栋 for none) before the room, the students their
+    // bed and the rooms their floor after it, rooms in the order of the room manager.
+    if ((chosen->name == QLatin1String("students") || chosen->name == QLatin1String("rooms")) &&
+        (version == 0 || version >= Schema::buildingsVersion)) {
         Recordset any;
-        if (!db->execute(
-                QStringLiteral("select case when exists (select 1 from 住宿记录 where 学籍号 "
-                               "is not null) then 1 else 0 end"),
-                {}, &any, &error)) {
+        if (!db->execute(QStringLiteral("select case when exists (select 1 from 房间信息 where "
+                                        "楼栋标识 is not null) then 1 else 0 end"),
+                         {}, &any, &error)) {
             err(QStringLiteral("无法读取 %1: %2")
                     .arg(DatabaseLocation::displayed(location), error.message()));
             return 1;
         }
-        if (any.value(0, 0).toInt() == 0) {
+        if (any.value(0, 0).toInt() != 0) {
             older = *chosen;
-            older.columns.removeLast();
+            const QString building =
+                QStringLiteral("coalesce(b.楼栋名称, '%1') as 楼栋名称").arg(noBuildingText);
+            if (chosen->name == QLatin1String("students")) {
+                older.sql =
+                    QStringLiteral("select s.学号, s.姓名, %1, s.房间编号, s.床位, s.性别, s.年龄, "
+                                   "s.班级, s.电话, s.日期, g.学籍号 from 学生信息 s left join "
+                                   "房间信息 r on r.房间标识 = s.房间标识 left join 楼栋 b on "
+                                   "b.楼栋标识 = r.楼栋标识 left join 学生学籍号 g on g.学号 = "
+                                   "s.学号 order by s.学号")
+                        .arg(building);
+                older.columns.insert(2, text("楼栋", "楼栋名称"));
+                older.columns.insert(4, number("床位"));
+            } else {
+                older.sql =
+                    QStringLiteral("select %1, r.房间编号, r.楼层, t.类型名称, r.使用性别, "
+                                   "r.可否入住, t.限住人数 from 房间信息 r left join 房间类型 t on "
+                                   "t.类型编号 = r.房间类型 left join 楼栋 b on b.楼栋标识 = "
+                                   "r.楼栋标识 order by r.楼栋标识 nulls first, r.房间编号")
+                        .arg(building);
+                older.columns.insert(0, text("楼栋", "楼栋名称"));
+                older.columns.insert(2, number("楼层"));
+            }
             chosen = &older;
         }
+    }
+    // The stays' building, bed and registrar's numbers are columns only where a stay has one,
+    // as in the window; a database from before buildings is read without them.
+    if (chosen->name == QLatin1String("stays")) {
+        Recordset any;
+        const StayHistory::Query stays = StayHistory::select({}, {}, version);
+        const StayHistory::Query asked = StayHistory::optionalColumnsQuery(stays);
+        if (!db->execute(asked.sql, asked.params, &any, &error)) {
+            err(QStringLiteral("无法读取 %1: %2")
+                    .arg(DatabaseLocation::displayed(location), error.message()));
+            return 1;
+        }
+        older = *chosen;
+        older.sql = stays.sql;
+        const QList<StayHistory::Column> shown = StayHistory::shownColumnsOf(any);
+        older.columns.removeIf([&shown](const Column &column) {
+            return std::none_of(shown.cbegin(), shown.cend(), [&](const StayHistory::Column &s) {
+                return s.field == column.field;
+            });
+        });
+        chosen = &older;
     }
     std::unique_ptr<Cursor> cursor = db->query(chosen->sql, {}, &error);
     if (!cursor) {

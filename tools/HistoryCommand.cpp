@@ -1,6 +1,6 @@
-// tarnwick-db history LOCATION [--student N] [--room N] [--from DATE] [--to DATE] [--csv]: the
-// stays as the window lists them, filtered the same way, as aligned columns or as CSV, read
-// from the database row by row.
+// tarnwick-db history LOCATION [--student N] [--room N] [--building NAME]... [--from DATE]
+// [--to DATE] [--csv]: the stays as the window lists them, filtered the same way, as aligned
+// columns or as CSV, read from the database row by row.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -21,8 +21,8 @@
 
 namespace {
 
-// The texts of the dates of stays as the window shows them, each made once, for as many as a
-// history has (at most a few thousand days), then made anew.
+// The texts of the dates (and buildings) of stays as the window shows them, each made once,
+// for as many as a history has (at most a few thousand days), then made anew.
 class DateTexts
 {
 public:
@@ -57,6 +57,8 @@ int runHistory(const Invocation &invocation)
         err(message);
         return 2;
     }
+    if (invocation.has(QStringLiteral("--building")))
+        filter.buildings = invocation.value(QStringLiteral("--building")).split(QLatin1Char('\n'));
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
@@ -94,27 +96,21 @@ int runHistory(const Invocation &invocation)
             return failed(error);
         earliest = StayHistory::earliestOf(small.value(0, 0));
     }
-    const StayHistory::Query query = StayHistory::select(filter, earliest);
+    const StayHistory::Query query = StayHistory::select(filter, earliest, version);
     const bool csv = invocation.has(QStringLiteral("--csv"));
-    const QList<StayHistory::Column> &columns = StayHistory::columns();
-    // The registrar's numbers are a column only where a stay has one: an aligned table knows
-    // at its end, CSV asks first.
-    bool registrars = true;
-    if (csv) {
-        if (!run({QStringLiteral("select case when exists (select 1 from (%1) t where t.学籍号 is "
-                                 "not null) then 1 else 0 end")
-                      .arg(query.sql),
-                  query.params}))
-            return failed(error);
-        registrars = small.value(0, 0).toInt() != 0;
-    }
-    const qsizetype shown = registrars ? columns.size() : columns.size() - 1;
+    // The building, the bed and the registrar's numbers are columns only where a stay has
+    // one: asked first, as the rows come one at a time.
+    if (!run(StayHistory::optionalColumnsQuery(query)))
+        return failed(error);
+    const QList<StayHistory::Column> columns = StayHistory::shownColumnsOf(small);
+    const qsizetype shown = columns.size();
     QStringList headers;
     QList<bool> numbers;
     for (qsizetype c = 0; c < shown; ++c) {
         headers.append(columns[c].header);
         numbers.append(columns[c].field == QStringLiteral("学号") ||
-                       columns[c].field == QStringLiteral("房间编号"));
+                       columns[c].field == QStringLiteral("房间编号") ||
+                       columns[c].field == QStringLiteral("床位"));
     }
 
     std::unique_ptr<Cursor> rows = db->query(query.sql, query.params, &error);
@@ -128,9 +124,7 @@ int runHistory(const Invocation &invocation)
     // Cells of the stays that are shown as stored go straight from the cursor's UTF-8.
     QList<bool> asStored;
     for (qsizetype c = 0; c < shown; ++c)
-        asStored.append(!StayHistory::isDate(columns[c]));
-    QList<bool> dropped(headers.size(), false);
-    dropped.last() = true;
+        asStored.append(!StayHistory::hasShownText(columns[c]));
     int count = 0;
     const bool written = printRows(
         *rows, headers, numbers, csv,
@@ -147,7 +141,7 @@ int runHistory(const Invocation &invocation)
             else
                 appendUtf8(cell, shownDates.text(columns[c], value));
         },
-        dropped, &count);
+        {}, &count);
     if (rows->failed())
         return failed(rows->error());
     rows.reset();

@@ -1,13 +1,15 @@
 // tarnwick-db intake LOCATION FILE [--allocate] [--sheet NAME|N] [--column FIELD=HEADER]...
-// [--skip-problems] [--skip-hidden] [--dry-run]: new students brought in from a spreadsheet,
-// as 批量入住… of the program does: every row's problems and rooms printed, and the whole batch
-// written in one transaction, or nothing.
+// [--skip-problems] [--skip-hidden] [--building NAME]... [--dry-run]: new students brought in from
+// a spreadsheet, as 批量入住… of the program does: every row's problems and rooms printed, and the
+// whole batch written in one transaction, or nothing.
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DataStoreLocation.h"
 #include "ToolOutput.h"
 
+#include "data/base/RoomNames.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/IntakePlan.h"
 #include "sheets/IntakeSheet.h"
 
@@ -26,19 +28,18 @@ QString entryLine(const Intake::Entry &e)
         line += QStringLiteral("  (不导入)");
     if (e.room)
         line += QStringLiteral("  → 房间 %1%2")
-                    .arg(*e.room)
-                    .arg(e.roomAllocated ? QStringLiteral("(分配)") : QString());
+                    .arg(!e.roomName.isEmpty() ? e.roomName : roomName(e.roomBuilding, *e.room),
+                         e.roomAllocated ? QStringLiteral("(分配)") : QString());
     if (!e.problems.isEmpty())
         line += QStringLiteral("\n    问题: ") + e.problems.join(QStringLiteral(";"));
     return line;
 }
 
-QString roomCounts(const Intake::Plan &plan)
+QString roomCounts(const Intake::Plan &plan, const Intake::Dormitory &dormitory)
 {
     QStringList rooms;
-    const QMap<qint16, int> counts = plan.rooms();
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        rooms.append(QStringLiteral("%1(%2 名)").arg(it.key()).arg(it.value()));
+    for (const auto &[room, count] : plan.rooms(dormitory))
+        rooms.append(QStringLiteral("%1(%2 名)").arg(room).arg(count));
     return rooms.join(QStringLiteral("、"));
 }
 
@@ -119,6 +120,15 @@ int runIntake(const Invocation &invocation)
 
     Intake::Options options;
     options.allocate = invocation.has(QStringLiteral("--allocate"));
+    if (invocation.has(QStringLiteral("--building"))) {
+        const Fallible<QList<BuildingId>> buildings = Buildings::namedAll(
+            invocation.value(QStringLiteral("--building")).split(QLatin1Char('\n')));
+        if (!buildings) {
+            err(QStringLiteral("--building: ") + buildings.outcome.text);
+            return 1;
+        }
+        options.buildings = *buildings;
+    }
     const Fallible<Intake::Dormitory> dormitory = Intake::readDormitory();
     if (!dormitory)
         return 1;
@@ -173,7 +183,7 @@ int runIntake(const Invocation &invocation)
             Intake::rememberMapping(sheet);
         out(QStringLiteral("已入住 %1 名学生:房间 %2。")
                 .arg(written->ready())
-                .arg(roomCounts(*written)));
+                .arg(roomCounts(*written, *dormitory)));
         return 0;
     }
     if (written.outcome.is(Outcome::Kind::Changed))

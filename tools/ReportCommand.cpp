@@ -1,5 +1,6 @@
-// tarnwick-db report LOCATION [--csv]: the occupancy figures, per room type, per sex, per both
-// and what needs attention, as aligned tables or as CSV for scripts.
+// tarnwick-db report LOCATION [--csv]: the occupancy figures, per room type, per sex, per both,
+// per building (where rooms are in buildings) and what needs attention, as aligned tables or as
+// CSV for scripts.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -39,12 +40,18 @@ int runReport(const Invocation &invocation)
                 .arg(DatabaseLocation::displayed(location), error.message()));
         return 1;
     }
-    const QList<Section> sections = {
+    QList<Section> sections = {
         {QStringLiteral("按房间类型"), report.typeTable()},
         {QStringLiteral("按性别"), report.sexTable()},
         {QStringLiteral("按房间类型和性别"), report.typeSexTable()},
         {QStringLiteral("需要注意"), report.issueTable()},
     };
+    // Where rooms are in buildings: each building's totals and its free beds by type and sex.
+    if (report.hasBuildings()) {
+        sections.insert(3, {QStringLiteral("按楼栋"), report.buildingTable()});
+        sections.insert(4,
+                        {QStringLiteral("按楼栋、房间类型和性别"), report.buildingTypeSexTable()});
+    }
     if (invocation.has(QStringLiteral("--csv"))) {
         // The tables, each with its header line, an empty line between them; for scripts,
         // so every text stays exactly as stored: no apostrophe before a leading = or -.

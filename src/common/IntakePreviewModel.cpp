@@ -1,5 +1,7 @@
 #include "IntakePreviewModel.h"
 
+#include "data/base/RoomNames.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -54,7 +56,12 @@ QString IntakePreviewModel::text(const Intake::Entry &e, int column) const
     case Room:
         if (!e.room)
             return QString();
-        return e.roomAllocated ? QStringLiteral("%1(分配)").arg(*e.room) : QString::number(*e.room);
+        {
+            // The room found, as the user reads it; as the sheet gives it where none is.
+            const QString room =
+                !e.roomName.isEmpty() ? e.roomName : roomName(e.roomBuilding, *e.room);
+            return e.roomAllocated ? QStringLiteral("%1(分配)").arg(room) : room;
+        }
     case Problems:
         return e.problems.join(QStringLiteral(";"));
     }

@@ -2,6 +2,7 @@
 
 #include "ReportDocumentPrinting.h"
 
+#include "DoorCardPages.h"
 #include "MessageBox.h"
 #include "ReportDocument.h"
 #include "export/ReplacingFile.h"
@@ -161,6 +162,39 @@ void printAsked(const ReportDocument &report, QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!print(report, &printer))
+        msgBox(QStringLiteral("无法打印,请检查打印机。"));
+}
+
+bool printCards(const QList<DoorCards::Card> &cards, QPrinter *printer)
+{
+    printer->setDocName(QStringLiteral("门牌"));
+    printer->setCreator(QStringLiteral("Tarnwick"));
+    ownersOnly(*printer);
+    DoorCardPages::setUpPages(printer);
+    return DoorCardPages::paint(cards, printer);
+}
+
+void previewCards(const QList<DoorCards::Card> &cards, QWidget *parent, const QString &title)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    DoorCardPages::setUpPages(&printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("previewDialog"));
+    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&cards](QPrinter *target) { printCards(cards, target); });
+    dialog.exec();
+}
+
+void printCardsAsked(const QList<DoorCards::Card> &cards, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    DoorCardPages::setUpPages(&printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!printCards(cards, &printer))
         msgBox(QStringLiteral("无法打印,请检查打印机。"));
 }
 

@@ -2,6 +2,9 @@
 
 #include "data/base/Outcome.h"
 
+#include "data/dormitory/DoorCards.h"
+
+#include <QList>
 #include <QPageLayout>
 #include <QString>
 
@@ -24,5 +27,10 @@ Outcome writePdf(const ReportDocument &report, const QString &path);
 void preview(const ReportDocument &report, QWidget *parent, const QString &title);
 // The print dialog, then the pages on the printer chosen; a printer that fails is told.
 void printAsked(const ReportDocument &report, QWidget *parent);
+
+// The same for door cards, titled 门牌.
+bool printCards(const QList<DoorCards::Card> &cards, QPrinter *printer);
+void previewCards(const QList<DoorCards::Card> &cards, QWidget *parent, const QString &title);
+void printCardsAsked(const QList<DoorCards::Card> &cards, QWidget *parent);
 
 } // namespace ReportPages

@@ -31,4 +31,38 @@ void saveAsPdf(QWidget *parent, const QString &title, const Printout &printout)
         msgBox(written.text);
 }
 
+// A failed read has been told by the data store.
+void previewCards(QWidget *parent, const QString &title, const Cards &cards)
+{
+    if (const ReportsModule::Table *reports = ReportsModule::table()) {
+        if (const Fallible<QList<DoorCards::Card>> read = cards())
+            reports->previewDoorCards(*read, parent, title);
+    }
+}
+
+void printCards(QWidget *parent, const Cards &cards)
+{
+    if (const ReportsModule::Table *reports = ReportsModule::table()) {
+        if (const Fallible<QList<DoorCards::Card>> read = cards())
+            reports->printDoorCardsAsked(*read, parent);
+    }
+}
+
+void saveCardsAsPdf(QWidget *parent, const QString &title, const Cards &cards)
+{
+    const ReportsModule::Table *reports = ReportsModule::table();
+    if (!reports)
+        return;
+    const QString path =
+        SaveFileDialog::ask(parent, QStringLiteral("保存为PDF"), title,
+                            {{QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")}});
+    if (path.isEmpty())
+        return;
+    const Fallible<QList<DoorCards::Card>> read = cards();
+    if (!read)
+        return;
+    if (const Outcome written = reports->writeDoorCardsPdf(*read, path, title); !written)
+        msgBox(written.text);
+}
+
 } // namespace ReportPrinting

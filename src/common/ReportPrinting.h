@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/dormitory/DoorCards.h"
+
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -18,5 +21,11 @@ void print(QWidget *parent, const Printout &printout);
 // Asks for a file (the title with the day's date offered) and writes the PDF; a failure is
 // told in a box.
 void saveAsPdf(QWidget *parent, const QString &title, const Printout &printout);
+
+// The same for door cards, read when they are needed.
+using Cards = std::function<Fallible<QList<DoorCards::Card>>()>;
+void previewCards(QWidget *parent, const QString &title, const Cards &cards);
+void printCards(QWidget *parent, const Cards &cards);
+void saveCardsAsPdf(QWidget *parent, const QString &title, const Cards &cards);
 
 } // namespace ReportPrinting

@@ -19,5 +19,5 @@ void showConnectFailed(const Adodc &control)
 {
     msgBox(
         DBCtrl::connectFailedTextFor(programDatabase(Separator::WhenMissing), control.lastError()),
-        MsgButtons::Ok, MsgIcon::None, QString(), control.lastError().message());
+        MsgButtons::Ok, MsgIcon::None, QString(), control.lastError().reason());
 }

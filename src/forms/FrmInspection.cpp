@@ -8,6 +8,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/Inspections.h"
 #include "data/dormitory/RegisterOperations.h"
 
@@ -50,12 +51,13 @@ FrmInspection::FrmInspection(Opening opening) : m_round(opening.round)
     head->addWidget(BtnStart, 0, 4);
 
     QList<RecordsetModel::Column> columns = {
+        {QStringLiteral("楼栋"), Inspections::buildingField, Qt::AlignHCenter},
         {QStringLiteral("房间"), Inspections::roomNoField, Qt::AlignRight | Qt::AlignVCenter},
         {QStringLiteral("分数"), Inspections::scoreField, Qt::AlignRight | Qt::AlignVCenter},
         {QStringLiteral("等级"), Inspections::gradeField, Qt::AlignHCenter},
         {QStringLiteral("备注"), Inspections::remarkField, Qt::AlignLeft | Qt::AlignVCenter}};
     auto *model = new RecordsetModel(columns);
-    LstRooms = new ReportView(model, {1000, 1000, 1000, 3600}, this);
+    LstRooms = new ReportView(model, {1200, 1000, 1000, 1000, 3600}, this);
     LstRooms->setObjectName(QStringLiteral("LstRooms"));
     LstRooms->setAccessibleName(QStringLiteral("房间"));
     LstRooms->setMinimumSize(twips(6400), twips(4200));
@@ -119,7 +121,7 @@ void FrmInspection::formLoad()
         fillSheet();
     }
     // A round gives scores or grades: the other column stays out of sight.
-    LstRooms->setColumnHidden(m_scoring == Scoring::Score ? 2 : 1, true);
+    LstRooms->setColumnHidden(m_scoring == Scoring::Score ? 3 : 2, true);
     LblResult->setText(m_scoring == Scoring::Score ? QStringLiteral("分数:")
                                                    : QStringLiteral("等级:"));
     TxtResult->setAccessibleName(LblResult->text().chopped(1));
@@ -165,6 +167,9 @@ void FrmInspection::fillSheet()
     if (!sheet)
         return;
     LstRooms->rows()->setRows(sheet->snapshot());
+    // By building where rooms have one.
+    LstRooms->setColumnHidden(
+        0, !sheet->snapshot().anyValueIn(sheet->snapshot().fieldIndex(Inspections::buildingField)));
     int given = 0;
     for (int row = 0; row < sheet->size(); ++row)
         given += sheet->at(row).given() ? 1 : 0;
@@ -182,7 +187,9 @@ void FrmInspection::showRoom()
         return;
     }
     const RecordsetModel *rows = LstRooms->rows();
-    LblRoom->setText(QStringLiteral("房间 %1").arg(rows->text(row, 0)));
+    LblRoom->setText(QStringLiteral("房间 ") +
+                     roomName(rows->value(row, Inspections::buildingField).toString(),
+                              qint16(rows->value(row, Inspections::roomNoField).toInt())));
     TxtResult->setText(resultText(rows->value(row, Inspections::scoreField),
                                   rows->value(row, Inspections::gradeField)));
     TxtRemark->setText(rows->value(row, Inspections::remarkField).toString());
@@ -195,7 +202,7 @@ void FrmInspection::saveRoom()
     if (!m_round || row < 0)
         return;
     const RecordsetModel *rows = LstRooms->rows();
-    const QString roomNo = rows->text(row, 0);
+    const QString roomNo = rows->text(row, 1);
     DBCtrl::RoomResult result;
     result.Room = RoomId(rows->value(row, Inspections::roomField).toInt());
     result.Remark = TxtRemark->text().trimmed();

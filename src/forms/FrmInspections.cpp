@@ -76,13 +76,13 @@ FrmInspections::FrmInspections(Opening opening) : RegisterWindow(shape(), std::m
     });
 }
 
-void FrmInspections::showRoom(qint16 roomNo, bool modal)
+void FrmInspections::showRoom(const QString &room, bool modal)
 {
     if (FrmInspections *open = Forms::find<FrmInspections>()) {
         Forms::leadsBackToMenu(open, false);
         Forms::unload(open);
     }
-    const Opening opening{QString::number(roomNo), QString()};
+    const Opening opening{room, QString()};
     if (modal)
         Forms::showModal<FrmInspections>(opening);
     else

@@ -16,7 +16,7 @@ public:
     explicit FrmInspections(Opening opening);
 
     // Opens the window on one room's results (from the room manager, modal: over it, modally).
-    static void showRoom(qint16 roomNo, bool modal = false);
+    static void showRoom(const QString &room, bool modal = false);
 
     // The month ranked, and its ranking as printed.
     Registers::Period rankedMonth() const;

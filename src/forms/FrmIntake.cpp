@@ -390,7 +390,7 @@ void FrmIntake::BtnIntake_Click()
     const Intake::Plan shown = m_model->plan();
     if (!shown.writable())
         return;
-    const QMap<qint16, int> rooms = shown.rooms();
+    const QList<QPair<QString, int>> rooms = shown.rooms(m_dormitory);
     if (!confirmed(QStringLiteral("将有 %1 名学生入住 %2 个房间,确定吗?")
                        .arg(shown.ready())
                        .arg(rooms.size()),
@@ -414,8 +414,8 @@ void FrmIntake::BtnIntake_Click()
         // The columns chosen here are taken again for the next sheet with these headers.
         Intake::rememberMapping(*m_sheet);
         QStringList counts;
-        for (auto it = rooms.cbegin(); it != rooms.cend(); ++it)
-            counts.append(QStringLiteral("%1(%2 名)").arg(it.key()).arg(it.value()));
+        for (const auto &[room, count] : rooms)
+            counts.append(QStringLiteral("%1(%2 名)").arg(room).arg(count));
         msgBox(QStringLiteral("已入住 %1 名学生。\r\n房间: %2")
                    .arg(shown.ready())
                    .arg(counts.mid(0, 40).join(QStringLiteral("、")) +

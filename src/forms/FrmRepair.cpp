@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/RegisterOperations.h"
 #include "data/dormitory/RegisterSettings.h"
 #include "data/dormitory/Repairs.h"
@@ -104,7 +105,7 @@ void FrmRepair::formLoad()
         return;
     }
     const Repairs::Repair &repair = **found;
-    TxtRoomNo->setText(QString::number(repair.roomNo));
+    TxtRoomNo->setText(roomName(repair.building, repair.roomNo));
     TxtBed->setText(repair.bed ? QString::number(*repair.bed) : QString());
     // A kind the office has since dropped stays this request's.
     if (CbxKind->findText(repair.kind) < 0)

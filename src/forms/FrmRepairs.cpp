@@ -54,13 +54,13 @@ FrmRepairs::FrmRepairs(Opening opening) : RegisterWindow(shape(), std::move(open
                                  [this] { move(int(State::Cancelled)); });
 }
 
-void FrmRepairs::showRoom(qint16 roomNo, bool modal)
+void FrmRepairs::showRoom(const QString &room, bool modal)
 {
     if (FrmRepairs *open = Forms::find<FrmRepairs>()) {
         Forms::leadsBackToMenu(open, false);
         Forms::unload(open);
     }
-    const Opening opening{QString::number(roomNo), QString()};
+    const Opening opening{room, QString()};
     if (modal)
         Forms::showModal<FrmRepairs>(opening);
     else

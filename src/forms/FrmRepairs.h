@@ -10,9 +10,9 @@ public:
     FrmRepairs();
     explicit FrmRepairs(Opening opening);
 
-    // Opens the window on one room's requests (from the room manager, which is modal: over
-    // it, modally too).
-    static void showRoom(qint16 roomNo, bool modal = false);
+    // Opens the window on one room's requests (the room as the lists name it) (from the room
+    // manager, which is modal: over it, modally too).
+    static void showRoom(const QString &room, bool modal = false);
 
     QPushButton *BtnAdd, *BtnEdit, *BtnStart, *BtnFinish, *BtnCancelRepair;
 

@@ -103,12 +103,12 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
         LstRoom, FrmStays::Of::Room, [this] { return selectedRoomNo(); },
         QStringLiteral("请在右边列表中选择记录!"), true);
     // The room's repairs and inspections, over this window.
-    const auto ofRoom = [this](void (*show)(qint16, bool)) {
-        const QString number = selectedRoomNo();
-        if (number.isEmpty())
+    const auto ofRoom = [this](void (*show)(const QString &, bool)) {
+        const QString room = selectedRoomNo();
+        if (room.isEmpty())
             msgBox(QStringLiteral("请在右边列表中选择记录!"));
         else
-            show(number.toShort(), true);
+            show(room, true);
     };
     LstRoom->addMenuAction(QStringLiteral("查看报修记录(&R)..."), "showRepairs", QKeySequence(),
                            [=] { ofRoom(&FrmRepairs::showRoom); });

@@ -92,14 +92,15 @@ FrmStays::FrmStays(Opening opening)
     FrameStays = new QGroupBox(title, this);
     FrameStays->setObjectName(QStringLiteral("FrameStays"));
     QList<RecordsetModel::Column> columns;
-    for (const StayHistory::Column &column : StayHistory::columns())
+    for (const StayHistory::Column &column : StayHistory::allColumns())
         columns.append({column.header, column.field,
                         columns.isEmpty() ? Qt::AlignLeft : Qt::AlignHCenter,
                         [column](const Value &value) { return StayHistory::text(column, value); },
                         StayHistory::isDate(column)});
     LstStays = new ReportView(
         new RecordsetModel(columns),
-        {900, 1200, 600, 1700, 1500, 800, 1100, 1300, 1300, 1100, 1200, 1200, 1800}, FrameStays);
+        {900, 1200, 600, 1700, 1500, 1100, 800, 600, 1100, 1300, 1300, 1100, 1200, 1200, 1800},
+        FrameStays);
     LstStays->setObjectName(QStringLiteral("LstStays"));
     LstStays->setAccessibleName(title);
     LstStays->setMinimumSize(twips(9615), twips(4500));
@@ -151,7 +152,7 @@ FrmStays::FrmStays(Opening opening)
             ReportPrinting::saveAsPdf(this, title, document);
     });
     connect(BtnClose, &QPushButton::clicked, this, [this] { close(); });
-    m_find = new FindDialog(LstStays, {0, 1, 3, 5}, this); // 学号, 姓名, 班级, 房间
+    m_find = new FindDialog(LstStays, {0, 1, 3, 5, 6}, this); // 学号, 姓名, 班级, 楼栋, 房间
 
     // Room for every column, within the screen where that is smaller, title bar and borders
     // included; a screen too small for the window's least makes it scroll.
@@ -163,8 +164,9 @@ FrmStays::FrmStays(Opening opening)
 
 void FrmStays::formLoad()
 {
-    // (Before the registrar's numbers the list had twelve columns.)
-    LstStays->rememberIn(QStringLiteral("lists/FrmStays/LstStays"), {12});
+    // The widths kept before the building and the bed came between the columns would fall on
+    // the wrong columns: they are left for the defaults.
+    LstStays->rememberIn(QStringLiteral("lists/FrmStays/LstStays"));
     TxtStuNo->setText(m_opening.studentNo);
     TxtRoomNo->setText(m_opening.roomNo);
     UpdateStayList();
@@ -201,10 +203,14 @@ void FrmStays::UpdateStayList()
     const Value kept = LstStays->rows()->value(LstStays->selectedRow(), idField);
     m_filter = filter;
     LstStays->rows()->setRows(*found);
-    // The registrar's numbers show when a stay listed has one.
-    LstStays->setColumnHidden(int(StayHistory::columns().size()) - 1,
-                              StayHistory::shownColumns(*found).size() <
-                                  StayHistory::columns().size());
+    // The building, the bed and the registrar's numbers show when a stay listed has one.
+    const QList<StayHistory::Column> shown = StayHistory::shownColumns(*found);
+    const QList<StayHistory::Column> &all = StayHistory::allColumns();
+    for (qsizetype c = 0; c < all.size(); ++c)
+        LstStays->setColumnHidden(int(c), std::none_of(shown.cbegin(), shown.cend(),
+                                                       [&](const StayHistory::Column &column) {
+                                                           return column.field == all[c].field;
+                                                       }));
     const int count = found->recordCount();
     LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(count));
     LstStays->selectFirstRow();

@@ -195,7 +195,7 @@ void FrmUsers::BtnUserAdd_Click()
     const Outcome added =
         UserAccounts::addAccount(*adoUsers.engine(), name, role, TxtPassword->text());
     if (!added) {
-        msgBox(added.text);
+        msgBox(added.text, MsgButtons::Ok, MsgIcon::None, QString(), added.details());
         return;
     }
     changed(QStringLiteral("用户[%1]已添加,角色为%2!").arg(name, Session::roleName(role)), name);
@@ -209,7 +209,7 @@ void FrmUsers::BtnRoleSet_Click()
     const Role role = Role(CbxRole->currentData().toInt());
     const Outcome set = UserAccounts::setRole(*adoUsers.engine(), name, role);
     if (!set) {
-        msgBox(set.text);
+        msgBox(set.text, MsgButtons::Ok, MsgIcon::None, QString(), set.details());
         return;
     }
     if (name != Session::user()) {
@@ -233,7 +233,7 @@ void FrmUsers::BtnPasswordSet_Click()
         return;
     const Outcome set = UserAccounts::resetPassword(*adoUsers.engine(), name, TxtPassword->text());
     if (!set) {
-        msgBox(set.text);
+        msgBox(set.text, MsgButtons::Ok, MsgIcon::None, QString(), set.details());
         return;
     }
     changed(QStringLiteral("用户[%1]的口令已重设!").arg(name), name);
@@ -254,7 +254,7 @@ void FrmUsers::BtnUserDel_Click()
         return;
     const Outcome removed = UserAccounts::removeAccount(*adoUsers.engine(), name);
     if (!removed) {
-        msgBox(removed.text);
+        msgBox(removed.text, MsgButtons::Ok, MsgIcon::None, QString(), removed.details());
         return;
     }
     changed(QStringLiteral("用户[%1]已删除!").arg(name), QString());

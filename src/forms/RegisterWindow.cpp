@@ -321,21 +321,13 @@ QString RegisterWindow::studentText(const QString &typed)
 
 bool RegisterWindow::readRoom(const QString &typed, RoomId *room, QString *message)
 {
-    const std::optional<qint16> number = numberTyped(typed);
-    if (!number) {
-        *message = QStringLiteral("房间编号必须是-32768到32767之间的整数!");
-        return false;
-    }
-    const Fallible<RoomId> found = Rooms::numbered(*number);
+    // As the user names it: "3号楼 512", or a number where that names one room.
+    const Fallible<Rooms::Room> found = Rooms::named(typed);
     if (!found) {
         *message = found.outcome.text;
         return false;
     }
-    if (!*found) {
-        *message = QStringLiteral("房间%1不存在!").arg(*number);
-        return false;
-    }
-    *room = *found;
+    *room = found->id;
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The entry of the module tarnwick-reports: the occupancy report window with its printing,
-// and the lists' spreadsheet exports.
+// the door cards, and the lists' spreadsheet exports.
 
 #include "FrmOccupancy.h"
+#include "common/DoorCardPages.h"
 #include "common/ListExport.h"
 #include "common/ReportDocumentPrinting.h"
 #include "common/ReportsModule.h"
@@ -13,10 +14,12 @@ void showOccupancy()
     Forms::show<FrmOccupancy>();
 }
 
-const ReportsModule::Table table = {{TARNWICK_VERSION},      &showOccupancy,
-                                    &ListExport::exportList, &ReportPages::setUpPrinter,
-                                    &ReportPages::print,     &ReportPages::writePdf,
-                                    &ReportPages::preview,   &ReportPages::printAsked};
+const ReportsModule::Table table = {{TARNWICK_VERSION},         &showOccupancy,
+                                    &ListExport::exportList,    &ReportPages::setUpPrinter,
+                                    &ReportPages::print,        &ReportPages::writePdf,
+                                    &ReportPages::preview,      &ReportPages::printAsked,
+                                    &ReportPages::printCards,   &DoorCardPages::writePdf,
+                                    &ReportPages::previewCards, &ReportPages::printCardsAsked};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
 #include "data/base/Password.h"
+#include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"
 
 #include <QLabel>
@@ -81,8 +82,8 @@ void UserAdmin::cmdOK_Click()
     EngineError error;
     if (!UserAccounts::passwordMatches(*adoUsers.engine(), *found, OldPassword->text(), &error)) {
         if (error)
-            msgBox(DBCtrl::statementFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
-                   error.message());
+            msgBox(DBCtrl::statementFailedTextFor(programDatabase(Separator::WhenMissing), error),
+                   MsgButtons::Ok, MsgIcon::None, QString(), error.reason());
         else
             msgBox(QStringLiteral("原来密码不对!"));
         return;
@@ -95,7 +96,7 @@ void UserAdmin::cmdOK_Click()
     // and saying so beats closing as if the password had changed.
     if (!UserAccounts::setPassword(*adoUsers.engine(), &*found, NewPassword->text(), &error)) {
         msgBox(QStringLiteral("密码没有修改成功,请重试!"), MsgButtons::Ok, MsgIcon::None, QString(),
-               error.message());
+               error.reason());
         return;
     }
     adoUsers.close();

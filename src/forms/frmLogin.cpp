@@ -159,8 +159,8 @@ void frmLogin::cmdOK_Click()
     const UserAccounts::LogIn login = UserAccounts::logIn(*AdoUsers.engine(), AdoUsers.accounts(),
                                                           txtUserName->text(), txtPassword->text());
     if (login.kind == Kind::Failed) {
-        msgBox(DBCtrl::statementFailedText, MsgButtons::Ok, MsgIcon::None, QString(),
-               login.error.message());
+        msgBox(DBCtrl::statementFailedTextFor(programDatabase(Separator::WhenMissing), login.error),
+               MsgButtons::Ok, MsgIcon::None, QString(), login.error.reason());
         return;
     }
     // Not checked, and not counted: the password typed is not looked at.

@@ -1,9 +1,11 @@
 #include "Desk.h"
 
-#include "data/dormitory/Rooms.h"
-
 #include "data/base/Session.h"
+#include "data/dormitory/IntakePlan.h"
 #include "data/dormitory/RecordOperations.h"
+#include "data/dormitory/Rooms.h"
+#include "data/dormitory/StudentMoves.h"
+#include "data/engine/LockWait.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/store/DBCtrl.h"
 
@@ -12,8 +14,42 @@
 #include <QThread>
 
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// COUNT boys numbered from FROM brought in as a sheet would bring them, into ROOM or, without
+// one, into rooms allocated: planned from the database as it is, then written. "false changed"
+// when the database changed between the two, "false problems" when the plan has any.
+Outcome intake(const QStringList &w)
+{
+    QList<Intake::RawRow> rows;
+    for (int i = 0; i < w.at(2).toInt(); ++i) {
+        Intake::RawRow row;
+        row.sheetRow = i + 2;
+        row.setValue(Intake::Field::StudentNo, QString::number(w.at(1).toInt() + i));
+        row.setValue(Intake::Field::Name, QStringLiteral("新生%1").arg(w.at(1).toInt() + i));
+        row.setValue(Intake::Field::Sex, QStringLiteral("男"));
+        if (w.size() > 3)
+            row.setValue(Intake::Field::Room, w.at(3));
+        rows.append(row);
+    }
+    Intake::Options options;
+    options.allocate = w.size() == 3;
+    const Fallible<Intake::Dormitory> dormitory = Intake::readDormitory();
+    if (!dormitory)
+        return dormitory.outcome;
+    const Intake::Plan plan = Intake::makePlan(rows, *dormitory, options);
+    if (!plan.writable())
+        return Outcome::of(Outcome::Kind::Invalid, QStringLiteral("problems"));
+    return Intake::write(rows, options, plan).outcome;
+}
+
+} // namespace
 
 // desk LOCATION GOFILE OPERATION...; an operation is one argument, its words split by ':'.
+// "round:N" prints nothing: it waits for GOFILE-N, so that a test lets all desks go at once
+// round after round, setting the database back in between.
 int runDesk(const QStringList &arguments)
 {
     if (arguments.size() < 2)
@@ -28,34 +64,65 @@ int runDesk(const QStringList &arguments)
         return 1;
     std::printf("ready\n");
     std::fflush(stdout);
-    while (!QFile::exists(arguments.at(1)))
-        QThread::usleep(200);
+    // A desk whose test ended without letting it go (a test that failed, or was stopped) ends
+    // too, rather than waiting for ever.
+    const pid_t test = getppid();
+    const auto waitFor = [&](const QString &file) {
+        while (!QFile::exists(file)) {
+            if (getppid() != test)
+                return false;
+            QThread::usleep(200);
+        }
+        return true;
+    };
+    if (!waitFor(arguments.at(1)))
+        return 3;
     for (const QString &operation : arguments.mid(2)) {
         const QStringList w = operation.split(QLatin1Char(':'));
-        bool ok = false;
         const QString &what = w.at(0);
+        if (what == QLatin1String("round") && w.size() == 2) {
+            if (!waitFor(arguments.at(1) + QLatin1Char('-') + w.at(1)))
+                return 3;
+            continue;
+        }
+        // Each operation is an action of its own, as a click is.
+        LockWait::beginAction();
+        Outcome outcome = Outcome::of(Outcome::Kind::Invalid, QStringLiteral("unknown"));
         if (what == QLatin1String("add-student") && w.size() == 3)
-            ok = bool(DBCtrl::AddStuInfo(qint16(w.at(1).toInt()), QStringLiteral("桌面"),
-                                         QStringLiteral("男"),
-                                         *Rooms::numbered(qint16(w.at(2).toInt())), 20, QString(),
-                                         QString(), QStringLiteral("2026/12/22")));
+            outcome =
+                DBCtrl::AddStuInfo(qint16(w.at(1).toInt()), QStringLiteral("桌面"),
+                                   QStringLiteral("男"), *Rooms::numbered(qint16(w.at(2).toInt())),
+                                   20, QString(), QString(), QStringLiteral("2026/12/22"));
         else if (what == QLatin1String("add-room") && w.size() == 3)
-            ok = bool(DBCtrl::AddRoomInfo(qint16(w.at(1).toInt()), qint16(w.at(2).toInt()),
-                                          QStringLiteral("男"), true));
+            outcome = DBCtrl::AddRoomInfo(qint16(w.at(1).toInt()), qint16(w.at(2).toInt()),
+                                          QStringLiteral("男"), true);
         else if (what == QLatin1String("add-type") && w.size() == 2)
-            ok = bool(DBCtrl::AddRoomClass(w.at(1), 4));
+            outcome = DBCtrl::AddRoomClass(w.at(1), 4);
         else if (what == QLatin1String("delete-type") && w.size() == 2)
-            ok = bool(DBCtrl::DelRoomClass(qint16(w.at(1).toInt())));
+            outcome = DBCtrl::DelRoomClass(qint16(w.at(1).toInt()));
         else if (what == QLatin1String("move-out") && w.size() == 2)
-            ok = bool(DBCtrl::DelStuInfo(qint16(w.at(1).toInt())));
+            outcome = DBCtrl::DelStuInfo(qint16(w.at(1).toInt()));
         else if (what == QLatin1String("change-room") && w.size() == 3)
-            ok = bool(DBCtrl::EditStuInfo(
+            outcome = DBCtrl::EditStuInfo(
                 qint16(w.at(1).toInt()), QStringLiteral("调换"), QStringLiteral("男"),
-                *Rooms::numbered(qint16(w.at(2).toInt())), 20, QString(), QString()));
+                *Rooms::numbered(qint16(w.at(2).toInt())), 20, QString(), QString());
         else if (what == QLatin1String("delete-room") && w.size() == 2)
-            ok = bool(DBCtrl::DelRoomInfo(*Rooms::numbered(qint16(w.at(1).toInt()))));
-        std::printf("%s%s\n", ok ? "true" : "false",
-                    told.isEmpty() ? "" : (" " + told.join(QLatin1Char('|'))).toUtf8().constData());
+            outcome = DBCtrl::DelRoomInfo(*Rooms::numbered(qint16(w.at(1).toInt())));
+        else if (what == QLatin1String("swap") && w.size() == 3)
+            outcome = StudentMoves::swapRooms(qint16(w.at(1).toInt()), qint16(w.at(2).toInt()));
+        else if (what == QLatin1String("intake") && (w.size() == 3 || w.size() == 4))
+            outcome = intake(w);
+        // A refusal or a question of the office's rule says why; a changed database says so.
+        QString line = outcome ? QStringLiteral("true") : QStringLiteral("false");
+        if (outcome.is(Outcome::Kind::Changed))
+            line += QStringLiteral(" changed");
+        else if (!outcome && !outcome.told && !outcome.text.isEmpty())
+            line += QLatin1Char(' ') + outcome.text;
+        if (!told.isEmpty())
+            line += QLatin1Char(' ') + told.join(QLatin1Char('|'));
+        line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
         told.clear();
     }
     std::fflush(stdout);

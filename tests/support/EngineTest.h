@@ -21,6 +21,18 @@ protected:
     bool onServer() const { return GetParam() == TestEngine::Postgres; }
 };
 
+// A test that needs the test server: without one it says why and is skipped.
+class OnTheTestServer : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (testServer(&why).isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+};
+
 #define RUN_ON_EACH_ENGINE(suite)                                                                  \
     INSTANTIATE_TEST_SUITE_P(, suite, testing::Values(TestEngine::Sqlite, TestEngine::Postgres),   \
                              [](const testing::TestParamInfo<TestEngine> &info) {                  \

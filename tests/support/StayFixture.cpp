@@ -27,3 +27,25 @@ QStringList historySeed()
     };
     return seed;
 }
+
+QStringList bedHistorySeed()
+{
+    QStringList seed = buildingsSeed();
+    seed.insert(seed.size() - 2,
+                QStringLiteral(
+                    "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 楼栋名称, 床位, "
+                    "类型名称, 入住日期, 迁出日期, 结束方式, 入住登记人, 迁出登记人) values "
+                    "(9, '钱七', '男', null, null, 101, null, null, '四人间', '2020-09-01', "
+                    "'2021-06-30', '迁出', '甲', '甲'), "
+                    "(1, '张三', '男', null, null, 102, '1号楼', 2, '四人间', '2024-09-01', "
+                    "'2025-03-01', '调换房间', '甲', '乙'), "
+                    "(3, '王芳', '女', null, null, 101, '2号楼', 1, '四人间', '2024-09-02', null, "
+                    "null, '甲', null), "
+                    "(4, '赵六', '男', null, null, 301, null, 1, '单人间', '2024-09-02', null, "
+                    "null, '乙', null), "
+                    "(1, '张三', '男', null, null, 101, '1号楼', 1, '四人间', '2025-03-01', null, "
+                    "null, '乙', null), "
+                    "(2, '李四', '男', null, null, 101, '1号楼', 3, '四人间', '2024-09-01', null, "
+                    "null, '甲', null)"));
+    return seed;
+}

@@ -57,6 +57,22 @@ QStringList fileRows(const QString &path, const QString &sql, QChar separator,
     return result;
 }
 
+QStringList dumpAt(const QString &file, int version)
+{
+    QStringList dump;
+    for (const Schema::Table &table : Schema::tablesAt(version)) {
+        QStringList values;
+        for (const QString &column : table.columnNames())
+            values.append(QStringLiteral("quote(%1)").arg(quoteIdentifier(column)));
+        const QString all = values.join(QStringLiteral(", "));
+        dump.append(table.name);
+        dump += fileRows(
+            file,
+            QStringLiteral("select %1 from %2 order by %1").arg(all, quoteIdentifier(table.name)));
+    }
+    return dump;
+}
+
 bool execOnFile(const QString &path, const QString &sql)
 {
     sqlite3 *db = nullptr;
@@ -155,7 +171,13 @@ TestDatabase::TestDatabase(const QStringList &seed)
             if (!db.execute(sql, {}, nullptr, failure))
                 return false;
         }
-        return Schema::openStaysForEveryStudent(db, failure);
+        // Each stay in its student's room, also where rooms of several buildings share the
+        // number (which the link by number leaves open).
+        return Schema::openStaysForEveryStudent(db, failure) &&
+               db.execute(QStringLiteral("update 住宿记录 set 房间标识 = (select s.房间标识 from "
+                                         "学生信息 s where s.学号 = 住宿记录.学号) where 房间标识 "
+                                         "is null and 迁出日期 is null"),
+                          {}, nullptr, failure);
     });
     EXPECT_TRUE(made) << made.text.toStdString();
     if (onServer())
@@ -204,6 +226,13 @@ QString TestDatabase::scalar(const QString &sql) const
     return all.isEmpty() ? QString() : all.first();
 }
 
+QString TestDatabase::studentsStaysAndLog() const
+{
+    return scalar(
+        QStringLiteral("select (select count(*) from 学生信息) || ' ' || (select "
+                       "count(*) from 住宿记录) || ' ' || (select count(*) from 操作记录)"));
+}
+
 void TestDatabase::exec(const QString &sql) const
 {
     if (!onServer()) {
@@ -231,10 +260,14 @@ QStringList statementsBackTo(bool onServer, int version)
 {
     using Schema::Table;
     QStringList sql;
-    // Those that refer to others of the same version first.
+    // A later table may be what an earlier one refers to (a room's building), or refer to an
+    // earlier one of its version (a result its round): dropped last first, and on a server its
+    // references go with it.
     for (const Table &table : Schema::tables()) {
         if (table.since > version)
-            sql.prepend(QStringLiteral("drop table %1").arg(quoteIdentifier(table.name)));
+            sql.prepend(QStringLiteral("drop table %1%2")
+                            .arg(quoteIdentifier(table.name),
+                                 onServer ? QStringLiteral(" cascade") : QString()));
     }
     const QList<Table> &then = Schema::tablesAt(version);
     if (!onServer) {
@@ -285,6 +318,18 @@ QStringList statementsBackTo(bool onServer, int version)
     for (const Schema::Index &index : Schema::indexes()) {
         if (index.since > version)
             sql.append(QStringLiteral("drop index if exists %1").arg(quoteIdentifier(index.name)));
+    }
+    // Those of then that a later version dropped come back.
+    for (const QString &statement : Schema::createStatements(Engine::Dialect::Postgres, version)) {
+        if (!statement.startsWith(QLatin1String("CREATE UNIQUE INDEX")) &&
+            !statement.startsWith(QLatin1String("CREATE INDEX")))
+            continue;
+        bool later = false;
+        for (const Schema::Index &index : Schema::indexes())
+            later = later || statement.contains(quoteIdentifier(index.name) + QLatin1Char(' '));
+        if (!later)
+            sql.append(QString(statement).replace(QStringLiteral("INDEX "),
+                                                  QStringLiteral("INDEX IF NOT EXISTS ")));
     }
     for (const Table &table : then) {
         const Schema::Column *key = table.primaryKey();
@@ -346,12 +391,41 @@ void TestDatabase::dropTables() const
     for (const Schema::Table &table : Schema::tables())
         names.prepend(table.name);
     for (const QString &name : std::as_const(names))
-        exec(QStringLiteral("drop table if exists ") + quoteIdentifier(name));
+        exec(QStringLiteral("drop table if exists ") + quoteIdentifier(name) +
+             (onServer() ? QStringLiteral(" cascade") : QString()));
 }
 
 RoomId roomNo(qint16 number)
 {
     return *Rooms::numbered(number);
+}
+
+RoomId roomNamed(const QString &name)
+{
+    const Fallible<Rooms::Room> room = Rooms::named(name);
+    return room ? room->id : RoomId();
+}
+
+QStringList buildingsSeed()
+{
+    return {
+        QStringLiteral("insert into 房间类型 values (1, '四人间', 4), (2, '六人间', 6), "
+                       "(5, '单人间', 1)"),
+        QStringLiteral("insert into 楼栋 (楼栋标识, 楼栋名称, 楼栋性别, 备注) values (1, '1号楼', "
+                       "'男', '东区'), (2, '2号楼', '女', null), (3, '学苑楼', null, null)"),
+        QStringLiteral("insert into 房间信息 (房间标识, 房间编号, 房间类型, 可否入住, 使用性别, "
+                       "楼栋标识, 楼层) values (1, 101, 1, true, '男', 1, 1), (2, 102, 1, true, "
+                       "'男', 1, 1), (3, 201, 2, true, '男', 1, 2), (4, 101, 1, true, '女', 2, 1), "
+                       "(5, 301, 5, true, '男', null, 3), (6, 101, 1, true, '男', 3, 1)"),
+        QStringLiteral(
+            "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄, 电话, "
+            "班级, 日期) values (1, '张三', '男', 101, 1, 1, 19, '13800138000', "
+            "'计算机2301班', '2024/9/1'), (2, '李四', '男', 101, 1, 3, 20, null, null, "
+            "'2024/9/1'), (3, '王芳', '女', 101, 4, 1, 18, null, null, '2024/9/2'), "
+            "(4, '赵六', '男', 301, 5, 1, 19, null, null, '2024/9/2')"),
+        QStringLiteral("insert into \"Users\" values ('admin', 'admin')"),
+        QStringLiteral("insert into 用户角色 values ('admin', '管理员')"),
+    };
 }
 
 QStringList standardSeed()

@@ -49,6 +49,9 @@ public:
     QStringList rows(const QString &sql) const;
     QString scalar(const QString &sql) const;
     void exec(const QString &sql) const;
+    // How many students, stays and entries of the log there are, in one text: what work that
+    // wrote nothing leaves as it was.
+    QString studentsStaysAndLog() const;
     // From now on, deleting the student with this number fails with the engine's error.
     void refuseDeletingStudent(int studentNo) const;
     // Drops every table of ours, for a test that needs an empty database to make one in.
@@ -76,6 +79,10 @@ QStringList fileRows(const QString &path, const QString &sql, QChar separator = 
 QStringList statementsBackTo(bool onServer, int version);
 QStringList firstVersionStatements(bool onServer);
 
+// Every value of the tables of a version in a file, each as an SQL literal (the same text: the
+// same bytes), every row in an order of its own values, each table's rows after its name.
+QStringList dumpAt(const QString &file, int version);
+
 // Runs statements on a database file straight through SQLite; false (and a test failure) when
 // one fails.
 bool execOnFile(const QString &path, const QString &sql);
@@ -83,6 +90,17 @@ bool execOnFile(const QString &path, const QString &sql);
 // The identity of the room that has the number, read through the data store; none when no room
 // has it.
 RoomId roomNo(qint16 number);
+
+// The identity of the room of that name ("1号楼 101", "301"), read through the data store; none
+// when no room has it.
+RoomId roomNamed(const QString &name);
+
+// A dormitory in buildings: the types of standardSeed; buildings 1 1号楼 (男, note 东区), 2 2号楼
+// (女) and 3 学苑楼; rooms 1号楼 101 and 102 (四人间) and 201 (六人间, floor 2), 2号楼 101 (女,
+// 四人间), 学苑楼 101 (四人间), all open, on the floor of their hundreds, and 301 (单人间) in no
+// building; students 1 张三 (计算机2301班) in 1号楼 101 bed 1, 2 李四 there in bed 3, 3 王芳 in
+// 2号楼 101 bed 1, 4 赵六 in 301 bed 1; user admin, an administrator.
+QStringList buildingsSeed();
 
 // The rooms and types most tests start from: types 1 四人间 (4), 2 六人间 (6), 5 单人间 (1);
 // rooms 101 and 102 of type 1 (男), 201 of type 2 (女), 301 of type 5 (男, closed);

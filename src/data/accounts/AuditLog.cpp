@@ -186,8 +186,14 @@ bool afterEdit(const Edit &edit)
         return true;
     // What changed, field by field; an edit that changed nothing is no change.
     QStringList was, became;
+    bool roomKept = true;
     for (qsizetype i = 0; i < shape.fields.size(); ++i) {
-        if (edit.before->at(i + 1) == after->at(i + 1))
+        if (shape.fields.at(i).label == roomLabel)
+            roomKept = edit.before->at(i + 1) == after->at(i + 1);
+    }
+    for (qsizetype i = 0; i < shape.fields.size(); ++i) {
+        if (edit.before->at(i + 1) == after->at(i + 1) ||
+            (shape.fields.at(i).told == Field::Told::InEditsOfTheSameRoom && !roomKept))
             continue;
         const QString label = shape.fields.at(i).label + QStringLiteral(": ");
         was.append(label + edit.before->at(i + 1));

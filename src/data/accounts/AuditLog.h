@@ -25,8 +25,9 @@ class Recordset;
 namespace AuditLog {
 
 // Inside a record operation's transaction, through the data store; each row an entry of its
-// own, named by its key (a room: by its number), a room's entry with the room's identity. The
-// rows whose column holds the value, logged as deleted: before they go.
+// own, named by its key (a room: as the user reads it, "3号楼 512"; a building: by its name), a
+// room's entry with the room's identity. The rows whose column holds the value, logged as
+// deleted: before they go.
 bool deleting(Record record, const QString &column, const Value &value);
 // The students of every room of a type, logged as deleted: before they go with the rooms.
 bool deletingStudentsOfType(qint16 typeId);

@@ -3,6 +3,7 @@
 #include "data/base/Session.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
+#include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"
 
 namespace Rights {
@@ -44,7 +45,9 @@ Outcome check(Engine &db, Right right)
         Recordset rows;
         EngineError error;
         if (!db.execute(roleNow, {Session::user()}, &rows, &error))
-            return Outcome::failed(QStringLiteral("没有保存成功: ") + error.message(), error);
+            return Outcome::failed(
+                DBCtrl::statementFailedTextFor(programDatabase(Separator::WhenMissing), error),
+                error);
         follow(rows);
     }
     if (allows(right))

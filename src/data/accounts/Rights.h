@@ -9,9 +9,9 @@
 class Engine;
 
 // What only an administrator may do; a clerk moves students in, out and between rooms, edits
-// them, adds and changes rooms, adds room types, and runs the queries, the report and the
-// exports. Checked here, where every window and the tool pass, against the role the database
-// gives the account now (read inside the operation's transaction, Session), never against
+// them, adds and changes rooms and buildings, adds room types, and runs the queries, the report
+// and the exports. Checked here, where every window and the tool pass, against the role the
+// database gives the account now (read inside the operation's transaction, Session), never against
 // anything a desk keeps.
 namespace Rights {
 

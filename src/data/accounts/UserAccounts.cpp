@@ -7,8 +7,10 @@
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
+#include "data/files/ProgramDirectory.h"
 #include "data/schema/Schema.h"
 #include "data/schema/ServerCode.h"
+#include "data/store/DBCtrl.h"
 
 #include <QHash>
 
@@ -58,7 +60,8 @@ Outcome outcome(Why why, const QString &name, const EngineError &error = EngineE
             Kind::Refused,
             QStringLiteral("用户[%1]是最后一个管理员,不能删除,也不能改为值班员!").arg(name));
     case Why::Failed:
-        return Outcome::failed(QStringLiteral("没有保存成功: ") + error.message(), error);
+        return Outcome::failed(
+            DBCtrl::statementFailedTextFor(programDatabase(Separator::WhenMissing), error), error);
     }
     return Outcome::done();
 }

@@ -17,6 +17,8 @@ struct EngineError
         Retry,          // lost a race with another desk; the same work run again may succeed
         Version,        // ours, but of a version this program cannot work with: the description
                         // says why, in words for the user
+        DiskFull,       // the disk that holds the database is full
+        ReadOnly,       // the database may be read but not written
     };
 
     int number = 0;
@@ -38,5 +40,17 @@ struct EngineError
         return statement.isEmpty()
                    ? description
                    : description + QStringLiteral(" [") + statement + QLatin1Char(']');
+    }
+    // Why it failed, for the user's details: the description; with the beginning of the
+    // statement only when the engine refused the statement itself, not when it was the
+    // database that failed (full, held, gone) or another desk's work.
+    QString reason() const
+    {
+        constexpr qsizetype shown = 120;
+        if (kind != Kind::Failed || statement.isEmpty())
+            return description;
+        const QString start = statement.simplified();
+        return description + QStringLiteral(" [") + start.left(shown) +
+               (start.size() > shown ? QStringLiteral("…]") : QStringLiteral("]"));
     }
 };

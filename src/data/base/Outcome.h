@@ -35,8 +35,8 @@ struct Outcome
 
     explicit operator bool() const { return kind == Kind::Done; }
     bool is(Kind k) const { return kind == k; }
-    // The engine's error behind the text; empty when there is none.
-    QString details() const { return error.message(); }
+    // The engine's reason behind the text; empty when there is none.
+    QString details() const { return error.reason(); }
     // The text with the details on a line of their own, as the tool prints a failure.
     QString message() const
     {

@@ -27,6 +27,9 @@ QString whyNot(Right right)
     case Right::ChangeSettings:
         what = QStringLiteral("修改办公室设置");
         break;
+    case Right::DeleteBuildings:
+        what = QStringLiteral("删除楼栋");
+        break;
     case Right::DeleteEntries:
         what = QStringLiteral("删除登记");
         break;

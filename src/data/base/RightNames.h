@@ -14,8 +14,9 @@ enum class Right {
     ManageUsers,
     ReadLog,
     ChangeSettings, // what every desk of the office shares, the registers' lists among it
-    DeleteEntries,  // an entry of the building's registers
-    ReadIdNumbers,  // a visitor's whole document number
+    DeleteBuildings,
+    DeleteEntries, // an entry of the building's registers
+    ReadIdNumbers, // a visitor's whole document number
 };
 
 // Why it is refused, for a disabled control's tooltip and the refusal's box.

@@ -2,6 +2,7 @@
 
 #include "data/accounts/UserAccounts.h"
 #include "data/base/LongTexts.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/Occupancy.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
@@ -33,6 +34,48 @@ bool eachRow(Engine &db, const QString &sql, const QString &text, QStringList *i
         into->append(line);
     }
     return true;
+}
+
+// What rooms in buildings and students in beds must fit: a bed within the room's capacity, a
+// room's building there and of the room's sex; a student without a bed is worth knowing.
+bool beds(Engine &db, Findings *findings, EngineError *error)
+{
+    const QString room = roomNameSql(QStringLiteral("r"));
+    return eachRow(
+               db,
+               QStringLiteral("select s.学号, s.床位, %1, t.限住人数 from 学生信息 s join 房间信息 "
+                              "r on r.房间标识 = s.房间标识 join 房间类型 t on t.类型编号 = "
+                              "r.房间类型 where s.床位 > t.限住人数 order by r.房间编号, "
+                              "r.房间标识, s.床位")
+                   .arg(room),
+               QStringLiteral("学生 (学号 %1) 的床位 %2 超出房间 %3 的限住人数 %4"),
+               &findings->problems, error) &&
+           eachRow(db,
+                   QStringLiteral("select 学号, 床位 from 学生信息 where 床位 < 1 order by 学号"),
+                   QStringLiteral("学生 (学号 %1) 的床位 %2 不是床位号(应从 1 起)"),
+                   &findings->problems, error) &&
+           eachRow(
+               db,
+               QStringLiteral("select r.房间编号, r.楼栋标识 from 房间信息 r where r.楼栋标识 is "
+                              "not null and not exists (select 1 from 楼栋 b where "
+                              "b.楼栋标识 = r.楼栋标识) order by r.房间编号"),
+               QStringLiteral("房间 (房间编号 %1) 的楼栋标识 %2 在 楼栋 中不存在"),
+               &findings->problems, error) &&
+           eachRow(
+               db,
+               QStringLiteral("select %1, r.使用性别, b.楼栋性别 from 房间信息 r join 楼栋 b on "
+                              "b.楼栋标识 = r.楼栋标识 where b.楼栋性别 is not null and "
+                              "r.使用性别 <> b.楼栋性别 order by b.楼栋名称, r.房间编号")
+                   .arg(room),
+               QStringLiteral("房间 %1 的使用性别为%2,而楼栋是%3生楼"), &findings->problems,
+               error) &&
+           eachRow(
+               db,
+               QStringLiteral("select s.学号, %1 from 学生信息 s join 房间信息 r on r.房间标识 = "
+                              "s.房间标识 where s.床位 is null order by s.学号")
+                   .arg(room),
+               QStringLiteral("学生 (学号 %1) 住在房间 %2,却没有床位号(是别的程序写入的?)"),
+               &findings->warnings, error);
 }
 
 // A server numbers the log's entries one after the other at each commit, and counts them:
@@ -72,6 +115,10 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
         return false;
     // A student lives in the room of its identity; before rooms had one, of its number.
     const bool identified = version >= Schema::roomIdentityVersion;
+    // A room named as the user reads it, once rooms have buildings.
+    const bool inBuildings = version >= Schema::buildingsVersion;
+    const QString roomR =
+        inBuildings ? roomNameSql(QStringLiteral("r")) : QStringLiteral("r.房间编号");
     const QString inRoom = identified ? QStringLiteral("s.房间标识 = r.房间标识")
                                       : QStringLiteral("s.房间编号 = r.房间编号");
     const QString numbered =
@@ -107,10 +154,10 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
            eachRow(db,
                    // Counted as everywhere (Occupancy); before rooms had an identity, by number.
                    identified
-                       ? QStringLiteral("select r.房间编号, %1, t.限住人数 from 房间信息 r join "
+                       ? QStringLiteral("select %2, %1, t.限住人数 from 房间信息 r join "
                                         "房间类型 t on r.房间类型 = t.类型编号 where %1 > "
-                                        "t.限住人数 order by r.房间编号")
-                             .arg(Occupancy::countIn(QStringLiteral("r")))
+                                        "t.限住人数 order by r.房间编号, r.房间标识")
+                             .arg(Occupancy::countIn(QStringLiteral("r")), roomR)
                        : QStringLiteral("select r.房间编号, count(*), t.限住人数 from 房间信息 r "
                                         "join 房间类型 t on r.房间类型 = t.类型编号 join 学生信息 "
                                         "s on %1 group by r.房间编号, t.限住人数 having count(*) "
@@ -119,10 +166,11 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
                    QStringLiteral("房间 (房间编号 %1) 住有 %2 名学生,超过限住人数 %3"), &problems,
                    error) &&
            eachRow(db,
-                   QStringLiteral("select r.房间编号, r.使用性别, count(*) from 房间信息 r join "
+                   QStringLiteral("select min(%2), r.使用性别, count(*) from 房间信息 r join "
                                   "学生信息 s on %1 where s.性别 <> r.使用性别 group by "
-                                  "r.房间编号, r.使用性别 order by r.房间编号")
-                       .arg(inRoom),
+                                  "r.房间编号, r.%3, r.使用性别 order by r.房间编号, r.%3")
+                       .arg(inRoom, roomR,
+                            identified ? QStringLiteral("房间标识") : QStringLiteral("房间编号")),
                    QStringLiteral("房间 (房间编号 %1) 的使用性别为%2,住有 %3 名性别不是%2的学生"),
                    &problems, error) &&
            eachRow(db,
@@ -144,6 +192,7 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
                                    "in (select 检查编号 from 卫生检查) order by 结果编号"),
                     QStringLiteral("卫生检查结果 (结果编号 %1) 的检查 %2 在 卫生检查 中不存在"),
                     &problems, error)) &&
+           (!inBuildings || beds(db, findings, error)) &&
            (version < Schema::serverRightsVersion || db.dialect() != Engine::Dialect::Postgres ||
             findLogGaps(db, &problems, error)) &&
            eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),

@@ -79,6 +79,14 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
             return false;
     }
 
+    // Two buildings: the first two floors in 1号楼, the third, shared by halves, in 2号楼.
+    if (!db.execute(QStringLiteral("insert into 楼栋 (楼栋标识, 楼栋名称, 备注) values (1, ?, ?), "
+                                   "(2, ?, ?)"),
+                    {QStringLiteral("1号楼"), QStringLiteral("一层男生,二层女生"),
+                     QStringLiteral("2号楼"), QStringLiteral("三层,男女各半")},
+                    nullptr, error))
+        return false;
+
     Sequence random;
     const int thisYear = Clock::today().year();
     int studentNo = 23001;
@@ -92,10 +100,13 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
             // One room a floor is being repaired: nobody may move in, and nobody lives there.
             const bool canUse = n != 9;
             if (!db.execute(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
-                                           "使用性别) values (%1, %2, %3, ?)")
+                                           "使用性别, 楼栋标识, 楼层) values (%1, %2, %3, ?, %4, "
+                                           "%5)")
                                 .arg(roomNo)
                                 .arg(type)
-                                .arg(canUse ? QStringLiteral("true") : QStringLiteral("false")),
+                                .arg(canUse ? QStringLiteral("true") : QStringLiteral("false"))
+                                .arg(floor < 3 ? 1 : 2)
+                                .arg(floor),
                             {sex}, nullptr, error))
                 return false;
             if (!canUse)
@@ -114,9 +125,12 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
                 const QDate moveIn(year, 8, 28 + random.next(4));
 
                 QList<Value> params{name, sex, shortDateText(moveIn)};
-                QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 年龄, 日期");
-                QString values =
-                    QStringLiteral("%1, ?, ?, %2, %3, ?").arg(studentNo).arg(roomNo).arg(age);
+                QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 床位, 年龄, 日期");
+                QString values = QStringLiteral("%1, ?, ?, %2, %3, %4, ?")
+                                     .arg(studentNo)
+                                     .arg(roomNo)
+                                     .arg(r + 1)
+                                     .arg(age);
                 // Some students gave no phone, a few no class.
                 if (studentNo % 7 != 3) {
                     columns += QStringLiteral(", 电话");
@@ -142,7 +156,13 @@ bool fillDemoData(Engine &db, const QString &adminPasswordHash, EngineError *err
         }
     }
 
-    // Each student's stay, from the move-in date.
+    // Each student's stay, from the move-in date, in the student's building and bed.
     return Schema::openStaysForEveryStudent(db, error) &&
+           db.execute(QStringLiteral("update 住宿记录 set 床位 = (select s.床位 from 学生信息 s "
+                                     "where s.学号 = 住宿记录.学号), 楼栋名称 = (select b.楼栋名称 "
+                                     "from 学生信息 s join 房间信息 r on r.房间编号 = s.房间编号 "
+                                     "join 楼栋 b on b.楼栋标识 = r.楼栋标识 where s.学号 = "
+                                     "住宿记录.学号)"),
+                      {}, nullptr, error) &&
            UserAccounts::addWithHash(db, userName, adminPasswordHash, error);
 }

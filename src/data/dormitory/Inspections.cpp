@@ -256,8 +256,9 @@ Fallible<Rows<Result>> sheet(qint64 round, const QString &ofBuilding)
         query.sql += QStringLiteral(" and %1 = ?").arg(building);
         query.params.append(ofBuilding);
     }
-    // Rooms are numbered by floor: 101 is the first of the first floor.
-    query.sql += QStringLiteral(" order by r.房间编号");
+    // Building by building (those of none first), and within each by floor: rooms are numbered
+    // by it, 101 the first of the first floor.
+    query.sql += QStringLiteral(" order by r.楼栋标识 nulls first, r.房间编号");
     return Registers::rowsOf<Result>(query);
 }
 

@@ -1,6 +1,8 @@
 #include "data/dormitory/IntakePlan.h"
 
+#include "data/base/RoomNames.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/Occupancy.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RegistrarNumbers.h"
@@ -238,17 +240,84 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
             notADate(QStringLiteral("入住时间"), inDate, row.kinds[size_t(Field::InDate)]));
     }
 
-    static const QRegularExpression roomNumber(QStringLiteral("^(-?\\d+)\\s*[室号房]?$"));
+    // A room by its number, or by its building and number ("3号楼 512"), which the
+    // dormitory's rooms tell apart later.
+    static const QRegularExpression roomNumber(QStringLiteral("^(.*?)\\s*(-?\\d+)\\s*[室号房]?$"));
     const QString room = plain(row.value(Field::Room));
     if (!room.isEmpty()) {
         const QRegularExpressionMatch m = roomNumber.match(room);
         const std::optional<qint16> number =
-            m.hasMatch() ? shortNumber(m.captured(1)) : std::nullopt;
-        if (number)
+            m.hasMatch() ? shortNumber(m.captured(2)) : std::nullopt;
+        if (number) {
             e->room = number;
-        else
+            e->roomBuilding = m.captured(1);
+        } else {
             problems.append(QStringLiteral("房间编号[%1]不是房间编号").arg(room));
+        }
     }
+}
+
+// The room a row names: its number in the building it names, or, without one, the room of
+// that number in no building, else the only room of that number in the buildings the intake
+// goes to (all when none); its name, or why there is none.
+const RoomState *roomNamed(const Entry &e, const Dormitory &dormitory, const Options &options,
+                           QString *problem)
+{
+    const qint16 number = *e.room;
+    QString building = e.roomBuilding;
+    // A building named with the digits run into the number ("A1101" for A1 101) is read by
+    // the longest of the names the text starts with.
+    const QString typed = e.roomBuilding + QString::number(number);
+    QList<const RoomState *> found;
+    for (const RoomState &room : dormitory.rooms) {
+        const QString shown = roomName(QString(), room.number);
+        QString name;
+        for (const auto &[id, buildingName] : dormitory.buildings) {
+            if (id == room.building)
+                name = buildingName;
+        }
+        const bool named = !building.isEmpty() ? (name == building && room.number == number) ||
+                                                     (!name.isEmpty() && typed == name + shown)
+                                               : room.number == number;
+        if (named)
+            found.append(&room);
+    }
+    std::sort(found.begin(), found.end(), [](const RoomState *a, const RoomState *b) {
+        return std::pair(a->building.value(), a->number) <
+               std::pair(b->building.value(), b->number);
+    });
+    const QString asTyped = roomName(building, number);
+    if (found.isEmpty()) {
+        *problem = !building.isEmpty() &&
+                           std::none_of(dormitory.buildings.cbegin(), dormitory.buildings.cend(),
+                                        [&](const auto &b) { return b.second == building; })
+                       ? QStringLiteral("没有楼栋[%1]").arg(building)
+                       : QStringLiteral("房间[%1]不存在").arg(asTyped);
+        return nullptr;
+    }
+    if (found.size() > 1 && !found.first()->building)
+        return found.first();
+    const auto within = [&](const RoomState *room) {
+        return options.buildings.isEmpty() || options.buildings.contains(room->building);
+    };
+    QList<const RoomState *> chosen;
+    for (const RoomState *room : std::as_const(found)) {
+        if (within(room))
+            chosen.append(room);
+    }
+    if (found.size() == 1 && chosen.isEmpty()) {
+        *problem = QStringLiteral("房间[%1]不在所选的楼栋中").arg(found.first()->name);
+        return nullptr;
+    }
+    if (chosen.size() != 1) {
+        QStringList names;
+        for (const RoomState *room : std::as_const(found))
+            names.append(room->name);
+        *problem = QStringLiteral("房间[%1]在几个楼栋中都有(%2),请写明楼栋,例如“%3”")
+                       .arg(asTyped, names.join(QStringLiteral("、")), names.first());
+        return nullptr;
+    }
+    return chosen.first();
 }
 
 // Numbers that are the living students' or given twice in the sheet.
@@ -334,44 +403,52 @@ QString sexOfRoom(const RoomState &room)
 
 // The rooms the sheet names, in the sheet's order: each must be there, open, of the
 // student's sex, and not over its type's capacity with the rows before.
-void checkGivenRooms(QList<Entry> &entries, const Dormitory &dormitory, QHash<qint16, int> *taken)
+void checkGivenRooms(QList<Entry> &entries, const Dormitory &dormitory, const Options &options,
+                     QHash<RoomId, int> *taken)
 {
     for (Entry &e : entries) {
         if (!e.included || !e.room)
             continue;
-        const qint16 number = *e.room;
-        const auto room = dormitory.rooms.constFind(number);
-        if (room == dormitory.rooms.cend()) {
-            e.problems.append(QStringLiteral("房间[%1]不存在").arg(number));
+        QString problem;
+        const RoomState *room = roomNamed(e, dormitory, options, &problem);
+        if (!room) {
+            e.problems.append(problem);
             continue;
         }
+        e.roomId = room->id;
+        e.roomName = room->name;
+        const QString name = room->name;
         const qsizetype before = e.problems.size();
         if (room->typeName.isEmpty())
-            e.problems.append(QStringLiteral("房间[%1]的房间类型不存在").arg(number));
+            e.problems.append(QStringLiteral("房间[%1]的房间类型不存在").arg(name));
         if (!room->open)
-            e.problems.append(QStringLiteral("房间[%1]不能入住").arg(number));
+            e.problems.append(QStringLiteral("房间[%1]不能入住").arg(name));
         if ((e.sex == male || e.sex == female) && room->sex != e.sex)
-            e.problems.append(QStringLiteral("房间[%1]是%2宿舍").arg(number).arg(sexOfRoom(*room)));
+            e.problems.append(QStringLiteral("房间[%1]是%2宿舍").arg(name).arg(sexOfRoom(*room)));
         // A row that cannot go into the room takes no bed of it.
         if (e.problems.size() > before)
             continue;
-        if (room->occupants + ++(*taken)[number] > room->capacity)
+        if (room->occupants + ++(*taken)[room->id] > room->capacity)
             e.problems.append(QStringLiteral("房间[%1]将超过限住人数(限住 %2 人,已住 %3 人)")
-                                  .arg(number)
+                                  .arg(name)
                                   .arg(room->capacity)
                                   .arg(room->occupants));
     }
 }
 
 void allocateRooms(QList<Entry> &entries, const Dormitory &dormitory, const Options &options,
-                   const QHash<qint16, int> &taken)
+                   const QHash<RoomId, int> &taken)
 {
     QList<RoomAllocation::Room> rooms;
+    QList<const RoomState *> states;
     for (const RoomState &room : dormitory.rooms) {
-        if (room.typeName.isEmpty())
+        if (room.typeName.isEmpty() ||
+            (!options.buildings.isEmpty() && !options.buildings.contains(room.building)))
             continue;
         rooms.append({room.number, room.type, room.sex, room.open,
-                      room.capacity - room.occupants - taken.value(room.number)});
+                      room.capacity - room.occupants - taken.value(room.id), room.building,
+                      room.floor});
+        states.append(&room);
     }
     QList<int> wanting;
     QList<RoomAllocation::Student> students;
@@ -388,20 +465,38 @@ void allocateRooms(QList<Entry> &entries, const Dormitory &dormitory, const Opti
         wanting.append(i);
         students.append({e.sex, e.className});
     }
-    const QList<std::optional<qint16>> found =
-        RoomAllocation::allocate(rooms, students, options.roomType);
+    const QList<std::optional<int>> found =
+        RoomAllocation::place(rooms, students, options.roomType);
     QString typeName = QStringLiteral("任何类型");
     for (const auto &type : dormitory.types) {
         if (options.roomType && type.first == *options.roomType)
             typeName = type.second;
     }
+    QString where;
+    if (!options.buildings.isEmpty()) {
+        QStringList names;
+        for (const BuildingId id : options.buildings) {
+            QString name = noBuildingText;
+            for (const auto &[building, buildingName] : dormitory.buildings) {
+                if (building == id)
+                    name = buildingName;
+            }
+            names.append(name);
+        }
+        where = QStringLiteral(",") + names.join(QStringLiteral("、"));
+    }
     for (int k = 0; k < wanting.size(); ++k) {
         Entry &e = entries[wanting[k]];
-        e.room = found[k];
         e.roomAllocated = found[k].has_value();
-        if (!found[k])
+        if (!found[k]) {
             e.problems.append(
-                QStringLiteral("没有可分配的空床位(%1生宿舍,%2)").arg(e.sex, typeName));
+                QStringLiteral("没有可分配的空床位(%1生宿舍,%2%3)").arg(e.sex, typeName, where));
+            continue;
+        }
+        const RoomState &room = *states[*found[k]];
+        e.room = room.number;
+        e.roomId = room.id;
+        e.roomName = room.name;
     }
 }
 
@@ -412,7 +507,7 @@ bool samePlan(const Plan &a, const Plan &b)
     for (int i = 0; i < a.entries.size(); ++i) {
         const Entry &x = a.entries[i];
         const Entry &y = b.entries[i];
-        if (x.ready() != y.ready() || x.number != y.number || x.room != y.room)
+        if (x.ready() != y.ready() || x.number != y.number || x.roomId != y.roomId)
             return false;
     }
     return true;
@@ -446,8 +541,16 @@ Fallible<Dormitory> readDormitory()
         room.typeName = found.typeName; // empty, and no beds, when the type is not there
         room.capacity = found.capacity;
         room.occupants = int(occupants->value(found.id));
-        d->rooms.insert(room.number, room);
+        room.building = found.building;
+        room.name = found.name();
+        room.floor = found.floor;
+        d->rooms.insert(room.id, room);
     }
+    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
+    if (!buildings)
+        return buildings.outcome;
+    for (const Buildings::Building &building : *buildings)
+        d->buildings.append({building.id, building.name});
     if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号, 姓名 from 学生信息")))
         return DBCtrl::failure();
     for (int r = 0; r < Rs.recordCount(); ++r)
@@ -488,6 +591,26 @@ QMap<qint16, int> Plan::rooms() const
     return counts;
 }
 
+QList<QPair<QString, int>> Plan::rooms(const Dormitory &dormitory) const
+{
+    QHash<RoomId, int> counts;
+    for (const Entry &e : entries) {
+        if (e.ready())
+            ++counts[e.roomId];
+    }
+    QList<const RoomState *> rooms;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        rooms.append(&*dormitory.rooms.constFind(it.key()));
+    std::sort(rooms.begin(), rooms.end(), [](const RoomState *a, const RoomState *b) {
+        return std::pair(a->building.value(), a->number) <
+               std::pair(b->building.value(), b->number);
+    });
+    QList<QPair<QString, int>> named;
+    for (const RoomState *room : std::as_const(rooms))
+        named.append({room->name, counts.value(room->id)});
+    return named;
+}
+
 Plan makePlan(const QList<RawRow> &rows, const Dormitory &dormitory, const Options &options)
 {
     Plan plan;
@@ -496,8 +619,8 @@ Plan makePlan(const QList<RawRow> &rows, const Dormitory &dormitory, const Optio
         readRow(rows[i], options, &plan.entries[i]);
     findTakenNumbers(plan.entries, dormitory);
     giveNumbers(plan.entries, dormitory);
-    QHash<qint16, int> taken;
-    checkGivenRooms(plan.entries, dormitory, &taken);
+    QHash<RoomId, int> taken;
+    checkGivenRooms(plan.entries, dormitory, options, &taken);
     allocateRooms(plan.entries, dormitory, options, taken);
     return plan;
 }
@@ -506,6 +629,10 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
 {
     Plan plan;
     Outcome outcome = DBCtrl::inOneTransaction([&] {
+        // Every room held before their beds are counted: another desk's intake or move-in
+        // waits for this one, and then finds the beds it took.
+        if (!Occupancy::holdEveryRoom())
+            return DBCtrl::failure();
         const Fallible<Dormitory> dormitory = readDormitory();
         if (!dormitory)
             return dormitory.outcome;
@@ -521,8 +648,8 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
         for (const Entry &e : std::as_const(plan.entries)) {
             if (!e.ready())
                 continue;
-            students.append({*e.number, e.name, e.sex, dormitory->rooms.value(*e.room).id, e.age,
-                             e.phone, e.className, e.inDate});
+            students.append(
+                {*e.number, e.name, e.sex, e.roomId, e.age, e.phone, e.className, e.inDate});
             if (!e.registrar.isEmpty())
                 registrars.append({*e.number, e.registrar});
         }

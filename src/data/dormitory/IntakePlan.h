@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/base/BuildingId.h"
 #include "data/base/Clock.h"
 #include "data/base/RoomId.h"
 #include "data/dormitory/IntakeColumns.h"
@@ -22,6 +23,9 @@ struct RoomState
 {
     RoomId id;
     qint16 number = 0;
+    BuildingId building;         // none: 未分楼栋
+    QString name;                // as the user reads it: "3号楼 512", "512"
+    std::optional<qint16> floor; // 楼层, where it has one
     qint16 type = 0;
     QString typeName;  // empty when the type is missing
     int capacity = 0;  // 限住人数; 0 when the type is missing
@@ -33,10 +37,11 @@ struct RoomState
 // What the database holds that a preview needs, read once.
 struct Dormitory
 {
-    QHash<qint16, RoomState> rooms;      // by number: a sheet names its rooms so
-    QList<QPair<qint16, QString>> types; // id and name, in id order
-    QHash<qint16, QString> students;     // 学号 -> 姓名
-    QHash<QString, qint16> registrars;   // 学籍号 -> 学号
+    QHash<RoomId, RoomState> rooms;
+    QList<QPair<qint16, QString>> types;         // id and name, in id order
+    QList<QPair<BuildingId, QString>> buildings; // in the order they were registered
+    QHash<qint16, QString> students;             // 学号 -> 姓名
+    QHash<QString, qint16> registrars;           // 学籍号 -> 学号
 };
 // A failure when a query failed (the data store has told its notice).
 Fallible<Dormitory> readDormitory();
@@ -45,6 +50,9 @@ struct Options
 {
     bool allocate = false;          // rooms for the rows that name none
     std::optional<qint16> roomType; // of this type only; any when none
+    // Into the rooms of these buildings only (BuildingId() for those of none): the rooms
+    // allocated, and those the sheet names; any when empty.
+    QList<BuildingId> buildings = {};
     QDate today = Clock::today();
     // The user's yes to the office's move-in rule's question, when it asked.
     MoveInRules::Consent consent = MoveInRules::Consent::NotAsked;
@@ -60,8 +68,11 @@ struct Entry
     bool numberGiven = false;     // taken from the sheet, not the lowest free one
     QString registrar;            // 学籍号, when the row has one
     QString name, sex, phone, className;
-    qint16 age = 0; // 0 when the sheet tells none: 学生信息.年龄 holds no Null
-    std::optional<qint16> room;
+    qint16 age = 0;             // 0 when the sheet tells none: 学生信息.年龄 holds no Null
+    std::optional<qint16> room; // the room's number, as the sheet gives it or allocated
+    QString roomBuilding;       // the building the sheet names with it; empty when none
+    RoomId roomId;              // the room found, once its number is one room's
+    QString roomName;           // the room found, as the user reads it
     bool roomAllocated = false;
     QString inDate; // as 学生信息.日期 keeps it
     QStringList problems;
@@ -78,7 +89,11 @@ struct Plan
     int leftOut() const;
     // Whether it can be written: something to bring in, and no row included with a problem.
     bool writable() const { return ready() > 0 && withProblems() == 0; }
-    // How many are brought into each room.
+    // How many are brought into each room, by the room's name, in the order of rooms (those of
+    // no building first, then building by building, each by number).
+    QList<QPair<QString, int>> rooms(const Dormitory &dormitory) const;
+    // The same by the rooms' numbers alone (rooms of several buildings with one number
+    // counted together), for a dormitory of no buildings.
     QMap<qint16, int> rooms() const;
 };
 

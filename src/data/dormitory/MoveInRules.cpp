@@ -2,6 +2,7 @@
 
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/Occupancy.h"
 #include "data/store/OfficeSettings.h"
 
@@ -43,12 +44,12 @@ bool check(const Target &target, Found *found)
     if (!target.counted)
         return true;
     if (!DBCtrl::ExecuteSQL(
-            QStringLiteral(
-                "select r.可否入住, r.使用性别, t.限住人数, %1, r.房间编号 from 房间信息 r left "
-                "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = ?")
+            QStringLiteral("select r.可否入住, r.使用性别, t.限住人数, %1, %2 from 房间信息 r left "
+                           "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = ?")
                 .arg(Occupancy::countIn(
-                    QStringLiteral("r"),
-                    QString::number(target.student ? int(*target.student) : 32768))),
+                         QStringLiteral("r"),
+                         QString::number(target.student ? int(*target.student) : 32768)),
+                     roomNameSql(QStringLiteral("r"))),
             {target.room}))
         return false;
     if (Rs.recordCount() == 0)
@@ -71,8 +72,8 @@ bool check(const Target &target, Found *found)
         texts.append(QStringLiteral("已住满(限住 %1 人,已住 %2 人)").arg(capacity).arg(occupants));
     }
     if (!texts.isEmpty())
-        found->text =
-            QStringLiteral("房间[%1]").arg(Rs.field(4).toInt()) + texts.join(QStringLiteral("、"));
+        found->text = QStringLiteral("房间[%1]").arg(Rs.field(4).toString()) +
+                      texts.join(QStringLiteral("、"));
     return true;
 }
 
@@ -109,8 +110,13 @@ Outcome apply(const QList<Target> &targets, Consent consent)
     const Rule now = rule();
     if (now == Rule::Accept || (now == Rule::Ask && consent == Consent::Given))
         return Outcome::done();
+    // The rooms held first: a desk moving someone into one of them meanwhile waits for this
+    // move, and this one counts what a desk before it moved in.
+    QList<RoomId> rooms;
+    for (const Target &target : targets)
+        rooms.append(target.room);
     Found found;
-    if (!check(targets, &found))
+    if (!Occupancy::holdRooms(rooms) || !check(targets, &found))
         return DBCtrl::failure();
     if (!found.issues)
         return Outcome::done();

@@ -8,7 +8,32 @@ namespace Occupancy {
 namespace {
 const QString men = QStringLiteral("男");
 const QString women = QStringLiteral("女");
+// Held by a query that reads nothing but the rooms' identities; nothing to hold where the
+// transaction holds the whole database.
+bool hold(const QString &where)
+{
+    const QString held = DBCtrl::rowHold();
+    return held.isEmpty() ||
+           DBCtrl::ExecuteSQL(
+               QStringLiteral("select 房间标识 from 房间信息 %1 order by 房间标识").arg(where) +
+               held);
+}
+
 } // namespace
+
+bool holdRooms(const QList<RoomId> &rooms)
+{
+    QStringList identities;
+    for (const RoomId room : rooms)
+        identities.append(QString::number(room.value()));
+    return rooms.isEmpty() ||
+           hold(QStringLiteral("where 房间标识 in (%1)").arg(identities.join(QLatin1Char(','))));
+}
+
+bool holdEveryRoom()
+{
+    return hold(QString());
+}
 
 Fallible<qint64> of(RoomId room)
 {

@@ -16,6 +16,13 @@ class Recordset;
 // intake, the report, check, the room manager) counts through here.
 namespace Occupancy {
 
+// Before a transaction counts rooms' free beds to move students in: the rooms held until it
+// ends, in the order of their identities, so that another desk moving students into one of
+// them meanwhile waits, then counts this one's students too. False when it failed (told).
+bool holdRooms(const QList<RoomId> &rooms);
+// Every room, for work that may move students into any (an intake).
+bool holdEveryRoom();
+
 // The students living in a room, through the data store.
 Fallible<qint64> of(RoomId room);
 // Those of every room that has any, by the room.

@@ -1,11 +1,13 @@
 #include "data/dormitory/OccupancyReport.h"
 
+#include "data/base/RoomNames.h"
 #include "data/dormitory/Occupancy.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
 #include "data/store/DBCtrl.h"
 
 #include <QHash>
+#include <QMap>
 
 #include <algorithm>
 
@@ -16,7 +18,10 @@ namespace {
 const QString typesSql =
     QStringLiteral("select 类型编号, 类型名称, 限住人数 from 房间类型 order by 类型编号");
 const QString roomsSql = QStringLiteral(
-    "select 房间编号, 房间类型, 可否入住, 使用性别, 房间标识 from 房间信息 order by 房间编号");
+    "select 房间编号, 房间类型, 可否入住, 使用性别, 房间标识, 楼栋标识 from 房间信息 "
+    "order by 楼栋标识 nulls first, 房间编号");
+const QString buildingsSql =
+    QStringLiteral("select 楼栋标识, 楼栋名称 from 楼栋 order by 楼栋标识");
 // Read only when some students' room does not exist.
 const QString roomMissing =
     QStringLiteral("select s.学号, s.姓名, s.房间编号 from 学生信息 s where not exists "
@@ -121,7 +126,38 @@ bool OccupancyReport::compute(const Query &query)
             typeSex(i, sex);
     }
 
+    // The buildings in the order they were registered, 未分楼栋 after them; each with its
+    // types, by sex, as the rooms come.
     Recordset rooms;
+    if (!query(buildingsSql, &rooms))
+        return false;
+    QHash<qint64, qsizetype> buildingAt;
+    for (rooms.moveFirst(); !rooms.isEof(); rooms.moveNext()) {
+        BuildingLine line;
+        line.buildingId = rooms.field(0).toInt();
+        line.buildingName = rooms.field(1).toString();
+        buildingAt.insert(line.buildingId, buildings.size());
+        buildings.append(line);
+    }
+    BuildingLine none;
+    none.buildingName = noBuildingText;
+    buildings.append(none);
+    QList<QMap<qint64, QList<TypeSexLine>>> perBuilding(buildings.size());
+    // A building's type with both sexes, once it has a room of the type.
+    auto buildingTypeSex = [&](qsizetype b, qsizetype t, const QString &sex) -> TypeSexLine & {
+        QList<TypeSexLine> &lines = perBuilding[b][types.at(t).typeId];
+        const auto ofSex = [&](const QString &wanted) -> TypeSexLine & {
+            TypeSexLine &line = lineOfSex(lines, wanted);
+            line.typeId = types.at(t).typeId;
+            line.typeName = types.at(t).typeName;
+            line.capacity = types.at(t).capacity;
+            return line;
+        };
+        for (const QString &always : {men, women})
+            ofSex(always);
+        return ofSex(sex);
+    };
+
     if (!query(roomsSql, &rooms) || !query(Occupancy::everyStudentSql, &rows))
         return false;
     const QHash<qint64, Occupancy::Occupants> occupants = Occupancy::occupantsOf(rows);
@@ -134,9 +170,13 @@ bool OccupancyReport::compute(const Query &query)
         const bool open = rooms.field(2).toBool();
         const QString roomSex = rooms.field(3).toString();
         const Occupancy::Occupants here = occupants.value(rooms.field(4).toInt());
+        const qsizetype building = buildingAt.value(rooms.field(5).toInt(), buildings.size() - 1);
         housed += here.all;
         Issue issue;
         issue.roomNo = roomNo;
+        issue.roomName = roomName(
+            building + 1 < buildings.size() ? buildings.at(building).buildingName : QString(),
+            qint16(roomNo));
         issue.students = here.all;
         const auto type = typeAt.constFind(typeId);
         if (type == typeAt.constEnd()) {
@@ -153,6 +193,13 @@ bool OccupancyReport::compute(const Query &query)
             ofRoomSex.students -= here.all;
             for (const auto &[sex, students] : here.bySex)
                 typeSex(*type, sex).students += students;
+            // Its building's likewise.
+            addRoom(&buildings[building], open, line.capacity, here.all);
+            TypeSexLine &inBuilding = buildingTypeSex(building, *type, roomSex);
+            addRoom(&inBuilding, open, line.capacity, here.all);
+            inBuilding.students -= here.all;
+            for (const auto &[sex, students] : here.bySex)
+                buildingTypeSex(building, *type, sex).students += students;
             issue.capacity = line.capacity;
             if (here.all > 0 && here.all > line.capacity) {
                 issue.kind = IssueKind::OverFull;
@@ -170,6 +217,7 @@ bool OccupancyReport::compute(const Query &query)
             Issue other;
             other.kind = IssueKind::MixedSex;
             other.roomNo = roomNo;
+            other.roomName = issue.roomName;
             other.students = others;
             other.sex = roomSex;
             mixed.append(other);
@@ -187,6 +235,25 @@ bool OccupancyReport::compute(const Query &query)
     }
     issues.append(closed);
     issues.append(mixed);
+    // 未分楼栋 where rooms are in no building, or where there is no building at all.
+    if (buildings.last().rooms == 0 && buildings.size() > 1) {
+        buildings.removeLast();
+        perBuilding.removeLast();
+    }
+    for (qsizetype b = 0; b < buildings.size(); ++b) {
+        for (qsizetype t = 0; t < types.size(); ++t) {
+            const auto lines = perBuilding[b].constFind(types.at(t).typeId);
+            if (lines == perBuilding[b].cend())
+                continue;
+            for (const TypeSexLine &line : *lines) {
+                BuildingTypeSexLine full;
+                static_cast<TypeSexLine &>(full) = line;
+                full.buildingId = buildings.at(b).buildingId;
+                full.buildingName = buildings.at(b).buildingName;
+                buildingTypeSexes.append(full);
+            }
+        }
+    }
 
     // Each student whose room is missing, when there is one.
     if (housed < rows.recordCount()) {
@@ -198,6 +265,7 @@ bool OccupancyReport::compute(const Query &query)
             issue.studentNo = rows.field(0).toInt();
             issue.studentName = rows.field(1).toString();
             issue.roomNo = rows.field(2).toInt();
+            issue.roomName = QString::number(issue.roomNo);
             issue.students = 1;
             issues.append(issue);
         }
@@ -318,12 +386,52 @@ TextTable OccupancyReport::typeSexTable() const
     return table;
 }
 
+bool OccupancyReport::hasBuildings() const
+{
+    return std::any_of(buildings.cbegin(), buildings.cend(),
+                       [](const BuildingLine &line) { return line.buildingId != 0; });
+}
+
+TextTable OccupancyReport::buildingTable() const
+{
+    TextTable table;
+    table.headers = QStringList{QStringLiteral("楼栋")} + bedHeaders;
+    for (const BuildingLine &line : buildings)
+        table.rows.append(QStringList{line.buildingName} + bedCells(line));
+    table.rows.append(QStringList{totalText} + bedCells(total));
+    table.endsWithTotal = true;
+    table.numberColumns = numbersFrom(1, table.headers.size());
+    return table;
+}
+
+TextTable OccupancyReport::buildingTypeSexTable() const
+{
+    TextTable table;
+    table.headers = {QStringLiteral("楼栋"),     QStringLiteral("类型名称"),
+                     QStringLiteral("限住人数"), QStringLiteral("性别"),
+                     QStringLiteral("房间数"),   QStringLiteral("床位数"),
+                     QStringLiteral("已住人数"), QStringLiteral("空床位数")};
+    for (const BuildingTypeSexLine &line : buildingTypeSexes)
+        table.rows.append(QStringList{line.buildingName, line.typeName,
+                                      QString::number(line.capacity), line.sex} +
+                          count({line.rooms, line.beds, line.students, line.freeBeds}));
+    table.rows.append(QStringList{totalText, QString(), QString(), QString()} +
+                      count({total.rooms, total.beds, total.students, total.freeBeds}));
+    table.endsWithTotal = true;
+    table.numberColumns = numbersFrom(2, table.headers.size());
+    table.numberColumns[3] = false;
+    return table;
+}
+
 TextTable OccupancyReport::issueTable() const
 {
     TextTable table;
-    table.headers = {QStringLiteral("问题"), QStringLiteral("房间编号"), QStringLiteral("学号"),
-                     QStringLiteral("姓名"), QStringLiteral("说明")};
-    table.numberColumns = {false, true, true, false, false};
+    // Rooms by name once they are in buildings ("3号楼 512"), which is no number then.
+    const bool named = hasBuildings();
+    table.headers = {QStringLiteral("问题"),
+                     named ? QStringLiteral("房间") : QStringLiteral("房间编号"),
+                     QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("说明")};
+    table.numberColumns = {false, !named, true, false, false};
     for (const Issue &issue : issues) {
         QString studentNo, details;
         switch (issue.kind) {
@@ -349,7 +457,8 @@ TextTable OccupancyReport::issueTable() const
                           .arg(issue.students);
             break;
         }
-        table.rows.append({issueText(issue.kind), QString::number(issue.roomNo), studentNo,
+        table.rows.append({issueText(issue.kind),
+                           named ? issue.roomName : QString::number(issue.roomNo), studentNo,
                            issue.studentName, details});
     }
     return table;

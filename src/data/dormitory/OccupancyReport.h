@@ -52,11 +52,23 @@ public:
         qint64 capacity = 0;
         QString sex;
     };
+    // A building's totals; the rooms of no building as a building of their own (未分楼栋).
+    struct BuildingLine : Beds
+    {
+        qint64 buildingId = 0; // 0: 未分楼栋
+        QString buildingName;
+    };
+    struct BuildingTypeSexLine : TypeSexLine
+    {
+        qint64 buildingId = 0;
+        QString buildingName;
+    };
     enum class IssueKind { OverFull, ClosedWithStudents, MixedSex, RoomMissing, TypeMissing };
     struct Issue
     {
         IssueKind kind = IssueKind::OverFull;
         qint64 roomNo = 0;
+        QString roomName;     // as the user reads it: "3号楼 512"
         qint64 studentNo = 0; // RoomMissing only
         QString studentName;  // RoomMissing only
         qint64 students = 0;  // living in the room; MixedSex: those of another sex
@@ -68,8 +80,13 @@ public:
     QList<TypeLine> types; // every type, by 类型编号, also those without rooms
     QList<SexLine> sexes;  // 男 and 女 always, then any other value a room or student holds
     QList<TypeSexLine> typeSexes; // each type with 男 and 女, then any other sex found in it
-    Beds total;                   // rooms whose type exists; the same for every split
-    QList<Issue> issues;          // by kind, then by key
+    // Each building in the order they were registered, then 未分楼栋 where rooms are in none
+    // (or where no building is); and each building with each type it has rooms of, by sex (男
+    // and 女, then any other a room or student of it has).
+    QList<BuildingLine> buildings;
+    QList<BuildingTypeSexLine> buildingTypeSexes;
+    Beds total;          // rooms whose type exists; the same for every split
+    QList<Issue> issues; // by kind, then by key
 
     // Runs one query and hands over its rows; false when it failed.
     using Query = std::function<bool(const QString &sql, Recordset *rows)>;
@@ -82,7 +99,11 @@ public:
     TextTable typeTable() const;
     TextTable sexTable() const;
     TextTable typeSexTable() const;
+    TextTable buildingTable() const;
+    TextTable buildingTypeSexTable() const;
     TextTable issueTable() const;
+    // Whether any room is in a building: the tables by building say more than the rest.
+    bool hasBuildings() const;
     static QString percentText(const Beds &beds);
     static QString issueText(IssueKind kind);
     // How the occupancy and the free beds are counted, for under the tables.

@@ -2,7 +2,10 @@
 
 #include "data/accounts/AuditLog.h"
 #include "data/accounts/Rights.h"
+#include "data/base/RoomNames.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Beds.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Stays.h"
 
@@ -50,6 +53,12 @@ bool changed(bool ok, Tables tables, std::optional<qint16> edited = std::nullopt
     return ok;
 }
 
+// The bed given as a bound value: Null while beds are not given.
+Value bedValue(const Beds::Given &given)
+{
+    return given.bed ? Value(*given.bed) : Value();
+}
+
 // The number of the room a row would refer to, asked inside the transaction: another program
 // on the same file may have deleted it a moment ago. Gone when it is not there.
 Fallible<qint16> roomNumber(RoomId room)
@@ -68,11 +77,62 @@ Outcome typeStillThere(qint16 typeId)
     return Rs.recordCount() == 0 ? Outcome::of(Kind::Gone) : Outcome::done();
 }
 
+Value floorValue(const std::optional<qint16> &floor)
+{
+    return floor ? Value(*floor) : Value();
+}
+
+QString sexOfBuilding(const QString &sex)
+{
+    return sex + QStringLiteral("生楼");
+}
+
+// Whether the building (none: 未分楼栋, which takes any) is there and takes rooms used for the
+// sexes: Gone, or Refused saying which.
+Outcome buildingTakes(BuildingId building, const QStringList &sexes)
+{
+    if (!building)
+        return Outcome::done();
+    const Fallible<std::optional<Buildings::Building>> found = Buildings::withId(building);
+    if (!found)
+        return found.outcome;
+    if (!*found)
+        return Outcome::of(Kind::Gone);
+    const Buildings::Building &b = **found;
+    for (const QString &sex : sexes) {
+        if (!b.sex.isEmpty() && sex != b.sex)
+            return Outcome::of(Kind::Refused, QStringLiteral("楼栋[%1]是%2,不能有供%3生使用的房间!")
+                                                  .arg(b.name, sexOfBuilding(b.sex), sex));
+    }
+    return Outcome::done();
+}
+
+// Whether the room's students' beds fit a room of the type: a type that takes fewer than the
+// room does now is refused while a bed past its capacity is taken.
+Outcome bedsFitType(RoomId room, const QString &roomName, qint16 capacityNow, qint16 typeId)
+{
+    if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") + n(typeId)))
+        return failure();
+    const qint64 capacity = Rs.recordCount() > 0 ? Rs.field(0).toInt() : 0;
+    if (capacity >= capacityNow)
+        return Outcome::done();
+    const Fallible<qint16> highest = Beds::highestTaken(room);
+    if (!highest)
+        return highest.outcome;
+    if (*highest <= capacity)
+        return Outcome::done();
+    return Outcome::of(Kind::Refused,
+                       QStringLiteral("房间[%1]有学生住在%2,不能改为限住 %3 人的房间类型!请先给"
+                                      "这个学生调换床位。")
+                           .arg(roomName, Beds::bedText(*highest))
+                           .arg(capacity));
+}
+
 } // namespace
 
 Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                    qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
-                   MoveInRules::Consent consent)
+                   MoveInRules::Consent consent, std::optional<qint16> Bed)
 {
     // The checks and the insert in one transaction: another desk cannot take the number, nor
     // delete the room, between them.
@@ -81,16 +141,17 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
             return failure();
         if (Rs.recordCount() != 0)
             return Outcome::of(Kind::Taken);
-        const Fallible<qint16> roomNo = roomNumber(Room);
-        if (!roomNo)
-            return roomNo.outcome;
+        // The room's number and the bed, or why there is none.
+        const Fallible<QList<Beds::Given>> given = Beds::give({{Room, Bed, std::nullopt}});
+        if (!given)
+            return given.outcome;
         if (const Outcome rule = MoveInRules::apply({{Room, Sex, std::nullopt}}, consent); !rule)
             return rule;
 
-        QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 房间标识, 年龄");
-        QString values =
-            n(StuNo) + QStringLiteral(", ?, ?, ") + n(*roomNo) + QStringLiteral(", ?, ") + n(Age);
-        QList<Value> params{StuName, Sex, Room};
+        QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄");
+        QString values = n(StuNo) + QStringLiteral(", ?, ?, ") + n(given->first().roomNo) +
+                         QStringLiteral(", ?, ?, ") + n(Age);
+        QList<Value> params{StuName, Sex, Room, bedValue(given->first())};
         if (!isBlank(Phone)) {
             columns += QStringLiteral(", 电话");
             values += QStringLiteral(", ?");
@@ -118,25 +179,13 @@ Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent cons
 {
     constexpr qsizetype perStatement = 500;
     return inOneTransaction([&] {
-        // Each room's number, from its identity.
-        QSet<qint64> rooms;
+        // Each room's number, and each student's bed, those before in the batch counted.
+        QList<Beds::Wanted> wanted;
         for (const NewStudent &s : students)
-            rooms.insert(s.Room.value());
-        QHash<qint64, qint16> numbers;
-        if (!rooms.isEmpty()) {
-            QStringList roomList;
-            for (const qint64 room : std::as_const(rooms))
-                roomList.append(QString::number(room));
-            if (!ExecuteSQL(
-                    QStringLiteral("select 房间标识, 房间编号 from 房间信息 where 房间标识 in "
-                                   "(%1)")
-                        .arg(roomList.join(QLatin1Char(',')))))
-                return failure();
-            for (int r = 0; r < Rs.recordCount(); ++r)
-                numbers.insert(Rs.value(r, 0).toInt(), qint16(Rs.value(r, 1).toInt()));
-            if (numbers.size() != rooms.size())
-                return Outcome::of(Kind::Gone);
-        }
+            wanted.append({s.Room, s.Bed, std::nullopt});
+        const Fallible<QList<Beds::Given>> given = Beds::give(wanted);
+        if (!given)
+            return given.outcome;
         // Each under the office's rule, those of the batch before it in its room counted.
         QList<MoveInRules::Target> targets;
         QHash<qint64, int> before;
@@ -149,12 +198,15 @@ Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent cons
             const QList<NewStudent> part = students.mid(from, perStatement);
             QStringList studentNumbers, rows;
             QList<Value> params;
-            for (const NewStudent &s : part) {
+            for (qsizetype i = 0; i < part.size(); ++i) {
+                const NewStudent &s = part.at(i);
+                const Beds::Given &place = given->at(from + i);
                 studentNumbers.append(n(s.StuNo));
-                rows.append(QStringLiteral("(%1, ?, ?, %2, %3, %4, ?, ?, ?)")
-                                .arg(n(s.StuNo), n(numbers.value(s.Room.value())),
-                                     QString::number(s.Room.value()), n(s.Age)));
-                params << s.StuName << s.Sex << (isBlank(s.Phone) ? Value() : Value(s.Phone))
+                rows.append(QStringLiteral("(%1, ?, ?, %2, %3, ?, %4, ?, ?, ?)")
+                                .arg(n(s.StuNo), n(place.roomNo), QString::number(s.Room.value()),
+                                     n(s.Age)));
+                params << s.StuName << s.Sex << bedValue(place)
+                       << (isBlank(s.Phone) ? Value() : Value(s.Phone))
                        << (isBlank(s.StuClass) ? Value() : Value(s.StuClass)) << s.InDate;
             }
             const QString inNumbers = studentNumbers.join(QLatin1Char(','));
@@ -164,8 +216,8 @@ Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent cons
             if (Rs.field(0).toInt() != 0)
                 return Outcome::of(Kind::Taken);
             if (!changed(ExecuteSQL(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, "
-                                                   "房间编号, 房间标识, 年龄, 电话, 班级, 日期) "
-                                                   "values ") +
+                                                   "房间编号, 房间标识, 床位, 年龄, 电话, 班级, "
+                                                   "日期) values ") +
                                         rows.join(QStringLiteral(", ")),
                                     params),
                          Table::Students))
@@ -185,47 +237,161 @@ Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent cons
     });
 }
 
+namespace {
+
+// An edit of a student, as EditStuInfo is asked for one; a swap's part takes over the other's
+// bed as it is (past the capacity too), its row logged as it was before the swap began.
+struct StudentEdit
+{
+    qint16 StuNo;
+    QString StuName, Sex;
+    RoomId Room;
+    qint16 Age;
+    QString Phone, StuClass;
+    MoveInRules::Consent consent;
+    std::optional<qint16> Bed;
+    bool takingOver = false;
+    const AuditLog::Edit *logged = nullptr;
+};
+
+Outcome editStudent(const StudentEdit &e)
+{
+    // The student's room, sex and bed as stored now: the row held, so that another desk moving
+    // the student meanwhile waits for this edit.
+    if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别, 床位 from 学生信息 where 学号=") +
+                    n(e.StuNo) + rowHold()))
+        return failure();
+    const bool here = Rs.recordCount() > 0;
+    const bool sameRoom = here && RoomId(Rs.field(0).toInt()) == e.Room;
+    const QString sexNow = here ? Rs.field(1).toString() : QString();
+    const Value bedNow = here ? Rs.field(2) : Value();
+    // Staying in the room without another bed asked for keeps the bed, or none, as a row
+    // another program wrote may have.
+    Beds::Wanted wanted{e.Room, e.Bed, e.StuNo};
+    if (sameRoom && !bedNow.isNull() && (!e.Bed || *e.Bed == qint16(bedNow.toInt())))
+        wanted.kept = qint16(bedNow.toInt());
+    if (e.takingOver && e.Bed)
+        wanted.kept = e.Bed;
+    const bool bedless = sameRoom && bedNow.isNull() && !e.Bed;
+    const Fallible<QList<Beds::Given>> given = Beds::give({wanted});
+    if (!given)
+        return given.outcome;
+    const qint16 roomNo = given->first().roomNo;
+    // The office's rule, against the student's room and sex as stored now.
+    if (here) {
+        MoveInRules::Target target{e.Room, e.Sex, e.StuNo};
+        if (sameRoom)
+            target.counted = sexNow == e.Sex ? MoveInRules::Issues()
+                                             : MoveInRules::Issues(MoveInRules::Issue::OtherSex);
+        if (const Outcome rule = MoveInRules::apply({target}, e.consent); !rule)
+            return rule;
+    }
+    AuditLog::Edit edit;
+    if (e.logged)
+        edit = *e.logged;
+    else if (!AuditLog::beforeEdit(AuditLog::Record::Student, e.StuNo, &edit))
+        return failure();
+    QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(roomNo) +
+                          QStringLiteral(", 房间标识=?, 年龄=") + n(e.Age);
+    QList<Value> params{e.StuName, e.Sex, e.Room};
+    if (Beds::given() && !bedless) {
+        assignments += QStringLiteral(", 床位=?");
+        params.append(bedValue(given->first()));
+    }
+    // A blank phone or class keeps what is stored.
+    if (!isBlank(e.Phone)) {
+        assignments += QStringLiteral(", 电话=?");
+        params.append(e.Phone);
+    }
+    if (!isBlank(e.StuClass)) {
+        assignments += QStringLiteral(", 班级=?");
+        params.append(e.StuClass);
+    }
+    return outcomeOf(changed(ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
+                                            QStringLiteral(" where 学号=") + n(e.StuNo),
+                                        params),
+                             Table::Students, e.StuNo) &&
+                     Stays::edited(e.StuNo) && AuditLog::afterEdit(edit));
+}
+
+} // namespace
+
 Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                     qint16 Age, const QString &Phone, const QString &StuClass,
-                    MoveInRules::Consent consent)
+                    MoveInRules::Consent consent, std::optional<qint16> Bed)
 {
     return inOneTransaction([&] {
-        const Fallible<qint16> roomNo = roomNumber(Room);
-        if (!roomNo)
-            return roomNo.outcome;
-        // The office's rule, against the student's room and sex as stored now.
-        if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别 from 学生信息 where 学号=") +
-                        n(StuNo)))
+        return editStudent({StuNo, StuName, Sex, Room, Age, Phone, StuClass, consent, Bed});
+    });
+}
+
+Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
+{
+    return inOneTransaction([&] {
+        struct Row
+        {
+            qint16 number;
+            QString name, sex, phone, className;
+            qint16 age = 0;
+            RoomId room;
+            std::optional<qint16> bed;
+            AuditLog::Edit logged;
+        };
+        Row rows[2];
+        // Both rows held in the order of their numbers, so that two desks swapping the same two
+        // students never wait for each other.
+        if (!ExecuteSQL(QStringLiteral("select 学号 from 学生信息 where 学号 in (") +
+                        n(std::min(One, Other)) + QStringLiteral(", ") + n(std::max(One, Other)) +
+                        QStringLiteral(") order by 学号") + rowHold()))
             return failure();
-        if (Rs.recordCount() > 0) {
-            MoveInRules::Target target{Room, Sex, StuNo};
-            if (RoomId(Rs.field(0).toInt()) == Room)
-                target.counted = Rs.field(1).toString() == Sex
-                                     ? MoveInRules::Issues()
-                                     : MoveInRules::Issues(MoveInRules::Issue::OtherSex);
-            if (const Outcome rule = MoveInRules::apply({target}, consent); !rule)
-                return rule;
+        for (int i = 0; i < 2; ++i) {
+            const qint16 number = i == 0 ? One : Other;
+            if (!ExecuteSQL(
+                    QStringLiteral("select 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 from "
+                                   "学生信息 where 学号=") +
+                    n(number) + rowHold()))
+                return failure();
+            if (Rs.recordCount() == 0)
+                return Outcome::of(Kind::Gone);
+            const Value bed = Rs.field(6);
+            rows[i] = {number,
+                       Rs.field(0).toString(),
+                       Rs.field(1).toString(),
+                       Rs.field(3).toString(),
+                       Rs.field(4).toString(),
+                       qint16(Rs.field(2).toInt()),
+                       RoomId(Rs.field(5).toInt()),
+                       bed.isNull() ? std::nullopt : std::optional(qint16(bed.toInt())),
+                       {}};
+            if (!AuditLog::beforeEdit(AuditLog::Record::Student, number, &rows[i].logged))
+                return failure();
         }
-        AuditLog::Edit edit;
-        if (!AuditLog::beforeEdit(AuditLog::Record::Student, StuNo, &edit))
+        const Row &first = rows[0], &second = rows[1];
+        // A swap leaves every room as full as it was: only the rooms' sex and state count.
+        const MoveInRules::Issues counted =
+            MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
+        if (const Outcome rule = MoveInRules::apply(
+                {{second.room, first.sex, One, counted}, {first.room, second.sex, Other, counted}},
+                consent);
+            !rule)
+            return rule;
+        // Each into the other's bed: on a file the first leaves its bed for a moment, so that
+        // the second can take it (the file holds a bed to one student at every step; the log
+        // the program writes sees each move whole); a server holds it at commit.
+        Engine *engine = DBCtrl::engine();
+        if (first.bed && engine && engine->dialect() == Engine::Dialect::Sqlite &&
+            !ExecuteSQL(QStringLiteral("update 学生信息 set 床位 = null where 学号=") + n(One)))
             return failure();
-        QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(*roomNo) +
-                              QStringLiteral(", 房间标识=?, 年龄=") + n(Age);
-        QList<Value> params{StuName, Sex, Room};
-        // A blank phone or class keeps what is stored.
-        if (!isBlank(Phone)) {
-            assignments += QStringLiteral(", 电话=?");
-            params.append(Phone);
+        for (const auto &[row, into] : {std::pair{&second, &first}, std::pair{&first, &second}}) {
+            // A blank phone or class keeps what is stored, which is what it is.
+            if (const Outcome moved =
+                    editStudent({row->number, row->name, row->sex, into->room, row->age, row->phone,
+                                 row->className, MoveInRules::Consent::AppliedToTheWhole, into->bed,
+                                 into->bed.has_value(), &row->logged});
+                !moved)
+                return moved;
         }
-        if (!isBlank(StuClass)) {
-            assignments += QStringLiteral(", 班级=?");
-            params.append(StuClass);
-        }
-        return outcomeOf(changed(ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
-                                                QStringLiteral(" where 学号=") + n(StuNo),
-                                            params),
-                                 Table::Students, StuNo) &&
-                         Stays::edited(StuNo) && AuditLog::afterEdit(edit));
+        return Outcome::done();
     });
 }
 
@@ -255,40 +421,179 @@ Outcome DelStuInfo(RoomId Room)
 
 Outcome AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse)
 {
+    return AddRoomInfo(RoomNo, TypeId, Sex, CanUse, {BuildingId(), floorOfNumber(RoomNo)});
+}
+
+Outcome AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUse,
+                    const RoomPlace &Place)
+{
     return inOneTransaction([&] {
+        // The number once in its building.
+        QList<Value> inBuilding;
+        if (Place.building)
+            inBuilding.append(Place.building);
+        const QString ofBuilding = Place.building ? QStringLiteral(" and 楼栋标识=?")
+                                                  : QStringLiteral(" and 楼栋标识 is null");
         if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=") +
-                        n(RoomNo)))
+                            n(RoomNo) + ofBuilding,
+                        inBuilding))
             return failure();
         if (Rs.recordCount() != 0)
             return Outcome::of(Kind::Taken);
         if (const Outcome type = typeStillThere(TypeId); !type)
             return type;
-        return outcomeOf(
-            changed(ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, "
-                                              "房间类型, 可否入住, 使用性别) values "
-                                              "(%1, %2, %3, ?)")
-                                   .arg(n(RoomNo), n(TypeId), flag(CanUse)),
-                               {Sex}),
-                    Table::Rooms) &&
-            AuditLog::added(AuditLog::Record::Room, QStringLiteral("房间编号"), RoomNo));
+        if (const Outcome building = buildingTakes(Place.building, {Sex}); !building)
+            return building;
+        if (!changed(
+                ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
+                                          "使用性别, 楼栋标识, 楼层) values (%1, %2, %3, ?, "
+                                          "?, ?)")
+                               .arg(n(RoomNo), n(TypeId), flag(CanUse)),
+                           {Sex, Place.building, floorValue(Place.floor)}),
+                Table::Rooms) ||
+            !ExecuteSQL(QStringLiteral("select 房间标识 from 房间信息 where 房间编号=") +
+                            n(RoomNo) + ofBuilding,
+                        inBuilding))
+            return failure();
+        return outcomeOf(AuditLog::added(AuditLog::Record::Room, QStringLiteral("房间标识"),
+                                         RoomId(Rs.field(0).toInt())));
     });
 }
 
-Outcome EditRoomInfo(RoomId Room, qint16 TypeId, const QString &Sex, bool CanUse)
+namespace {
+
+Outcome editRoom(RoomId Room, qint16 TypeId, const QString &Sex, bool CanUse,
+                 const std::optional<RoomPlace> &Place)
 {
     return inOneTransaction([&] {
         if (const Outcome type = typeStillThere(TypeId); !type)
             return type;
+        const Fallible<std::optional<Rooms::Room>> room = Rooms::withId(Room);
+        if (!room)
+            return room.outcome;
+        // A room gone meanwhile: the update changes nothing, as it did.
+        if (*room) {
+            const Rooms::Room &now = **room;
+            const BuildingId building = Place ? Place->building : now.building;
+            if (Place && building != now.building) {
+                QList<Value> params{now.number};
+                if (building)
+                    params.append(building);
+                if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=?") +
+                                    (building ? QStringLiteral(" and 楼栋标识=?")
+                                              : QStringLiteral(" and 楼栋标识 is null")),
+                                params))
+                    return failure();
+                if (Rs.recordCount() != 0)
+                    return Outcome::of(Kind::Taken);
+            }
+            if (const Outcome fits = buildingTakes(building, {Sex}); !fits)
+                return fits;
+            if (TypeId != now.type) {
+                if (const Outcome beds = bedsFitType(Room, now.name(), now.capacity, TypeId); !beds)
+                    return beds;
+            }
+        }
         AuditLog::Edit edit;
         if (!AuditLog::beforeEdit(AuditLog::Record::Room, Room, &edit))
             return failure();
-        return outcomeOf(changed(ExecuteSQL(QStringLiteral("update 房间信息 set 房间类型=%1, "
-                                                           "使用性别=?, 可否入住=%2 where "
-                                                           "房间标识=?")
-                                                .arg(n(TypeId), flag(CanUse)),
-                                            {Sex, Room}),
+        QString assignments =
+            QStringLiteral("房间类型=%1, 使用性别=?, 可否入住=%2").arg(n(TypeId), flag(CanUse));
+        QList<Value> params{Sex};
+        if (Place) {
+            assignments += QStringLiteral(", 楼栋标识=?, 楼层=?");
+            params << Place->building << floorValue(Place->floor);
+        }
+        return outcomeOf(changed(ExecuteSQL(QStringLiteral("update 房间信息 set ") + assignments +
+                                                QStringLiteral(" where 房间标识=?"),
+                                            params << Room),
                                  Table::Rooms) &&
+                         (!Place || Stays::roomsRenamed(QStringLiteral("= ?"), {Room})) &&
                          AuditLog::afterEdit(edit));
+    });
+}
+
+} // namespace
+
+Outcome EditRoomInfo(RoomId Room, qint16 TypeId, const QString &Sex, bool CanUse)
+{
+    return editRoom(Room, TypeId, Sex, CanUse, std::nullopt);
+}
+
+Outcome EditRoomInfo(RoomId Room, qint16 TypeId, const QString &Sex, bool CanUse,
+                     const RoomPlace &Place)
+{
+    return editRoom(Room, TypeId, Sex, CanUse, Place);
+}
+
+Outcome PutRoomsInBuilding(const QList<RoomId> &Rooms, BuildingId Building)
+{
+    return inOneTransaction([&] {
+        if (Rooms.isEmpty())
+            return Outcome::done();
+        QStringList ids;
+        for (const RoomId room : Rooms)
+            ids.append(QString::number(room.value()));
+        const QString in = QStringLiteral("(%1)").arg(ids.join(QLatin1Char(',')));
+        if (!ExecuteSQL(QStringLiteral("select 房间标识, 房间编号, 使用性别, %1 from 房间信息 r "
+                                       "where 房间标识 in %2 order by 房间编号")
+                            .arg(roomNameSql(QStringLiteral("r")), in)))
+            return failure();
+        const Recordset moving = Rs;
+        QStringList sexes, numbers;
+        QHash<qint64, QString> byNumber;
+        QStringList twice;
+        for (int r = 0; r < moving.recordCount(); ++r) {
+            sexes.append(moving.value(r, 2).toString());
+            numbers.append(moving.value(r, 1).toString());
+            const QString name = moving.value(r, 3).toString();
+            const auto seen = byNumber.constFind(moving.value(r, 1).toInt());
+            if (seen != byNumber.cend())
+                twice.append(QStringLiteral("%1 与 %2").arg(*seen, name));
+            byNumber.insert(moving.value(r, 1).toInt(), name);
+        }
+        if (moving.recordCount() != QSet<RoomId>(Rooms.cbegin(), Rooms.cend()).size())
+            return Outcome::of(Kind::Gone);
+        if (const Outcome fits = buildingTakes(Building, sexes); !fits)
+            return fits;
+        const QString where =
+            Building ? QStringLiteral("楼栋标识=?") : QStringLiteral("楼栋标识 is null");
+        QList<Value> inBuilding;
+        if (Building)
+            inBuilding.append(Building);
+        // The numbers another room of the building has, or two of these rooms.
+        if (!ExecuteSQL(QStringLiteral("select %1 from 房间信息 r where %2 and 房间标识 not in %3 "
+                                       "and 房间编号 in (%4) order by 房间编号")
+                            .arg(roomNameSql(QStringLiteral("r")), where, in,
+                                 numbers.join(QLatin1Char(','))),
+                        inBuilding))
+            return failure();
+        QStringList taken = Rs.columnTexts(Rs.fieldNames().value(0));
+        if (!twice.isEmpty() || !taken.isEmpty())
+            return Outcome::of(
+                Kind::Taken, twice.isEmpty()
+                                 ? QStringLiteral("这个楼栋已有编号相同的房间:%1,没有移动任何房间!")
+                                       .arg(taken.join(QStringLiteral("、")))
+                                 : QStringLiteral("要移动的房间中有编号相同的:%1,没有移动任何房间!")
+                                       .arg(twice.join(QStringLiteral("、"))));
+        QList<AuditLog::Edit> edits;
+        for (const RoomId room : Rooms) {
+            AuditLog::Edit edit;
+            if (!AuditLog::beforeEdit(AuditLog::Record::Room, room, &edit))
+                return failure();
+            edits.append(edit);
+        }
+        if (!changed(
+                ExecuteSQL(QStringLiteral("update 房间信息 set 楼栋标识=? where 房间标识 in ") + in,
+                           {Building}),
+                Tables(Table::Rooms) | Table::Buildings) ||
+            !Stays::roomsRenamed(QStringLiteral("in ") + in, {}))
+            return failure();
+        for (const AuditLog::Edit &edit : std::as_const(edits)) {
+            if (!AuditLog::afterEdit(edit))
+                return failure();
+        }
+        return Outcome::done();
     });
 }
 
@@ -397,6 +702,22 @@ Outcome EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
                 return failure();
             if (Rs.recordCount() > 0)
                 return Outcome::of(Kind::Taken);
+            // Fewer beds than before: none of them may be taken.
+            if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") +
+                            n(TypeId)))
+                return failure();
+            if (Rs.recordCount() > 0 && FullValue < Rs.field(0).toInt()) {
+                const Fallible<QStringList> past = Beds::roomsWithBedsPast(TypeId, FullValue);
+                if (!past)
+                    return past.outcome;
+                if (!past->isEmpty())
+                    return Outcome::of(
+                        Kind::Refused,
+                        QStringLiteral("限住人数不能改为 %1:房间 %2 有学生住在 %1 号以后的床位上。"
+                                       "请先给这些学生调换床位。")
+                            .arg(FullValue)
+                            .arg(past->join(QStringLiteral("、"))));
+            }
             AuditLog::Edit edit;
             if (!AuditLog::beforeEdit(AuditLog::Record::Type, TypeId, &edit))
                 return failure();
@@ -427,6 +748,121 @@ Outcome DelRoomClass(qint16 TypeId)
             AuditLog::deleting(AuditLog::Record::Type, QStringLiteral("类型编号"), TypeId) &&
             changed(ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId)),
                     Table::Types));
+    });
+}
+
+namespace {
+
+// A building's name, sex and note as given, or what is wrong with them.
+Outcome checkBuilding(const QString &name, const QString &sex, const QString &note)
+{
+    for (const QString &problem :
+         {Buildings::nameProblem(name), Buildings::sexProblem(sex), Buildings::noteProblem(note)}) {
+        if (!problem.isEmpty())
+            return Outcome::of(Kind::Invalid, problem);
+    }
+    return Outcome::done();
+}
+
+Outcome nameTaken(const QString &name, BuildingId except)
+{
+    if (!ExecuteSQL(QStringLiteral("select 楼栋标识 from 楼栋 where 楼栋名称=? and 楼栋标识<>?"),
+                    {name, Value::integer(except.value())}))
+        return failure();
+    if (Rs.recordCount() > 0)
+        return Outcome::of(Kind::Taken, QStringLiteral("楼栋[%1]已存在,请换一个名称!").arg(name));
+    return Outcome::done();
+}
+
+Value textOrNull(const QString &text)
+{
+    return text.isEmpty() ? Value() : Value(text);
+}
+
+} // namespace
+
+Outcome AddBuilding(const QString &Name, const QString &Sex, const QString &Note)
+{
+    const QString name = trimSpaces(Name);
+    if (const Outcome fits = checkBuilding(name, Sex, Note); !fits)
+        return fits;
+    return inOneTransaction([&] {
+        if (const Outcome taken = nameTaken(name, BuildingId()); !taken)
+            return taken;
+        return outcomeOf(
+            changed(ExecuteSQL(QStringLiteral("insert into 楼栋 (楼栋名称, 楼栋性别, 备注) values "
+                                              "(?, ?, ?)"),
+                               {name, textOrNull(Sex), textOrNull(Note)}),
+                    Table::Buildings) &&
+            AuditLog::added(AuditLog::Record::Building, QStringLiteral("楼栋名称"), name));
+    });
+}
+
+Outcome EditBuilding(BuildingId Building, const QString &Name, const QString &Sex,
+                     const QString &Note)
+{
+    const QString name = trimSpaces(Name);
+    if (const Outcome fits = checkBuilding(name, Sex, Note); !fits)
+        return fits;
+    return inOneTransaction([&] {
+        const Fallible<std::optional<Buildings::Building>> found = Buildings::withId(Building);
+        if (!found)
+            return found.outcome;
+        if (!*found)
+            return Outcome::of(Kind::Gone);
+        if (const Outcome taken = nameTaken(name, Building); !taken)
+            return taken;
+        if (!Sex.isEmpty()) {
+            if (!ExecuteSQL(QStringLiteral("select count(*) from 房间信息 where 楼栋标识=? and "
+                                           "使用性别<>?"),
+                            {Building, Sex}))
+                return failure();
+            if (const qint64 others = Rs.field(0).toInt(); others > 0)
+                return Outcome::of(
+                    Kind::Refused,
+                    QStringLiteral("楼栋[%1]有 %2 个不是供%3生使用的房间,不能设为%4!")
+                        .arg((*found)->name)
+                        .arg(others)
+                        .arg(Sex, sexOfBuilding(Sex)));
+        }
+        AuditLog::Edit edit;
+        if (!AuditLog::beforeEdit(AuditLog::Record::Building, Building, &edit))
+            return failure();
+        return outcomeOf(
+            changed(
+                ExecuteSQL(QStringLiteral("update 楼栋 set 楼栋名称=?, 楼栋性别=?, 备注=? where "
+                                          "楼栋标识=?"),
+                           {name, textOrNull(Sex), textOrNull(Note), Building}),
+                Tables(Table::Buildings) | Table::Rooms) &&
+            (name == (*found)->name ||
+             Stays::roomsRenamed(
+                 QStringLiteral("in (select 房间标识 from 房间信息 where 楼栋标识 = ?)"),
+                 {Building})) &&
+            AuditLog::afterEdit(edit));
+    });
+}
+
+Outcome DelBuilding(BuildingId Building)
+{
+    return inOneTransaction([&] {
+        // The role as the database has it now.
+        if (const Outcome allowed = Rights::check(Rights::Right::DeleteBuildings); !allowed)
+            return allowed;
+        const Fallible<std::optional<Buildings::Building>> found = Buildings::withId(Building);
+        if (!found)
+            return found.outcome;
+        if (!*found)
+            return Outcome::of(Kind::Gone);
+        if ((*found)->rooms > 0)
+            return Outcome::of(Kind::Refused,
+                               QStringLiteral("楼栋[%1]中还有 %2 个房间,不能删除!请先删除这些房间,"
+                                              "或把它们移到别的楼栋。")
+                                   .arg((*found)->name)
+                                   .arg((*found)->rooms));
+        return outcomeOf(
+            AuditLog::deleting(AuditLog::Record::Building, QStringLiteral("楼栋标识"), Building) &&
+            changed(ExecuteSQL(QStringLiteral("delete from 楼栋 where 楼栋标识=?"), {Building}),
+                    Table::Buildings));
     });
 }
 

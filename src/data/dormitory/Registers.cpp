@@ -90,8 +90,8 @@ QString dayIn(const QString &column, const Period &period, QList<Value> *params)
 
 QString buildingOf(const QString &room)
 {
-    Q_UNUSED(room);
-    return QStringLiteral("cast(null as text)");
+    return QStringLiteral("(select b.楼栋名称 from 楼栋 b where b.楼栋标识 = %1.楼栋标识)")
+        .arg(room);
 }
 
 QString inPlace(const QString &room, const QString &roomColumn, const QString &building,

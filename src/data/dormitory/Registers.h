@@ -52,8 +52,8 @@ QString momentIn(const QString &column, const Period &period, QList<Value> *para
 // The same for a stored ISO date.
 QString dayIn(const QString &column, const Period &period, QList<Value> *params);
 
-// The building of the room of the statement's row `room` (an alias of 房间信息), as SQL; Null
-// while rooms have no buildings. Every register filters and groups by it.
+// The building's name of the room of the statement's row `room` (an alias of 房间信息), as SQL;
+// Null for a room of none. Every register filters and groups by it.
 QString buildingOf(const QString &room);
 // What a list shows for a room without a building.
 QString buildingText(const Value &stored);

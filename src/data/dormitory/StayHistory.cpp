@@ -1,8 +1,10 @@
 #include "data/dormitory/StayHistory.h"
 
 #include "data/base/Clock.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/Stays.h"
 #include "data/engine/Recordset.h"
+#include "data/schema/Schema.h"
 #include "data/store/DBCtrl.h"
 
 #include <QStringList>
@@ -13,6 +15,7 @@ namespace {
 
 const QString startField = QStringLiteral("入住日期");
 const QString endField = QStringLiteral("迁出日期");
+const QString buildingField = QStringLiteral("楼栋名称");
 
 bool readNumber(const QString &typed, const QString &what, std::optional<qint16> *number,
                 QString *message)
@@ -72,9 +75,24 @@ const QList<Column> &columns()
         {QStringLiteral("结束方式"), QStringLiteral("结束方式")},
         {QStringLiteral("入住登记人"), QStringLiteral("入住登记人")},
         {QStringLiteral("迁出登记人"), QStringLiteral("迁出登记人")},
-        // Shown only where a stay has one (see shownColumns()).
-        {QStringLiteral("学籍号"), QStringLiteral("学籍号")},
+        {QStringLiteral("学籍号"), QStringLiteral("学籍号"), true},
     };
+    return all;
+}
+
+const QList<Column> &allColumns()
+{
+    static const QList<Column> all = [] {
+        QList<Column> shown = columns();
+        for (qsizetype c = 0; c < shown.size(); ++c) {
+            if (shown[c].field != QStringLiteral("房间编号"))
+                continue;
+            shown.insert(c + 1, {QStringLiteral("床位"), QStringLiteral("床位"), true});
+            shown.insert(c, {QStringLiteral("楼栋"), buildingField, true});
+            break;
+        }
+        return shown;
+    }();
     return all;
 }
 
@@ -83,11 +101,17 @@ bool isDate(const Column &column)
     return column.field == startField || column.field == endField;
 }
 
+bool hasShownText(const Column &column)
+{
+    return isDate(column) || column.field == buildingField;
+}
+
 QList<Column> shownColumns(const Recordset &rows)
 {
-    QList<Column> shown = columns();
-    if (!rows.anyValueIn(rows.fieldIndex(QStringLiteral("学籍号"))))
-        shown.removeLast();
+    QList<Column> shown = allColumns();
+    shown.removeIf([&rows](const Column &column) {
+        return column.optional && !rows.anyValueIn(rows.fieldIndex(column.field));
+    });
     return shown;
 }
 
@@ -97,6 +121,9 @@ QString text(const Column &column, const Value &value)
         return Stays::unknownDate;
     if (column.field == startField || column.field == endField)
         return Stays::shownDate(value.toString());
+    // Shown only where some stay of the listing has a building: the others' rooms had none.
+    if (column.field == buildingField && value.isNull())
+        return noBuildingText;
     return value.toString();
 }
 
@@ -165,14 +192,33 @@ bool readPeriod(const QString &from, const QString &to, QDate *fromDate, QDate *
     return true;
 }
 
-Query select(const Filter &filter, const QDate &earliest)
+Query select(const Filter &filter, const QDate &earliest, int version)
 {
+    const bool withBuildings = version == 0 || version >= Schema::buildingsVersion;
     QStringList conditions;
     QList<Value> params;
     if (filter.studentNo)
         conditions.append(QStringLiteral("学号 = %1").arg(*filter.studentNo));
     if (filter.roomNo)
         conditions.append(QStringLiteral("房间编号 = %1").arg(*filter.roomNo));
+    if (!filter.buildings.isEmpty() && withBuildings) {
+        QStringList either, named;
+        for (const QString &building : filter.buildings) {
+            if (building == noBuildingText) {
+                either.append(QStringLiteral("楼栋名称 is null"));
+                continue;
+            }
+            named.append(QStringLiteral("?"));
+            params.append(building);
+        }
+        if (!named.isEmpty())
+            either.append(QStringLiteral("楼栋名称 in (%1)").arg(named.join(QStringLiteral(", "))));
+        conditions.append(QLatin1Char('(') + either.join(QStringLiteral(" or ")) +
+                          QLatin1Char(')'));
+    } else if (!filter.buildings.isEmpty() && !filter.buildings.contains(noBuildingText)) {
+        // Before buildings every room was in none.
+        conditions.append(QStringLiteral("1 = 0"));
+    }
     const bool byTime = filter.from.isValid() || filter.to.isValid();
     const QString from = Stays::isoText(filter.from), to = Stays::isoText(filter.to);
     if (byTime && (filter.studentNo || filter.roomNo)) {
@@ -223,9 +269,12 @@ Query select(const Filter &filter, const QDate &earliest)
         conditions.append(QStringLiteral("lower(%1) like lower(?) escape '\\'").arg(column));
         params.append(containing(typed));
     }
-    QString sql = QStringLiteral(
-        "select 记录编号, 学号, 姓名, 性别, 班级, 电话, 房间编号, 类型名称, "
-        "入住日期, 迁出日期, 结束方式, 入住登记人, 迁出登记人, 学籍号 from 住宿记录");
+    QString sql =
+        QStringLiteral("select 记录编号, 学号, 姓名, 性别, 班级, 电话, %1 as 楼栋名称, 房间编号, "
+                       "%2 as 床位, 类型名称, 入住日期, 迁出日期, 结束方式, 入住登记人, "
+                       "迁出登记人, 学籍号 from 住宿记录")
+            .arg(withBuildings ? QStringLiteral("楼栋名称") : QStringLiteral("null"),
+                 withBuildings ? QStringLiteral("床位") : QStringLiteral("null"));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     return {sql + QStringLiteral(" order by 记录编号"), params};
@@ -259,6 +308,29 @@ QString unknownMessage(const Filter &filter, const Recordset &known)
 }
 
 } // namespace
+
+Query optionalColumnsQuery(const Query &listing)
+{
+    QStringList any;
+    for (const Column &column : allColumns()) {
+        if (column.optional)
+            any.append(QStringLiteral("max(case when t.%1 is not null then 1 else 0 end)")
+                           .arg(column.field));
+    }
+    return {
+        QStringLiteral("select %1 from (%2) t").arg(any.join(QStringLiteral(", ")), listing.sql),
+        listing.params};
+}
+
+QList<Column> shownColumnsOf(const Recordset &answer)
+{
+    QList<Column> shown = allColumns();
+    int optional = 0;
+    shown.removeIf([&](const Column &column) {
+        return column.optional && answer.value(0, optional++).toInt() == 0;
+    });
+    return shown;
+}
 
 Query earliestQuery(const Filter &filter)
 {

@@ -44,17 +44,29 @@ Value recorder()
 
 // The statements bind their numbers, so that each keeps one text, prepared once a connection.
 
+// SQL: the name of the building of the room a row of the alias names by its identity; Null for
+// none.
+QString buildingOfRoom(const QString &row)
+{
+    return QStringLiteral(
+               "(select b.楼栋名称 from 房间信息 r join 楼栋 b on b.楼栋标识 = r.楼栋标识 "
+               "where r.房间标识 = %1.房间标识)")
+        .arg(row);
+}
+
 // A stay opened from the student's row as it is now, with the start and its recorder bound
 // first. The room's type by its name: the room may be gone when the stay is read.
 QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"))
 {
     return QStringLiteral(
                "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, 类型名称, "
-               "入住日期, 入住登记人, 学籍号) select s.学号, s.姓名, s.性别, s.班级, "
-               "s.电话, s.房间编号, s.房间标识, (select t.类型名称 from 房间信息 r join 房间类型 "
-               "t on t.类型编号 = r.房间类型 where r.房间标识 = s.房间标识), %1, ?, (select "
-               "g.学籍号 from 学生学籍号 g where g.学号 = s.学号) from 学生信息 s where ")
-               .arg(start) +
+               "入住日期, 入住登记人, 学籍号, 楼栋名称, 床位) select s.学号, s.姓名, s.性别, "
+               "s.班级, s.电话, s.房间编号, s.房间标识, (select t.类型名称 from 房间信息 r join "
+               "房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = s.房间标识), %1, ?, "
+               "(select g.学籍号 from 学生学籍号 g where g.学号 = s.学号), %2, s.床位 from "
+               "学生信息 "
+               "s where ")
+               .arg(start, buildingOfRoom(QStringLiteral("s"))) +
            where;
 }
 
@@ -154,11 +166,13 @@ bool edited(qint16 studentNo)
                                             "c where c.学号 = s.学号 and c.迁出日期 "
                                             "= ?) then ? end")),
             {today(), today(), recorder(), no}) &&
-        DBCtrl::ExecuteSQL(QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话) = (select "
-                                          "姓名, 性别, 班级, 电话 from 学生信息 where 学号 = ?) "
-                                          "where 学号 = ? and coalesce(迁出日期, '') = '' and "
-                                          "exists (select 1 from 学生信息 where 学号 = ?)"),
-                           {no, no, no}));
+        // A move within the room (another bed) is the same stay, in the bed it has now.
+        DBCtrl::ExecuteSQL(
+            QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话, 床位) = "
+                           "(select 姓名, 性别, 班级, 电话, 床位 from 学生信息 where "
+                           "学号 = ?) where 学号 = ? and coalesce(迁出日期, '') = '' "
+                           "and exists (select 1 from 学生信息 where 学号 = ?)"),
+            {no, no, no}));
 }
 
 namespace {
@@ -199,6 +213,18 @@ bool leaving(qint16 studentNo)
                                       {Value(), Value(), no}) &&
                    DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ?"),
                                       {today(), endText(reason(End::MovedOut)), recorder(), no}));
+}
+
+bool roomsRenamed(const QString &inRooms, const QList<Value> &params)
+{
+    if (!kept)
+        return true;
+    return written(DBCtrl::ExecuteSQL(QStringLiteral("update 住宿记录 set 楼栋名称 = ") +
+                                          buildingOfRoom(QStringLiteral("住宿记录")) +
+                                          QStringLiteral(" where coalesce(迁出日期, '') = '' and "
+                                                         "房间标识 ") +
+                                          inRooms,
+                                      params));
 }
 
 LeavingType::LeavingType(qint16 typeId) : m_ok(true)

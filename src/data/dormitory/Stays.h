@@ -46,6 +46,10 @@ bool edited(qint16 studentNo);
 // Before a student's row, or every row of a room, is deleted: closes their stays today.
 bool leaving(qint16 studentNo);
 bool leavingRoom(RoomId room);
+// After rooms were put into another building, or their building renamed: the stays that last
+// in the rooms `inRooms` names (a condition on a room's identity: "in (...)", its values bound)
+// name the building as it is now; a stay that ended keeps the name it had then.
+bool roomsRenamed(const QString &inRooms, const QList<Value> &params);
 // How a transaction that deletes students is kept apart from other desks' work: the students
 // it deletes are those whose stays it closed, a desk that moved someone in or out meanwhile
 // makes it run again.

@@ -1,5 +1,6 @@
 #include "data/dormitory/StudentMoves.h"
 
+#include "data/base/RoomNames.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/Stays.h"
 
@@ -12,16 +13,23 @@ namespace {
 using DBCtrl::Rs;
 
 const QString columns =
-    QStringLiteral("select 学号, 姓名, 性别, 班级, 日期, 房间编号, 房间标识 from 学生信息");
+    QStringLiteral(
+        "select 学号, 姓名, 性别, 班级, 日期, 房间编号, 房间标识, 床位, coalesce((select "
+        "%1 from 房间信息 r where r.房间标识 = 学生信息.房间标识), cast(房间编号 as "
+        "text)) from 学生信息")
+        .arg(roomNameSql(QStringLiteral("r")));
 
 QList<Student> readStudents()
 {
     QList<Student> students;
-    for (int r = 0; r < Rs.recordCount(); ++r)
+    for (int r = 0; r < Rs.recordCount(); ++r) {
+        const Value bed = Rs.value(r, 7);
         students.append({qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString(),
                          Rs.value(r, 2).toString(), Rs.value(r, 3).toString(),
                          Rs.value(r, 4).toString(), qint16(Rs.value(r, 5).toInt()),
-                         RoomId(Rs.value(r, 6).toInt())});
+                         RoomId(Rs.value(r, 6).toInt()), Rs.value(r, 8).toString(),
+                         bed.isNull() ? std::nullopt : std::optional(qint16(bed.toInt()))});
+    }
     return students;
 }
 
@@ -39,28 +47,38 @@ struct Row
     QString name, sex, phone, className;
     qint16 age = 0;
     RoomId room;
+    std::optional<qint16> bed;
 };
 
+// Held until the transaction ends: another desk moving the student meanwhile waits, and then
+// this one reads where it moved the student.
 bool readRow(qint16 number, Row *row, bool *found)
 {
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral(
-                "select 姓名, 性别, 年龄, 电话, 班级, 房间标识 from 学生信息 where 学号=") +
-            QString::number(number)))
+                "select 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 from 学生信息 where 学号=") +
+            QString::number(number) + DBCtrl::rowHold()))
         return false;
     *found = Rs.recordCount() > 0;
-    if (*found)
-        *row = {Rs.value(0, 0).toString(),      Rs.value(0, 1).toString(),
-                Rs.value(0, 3).toString(),      Rs.value(0, 4).toString(),
-                qint16(Rs.value(0, 2).toInt()), RoomId(Rs.value(0, 5).toInt())};
+    if (*found) {
+        const Value bed = Rs.value(0, 6);
+        *row = {Rs.value(0, 0).toString(),
+                Rs.value(0, 1).toString(),
+                Rs.value(0, 3).toString(),
+                Rs.value(0, 4).toString(),
+                qint16(Rs.value(0, 2).toInt()),
+                RoomId(Rs.value(0, 5).toInt()),
+                bed.isNull() ? std::nullopt : std::optional(qint16(bed.toInt()))};
+    }
     return true;
 }
 
-Outcome moveTo(qint16 number, const Row &row, RoomId room, MoveInRules::Consent consent)
+Outcome moveTo(qint16 number, const Row &row, RoomId room, MoveInRules::Consent consent,
+               std::optional<qint16> bed = std::nullopt)
 {
     // A blank phone or class keeps what is stored, which is what it is.
     return DBCtrl::EditStuInfo(number, row.name, row.sex, room, row.age, row.phone, row.className,
-                               consent);
+                               consent, bed);
 }
 
 } // namespace
@@ -136,7 +154,8 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
     return {std::move(outcome), outcome ? count : 0};
 }
 
-Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
+Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent,
+                   std::optional<qint16> bed)
 {
     return DBCtrl::inOneTransaction([&] {
         Row row;
@@ -145,36 +164,13 @@ Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent)
             return DBCtrl::failure();
         if (!found)
             return Outcome::of(Outcome::Kind::Gone);
-        return moveTo(student, row, room, consent);
+        return moveTo(student, row, room, consent, bed);
     });
 }
 
 Outcome swapRooms(qint16 one, qint16 other, MoveInRules::Consent consent)
 {
-    return DBCtrl::inOneTransaction([&] {
-        Row first, second;
-        bool found = false, alsoFound = false;
-        if (!readRow(one, &first, &found) || !readRow(other, &second, &alsoFound))
-            return DBCtrl::failure();
-        if (!found || !alsoFound)
-            return Outcome::of(Outcome::Kind::Gone);
-        // A swap leaves every room as full as it was: only the rooms' sex and state count.
-        const MoveInRules::Issues counted =
-            MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
-        if (const Outcome rule = MoveInRules::apply(
-                {{second.room, first.sex, one, counted}, {first.room, second.sex, other, counted}},
-                consent);
-            !rule)
-            return rule;
-        for (const auto &[number, row, room] :
-             {std::tuple{one, first, second.room}, std::tuple{other, second, first.room}}) {
-            if (const Outcome moved =
-                    moveTo(number, row, room, MoveInRules::Consent::AppliedToTheWhole);
-                !moved)
-                return moved;
-        }
-        return Outcome::done();
-    });
+    return DBCtrl::SwapStuInfo(one, other, consent);
 }
 
 } // namespace StudentMoves

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Moving several students at once: out together (several chosen in the list, a class, or
 // everyone who moved in before a day), or into another room, or two of them swapping rooms.
 // Each is one transaction of the record operations.
@@ -19,6 +21,8 @@ struct Student
     QString name, sex, className, inDate;
     qint16 room = 0; // the room's number, as the lists show it
     RoomId roomId;
+    QString roomName;          // as the user reads it: "3号楼 512"
+    std::optional<qint16> bed; // where the student has one
 };
 
 // The students of the class (its name exactly as stored), by number.
@@ -42,11 +46,13 @@ enum class Leaving { EachOnTheirOwn, AsABatch };
 // than one goes. The value: how many were still here to go.
 Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving);
 
-// A student into another room, the other fields kept, under the office's move-in rule; Gone
-// when the student or the room is no longer there.
+// A student into another room (or another bed of the same), the other fields kept, under the
+// office's move-in rule, into the bed chosen or the lowest free; Gone when the student or the
+// room is no longer there.
 Outcome changeRoom(qint16 student, RoomId room,
-                   MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
-// Two students swap their rooms, in one transaction.
+                   MoveInRules::Consent consent = MoveInRules::Consent::NotAsked,
+                   std::optional<qint16> bed = std::nullopt);
+// Two students swap their rooms and beds (two of one room their beds), in one transaction.
 Outcome swapRooms(qint16 one, qint16 other,
                   MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
 

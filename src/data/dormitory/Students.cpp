@@ -1,6 +1,8 @@
 #include "data/dormitory/Students.h"
 
+#include "data/base/RoomNames.h"
 #include "data/dormitory/RegistrarNumbers.h"
+#include "data/dormitory/Rooms.h"
 #include "data/store/DBCtrl.h"
 
 namespace Students {
@@ -10,7 +12,9 @@ namespace {
 using DBCtrl::Rs;
 
 const QString columns = QStringLiteral(
-    "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识");
+    "s.学号, s.姓名, s.性别, s.年龄, s.电话, s.班级, s.日期, s.房间编号, s.房间标识, s.床位, "
+    "(select b.楼栋名称 from 房间信息 r join 楼栋 b on b.楼栋标识 = r.楼栋标识 where r.房间标识 = "
+    "s.房间标识) as 楼栋");
 
 } // namespace
 
@@ -27,7 +31,16 @@ Student Student::read(const Recordset &rows, int row)
     s.roomNo = qint16(cellOf(rows, row, roomNoColumn).toInt());
     s.room = RoomId(cellOf(rows, row, roomColumn).toInt());
     s.registrar = cellOf(rows, row, registrarColumn).toString();
+    const Value bed = cellOf(rows, row, bedColumn);
+    if (!bed.isNull())
+        s.bed = qint16(bed.toInt());
+    s.buildingName = cellOf(rows, row, buildingColumn).toString();
     return s;
+}
+
+QString Student::roomName() const
+{
+    return ::roomName(buildingName, roomNo);
 }
 
 Fallible<Rows<Student>> living(const Filter &filter)
@@ -57,6 +70,11 @@ Fallible<Rows<Student>> living(const Filter &filter)
         sql += QStringLiteral(" and coalesce(s.房间标识, 0) <> ?");
         params.append(filter.notIn);
     }
+    // A student of a room not known is in no building of the register.
+    if (!filter.buildings.isEmpty())
+        sql += QStringLiteral(" and exists (select 1 from 房间信息 r where r.房间标识 = s.房间标识 "
+                              "and %1)")
+                   .arg(Rooms::inBuildings(QStringLiteral("r"), filter.buildings, &params));
     // Listed by student number, as a file keeps them: a server keeps its rows in no order.
     if (!DBCtrl::ExecuteSQL(sql + QStringLiteral(" order by s.学号"), params))
         return DBCtrl::failure();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/base/BuildingId.h"
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
 #include "data/store/Rows.h"
@@ -21,7 +22,12 @@ struct Student
     QString inDate;           // 日期, as stored
     qint16 roomNo = 0;        // the room's number, as the lists show it
     RoomId room;
-    QString registrar; // 学籍号, when the student has one
+    QString registrar;         // 学籍号, when the student has one
+    std::optional<qint16> bed; // 床位, where the student has one
+    QString buildingName;      // the room's building; empty for none
+
+    // The room as the user reads it: "3号楼 512", "512".
+    QString roomName() const;
 
     static Student read(const Recordset &rows, int row);
 };
@@ -38,12 +44,16 @@ inline const QString roomNoColumn = QStringLiteral("房间编号");
 inline const QString roomColumn = QStringLiteral("房间标识");
 // Only in a list where some student has one.
 inline const QString registrarColumn = QStringLiteral("学籍号");
+inline const QString bedColumn = QStringLiteral("床位");      // Null where none
+inline const QString buildingColumn = QStringLiteral("楼栋"); // the room's; Null for none
 
 struct Filter
 {
     RoomId room;      // those of this room; all when none
     QString typeName; // those of the rooms of the types of that name
     RoomId notIn;     // all but those of this room
+    // Those of the rooms of these buildings (BuildingId() for those of none); all when empty.
+    QList<BuildingId> buildings = {};
 };
 Fallible<Rows<Student>> living(const Filter &filter = {});
 // The student of the number; none when there is none.

@@ -36,6 +36,7 @@ struct Catalog
         QString table;
         QStringList columns;
         bool unique = false;
+        bool partial = false; // of only the rows a condition holds for
     };
     // A trigger (or a rule) or a function, with what it does as the engine keeps it.
     struct Code
@@ -113,6 +114,10 @@ public:
     virtual QString beginWrite(Isolation isolation) const = 0;
     // A column every table has that names one row, for writing a changed row back.
     virtual QString rowLocator() const = 0;
+    // What ends a query of one table so that the rows it reads are held until the transaction
+    // ends: another transaction holding or changing them waits, one only referring to them
+    // does not. Empty where a write transaction holds the whole database anyway.
+    virtual QString rowHold() const = 0;
     // A condition true when the column holds the bound value, Null included.
     virtual QString holdsValue(const QString &quotedColumn) const = 0;
     // What a server stores of a role's password (its SCRAM verifier, made here by the client

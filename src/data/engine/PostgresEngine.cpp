@@ -46,6 +46,11 @@ EngineError::Kind kindOf(const QByteArray &state, bool connectionBad)
         return EngineError::Kind::Retry;
     if (state == "55P03" || state == "57014")
         return EngineError::Kind::Busy;
+    if (state == "53100")
+        return EngineError::Kind::DiskFull;
+    // A server that only reads (a standby, or one set so).
+    if (state == "25006")
+        return EngineError::Kind::ReadOnly;
     return EngineError::Kind::Failed;
 }
 
@@ -544,7 +549,8 @@ bool PostgresEngine::readCatalog(Catalog *catalog, EngineError *error)
     if (!execute(QStringLiteral(
                      "select ic.relname, tc.relname, i.indisunique, (select string_agg(a.attname, "
                      "',' order by k.n) from unnest(i.indkey) with ordinality k(attnum, n) join "
-                     "pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum) from "
+                     "pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum), "
+                     "i.indpred is not null from "
                      "pg_index i join pg_class ic on ic.oid = i.indexrelid join pg_class tc on "
                      "tc.oid = i.indrelid join pg_namespace n on n.oid = tc.relnamespace where %1 "
                      "and not i.indisprimary order by ic.relname")
@@ -554,7 +560,7 @@ bool PostgresEngine::readCatalog(Catalog *catalog, EngineError *error)
     for (rows.moveFirst(); !rows.isEof(); rows.moveNext())
         catalog->indexes.append({rows.field(0).toString(), rows.field(1).toString(),
                                  rows.field(3).toString().split(QLatin1Char(',')),
-                                 rows.field(2).toBool()});
+                                 rows.field(2).toBool(), rows.field(4).toBool()});
     // Code the server would run on our rows: triggers (not those behind a key), rules, and
     // functions kept in our schema, each with what it does.
     if (!execute(

@@ -41,6 +41,7 @@ public:
                    : QStringLiteral("begin");
     }
     QString rowLocator() const override { return QStringLiteral("ctid"); }
+    QString rowHold() const override { return QStringLiteral(" for no key update"); }
     QString holdsValue(const QString &quotedColumn) const override
     {
         return quotedColumn + QStringLiteral(" is not distinct from ?");

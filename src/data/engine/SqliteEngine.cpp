@@ -50,6 +50,10 @@ EngineError::Kind kindOf(int code)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return EngineError::Kind::Busy;
+    case SQLITE_FULL:
+        return EngineError::Kind::DiskFull;
+    case SQLITE_READONLY:
+        return EngineError::Kind::ReadOnly;
     case SQLITE_CANTOPEN:
         return EngineError::Kind::CantOpen;
     case SQLITE_NOTADB:
@@ -529,13 +533,16 @@ bool SqliteEngine::readCatalog(Catalog *catalog, EngineError *error)
             table.columns.append({columns.field(0).toString(), columns.field(1).toString(),
                                   columns.field(2).toInt() != 0, columns.field(3).toInt() != 0});
         Recordset indexes;
-        if (!execute(QStringLiteral("select name, \"unique\" from pragma_index_list(?) where "
-                                    "origin <> 'pk' order by name"),
+        if (!execute(QStringLiteral("select name, \"unique\", partial from pragma_index_list(?) "
+                                    "where origin <> 'pk' order by name"),
                      {Value(table.name)}, &indexes, error))
             return false;
         for (indexes.moveFirst(); !indexes.isEof(); indexes.moveNext()) {
-            Catalog::Index index{
-                indexes.field(0).toString(), table.name, {}, indexes.field(1).toInt() != 0};
+            Catalog::Index index{indexes.field(0).toString(),
+                                 table.name,
+                                 {},
+                                 indexes.field(1).toInt() != 0,
+                                 indexes.field(2).toInt() != 0};
             Recordset parts;
             if (!execute(QStringLiteral("select name from pragma_index_info(?) order by seqno"),
                          {Value(index.name)}, &parts, error))

@@ -36,6 +36,7 @@ public:
     // A file has one writer at a time: every write transaction is serializable.
     QString beginWrite(Isolation) const override { return QStringLiteral("begin immediate"); }
     QString rowLocator() const override { return QStringLiteral("rowid"); }
+    QString rowHold() const override { return QString(); }
     QString holdsValue(const QString &quotedColumn) const override
     {
         return quotedColumn + QStringLiteral(" is ?");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/base/RoomId.h"
+#include "data/base/Identity.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -17,8 +17,11 @@ public:
     Value(QString &&text) : m_type(Type::Text), m_text(std::move(text)) {}
     Value(qint16 number) : m_type(Type::Integer), m_int(number) {}
     Value(bool flag) : m_type(Type::Boolean), m_int(flag ? 1 : 0) {}
-    // A room's identity as the database keeps it; no room is Null.
-    Value(RoomId room) : m_type(room ? Type::Integer : Type::Null), m_int(room.value()) {}
+    // A row's identity (a room's, a building's) as the database keeps it; none is Null.
+    template <class Of>
+    Value(Identity<Of> id) : m_type(id ? Type::Integer : Type::Null), m_int(id.value())
+    {
+    }
     // Plain int and char* would silently pick bool or an ambiguous overload: name the type.
     Value(int) = delete;
     Value(const char *) = delete;

@@ -1,8 +1,11 @@
 #include "data/schema/CarryOvers.h"
 
+#include "data/base/RoomNames.h"
 #include "data/base/Text.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
+#include "data/schema/Schema.h"
+#include "data/schema/ServerCode.h"
 
 #include <QDate>
 #include <QStringList>
@@ -15,11 +18,13 @@ namespace Schema {
 bool openStaysForEveryStudent(Engine &db, EngineError *error)
 {
     Recordset students;
+    // The type by the room's number, read once for each student also where rooms of several
+    // buildings share the number (a new dormitory's).
     if (!db.execute(QStringLiteral("select s.学号, s.姓名, s.性别, s.班级, s.电话, s.房间编号, "
-                                   "t.类型名称, s.日期 from 学生信息 s left join 房间信息 r on "
-                                   "r.房间编号 = s.房间编号 left join 房间类型 t on t.类型编号 = "
-                                   "r.房间类型 where not exists (select 1 from 住宿记录 o where "
-                                   "o.学号 = s.学号 and o.迁出日期 is null)"),
+                                   "(select min(t.类型名称) from 房间信息 r join 房间类型 t on "
+                                   "t.类型编号 = r.房间类型 where r.房间编号 = s.房间编号), s.日期 "
+                                   "from 学生信息 s where not exists (select 1 from 住宿记录 o "
+                                   "where o.学号 = s.学号 and o.迁出日期 is null)"),
                     {}, &students, error))
         return false;
     // Numbered as they began: those of unknown start first, then by date and number.
@@ -74,6 +79,40 @@ bool carryOverAccounts(Engine &db, EngineError *error)
            db.execute(QStringLiteral("insert into 用户角色 (用户名, 角色) select \"Name\", ? from "
                                      "\"Users\""),
                       {QStringLiteral("管理员")}, nullptr, error);
+}
+
+bool giveBeds(Engine &db, EngineError *error)
+{
+    // One statement (SQLite's and PostgreSQL's update ... from): the new beds come after every
+    // bed taken, so that no row meets another's bed on the way.
+    return db.execute(
+        QStringLiteral(
+            "update 学生信息 set 床位 = b.床位 from (select s.学号 as 学号, coalesce((select "
+            "max(u.床位) from 学生信息 u where u.房间标识 = s.房间标识), 0) + row_number() over "
+            "(partition by s.房间标识 order by case when d.入住日期 is null then 1 else 0 end, "
+            "d.入住日期, s.学号) as 床位 from 学生信息 s left join (select o.学号 as 学号, "
+            "min(o.入住日期) as 入住日期 from 住宿记录 o where o.迁出日期 is null group by o.学号) "
+            "d on d.学号 = s.学号 where s.房间标识 is not null and s.床位 is null) b where "
+            "学生信息.学号 = b.学号"),
+        {}, nullptr, error);
+}
+
+bool carryOverBuildings(Engine &db, EngineError *error)
+{
+    // On a server the floors and beds are written under the code of the version before (whose
+    // log tells none of them), a stay's dates as they were written; then the server takes the
+    // code that keeps the buildings and beds.
+    const bool server = db.dialect() == Engine::Dialect::Postgres;
+    return (!server || ServerCode::dropDateChecks(db, error)) &&
+           db.execute(QStringLiteral("update 房间信息 set 楼层 = ") +
+                          floorOfNumberSql(QStringLiteral("房间编号")),
+                      {}, nullptr, error) &&
+           giveBeds(db, error) &&
+           db.execute(QStringLiteral("update 住宿记录 set 床位 = (select s.床位 from 学生信息 s "
+                                     "where s.学号 = 住宿记录.学号 and s.房间标识 = "
+                                     "住宿记录.房间标识) where 迁出日期 is null"),
+                      {}, nullptr, error) &&
+           (!server || ServerCode::install(db, buildingsVersion, error));
 }
 
 } // namespace Schema

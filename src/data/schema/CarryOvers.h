@@ -17,4 +17,14 @@ bool openStaysForEveryStudent(Engine &db, EngineError *error);
 // administrator (管理员), so that nobody loses a right.
 bool carryOverAccounts(Engine &db, EngineError *error);
 
+// Every student living in a room and without a bed gets one: in each room the numbers after the
+// highest bed taken there, in the order the students moved in (their open stay's start, an
+// unknown one last), then by 学号. A room fuller than its type allows has its students past the
+// capacity in the beds after it: nobody loses a place (check names the room).
+bool giveBeds(Engine &db, EngineError *error);
+
+// The upgrade to buildings: every room in no building, its floor read from its number where it
+// reads as one (301 -> 3); every student a bed (giveBeds), and each open stay the student's bed.
+bool carryOverBuildings(Engine &db, EngineError *error);
+
 } // namespace Schema

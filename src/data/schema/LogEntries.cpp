@@ -1,5 +1,8 @@
 #include "data/schema/LogEntries.h"
 
+#include "data/base/RoomNames.h"
+#include "data/schema/Schema.h"
+
 #include <QStringList>
 
 namespace AuditLog {
@@ -27,6 +30,8 @@ QString recordName(Record record)
         return QStringLiteral("访客登记");
     case Record::LateReturn:
         return QStringLiteral("晚归登记");
+    case Record::Building:
+        return QStringLiteral("楼栋");
     case Record::Database:
         break;
     }
@@ -35,10 +40,12 @@ QString recordName(Record record)
 
 const QList<Record> &records()
 {
-    static const QList<Record> all = {Record::Student, Record::Room,       Record::Type,
-                                      Record::User,    Record::Database,   Record::Settings,
-                                      Record::Repair,  Record::Inspection, Record::InspectionResult,
-                                      Record::Visit,   Record::LateReturn};
+    static const QList<Record> all = {Record::Student,    Record::Room,
+                                      Record::Type,       Record::User,
+                                      Record::Database,   Record::Settings,
+                                      Record::Building,   Record::Repair,
+                                      Record::Inspection, Record::InspectionResult,
+                                      Record::Visit,      Record::LateReturn};
     return all;
 }
 
@@ -54,8 +61,10 @@ std::optional<Record> recordNamed(const QString &name)
 QString Shape::text() const
 {
     QStringList parts;
-    for (const Field &field : fields)
-        parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+    for (const Field &field : fields) {
+        if (field.told == Field::Told::Always)
+            parts.append(QStringLiteral("'%1: ' || %2").arg(field.label, field.text));
+    }
     return parts.join(QStringLiteral(" || '; ' || "));
 }
 
@@ -69,7 +78,90 @@ QString Shape::select() const
         .arg(texts.join(QStringLiteral(", ")), table, lookup);
 }
 
+namespace {
+
+const Shape &before(Record record);
+
+// From buildingsVersion on: rooms by their names, the bed and a room's place in edits.
+const Shape &withBuildings(Record record)
+{
+    using Told = Field::Told;
+    static const Shape student = [] {
+        Shape shape = before(Record::Student);
+        for (Field &field : shape.fields) {
+            if (field.label == roomLabel)
+                field.text =
+                    QStringLiteral("coalesce((select %1 from 房间信息 r where r.房间标识 = "
+                                   "学生信息.房间标识), cast(房间编号 as text))")
+                        .arg(roomNameSql(QStringLiteral("r")));
+        }
+        shape.fields.append({QStringLiteral("床位"),
+                             QStringLiteral("coalesce(cast(床位 as text), '')"),
+                             Told::InEditsOfTheSameRoom});
+        return shape;
+    }();
+    static const Shape room = [] {
+        Shape shape = before(Record::Room);
+        shape.key = roomNameSql(shape.table);
+        shape.keyColumn = QStringLiteral("房间编号");
+        shape.orderOfDeleted = QStringLiteral("房间信息.楼栋标识 nulls first, 房间信息.房间编号");
+        shape.fields.append({QStringLiteral("楼栋"),
+                             QStringLiteral("coalesce((select b.楼栋名称 from 楼栋 b where "
+                                            "b.楼栋标识 = 房间信息.楼栋标识), '%1')")
+                                 .arg(noBuildingText),
+                             Told::InEdits});
+        shape.fields.append({QStringLiteral("楼层"),
+                             QStringLiteral("coalesce(cast(楼层 as text), '')"), Told::InEdits});
+        return shape;
+    }();
+    // A building by its name, which its fields tell too (a rename among them).
+    static const Shape building{
+        QStringLiteral("楼栋"),
+        QStringLiteral("楼栋名称"),
+        {{QStringLiteral("楼栋名称"), QStringLiteral("楼栋名称")},
+         {QStringLiteral("性别"), QStringLiteral("coalesce(楼栋性别, '不限')")},
+         {QStringLiteral("备注"), QStringLiteral("coalesce(备注, '')")}},
+        QStringLiteral("楼栋名称"),
+        QStringLiteral("楼栋标识"),
+        QStringLiteral("null"),
+        QString()};
+    switch (record) {
+    case Record::Student:
+        return student;
+    case Record::Room:
+        return room;
+    case Record::Building:
+        return building;
+    case Record::Type:
+    case Record::User:
+    case Record::Database:
+    case Record::Settings:
+    // The registers keep the room's number as it was when the entry was made.
+    case Record::Repair:
+    case Record::Inspection:
+    case Record::InspectionResult:
+    case Record::Visit:
+    case Record::LateReturn:
+        break;
+    }
+    return before(record);
+}
+
+} // namespace
+
+const Shape &shapeOf(Record record, int version)
+{
+    return version >= Schema::buildingsVersion ? withBuildings(record) : before(record);
+}
+
 const Shape &shapeOf(Record record)
+{
+    return shapeOf(record, Schema::newestVersion());
+}
+
+namespace {
+
+const Shape &before(Record record)
 {
     static const Shape student{QStringLiteral("学生信息"),
                                QStringLiteral("学号"),
@@ -184,9 +276,12 @@ const Shape &shapeOf(Record record)
     case Record::User:
     case Record::Database:
     case Record::Settings:
+    case Record::Building:
         break;
     }
     return none;
 }
+
+} // namespace
 
 } // namespace AuditLog

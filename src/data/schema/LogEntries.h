@@ -17,13 +17,14 @@ enum class Record {
     User,
     Database,
     Settings,
+    Building,
     Repair,
     Inspection,
     InspectionResult,
     Visit,
     LateReturn,
 };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 报修,
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 楼栋, 报修,
 // 卫生检查 (a round), 卫生检查结果 (a room's result), 访客登记, 晚归登记.
 QString recordName(Record record);
 std::optional<Record> recordNamed(const QString &name);
@@ -43,6 +44,10 @@ struct Field
 {
     QString label;
     QString text;
+    // Where it is told: in the row's whole text (added, deleted) and its edits; in edits only
+    // (a room's building and floor); in edits that keep the row's room only (a student's bed:
+    // a new room comes with a bed of its own, which the stays keep).
+    enum class Told { Always, InEdits, InEditsOfTheSameRoom } told = Told::Always;
 };
 struct Shape
 {
@@ -53,6 +58,9 @@ struct Shape
     QString lookup = key;   // what finds the row
     // The room an entry is about, by its identity (房间标识): SQL over the row, or null.
     QString room = QStringLiteral("null");
+    // The column whose change an edit tells first, where the key is a column that no field
+    // tells already; empty when none.
+    QString keyColumn = key;
 
     // The row as one text: what an entry says was added or deleted.
     QString text() const;
@@ -60,9 +68,15 @@ struct Shape
     // room's.
     QString select() const;
 };
-// For students, rooms, room types and the entries of the building's registers. A visitor's
-// document number is in it only as the lists show it (masked), never whole.
-const Shape &shapeOf(Record record);
+// For students, rooms, room types, buildings and the entries of the building's registers, as a
+// database of the version logs them: from buildingsVersion on a room is named as the user reads
+// it ("3号楼 512"), also a student's, and an edit tells a room's building and floor and a
+// student's bed. A visitor's document number is in it only as the lists show it (masked), never
+// whole.
+const Shape &shapeOf(Record record, int version);
+const Shape &shapeOf(Record record); // of the newest version
+// The label of the field that names a row's room.
+inline const QString roomLabel = QStringLiteral("房间");
 // The columns an entry is written with, in order; an entry of a room has its identity too.
 inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
 inline const QString roomColumn = QStringLiteral("房间标识");

@@ -53,6 +53,10 @@ QString sqliteCheck(const Column &column)
     if (column.kind == Kind::Int16)
         return QStringLiteral("CHECK (typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767)")
             .arg(column.name);
+    if (column.kind == Kind::OptionalInt16)
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 "
+                              "AND 32767))")
+            .arg(column.name);
     if (column.kind == Kind::Boolean)
         return QStringLiteral("CHECK (%1 IN (0, 1))").arg(column.name);
     if (column.kind == Kind::OptionalDate)
@@ -63,10 +67,6 @@ QString sqliteCheck(const Column &column)
         return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
     if (column.kind == Kind::Id || column.kind == Kind::Fen)
         return QStringLiteral("CHECK (typeof(%1) = 'integer')").arg(column.name);
-    if (column.kind == Kind::OptionalInt16)
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 "
-                              "AND 32767))")
-            .arg(column.name);
     if (column.kind == Kind::Date)
         return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB %2)")
             .arg(column.name, dateGlob);
@@ -112,12 +112,12 @@ QString sqliteTextCheck(const Column &column)
     case Kind::OptionalText:
         return QStringLiteral("CHECK (typeof(%1) IN ('text', 'null'))").arg(column.name);
     case Kind::Int16:
+    case Kind::OptionalInt16:
     case Kind::Boolean:
     case Kind::Serial:
     case Kind::OptionalDate: // its own check keeps it text
     case Kind::OptionalNumber:
     case Kind::Id:
-    case Kind::OptionalInt16:
     case Kind::Fen:
     case Kind::Date:
     case Kind::Time:
@@ -184,7 +184,7 @@ QString misfit(const Column &column, Dialect dialect)
     }
     switch (column.kind) {
     case Kind::Int16:
-    case Kind::OptionalInt16: // Null is no misfit: the condition is then Null
+    case Kind::OptionalInt16: // Null makes the condition Null: no misfit
         return QStringLiteral("not (%1 between -32768 and 32767 and %1 = cast(%1 as integer))")
             .arg(c);
     case Kind::Boolean:
@@ -470,7 +470,11 @@ const QList<Table> &allTables()
           {QStringLiteral("房间类型"), Kind::Int16, false, QStringLiteral("房间类型.类型编号")},
           {QStringLiteral("可否入住"), Kind::Boolean},
           {QStringLiteral("使用性别"), Kind::Text},
-          {QStringLiteral("房间标识"), Kind::Serial, true, QString(), roomIdentityVersion}}},
+          {QStringLiteral("房间标识"), Kind::Serial, true, QString(), roomIdentityVersion},
+          // The building it is in (none: 未分楼栋) and its floor, where it has one.
+          {QStringLiteral("楼栋标识"), Kind::OptionalNumber, false, QStringLiteral("楼栋.楼栋标识"),
+           buildingsVersion},
+          {QStringLiteral("楼层"), Kind::OptionalInt16, false, QString(), buildingsVersion}}},
         // A student's room by its number as the lists show it, and by its identity; a row written
         // by another program without the identity is a student whose room is not known.
         {QStringLiteral("学生信息"),
@@ -484,7 +488,9 @@ const QList<Table> &allTables()
           {QStringLiteral("班级"), Kind::OptionalText},
           {QStringLiteral("日期"), Kind::DateText},
           {QStringLiteral("房间标识"), Kind::OptionalNumber, false,
-           QStringLiteral("房间信息.房间标识"), roomIdentityVersion}}},
+           QStringLiteral("房间信息.房间标识"), roomIdentityVersion},
+          // The bed in the room (1 up to the type's 限住人数), no other student's there.
+          {QStringLiteral("床位"), Kind::OptionalInt16, false, QString(), buildingsVersion}}},
         {QStringLiteral("Users"),
          {{QStringLiteral("Name"), Kind::Text}, {QStringLiteral("Password"), Kind::PasswordHash}}},
         // Settings that every desk of an office shares, one row a setting.
@@ -511,8 +517,10 @@ const QList<Table> &allTables()
           // The student's registrar number, where the student had one.
           {QStringLiteral("学籍号"), Kind::OptionalText, false, QString(), registrarNumberVersion},
           // The room's identity; none for a room that was gone before rooms had one.
-          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(),
-           roomIdentityVersion}},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(), roomIdentityVersion},
+          // The room's building by its name (none: 未分楼栋), and the bed, where known.
+          {QStringLiteral("楼栋名称"), Kind::OptionalText, false, QString(), buildingsVersion},
+          {QStringLiteral("床位"), Kind::OptionalInt16, false, QString(), buildingsVersion}},
          staysVersion},
         // The role of each user name; its key makes a name one account.
         {QStringLiteral("用户角色"),
@@ -553,6 +561,14 @@ const QList<Table> &allTables()
          {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
           {QStringLiteral("学籍号"), Kind::Text}},
          registrarNumberVersion},
+        // The buildings: each name once, the sex of the whole building where it has one
+        // (男 or 女), and a note.
+        {QStringLiteral("楼栋"),
+         {{QStringLiteral("楼栋标识"), Kind::Serial, true},
+          {QStringLiteral("楼栋名称"), Kind::Text},
+          {QStringLiteral("楼栋性别"), Kind::OptionalText},
+          {QStringLiteral("备注"), Kind::OptionalText}},
+         buildingsVersion},
         // The building's registers. Each names its room by its identity, with the room's number
         // as it was then, and its student by 学号 with the name as it was then: an entry stays
         // readable after the room or the student is gone. Times are moments in UTC, entered by
@@ -651,12 +667,26 @@ const QList<Index> &allIndexes()
         {QStringLiteral("操作记录_序号"), QStringLiteral("操作记录"), QStringLiteral("序号"),
          serverRightsVersion},
         // A room's number is another room's no more; its students and stays by its identity.
+        // Once rooms have buildings, a number is unique within its building, the rooms of no
+        // building being one more.
         {QStringLiteral("房间信息_房间编号"), QStringLiteral("房间信息"),
-         QStringLiteral("房间编号"), roomIdentityVersion, QString(), true},
+         QStringLiteral("房间编号"), roomIdentityVersion, QString(), true, QString(),
+         buildingsVersion},
         {QStringLiteral("学生信息_房间标识"), QStringLiteral("学生信息"),
          QStringLiteral("房间标识"), roomIdentityVersion},
         {QStringLiteral("住宿记录_房间标识"), QStringLiteral("住宿记录"),
          QStringLiteral("房间标识"), roomIdentityVersion},
+        {QStringLiteral("房间信息_楼栋_房间编号"), QStringLiteral("房间信息"),
+         QStringLiteral("楼栋标识"), buildingsVersion, QStringLiteral("房间编号"), true},
+        {QStringLiteral("房间信息_未分楼栋_房间编号"), QStringLiteral("房间信息"),
+         QStringLiteral("房间编号"), buildingsVersion, QString(), true,
+         QStringLiteral("楼栋标识 IS NULL")},
+        // No two students in one bed: the database itself holds every desk to it.
+        {QStringLiteral("学生信息_房间标识_床位"), QStringLiteral("学生信息"),
+         QStringLiteral("房间标识"), buildingsVersion, QStringLiteral("床位"), true, QString(), 0,
+         true},
+        {QStringLiteral("楼栋_楼栋名称"), QStringLiteral("楼栋"), QStringLiteral("楼栋名称"),
+         buildingsVersion, QString(), true},
         // The registers by room, by time (a month, a range), the open repairs first, the
         // visitors still inside, a student's visits and late returns.
         {QStringLiteral("报修_房间标识"), QStringLiteral("报修"), QStringLiteral("房间标识"),
@@ -696,7 +726,7 @@ QList<Index> indexesAt(int version)
 {
     QList<Index> at;
     for (const Index &index : allIndexes()) {
-        if (index.since <= version)
+        if (index.since <= version && (index.until == 0 || version < index.until))
             at.append(index);
     }
     return at;
@@ -718,12 +748,20 @@ QString createTable(const Table &table, Dialect dialect)
 
 QString createIndex(const Index &index, Dialect dialect)
 {
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+    if (index.atCommit && dialect == Dialect::Postgres)
+        return QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 UNIQUE (%3) DEFERRABLE INITIALLY "
+                              "DEFERRED")
+            .arg(name(index.table, dialect), name(index.name, dialect),
+                 index.thenColumn.isEmpty() ? name(index.column, dialect)
+                                            : name(index.column, dialect) + QStringLiteral(", ") +
+                                                  name(index.thenColumn, dialect));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)%5")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), name(index.name, dialect),
              name(index.table, dialect),
              index.thenColumn.isEmpty() ? name(index.column, dialect)
                                         : name(index.column, dialect) + QStringLiteral(", ") +
-                                              name(index.thenColumn, dialect));
+                                              name(index.thenColumn, dialect),
+             index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where);
 }
 
 QString createVersionTable()
@@ -753,11 +791,16 @@ bool serverRightsCarryOver(Engine &db, EngineError *error)
 
 // What referred to a room by its number refers to the room that has that number now: the
 // students, their stays, and the log's entries of rooms. A stay or an entry of a room that is
-// gone names it by its number only.
+// gone names it by its number only, and so does one of a number that rooms of several buildings
+// have.
 bool linkRoomsByNumber(Engine &db, EngineError *error)
 {
+    const QString onlyOne =
+        QStringLiteral(" and not exists (select 1 from 房间信息 o where "
+                       "o.房间编号 = r.房间编号 and o.房间标识 <> r.房间标识))");
     const QString identity =
-        QStringLiteral("(select r.房间标识 from 房间信息 r where r.房间编号 = %1.房间编号)");
+        QStringLiteral("(select r.房间标识 from 房间信息 r where r.房间编号 = %1.房间编号") +
+        onlyOne;
     const QString unlinked = QStringLiteral(" where 房间标识 is null");
     return db.execute(QStringLiteral("update 学生信息 set 房间标识 = ") +
                           identity.arg(QStringLiteral("学生信息")) + unlinked,
@@ -767,8 +810,8 @@ bool linkRoomsByNumber(Engine &db, EngineError *error)
                       {}, nullptr, error) &&
            db.execute(
                QStringLiteral("update 操作记录 set 房间标识 = (select r.房间标识 from 房间信息 "
-                              "r where cast(r.房间编号 as text) = 操作记录.记录)") +
-                   unlinked + QStringLiteral(" and 对象 = ?"),
+                              "r where cast(r.房间编号 as text) = 操作记录.记录") +
+                   onlyOne + unlinked + QStringLiteral(" and 对象 = ?"),
                {QStringLiteral("房间")}, nullptr, error);
 }
 
@@ -819,6 +862,12 @@ const QList<Version> &versions()
          QStringLiteral("房间标识(每个房间自己的标识,房间编号仍不重复);学生、住宿记录和操作记录"
                         "按房间标识指明房间,已有的按房间编号找到现在的房间"),
          roomIdentityCarryOver},
+        {buildingsVersion,
+         QStringLiteral("楼栋表;房间可属于一个楼栋(房间编号在楼栋内不重复),并有楼层;每位在住学生"
+                        "有床位(房间内不重复),住宿记录记下楼栋和床位。已有的房间都未分楼栋,楼层"
+                        "按房间编号读出(301 为 3 层);各房间的学生按入住先后(再按学号)编床位,"
+                        "超员房间多出的学生排在限住人数之后"),
+         carryOverBuildings},
         {registersVersion,
          QStringLiteral("报修、卫生检查(每次检查和各房间的结果)、访客登记和晚归登记四个登记表;"
                         "在服务器上:它们的权限和操作记录,访客的证件号码只有管理员能看到全部"),
@@ -1091,6 +1140,10 @@ bool alterOnServer(Engine &db, const Table &before, const Table &after, int vers
 
 } // namespace
 
+namespace {
+bool upgradeStepsAsChecked(Engine &db, int from, int to, EngineError *error);
+} // namespace
+
 QStringList tablesRebuiltAt(int version)
 {
     QStringList rebuilt;
@@ -1122,6 +1175,30 @@ bool rebuildTable(Engine &db, const QString &name, int version, EngineError *err
 
 bool upgradeSteps(Engine &db, int from, int to, EngineError *error)
 {
+    // SQLite checks every row against all the table's checks when a column with a check of its
+    // own is added: a value another program wrote while the checks were off (which check
+    // names) must not stop the upgrade, and comes through as it was.
+    if (db.dialect() == Dialect::Sqlite) {
+        Recordset ignoring;
+        if (!db.execute(QStringLiteral("pragma ignore_check_constraints"), {}, &ignoring, error) ||
+            !db.execute(QStringLiteral("pragma ignore_check_constraints = on"), {}, nullptr, error))
+            return false;
+        const bool wasIgnoring = ignoring.field(0).toInt() != 0;
+        const bool upgraded = upgradeStepsAsChecked(db, from, to, error);
+        EngineError restoring;
+        const bool restored =
+            db.execute(QStringLiteral("pragma ignore_check_constraints = %1")
+                           .arg(wasIgnoring ? QStringLiteral("on") : QStringLiteral("off")),
+                       {}, nullptr, upgraded ? error : &restoring);
+        return upgraded && restored;
+    }
+    return upgradeStepsAsChecked(db, from, to, error);
+}
+
+namespace {
+
+bool upgradeStepsAsChecked(Engine &db, int from, int to, EngineError *error)
+{
     for (const Version &version : versions()) {
         if (version.number <= from || version.number > to)
             continue;
@@ -1138,6 +1215,8 @@ bool upgradeSteps(Engine &db, int from, int to, EngineError *error)
     }
     return true;
 }
+
+} // namespace
 
 bool storedVersion(Engine &db, int *version, EngineError *error)
 {
@@ -1221,6 +1300,11 @@ QStringList upgradeStatements(Engine::Dialect dialect, int version)
                 added += QStringLiteral(" DEFAULT ") + column.initial;
             statements.append(added);
         }
+    }
+    for (const Index &index : allIndexes()) {
+        if (index.until == version)
+            statements.append(
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(name(index.name, dialect)));
     }
     for (const Index &index : allIndexes()) {
         if (index.since == version)
@@ -1314,11 +1398,12 @@ bool validate(Engine &db, Findings *findings, EngineError *error)
     for (const Index &ours : indexed) {
         bool present = false;
         for (const Catalog::Index &index : std::as_const(catalog.indexes))
-            present = present || (index.table.compare(ours.table, Qt::CaseInsensitive) == 0 &&
-                                  index.columns.join(QLatin1Char(','))
-                                          .compare(ours.columns().join(QLatin1Char(',')),
-                                                   Qt::CaseInsensitive) == 0 &&
-                                  (index.unique || !ours.unique));
+            present = present ||
+                      (index.table.compare(ours.table, Qt::CaseInsensitive) == 0 &&
+                       index.columns.join(QLatin1Char(','))
+                               .compare(ours.columns().join(QLatin1Char(',')),
+                                        Qt::CaseInsensitive) == 0 &&
+                       (index.unique || !ours.unique) && index.partial == !ours.where.isEmpty());
         // A unique index keeps a rule of the data (no two rooms of one number): without it the
         // database is not one this program can keep right.
         if (!present && ours.unique)

@@ -33,8 +33,11 @@ inline constexpr int serverRightsVersion = 6;
 // Rooms known by an identity of their own (房间标识), their number a unique column beside it:
 // students, stays and the log refer to a room by its identity.
 inline constexpr int roomIdentityVersion = 7;
+// Buildings (楼栋) and floors: a room may belong to a building, its number unique within it; and
+// each living student's bed (床位), unique in the room. The stays keep the building and the bed.
+inline constexpr int buildingsVersion = roomIdentityVersion + 1;
 // The building's daily registers: repairs, hygiene inspections, visitors and late returns.
-inline constexpr int registersVersion = 8;
+inline constexpr int registersVersion = buildingsVersion + 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
@@ -105,6 +108,15 @@ struct Index
     int since = 1;
     QString thenColumn = QString(); // a second column, for a range on the first
     bool unique = false;            // no two rows share the value
+    // Only the rows this condition holds for (SQL that both engines read); empty for all.
+    QString where = QString();
+    // The version from which the index is no longer ours (another took its place); 0 when it
+    // stays.
+    int until = 0;
+    // On a server, a unique constraint checked as each transaction commits, so that rows may
+    // trade their values within one (two students their beds) and the office's rule speaks
+    // first; a file keeps it as a unique index.
+    bool atCommit = false;
 
     QStringList columns() const;
 };

@@ -91,7 +91,7 @@ QString roomOf(const AuditLog::Shape &shape, int version)
 // like the table, so that the fields' texts read it as they read the table.
 QString rowsBody(Record record, int version)
 {
-    const AuditLog::Shape &shape = AuditLog::shapeOf(record);
+    const AuditLog::Shape &shape = AuditLog::shapeOf(record, version);
     const QString key = QStringLiteral("cast(%1 as text)").arg(shape.key);
     const QString room = roomOf(shape, version);
     return QStringLiteral("\nbegin\n    if TG_OP = 'INSERT' then\n        ") +
@@ -109,9 +109,13 @@ QString rowsBody(Record record, int version)
 
 // An edited row: the fields that changed, each as it was and as it became; nothing when none
 // did. A changed key (never by the program) comes first.
+QString editBodyWithBuildings(Record record, int version);
+
 QString editBody(Record record, int version)
 {
-    const AuditLog::Shape &shape = AuditLog::shapeOf(record);
+    if (version >= Schema::buildingsVersion)
+        return editBodyWithBuildings(record, version);
+    const AuditLog::Shape &shape = AuditLog::shapeOf(record, version);
     const QString room = roomOf(shape, version);
     QStringList labels, texts;
     for (const AuditLog::Field &field : shape.fields) {
@@ -188,6 +192,68 @@ QList<Register> registersAt(int version)
 // The visitors' book keeps a document's whole number where only an administrator reads it.
 const QString visitors = QStringLiteral("访客登记");
 const QString wholeNumber = QStringLiteral("证件号码");
+
+// The same from buildingsVersion on: the entry names its row by the key's text over the edited
+// row (a room as the user reads it), a key column's change comes first where no field tells
+// it, and a field told only in edits of the same room (a student's bed) is left out of an edit
+// that changes the room.
+QString editBodyWithBuildings(Record record, int version)
+{
+    using Told = AuditLog::Field::Told;
+    const AuditLog::Shape &shape = AuditLog::shapeOf(record, version);
+    const QString room = roomOf(shape, version);
+    QStringList labels, texts, sameRoomOnly;
+    int roomField = 0;
+    for (const AuditLog::Field &field : shape.fields) {
+        labels.append(literal(field.label));
+        texts.append(field.text);
+        sameRoomOnly.append(field.told == Told::InEditsOfTheSameRoom ? QStringLiteral("true")
+                                                                     : QStringLiteral("false"));
+        if (field.label == AuditLog::roomLabel)
+            roomField = int(labels.size());
+    }
+    const QString values = QStringLiteral("array[%1]").arg(texts.join(QStringLiteral(", ")));
+    const QString keyChange = shape.keyColumn.isEmpty() ? QString()
+                                                        : QStringLiteral(R"(
+    if OLD.%1 is distinct from NEW.%1 then
+        was_text := '%1: ' || OLD.%1;
+        became_text := '%1: ' || NEW.%1;
+    end if;)")
+                                                              .arg(shape.keyColumn);
+    const QString roomKept =
+        roomField > 0 ? QStringLiteral("was[%1] is not distinct from became[%1]").arg(roomField)
+                      : QStringLiteral("true");
+    return QStringLiteral(R"(
+declare
+    labels text[] := array[%1];
+    same_room_only boolean[] := array[%2];
+    was text[];
+    became text[];
+    was_text text := '';
+    became_text text := '';
+    room_kept boolean;
+begin
+    select %3 into was from (select (OLD).*) as %4;
+    select %3 into became from (select (NEW).*) as %4;
+    room_kept := %5;%6
+    for i in 1 .. array_length(labels, 1) loop
+        if was[i] is distinct from became[i] and (room_kept or not same_room_only[i]) then
+            was_text := was_text || case when was_text = '' then '' else '; ' end || labels[i] || ': ' || was[i];
+            became_text := became_text || case when became_text = '' then '' else '; ' end || labels[i] || ': ' || became[i];
+        end if;
+    end loop;
+    if was_text = '' then
+        return null;
+    end if;
+    )")
+               .arg(labels.join(QStringLiteral(", ")), sameRoomOnly.join(QStringLiteral(", ")),
+                    values, shape.table, roomKept, keyChange) +
+           entriesFrom(AuditLog::changedText, record,
+                       QStringLiteral("cast(%1 as text)").arg(shape.key),
+                       QStringLiteral("was_text"), QStringLiteral("became_text"),
+                       QStringLiteral("from (select (NEW).*) as ") + shape.table, room) +
+           QStringLiteral("\n    return null;\nend\n");
+}
 
 // The role of a name as an account's entries give it.
 QString roleTextOf(const QString &name)
@@ -373,20 +439,27 @@ end
     };
     // A student's room is one room by its number and by its identity, whoever writes the row:
     // one given by its number alone (another program, psql) gets the identity of the room that
-    // has the number, one given another identity that room's number.
+    // has the number (once rooms have buildings: the only room that has it, else none), one
+    // given another identity that room's number.
     if (byIdentity)
         all.append({QStringLiteral("tarnwick_room_of_student"), QString(), trigger, plpgsql, true,
-                    volatileCode, QStringLiteral(R"(
+                    volatileCode,
+                    QStringLiteral(R"(
 begin
     if TG_OP = 'INSERT' and NEW.房间标识 is null
             or TG_OP = 'UPDATE' and NEW.房间编号 is distinct from OLD.房间编号 and NEW.房间标识 is not distinct from OLD.房间标识 then
-        NEW.房间标识 := (select r.房间标识 from 房间信息 r where r.房间编号 = NEW.房间编号);
+        NEW.房间标识 := (select r.房间标识 from 房间信息 r where r.房间编号 = NEW.房间编号%1);
     elsif TG_OP = 'INSERT' or NEW.房间标识 is distinct from OLD.房间标识 then
         NEW.房间编号 := coalesce((select r.房间编号 from 房间信息 r where r.房间标识 = NEW.房间标识), NEW.房间编号);
     end if;
     return NEW;
 end
-)")});
+)")
+                        .arg(version >= Schema::buildingsVersion
+                                 ? QStringLiteral(" and not exists (select 1 from 房间信息 o where "
+                                                  "o.房间编号 = r.房间编号 and o.房间标识 <> "
+                                                  "r.房间标识)")
+                                 : QString())});
     return all;
 }
 
@@ -572,6 +645,7 @@ end
          rowsBody(Record::Type, version)},
         {QStringLiteral("tarnwick_log_type_edit"), QString(), trigger, plpgsql, true, volatileCode,
          editBody(Record::Type, version)},
+
         // An account comes with its role (stored first) and goes with it (removed after).
         {QStringLiteral("tarnwick_log_user"), QString(), trigger, plpgsql, true, volatileCode,
          QStringLiteral(R"(
@@ -710,6 +784,11 @@ end
 )")
                         .arg(visitors, literal(administrator),
                              literal(Rights::whyNot(Rights::Right::ReadIdNumbers)), wholeNumber)});
+    if (version >= Schema::buildingsVersion)
+        all += QList<Function>{{QStringLiteral("tarnwick_log_buildings"), QString(), trigger,
+                                plpgsql, true, volatileCode, rowsBody(Record::Building, version)},
+                               {QStringLiteral("tarnwick_log_building_edit"), QString(), trigger,
+                                plpgsql, true, volatileCode, editBody(Record::Building, version)}};
     all += ruleFunctions(version);
     return all;
 }
@@ -755,6 +834,13 @@ QList<Trigger> triggers(int version)
     for (const QString &event : events)
         rights(QStringLiteral("办公室设置"), event, adminOnly,
                Rights::whyNot(Right::ChangeSettings));
+    // A clerk adds and changes buildings as rooms; only an administrator deletes one.
+    if (version >= Schema::buildingsVersion) {
+        rights(QStringLiteral("楼栋"), events[0], logged, QString());
+        rights(QStringLiteral("楼栋"), events[1], logged, QString());
+        rights(QStringLiteral("楼栋"), events[2], adminOnly,
+               Rights::whyNot(Right::DeleteBuildings));
+    }
     // Clerks enter and close the registers' entries; an administrator deletes one.
     for (const Register &r : registersAt(version)) {
         rights(r.table, events[0], logged, QString());
@@ -766,10 +852,11 @@ QList<Trigger> triggers(int version)
                 QStringLiteral("tarnwick_keep_ended_stays")});
 
     // The log.
-    const struct
+    struct Logged
     {
         QString table, rows, edit;
-    } loggedTables[] = {
+    };
+    QList<Logged> logging = {
         {QStringLiteral("学生信息"), QStringLiteral("tarnwick_log_students"),
          QStringLiteral("tarnwick_log_student_edit")},
         {QStringLiteral("房间信息"), QStringLiteral("tarnwick_log_rooms"),
@@ -777,18 +864,19 @@ QList<Trigger> triggers(int version)
         {QStringLiteral("房间类型"), QStringLiteral("tarnwick_log_types"),
          QStringLiteral("tarnwick_log_type_edit")},
     };
-    const auto log = [&](const QString &table, const QString &rows, const QString &edit) {
-        all.append(
-            {QStringLiteral("tarnwick_log_insert"), table, events[0], false, false, false, rows});
-        all.append(
-            {QStringLiteral("tarnwick_log_delete"), table, events[2], false, false, false, rows});
-        all.append(
-            {QStringLiteral("tarnwick_log_update"), table, events[1], false, true, false, edit});
-    };
-    for (const auto &t : loggedTables)
-        log(t.table, t.rows, t.edit);
+    if (version >= Schema::buildingsVersion)
+        logging.append({QStringLiteral("楼栋"), QStringLiteral("tarnwick_log_buildings"),
+                        QStringLiteral("tarnwick_log_building_edit")});
     for (const Register &r : registersAt(version))
-        log(r.table, r.rows, r.edit);
+        logging.append({r.table, r.rows, r.edit});
+    for (const auto &t : std::as_const(logging)) {
+        all.append({QStringLiteral("tarnwick_log_insert"), t.table, events[0], false, false, false,
+                    t.rows});
+        all.append({QStringLiteral("tarnwick_log_delete"), t.table, events[2], false, false, false,
+                    t.rows});
+        all.append({QStringLiteral("tarnwick_log_update"), t.table, events[1], false, true, false,
+                    t.edit});
+    }
     all.append({QStringLiteral("tarnwick_log_row"), QStringLiteral("Users"),
                 QStringLiteral("INSERT"), false, true, false, QStringLiteral("tarnwick_log_user")});
     all.append({QStringLiteral("tarnwick_log_update"), QStringLiteral("Users"),
@@ -920,6 +1008,8 @@ QList<Visibility> visibility(int version)
         all.append({table, loggedIn});
     for (const Register &r : registersAt(version))
         all.append({r.table, loggedIn});
+    if (version >= Schema::buildingsVersion)
+        all.append({QStringLiteral("楼栋"), loggedIn});
     all.append({QStringLiteral("Users"),
                 asAdministrator + QStringLiteral(" or \"Name\" = (select tarnwick_account())")});
     all.append({QStringLiteral("用户角色"),
@@ -1195,7 +1285,7 @@ QStringList grantStatements(const QString &role)
                        "FUNCTIONS IN SCHEMA %I FROM %s', current_schema(), %1); END $body$")
             .arg(literal(r)),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 房间类型, 房间信息, 学生信息, "
-                       "学生学籍号, 办公室设置, 用户角色 TO %1")
+                       "学生学籍号, 办公室设置, 用户角色, 楼栋 TO %1")
             .arg(r),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON 住宿记录 TO %1").arg(r),
         // Nobody's password hash leaves the server, nor a password in the clear.

@@ -136,7 +136,8 @@ bool namedWhoWorks()
         return true;
     EngineError error;
     if (!ServerCode::nameWhoWorks(*Conn->engine(), &error)) {
-        lastFailure = tell(Outcome::failed(statementFailedText, error));
+        lastFailure = tell(Outcome::failed(
+            statementFailedTextFor(programDatabase(Separator::WhenMissing), error), error));
         return false;
     }
     if (Conn->inAutocommit())
@@ -274,6 +275,33 @@ QString connectFailedTextFor(const QString &location, const EngineError &error)
     return advice.isEmpty() ? text : text + QStringLiteral("\r\n") + advice;
 }
 
+QString statementFailedTextFor(const QString &location, const EngineError &error)
+{
+    const bool server = DatabaseLocation::isServer(location);
+    switch (error.kind) {
+    case EngineError::Kind::DiskFull:
+        return server ? QStringLiteral("数据库服务器的磁盘已满,没有保存这次的修改!\r\n请告诉"
+                                       "服务器的管理员腾出磁盘空间。")
+                      : QStringLiteral("磁盘已满,没有保存这次的修改!\r\n请腾出数据库文件所在"
+                                       "磁盘的空间后再试。");
+    case EngineError::Kind::Busy:
+        return server ? QStringLiteral("数据库正被另一个办公桌或程序占用,请稍后再试!")
+                      : QStringLiteral("数据库文件正被另一个程序使用,请稍后再试!");
+    case EngineError::Kind::Retry:
+        return QStringLiteral("另一个办公桌刚刚修改了同样的信息,这次的修改没有保存,请重试!");
+    case EngineError::Kind::ReadOnly:
+        return server ? QStringLiteral("数据库服务器现在只允许读取,不能保存修改!")
+                      : QStringLiteral("数据库文件是只读的,不能保存修改!\r\n请检查数据库文件和"
+                                       "它所在的文件夹是否可以写入。");
+    case EngineError::Kind::ConnectionLost:
+        return server ? QStringLiteral("与数据库服务器[%1]的连接断开了,请重试!")
+                            .arg(DatabaseLocation::displayed(location))
+                      : QStringLiteral("数据库文件刚被换成了另一个(比如恢复了备份),请重试!");
+    default:
+        return statementFailedText;
+    }
+}
+
 NoticeHandler setNoticeHandler(NoticeHandler handler)
 {
     NoticeHandler previous = std::move(noticeHandler());
@@ -291,6 +319,12 @@ Outcome tell(Outcome outcome)
 Engine *engine()
 {
     return Conn ? Conn->engine() : nullptr;
+}
+
+QString rowHold()
+{
+    const Engine *db = engine();
+    return db ? db->rowHold() : QString();
 }
 
 bool OpenConn()
@@ -316,16 +350,17 @@ bool run(const QString &sql, const QList<Value> &params, Recordset *rows)
     if (!Conn->execute(sql, params, rows)) {
         const EngineError error = Conn->lastError();
         Conn->clearError();
+        const QString text = statementFailedTextFor(programDatabase(Separator::WhenMissing), error);
         if (mayRunAgain &&
             (error.kind == EngineError::Kind::Retry || error.kind == EngineError::Kind::Conflict)) {
             lostRace = true;
-            lastFailure = Outcome::failed(statementFailedText, error);
+            lastFailure = Outcome::failed(text, error);
             return false;
         }
         // The server went away: the next statement connects afresh.
         if (error.kind == EngineError::Kind::ConnectionLost)
             Conn->close();
-        lastFailure = tell(Outcome::failed(statementFailedText, error));
+        lastFailure = tell(Outcome::failed(text, error));
         return false;
     }
     return true;

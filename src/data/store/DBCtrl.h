@@ -29,6 +29,11 @@ inline const QString statementFailedText = QStringLiteral("查询数据库失败
 // The connection box for the database at a location: the text above for a file, and for a
 // server, one that names it; for a database of a version this program cannot work with, why.
 QString connectFailedTextFor(const QString &location, const EngineError &error = EngineError());
+// The statement box for a failure at a location: the text above when the engine refused the
+// statement itself; what happened in the program's words when it was not the statement's
+// fault: the disk full, the database held by another program, another desk's change first, a
+// database that may only be read, the server gone or the file replaced.
+QString statementFailedTextFor(const QString &location, const EngineError &error);
 
 // The cascades back a database file up before they delete more than one row; a backup
 // that cannot be made stops the deletion with this notice, naming the backup folder.
@@ -45,6 +50,9 @@ Outcome tell(Outcome outcome);
 bool OpenConn();
 // The data store's open engine; null while the connection is closed.
 Engine *engine();
+// What ends a query so that the rows it reads are held for the rest of the transaction
+// (Engine::rowHold): empty on a file, whose write transaction holds it all.
+QString rowHold();
 // Runs one statement with its text values bound in order. A statement is a query when its
 // first six characters are exactly "select".
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});
@@ -70,11 +78,12 @@ enum class Table : quint16 {
     Users = 0x8,
     Settings = 0x10,
     Stays = 0x20,
+    Buildings = 0x40,
     // The building's registers.
-    Repairs = 0x40,
-    Inspections = 0x80,
-    Visits = 0x100,
-    LateReturns = 0x200,
+    Repairs = 0x80,
+    Inspections = 0x100,
+    Visits = 0x200,
+    LateReturns = 0x400,
 };
 Q_DECLARE_FLAGS(Tables, Table)
 

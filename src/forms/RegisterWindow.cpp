@@ -13,6 +13,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/dormitory/Buildings.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Students.h"
 
@@ -79,7 +80,10 @@ RegisterWindow::RegisterWindow(Shape shape, Opening opening)
     : m_shape(std::move(shape)), m_changes([this](const DBCtrl::Change &change) {
           using DBCtrl::Table;
           // The register, and the rooms and students its entries name.
-          if (change.tables & (m_shape.watched | Table::Rooms | Table::Students)) {
+          if (change.tables & Table::Buildings)
+              fillBuildings();
+          if (change.tables &
+              (m_shape.watched | Table::Rooms | Table::Students | Table::Buildings)) {
               m_afresh = true;
               UpdateList();
           }
@@ -220,6 +224,7 @@ void RegisterWindow::formLoad()
     // After the window's own commands.
     m_commands->insertWidget(m_commands->count() - 1, BtnDelete);
     LstEntries->rememberIn(QStringLiteral("lists/%1/LstEntries").arg(objectName()));
+    fillBuildings();
     TxtRoomNo->setText(m_opening.roomNo);
     TxtStuNo->setText(m_opening.studentNo);
     UpdateList();
@@ -272,13 +277,12 @@ ReportView *RegisterWindow::addSideList(QGroupBox **frame, const char *frameName
     return list;
 }
 
-bool RegisterWindow::fill(ReportView *list, const QList<Registers::Column> &columns,
+void RegisterWindow::fill(ReportView *list, const QList<Registers::Column> &columns,
                           const Recordset &rows)
 {
     list->rows()->setRows(rows);
     // Columns no row has a value in (a building while rooms have none) stay out of sight.
     const QList<Registers::Column> shown = Registers::shownColumns(columns, rows);
-    bool buildings = false;
     for (qsizetype c = 0; c < columns.size(); ++c) {
         bool visible = false;
         for (const Registers::Column &column : shown)
@@ -286,10 +290,7 @@ bool RegisterWindow::fill(ReportView *list, const QList<Registers::Column> &colu
         // Only a change lays the header out again.
         if (list->isColumnHidden(int(c)) == visible)
             list->setColumnHidden(int(c), !visible);
-        buildings =
-            buildings || (visible && columns.at(c).shown == Registers::Column::Shown::Building);
     }
-    return buildings;
 }
 
 bool RegisterWindow::told(const Outcome &outcome)
@@ -369,10 +370,7 @@ void RegisterWindow::UpdateList()
         return; // the data store has said why; the list stays as it was
     const Value kept = LstEntries->rows()->value(LstEntries->selectedRow(), m_shape.idField);
     m_asked = asked;
-    const bool buildings = fill(LstEntries, m_shape.columns, *found);
-    // While no room has a building there is none to offer.
-    if (buildings)
-        learnBuildings(*found);
+    fill(LstEntries, m_shape.columns, *found);
     const int count = found->recordCount();
     LblCount->setText(QStringLiteral("结果记录数:") + QString::number(count));
     LstEntries->selectFirstRow();
@@ -386,16 +384,17 @@ void RegisterWindow::UpdateList()
     refreshSide(std::exchange(m_afresh, false));
 }
 
-void RegisterWindow::learnBuildings(const Recordset &rows)
+void RegisterWindow::fillBuildings()
 {
-    const int field = rows.fieldIndex(QStringLiteral("楼栋"));
-    if (field < 0)
+    const Fallible<QList<Buildings::Building>> buildings = Buildings::list();
+    if (!buildings)
         return;
-    for (int row = 0; row < rows.recordCount(); ++row) {
-        const Value building = rows.value(row, field);
-        if (!building.isNull() && CbxBuilding->findText(building.toString()) < 0)
-            CbxBuilding->addItem(building.toString());
-    }
+    const QString chosen = CbxBuilding->currentText();
+    CbxBuilding->clear();
+    CbxBuilding->addItem(allBuildings);
+    for (const Buildings::Building &building : *buildings)
+        CbxBuilding->addItem(building.name);
+    CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findText(chosen)));
 }
 
 qint64 RegisterWindow::selectedId() const

@@ -80,8 +80,8 @@ public:
                             const QString &title, const QList<Registers::Column> &columns,
                             const QList<int> &widths);
     // Fills a list of the columns with the rows, the columns no row has a value in out of
-    // sight; whether a building is shown.
-    static bool fill(ReportView *list, const QList<Registers::Column> &columns,
+    // sight.
+    static void fill(ReportView *list, const QList<Registers::Column> &columns,
                      const Recordset &rows);
     // A 16-bit number as typed (a student's, a room's); none for anything else.
     static std::optional<qint16> numberTyped(const QString &typed);
@@ -123,8 +123,8 @@ protected:
 private:
     bool readAsked(Asked *asked, QString *message) const;
     QString filterText() const;
-    // Buildings seen in the rows join the filter's list.
-    void learnBuildings(const Recordset &rows);
+    // The buildings offered by the filter, the one chosen kept.
+    void fillBuildings();
 
     FindDialog *m_find;
     QHBoxLayout *m_commands;

@@ -597,3 +597,29 @@ TEST_F(RegisterWindows, RoomsInBuildingsAreNamedAndFilteredByTheirBuilding)
     EXPECT_EQ(cells(window->LstEntries, 0), QStringList{"1"});
     EXPECT_TRUE(printed(window->printout()).contains(QStringLiteral("楼栋")));
 }
+
+TEST_F(RegisterWindows, AnOfficeThatGradesTypesTheGradeOrItsPlaceAndTheSheetShowsGrades)
+{
+    RegisterSettings::Lists lists = *RegisterSettings::read();
+    lists.scoring = RegisterSettings::Scoring::Grade;
+    ASSERT_TRUE(RegisterSettings::save(lists));
+    inDialog<FrmInspection>(
+        [] { Forms::showModal<FrmInspection>(); },
+        [&](FrmInspection *dialog) {
+            EXPECT_EQ(dialog->LblResult->text(), QStringLiteral("等级:"));
+            dialog->TxtInspector->setText(QStringLiteral("赵老师"));
+            QTest::keyClick(dialog->TxtInspector, Qt::Key_Return);
+            for (const QString &typed :
+                 {QStringLiteral("1"), QStringLiteral("差"), QStringLiteral("甲")}) {
+                dialog->TxtResult->setText(typed);
+                QTest::keyClick(dialog->TxtResult, Qt::Key_Return);
+            }
+            // The grade the office does not have: said, the room stays.
+            EXPECT_EQ(dialog->LblRoom->text(), QStringLiteral("房间 201"));
+            EXPECT_EQ(cells(dialog->LstRooms, 3).mid(0, 2), (QStringList{"优", "差"}));
+        });
+    EXPECT_EQ(boxes.texts(), QStringList{"房间[201]的等级[甲]不在办公室的卫生等级中!"});
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(房间编号 || ':' || 等级, ',') from "
+                                       "(select * from 卫生检查结果 order by 房间编号)")),
+              QStringLiteral("101:优,102:差"));
+}

@@ -583,11 +583,14 @@ TEST_F(RegisterWindows, RoomsInBuildingsAreNamedAndFilteredByTheirBuilding)
     EXPECT_EQ(listed(window->LstEntries),
               (QStringList{"1|3号楼|101|水电||张三|2026/12/21 08:00|待处理",
                            "2|未分楼栋|102|门窗||李四|2026/12/21 09:00|待处理"}));
-    EXPECT_EQ(entries(window->CbxBuilding), (QStringList{"所有楼栋", "3号楼"}));
+    EXPECT_EQ(entries(window->CbxBuilding), (QStringList{"所有楼栋", "3号楼", "未分楼栋"}));
+    choose(window->CbxBuilding, QStringLiteral("未分楼栋"));
+    EXPECT_EQ(cells(window->LstEntries, 0), QStringList{"2"});
     // A building registered meanwhile is offered at once, before it has entries.
     ASSERT_TRUE(DBCtrl::AddBuilding(QStringLiteral("5号楼"), QString(), QString()));
     settle();
-    EXPECT_EQ(entries(window->CbxBuilding), (QStringList{"所有楼栋", "3号楼", "5号楼"}));
+    EXPECT_EQ(entries(window->CbxBuilding),
+              (QStringList{"所有楼栋", "3号楼", "5号楼", "未分楼栋"}));
     choose(window->CbxBuilding, QStringLiteral("3号楼"));
     EXPECT_EQ(cells(window->LstEntries, 0), QStringList{"1"});
     // Typed with its building, a number another room has too names the one.

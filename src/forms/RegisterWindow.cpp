@@ -13,6 +13,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/Buildings.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Students.h"
@@ -394,6 +395,9 @@ void RegisterWindow::fillBuildings()
     CbxBuilding->addItem(allBuildings);
     for (const Buildings::Building &building : *buildings)
         CbxBuilding->addItem(building.name);
+    // Once there are buildings, the rooms of none are one more place to ask for.
+    if (!buildings->isEmpty())
+        CbxBuilding->addItem(noBuildingText);
     CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findText(chosen)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/base/Clock.h"
 #include "data/base/Money.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/StayHistory.h"
 #include "data/store/DBCtrl.h"
 
@@ -98,7 +99,10 @@ QString inPlace(const QString &room, const QString &roomColumn, const QString &b
                 RoomId roomAsked, QList<Value> *params)
 {
     QString sql;
-    if (!building.isEmpty()) {
+    // 未分楼栋 asks for the rooms of none, as the lists show them.
+    if (building == noBuildingText) {
+        sql += QStringLiteral(" and %1 is null").arg(buildingOf(room));
+    } else if (!building.isEmpty()) {
         sql += QStringLiteral(" and %1 = ?").arg(buildingOf(room));
         params->append(building);
     }

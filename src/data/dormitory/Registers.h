@@ -65,8 +65,8 @@ struct Query
     QList<Value> params;
 };
 // The conditions on where an entry is that every register's list takes: the rooms of a
-// building (by its room as it is now, `room` an alias of 房间信息), one room (by the identity in
-// the column given); empty for what is not asked.
+// building (by its room as it is now, `room` an alias of 房间信息; 未分楼栋 for those of none),
+// one room (by the identity in the column given); empty for what is not asked.
 QString inPlace(const QString &room, const QString &roomColumn, const QString &building,
                 RoomId roomAsked, QList<Value> *params);
 // A register's statement run through the data store: its rows, or its failure (told).

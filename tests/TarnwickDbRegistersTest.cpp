@@ -6,7 +6,10 @@
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 
+#include "data/dormitory/Buildings.h"
+#include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RegisterOperations.h"
+#include "data/dormitory/Rooms.h"
 #include "data/schema/Schema.h"
 #include "data/store/DBCtrl.h"
 
@@ -164,4 +167,37 @@ TEST(ToolRegisterCheck, CheckNamesAResultWhoseRoundAnotherProgramDeleted)
     EXPECT_TRUE(check.out.contains(
         QStringLiteral("卫生检查结果 (结果编号 1) 的检查 1 在 卫生检查 中不存在")))
         << check.out.toStdString();
+}
+
+TEST(ToolRegisterBuildings, ARegistersListIsOfOneBuildingOrOfAll)
+{
+    TestDatabase db(standardSeed());
+    ASSERT_TRUE(DBCtrl::AddBuilding(QStringLiteral("3号楼"), QString(), QString()));
+    const BuildingId third = (*Buildings::named(QStringLiteral("3号楼")))->id;
+    ASSERT_TRUE(DBCtrl::AddRoomInfo(501, 1, QStringLiteral("男"), true, {third, 5}));
+    ASSERT_TRUE(DBCtrl::AddRepair({roomNo(101), std::nullopt, QStringLiteral("水电"), QString(),
+                                   QStringLiteral("张三"), std::nullopt, QDateTime()}));
+    ASSERT_TRUE(
+        DBCtrl::AddRepair({*Rooms::numbered(501, third), std::nullopt, QStringLiteral("网络"),
+                           QString(), QStringLiteral("李四"), std::nullopt, QDateTime()}));
+    DBCtrl::CloseConn();
+    const auto kinds = [&](const QStringList &options) {
+        const ToolRun run = runTool(
+            QStringList{QStringLiteral("repairs"), db.path(), QStringLiteral("--csv")} + options);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QStringList found;
+        for (const QString &line : run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1))
+            found.append(line.section(u',', 3, 3));
+        return found;
+    };
+    EXPECT_EQ(kinds({}), (QStringList{"水电", "网络"}));
+    EXPECT_EQ(kinds({QStringLiteral("--building"), QStringLiteral("3号楼")}), QStringList{"网络"});
+    EXPECT_EQ(kinds({QStringLiteral("--building"), QStringLiteral("未分楼栋")}),
+              QStringList{"水电"});
+    const ToolRun twice = runTool({QStringLiteral("repairs"), db.path(),
+                                   QStringLiteral("--building"), QStringLiteral("3号楼"),
+                                   QStringLiteral("--building"), QStringLiteral("未分楼栋")});
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_TRUE(twice.err.contains(QStringLiteral("--building 在这里只能给一次")))
+        << twice.err.toStdString();
 }

@@ -43,6 +43,12 @@ int list(const Invocation &invocation, Make make)
         err(message);
         return 2;
     }
+    // A register's list is of one building, or of all.
+    const QString building = invocation.value(QStringLiteral("--building"));
+    if (building.contains(QLatin1Char('\n'))) {
+        err(QStringLiteral("--building 在这里只能给一次:登记列表是一个楼栋的,或所有楼栋的。"));
+        return 2;
+    }
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
@@ -63,7 +69,7 @@ int list(const Invocation &invocation, Make make)
                 .arg(DatabaseLocation::displayed(location)));
         return 1;
     }
-    const Listing listing = make(period, invocation.value(QStringLiteral("--building")));
+    const Listing listing = make(period, building);
     const bool csv = invocation.has(QStringLiteral("--csv"));
     QStringList headers;
     QList<bool> numbers, dropped;

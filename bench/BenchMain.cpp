@@ -127,6 +127,16 @@ const struct
      "BM_RoomManagerReadOf20000RoomsIn40Buildings", "ratio", 1.2},
     {"door cards of 2,000 rooms read and written to PDF (ms)", "BM_DoorCardsOf2000RoomsToPdf", "",
      5000},
+    {"room manager filled, 20,000 rooms in 40 buildings / in none",
+     "BM_RoomManagerFillOf20000RoomsIn40Buildings", "ratio", 1.2},
+    {"a term's charges for 30,000 students, preview and made, file (ms)",
+     "BM_ChargeTermOf30000Students", "", 2000},
+    {"a term's charges for 30,000 students, preview and made, server (ms)",
+     "BM_ServerChargeTermOf30000Students", "", 5000},
+    {"30,000 students with their balances / without", "BM_StudentListWithBalancesAgainstWithout",
+     "ratio", 1.2},
+    {"the owing list of 30,000 students / the student list's read",
+     "BM_OwingListAgainstStudentList", "ratio", 1.2},
 };
 
 // Ratios between two benchmarks of their own.

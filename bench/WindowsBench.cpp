@@ -2,11 +2,13 @@
 // type through the room manager, listing many rooms, sorting and finding in the student list.
 
 #include "BenchDatabase.h"
+#include "FeesDatabase.h"
 #include "Floor.h"
 
 #include "common/FindDialog.h"
 #include "common/MessageBox.h"
 #include "common/ReportView.h"
+#include "data/base/Session.h"
 #include "data/dormitory/Stays.h"
 #include "data/files/Backups.h"
 #include "data/files/ProgramDirectory.h"
@@ -16,6 +18,7 @@
 #include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmOccupancy.h"
+#include "forms/FrmOwing.h"
 #include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmVisits.h"
@@ -23,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <QApplication>
@@ -63,6 +67,40 @@ void BM_RefillStudentList(benchmark::State &state)
     state.counters["rows"] = window->LstStuInfo->model()->rowCount();
     Forms::destroyAll();
 }
+// 欠费名单 of 30,000 students who all owe, from the click on "所有班级" to the list painted,
+// beside the student list refilled with the same students (its balances shown), in turns.
+void BM_OwingWindowAgainstStudentList(benchmark::State &state)
+{
+    useCopyOf(chargedFeesDormitory());
+    Session::setUser(QStringLiteral("admin"));
+    Session::setRole(Session::Role::Administrator);
+    FrmMain *students = showStudentList();
+    const int all = students->LstStuInfo->model()->rowCount();
+    FrmOwing *owing = Forms::show<FrmOwing>();
+    QCoreApplication::processEvents();
+    if (owing->LstOwing->model()->rowCount() != all || owing->CbxClass->count() < 2) {
+        std::fprintf(stderr, "not everybody owes\n");
+        std::exit(1);
+    }
+    timeAgainstFloor(
+        state,
+        [owing, all] {
+            choose(owing->CbxClass, 1); // one class first, so that every refill has work to do
+            const double ms = millisecondsOf([&] { choose(owing->CbxClass, 0); });
+            if (owing->LstOwing->model()->rowCount() != all)
+                std::exit(1);
+            return ms;
+        },
+        [students, all] { return refillTheStudentList(students, all); }, 2);
+    Forms::destroyAll();
+}
+BENCHMARK(BM_OwingWindowAgainstStudentList)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_RefillStudentList)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -198,6 +236,46 @@ void BM_DeleteLargeRoomTypeInRoomManagerWithoutHistory(benchmark::State &state)
     deleteLargeRoomType(state, true, false);
 }
 BENCHMARK(BM_DeleteLargeRoomTypeInRoomManagerWithoutHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The room manager filled with all of 20,000 rooms (20 types, 32,767 students in their beds)
+// in 40 buildings of 500 rooms on 10 floors, from the click on "所有房间" to the list painted
+// with the selected room's beds, beside the same window filled with as many rooms in no
+// building (its building and floor columns hidden, as an office without buildings sees it);
+// each on its own copy, after a first fill.
+double roomManagerFill(const QString &file)
+{
+    useCopyOf(file);
+    FrmRoom *window = Forms::show<FrmRoom>();
+    QCoreApplication::processEvents();
+    choose(window->CbxRoomClass, 1);
+    choose(window->CbxRoomClass, 0); // read once: its statement prepared, its pages read
+    choose(window->CbxRoomClass, 1);
+    const double ms = millisecondsOf([window] { choose(window->CbxRoomClass, 0); });
+    if (window->LstRoom->model()->rowCount() != 20000)
+        std::exit(1);
+    Forms::destroyAll();
+    return ms;
+}
+
+void BM_RoomManagerFillOf20000RoomsIn40Buildings(benchmark::State &state)
+{
+    static const auto made = [](int buildings) {
+        DormitoryShape shape{20, 1000, 32767, 3000, false};
+        shape.buildings = buildings;
+        shape.beds = buildings > 0;
+        return makeDormitory(QStringLiteral("room-manager-20000-in-%1.mdb").arg(buildings), shape);
+    };
+    static const QString inBuildings = made(40), inNone = made(0);
+    timeAgainstFloor(
+        state, [] { return roomManagerFill(inBuildings); }, [] { return roomManagerFill(inNone); },
+        3);
+}
+BENCHMARK(BM_RoomManagerFillOf20000RoomsIn40Buildings)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)

@@ -3,6 +3,7 @@
 
 #include "data/accounts/Restore.h"
 #include "data/dormitory/RecordOperations.h"
+#include "support/AsClerk.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
 #include "support/TestDatabase.h"
@@ -40,21 +41,6 @@ const QString student2 =
     QStringLiteral("姓名: 李四; 性别: 男; 房间: 101; 年龄: 20; 班级: ; 电话: ; 入住时间: 2024/9/1");
 const QString room101 = QStringLiteral("房间类型: 四人间(1); 使用性别: 男; 可否入住: True");
 const QString room102 = room101;
-
-// Logged in as a clerk while it lives.
-struct AsClerk
-{
-    AsClerk()
-    {
-        Session::setUser(QStringLiteral("小王"));
-        Session::setRole(Session::Role::Clerk);
-    }
-    ~AsClerk()
-    {
-        Session::setUser(QStringLiteral("admin"));
-        Session::setRole(Session::Role::Administrator);
-    }
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "support/SheetFiles.h"
 #include "support/SpreadsheetReader.h"
 
+#include "common/BuildingChoice.h"
 #include "common/FindDialog.h"
 #include "common/IntakePreviewModel.h"
 #include "common/ReportView.h"
@@ -29,6 +30,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -42,6 +44,8 @@ const QString everyone = QStringLiteral("select 学号, 房间编号 from 学生
 class Batches : public FormTest
 {
 protected:
+    explicit Batches(const QStringList &seed = standardSeed()) : FormTest(seed) {}
+
     FrmMain *openStudents()
     {
         Forms::show<Form1>()->student->trigger();
@@ -285,6 +289,8 @@ TEST_F(Batches, AClassOrEveryoneMovedInBeforeADayMovesOutAfterAPreview)
 class IntakeWindow : public Batches
 {
 protected:
+    explicit IntakeWindow(const QStringList &seed = standardSeed()) : Batches(seed) {}
+
     FrmIntake *openIntake(const QString &file)
     {
         // From the menu; with a sheet, as after a first run brought it: the main menu opens the
@@ -374,8 +380,9 @@ TEST_F(IntakeWindow, ASheetIsPreviewedPutRightAndBroughtInWhole)
     FrmMain *students = openStudents();
     EXPECT_FALSE(students->LstStuInfo->isColumnHidden(7));
     EXPECT_EQ(listed(students->LstStuInfo).last(),
-              QStringLiteral("6|丙|201|女|二班||%1|202601010003")
-                  .arg(shortDateText(QDate::currentDate())));
+              QStringLiteral("6|丙|201|女|二班||%1|202601010003|2号床")
+                  .arg(shortDateText(QDate::currentDate())))
+        << "with the bed the intake gave";
     students->findDialog()->present();
     students->findDialog()->textBox()->setText(QStringLiteral("010002"));
     students->findDialog()->findNext();
@@ -503,4 +510,74 @@ TEST_F(IntakeWindow, WhatIsNoSheetIsToldAndTheTemplateCanBeSaved)
                                 box->objectName() != QLatin1String("CbxInDate");
         EXPECT_EQ(box->currentIndex() > 0, inTemplate) << box->objectName().toStdString();
     }
+}
+
+namespace {
+
+// Rooms in buildings (buildingsSeed): men's rooms 1号楼 101 (张三, 李四), 102, 201, 学苑楼 101 and
+// 301 of none (赵六, full); women's 2号楼 101 (王芳).
+class BatchesInBuildings : public IntakeWindow
+{
+protected:
+    BatchesInBuildings() : IntakeWindow(buildingsSeed()) {}
+
+    static void tick(QListWidget *list, const QString &entry)
+    {
+        const QList<QListWidgetItem *> found = list->findItems(entry, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << entry.toStdString();
+        found.first()->setCheckState(Qt::Checked);
+    }
+};
+
+} // namespace
+
+TEST_F(BatchesInBuildings, AChangeOfRoomOrASwapIsLimitedToTheBuildingsTicked)
+{
+    FrmMain *window = openStudents();
+    clickRow(window->LstStuInfo, 0); // 张三 of 1号楼 101
+    inDialog<FrmChangeRoom>(
+        [&] { window->changeRoom->trigger(); },
+        [&](FrmChangeRoom *dialog) {
+            EXPECT_EQ(dialog->LblStudent->text(),
+                      QStringLiteral("学号 1  张三  男  现住房间 1号楼 101"));
+            EXPECT_TRUE(dialog->LstBuildings->isVisible());
+            EXPECT_EQ(listed(dialog->LstBuildings),
+                      (QStringList{"1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+            EXPECT_EQ(listed(dialog->LstRooms), (QStringList{"102|四人间|男|True|4|0|4|1号楼",
+                                                             "201|六人间|男|True|6|0|6|1号楼",
+                                                             "101|四人间|男|True|4|0|4|学苑楼"}));
+            tick(dialog->LstBuildings, QStringLiteral("学苑楼"));
+            EXPECT_EQ(cells(dialog->LstRooms, 7), QStringList{"学苑楼"});
+            dialog->OptSwap->setChecked(true);
+            EXPECT_TRUE(listed(dialog->LstStudents).isEmpty()) << "nobody lives in 学苑楼";
+            tick(dialog->LstBuildings, QStringLiteral("2号楼"));
+            EXPECT_EQ(cells(dialog->LstStudents, 0), QStringList{"3"});
+            dialog->OptRoom->setChecked(true);
+            clickRow(dialog->LstRooms, 0);
+            EXPECT_EQ(cells(dialog->LstRooms, 7), QStringList{"学苑楼"});
+            QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
+                                 "学号为[1]的学生已从房间[1号楼 101]换到房间[学苑楼 101]。")});
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select 房间标识 || '|' || 床位 from 学生信息 where 学号 = 1")),
+        QStringLiteral("6|1"));
+}
+
+TEST_F(BatchesInBuildings, TheIntakeAllocatesOnlyInTheBuildingsTicked)
+{
+    FrmIntake *window = openIntake(
+        csv(QStringLiteral("学号,姓名,性别,班级,房间\n30,甲,男,一班,\n31,乙,男,一班,\n")));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(listed(window->LstBuildings), (QStringList{"1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+    window->ChkAllocate->setChecked(true);
+    tick(window->LstBuildings, QStringLiteral("学苑楼"));
+    EXPECT_EQ(cells(window->LstPreview, IntakePreviewModel::Room),
+              (QStringList{"学苑楼 101(分配)", "学苑楼 101(分配)"}));
+    ASSERT_TRUE(window->BtnIntake->isEnabled());
+    QTest::mouseClick(window->BtnIntake, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号, 房间标识, 床位 from 学生信息 where 学号 >= 30 "
+                                     "order by 学号")),
+              (QStringList{"30|6|1", "31|6|2"}));
 }

@@ -6,6 +6,12 @@
 #include "support/FormTest.h"
 
 #include "forms/Form1.h"
+#include "forms/FrmBedList.h"
+#include "forms/FrmBuildings.h"
+#include "forms/FrmChargeTerm.h"
+#include "forms/FrmDoorCards.h"
+#include "forms/FrmFeeTerms.h"
+#include "forms/FrmFees.h"
 #include "forms/FrmInspections.h"
 #include "forms/FrmIntake.h"
 #include "forms/FrmLateReturns.h"
@@ -13,12 +19,15 @@
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmMoveOut.h"
+#include "forms/FrmOccupancy.h"
 #include "forms/FrmOfficeSettings.h"
+#include "forms/FrmOwing.h"
 #include "forms/FrmRepair.h"
 #include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
+#include "forms/FrmStays.h"
 #include "forms/FrmStuInfo.h"
 #include "forms/FrmUsers.h"
 #include "forms/FrmVisits.h"
@@ -108,24 +117,59 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         return static_cast<QWidget *>(window);
     };
     const Lists windows[] = {
-        {"FrmMain", [&](TestDatabase &) { return opened(Forms::show<FrmMain>()); }, {"CbxList"}},
-        {"FrmMain1", [&](TestDatabase &) { return opened(Forms::show<FrmMain1>()); }, {"CbxList"}},
+        {"FrmMain",
+         [&](TestDatabase &) { return opened(Forms::show<FrmMain>()); },
+         {"CbxList", "CbxBuilding"}},
+        {"FrmMain1",
+         [&](TestDatabase &) { return opened(Forms::show<FrmMain1>()); },
+         {"CbxList", "CbxBuilding"}},
         {"FrmStuInfo",
          [&](TestDatabase &) { return opened(Forms::get<FrmStuInfo>()); },
-         {"CbxRoomClass", "CbxRoom", "CbxSex"}},
+         {"CbxRoomClass", "CbxRoom", "CbxSex", "CbxBuilding", "CbxBed"}},
         {"FrmRoom",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoom>()); },
-         {"CbxRoomClass"}},
+         {"CbxRoomClass", "CbxBuilding", "CbxFloor"}},
         {"FrmRoomInfo",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomInfo>()); },
-         {"CbxRoomClass", "CbxSex"}},
+         {"CbxRoomClass", "CbxSex", "CbxBuilding"}},
         {"FrmRoomClass",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomClass>()); },
          {"CbxFullValue"}},
         {"FrmUsers", [&](TestDatabase &) { return opened(Forms::show<FrmUsers>()); }, {"CbxRole"}},
+        {"FrmStays",
+         [&](TestDatabase &) { return opened(Forms::show<FrmStays>()); },
+         {"CbxBuilding"}},
+        {"FrmDoorCards",
+         [&](TestDatabase &) { return opened(Forms::get<FrmDoorCards>()); },
+         {"CbxBuilding"}},
+        {"FrmBedList",
+         [&](TestDatabase &) { return opened(Forms::get<FrmBedList>()); },
+         {"CbxBuilding"}},
+        {"FrmBuildings",
+         [&](TestDatabase &) { return opened(Forms::show<FrmBuildings>()); },
+         {"CbxSex"}},
         {"FrmLog",
          [&](TestDatabase &) { return opened(Forms::show<FrmLog>()); },
          {"CbxUser", "CbxRecord"}},
+        {"FrmFees",
+         [&](TestDatabase &) { return opened(Forms::get<FrmFees>(qint16(1))); },
+         {"CbxHow"}},
+        {"FrmChargeTerm",
+         [&](TestDatabase &) {
+             Fees::addTerm(QStringLiteral("第一学期"), QDate(2026, 9, 1), QDate(2027, 1, 31));
+             Fees::addTerm(QStringLiteral("第二学期"), QDate(2027, 2, 20), QDate(2027, 7, 10));
+             return opened(Forms::get<FrmChargeTerm>());
+         },
+         {"CbxTerm"}},
+        {"FrmFeeTerms",
+         [&](TestDatabase &) { return opened(Forms::get<FrmFeeTerms>()); },
+         {"CbxType", "CbxFromTerm"}},
+        {"FrmOwing",
+         [&](TestDatabase &) { return opened(Forms::show<FrmOwing>()); },
+         {"CbxBuilding", "CbxClass"}},
+        {"FrmOccupancy",
+         [&](TestDatabase &) { return opened(Forms::show<FrmOccupancy>()); },
+         {"CbxFeeTerm"}},
         {"FrmMoveOut",
          [&](TestDatabase &) { return opened(Forms::show<FrmMoveOut>()); },
          {"CbxClass"}},

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -423,4 +424,41 @@ TEST_P(SeveralDesks, FourIntakesOfTheToolAtOnceFillNoRoomPastItsBeds)
         if (HasFailure())
             break;
     }
+}
+
+// Two desks recording payments at the same moment, round after round: every payment gets a
+// receipt number of its own, the numbers running on without a gap or a second use, and each
+// account counts every payment made to it.
+TEST_P(SeveralDesks, PaymentsRecordedAtOnceNeverShareAReceiptNumber)
+{
+    TestDatabase db(standardSeed());
+    constexpr int rounds = 3;
+    constexpr int each = 20;
+    QStringList numbers;
+    for (int round = 0; round < rounds; ++round) {
+        const QList<QStringList> results =
+            atOnce(db.path(), {numbered(QStringLiteral("pay:1:%1"), 100, each),
+                               numbered(QStringLiteral("pay:3:%1"), 200, each)});
+        ASSERT_EQ(results.size(), 2);
+        for (const QStringList &desk : results) {
+            ASSERT_EQ(desk.size(), each);
+            for (const QString &line : desk) {
+                ASSERT_TRUE(line.startsWith(QStringLiteral("true "))) << line.toStdString();
+                numbers.append(line.mid(5));
+            }
+        }
+    }
+    QStringList expected;
+    for (int n = 1; n <= 2 * rounds * each; ++n)
+        expected.append(QString::number(n));
+    std::sort(numbers.begin(), numbers.end(),
+              [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(distinct 收据号) || ' ' || max(收据号) from "
+                                       "住宿费收支")),
+              QStringLiteral("%1 %1").arg(2 * rounds * each));
+    // Desk 1 paid 100..119 fen each round, desk 2 200..219: the accounts hold every one.
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号 || ':' || 已缴 from 住宿费账户 order by 学号")),
+              QStringList({QStringLiteral("1:%1").arg(rounds * 2190),
+                           QStringLiteral("3:%1").arg(rounds * 4190)}));
 }

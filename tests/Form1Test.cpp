@@ -5,6 +5,7 @@
 #include "data/files/Backups.h"
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
+#include "forms/FrmOwing.h"
 #include "forms/FrmRoom.h"
 #include "forms/UserAdmin.h"
 #include "forms/关于.h"
@@ -51,12 +52,14 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         QStringList items;
     } menus[] = {
         // The batches come above the menu's own 退回界面.
-        {menu->studentroom, {"学生幸福之家", "批量入住…", "批量退宿…", "退回界面"}},
+        {menu->studentroom,
+         {"学生幸福之家", "批量入住…", "批量退宿…", "楼栋管理…", "", "收费…", "生成本学期费用…", "",
+          "退回界面"}},
         // What was added comes between the menu's own items, before the one that leaves.
-        {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "住宿记录", "退出"}},
+        {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "住宿记录", "欠费名单", "退出"}},
         {menu->datasave,
          {"管理员权限", "", "备份数据库", "备份到…", "恢复备份…", "", "用户管理", "操作记录",
-          "办公室设置…", "", "退出系统"}},
+          "办公室设置…", "学期与收费标准…", "", "退出系统"}},
         {menu->help, {"关于Tarnwick"}},
         {menu->daily, {"报修", "卫生检查", "访客登记", "晚归登记"}},
     };
@@ -309,6 +312,7 @@ TEST_F(MainMenu, EveryMenuItemsActionReturnsBeforeItsCommandRuns)
         {"student", "FrmMain"},
         {"intake", "FrmIntake"},
         {"moveOut", "FrmMoveOut"},
+        {"buildings", "FrmBuildings"},
         {"return", "Form1"},
         {"cleaneroutput", "FrmMain1"},
         {"occupancy", "FrmOccupancy"},
@@ -321,6 +325,10 @@ TEST_F(MainMenu, EveryMenuItemsActionReturnsBeforeItsCommandRuns)
         {"users", "FrmUsers"},
         {"auditLog", "FrmLog"},
         {"officeSettings", "FrmOfficeSettings"},
+        {"fees", "FrmFees"},
+        {"chargeTerm", "FrmChargeTerm"},
+        {"owing", "FrmOwing"},
+        {"feeTerms", "FrmFeeTerms"},
         {"comeout", "end"},
         {"guanyu", "关于"},
         {"repairs", "FrmRepairs"},
@@ -393,6 +401,12 @@ TEST_F(MainMenu, EveryContextMenuItemsActionReturnsBeforeItsCommandRuns)
              FrmRoom *rooms = Forms::show<FrmRoom>();
              settle();
              return static_cast<QAbstractItemView *>(rooms->LstRoom);
+         }},
+        {"FrmOwing",
+         [] {
+             FrmOwing *owing = Forms::show<FrmOwing>();
+             settle();
+             return static_cast<QAbstractItemView *>(owing->LstOwing);
          }},
     };
     for (const auto &l : lists) {

@@ -286,13 +286,13 @@ TEST_F(Students, TabFollowsTheWindowFromTheTopLeft)
     // The two options are one stop, the chosen one; the arrow keys move between them.
     const QList<QWidget *> management = {
         window->BtnStuAdd, window->BtnStuDel, window->BtnRoomManager, window->BtnCancel,
-        window->OptNo,     window->CbxList,   window->LstStuInfo};
+        window->OptNo,     window->CbxList,   window->CbxBuilding,    window->LstStuInfo};
     EXPECT_EQ(tabbing(management.first(), int(management.size())), management);
 
     auto *query = Forms::show<FrmMain1>();
     QTest::mouseClick(query->OptClass, Qt::LeftButton);
-    const QList<QWidget *> lookUp = {query->OptClass, query->CbxList, query->BtnCancel,
-                                     query->LstStuInfo, query->OptClass};
+    const QList<QWidget *> lookUp = {query->OptClass,  query->CbxList,    query->CbxBuilding,
+                                     query->BtnCancel, query->LstStuInfo, query->OptClass};
     EXPECT_EQ(tabbing(lookUp.first(), int(lookUp.size())), lookUp);
 }
 
@@ -337,4 +337,51 @@ TEST_F(LongName, AListShowsTheStartOfAHugeTextAtOnceAndTheEditorAllOfIt)
                          [&](FrmStuInfo *editor) { edited = editor->TxtStuName->text(); });
     EXPECT_EQ(edited.size(), 4000001);
     EXPECT_TRUE(edited.endsWith(QStringLiteral("尾")));
+}
+
+namespace {
+
+// Rooms in buildings (buildingsSeed): 张三 and 李四 in 1号楼 101, 王芳 in 2号楼 101, 赵六 in 301
+// of no building.
+class StudentsInBuildings : public Students
+{
+protected:
+    StudentsInBuildings() : Students(buildingsSeed()) {}
+};
+
+} // namespace
+
+TEST_F(StudentsInBuildings, BothListsShowEachStudentsBuildingAndBedAndFilterByBuilding)
+{
+    open();
+    auto *query = Forms::show<FrmMain1>();
+    settle();
+    for (StudentListWindow *list :
+         {static_cast<StudentListWindow *>(window), static_cast<StudentListWindow *>(query)}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        QStringList rows;
+        for (const QString &row : listed(list->LstStuInfo))
+            rows.append(row.section(QLatin1Char('|'), 0, 2) + QLatin1Char('|') +
+                        row.section(QLatin1Char('|'), -2));
+        EXPECT_EQ(rows, (QStringList{"1|张三|101|1号楼|1号床", "2|李四|101|1号楼|3号床",
+                                     "3|王芳|101|2号楼|1号床", "4|赵六|301|未分楼栋|1号床"}));
+        EXPECT_EQ(entries(list->CbxBuilding),
+                  (QStringList{"所有楼栋", "1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+        EXPECT_EQ(entries(list->CbxList), (QStringList{"所有房间", "301", "1号楼 101", "1号楼 102",
+                                                       "1号楼 201", "2号楼 101", "学苑楼 101"}));
+        choose(list->CbxBuilding, QStringLiteral("1号楼"));
+        EXPECT_EQ(entries(list->CbxList),
+                  (QStringList{"所有房间", "1号楼 101", "1号楼 102", "1号楼 201"}));
+        EXPECT_EQ(listed(list->LstStuInfo).size(), 2);
+        EXPECT_EQ(list->LblResultSum->text(), QStringLiteral("结果记录数:2"));
+        choose(list->CbxBuilding, QStringLiteral("未分楼栋"));
+        EXPECT_EQ(listed(list->LstStuInfo).size(), 1);
+        EXPECT_TRUE(listed(list->LstStuInfo).first().startsWith(QStringLiteral("4|赵六|")));
+        // The types' query within the building.
+        QTest::mouseClick(list->OptClass, Qt::LeftButton);
+        choose(list->CbxBuilding, QStringLiteral("2号楼"));
+        choose(list->CbxList, QStringLiteral("四人间"));
+        EXPECT_EQ(listed(list->LstStuInfo).size(), 1);
+        EXPECT_TRUE(listed(list->LstStuInfo).first().startsWith(QStringLiteral("3|王芳|")));
+    }
 }

@@ -5,6 +5,7 @@
 #include "support/ToolRun.h"
 #include "support/WithoutWriteOverride.h"
 
+#include "common/ReportDocument.h"
 #include "common/TextTableModel.h"
 #include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
@@ -18,14 +19,17 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDate>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeView>
 
 #include <sys/stat.h>
@@ -368,4 +372,49 @@ TEST_F(LongOccupancy, EveryPageHasTheTitleTheDateAndItsNumber)
     // to a page after its heading, where its header must repeat.
     EXPECT_LE(issuesFrom, pages) << "no page says what needs attention";
     EXPECT_LT(issuesFrom, pages) << "what needs attention fits its first page: nothing repeats";
+}
+
+namespace {
+
+class OccupancyInBuildings : public Occupancy
+{
+protected:
+    OccupancyInBuildings() : Occupancy(buildingsSeed()) {}
+};
+
+} // namespace
+
+TEST_F(OccupancyInBuildings, EachBuildingHasItsTotalsAndFreeBedsByTypeAndSexAndTheyPrint)
+{
+    open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->FrameBuildings->isVisible());
+    EXPECT_EQ(window->TabBuildings->tabText(0), QStringLiteral("各楼栋合计"));
+    EXPECT_EQ(window->TabBuildings->tabText(1), QStringLiteral("按楼栋、房间类型和性别"));
+    const QStringList byBuilding = listed(window->LstByBuilding);
+    EXPECT_EQ(byBuilding.size(), 5);
+    EXPECT_EQ(byBuilding.value(0), QStringLiteral("1号楼|3|3|14|0|2|12|14.3"));
+    EXPECT_EQ(byBuilding.value(2).section(QLatin1Char('|'), 0, 6),
+              QStringLiteral("学苑楼|1|1|4|0|0|4"));
+    EXPECT_EQ(byBuilding.value(3).section(QLatin1Char('|'), 0, 0), QStringLiteral("未分楼栋"));
+    EXPECT_EQ(byBuilding.value(4).section(QLatin1Char('|'), 0, 0), QStringLiteral("合计"));
+    EXPECT_TRUE(listed(window->LstByBuildingTypeSex).join(u'\n').contains(QStringLiteral("2号楼")));
+
+    const QString path = out.filePath(QStringLiteral("入住.pdf"));
+    savePdf(path);
+    const QString printed = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    for (const QString &heading :
+         {QStringLiteral("各楼栋合计"), QStringLiteral("按楼栋、房间类型和性别"),
+          QStringLiteral("学苑楼")})
+        EXPECT_TRUE(printed.contains(heading)) << heading.toStdString();
+}
+
+TEST_F(Occupancy, AnOfficeWithoutBuildingsSeesNoBuildingTables)
+{
+    open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->FrameBuildings->isVisible());
+    QTextDocument printed;
+    window->printout().build(&printed, 1000);
+    EXPECT_FALSE(printed.toPlainText().contains(QStringLiteral("各楼栋合计")));
 }

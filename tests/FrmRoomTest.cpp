@@ -1,10 +1,13 @@
 #include "support/FormTest.h"
 #include "support/LockHolder.h"
 
+#include "common/ListExport.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "data/files/Backups.h"
 #include "data/store/DBCtrl.h"
+#include "forms/FrmBedList.h"
+#include "forms/FrmDoorCards.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
@@ -19,7 +22,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -544,14 +550,15 @@ TEST_F(Rooms, EscClosesTheRoomManagerAsItsCloseButtonDoes)
 
 TEST_F(Rooms, TabGoesDownTheLeftColumnThenToTheList)
 {
-    const QList<QWidget *> order = {window->BtnRoomAdd,   window->BtnRoomEdit, window->BtnRoomDel,
-                                    window->CbxRoomClass, window->BtnClassAdd, window->BtnClassEdit,
-                                    window->BtnClassDel,  window->LstRoom};
+    const QList<QWidget *> order = {window->BtnRoomAdd,   window->BtnRoomEdit,  window->BtnRoomDel,
+                                    window->CbxRoomClass, window->CbxBuilding,  window->CbxFloor,
+                                    window->BtnClassAdd,  window->BtnClassEdit, window->BtnClassDel,
+                                    window->LstRoom,      window->LstBeds};
     EXPECT_EQ(tabbing(order.first(), int(order.size())), order);
     QList<QWidget *> room, reached;
     inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
-        room = {editor->TxtRoomNo, editor->CbxRoomClass, editor->CbxSex,
-                editor->ChkCanUse, editor->BtnRoomCtrl,  editor->BtnCancel};
+        room = {editor->TxtRoomNo,   editor->CbxRoomClass, editor->CbxSex,      editor->ChkCanUse,
+                editor->CbxBuilding, editor->TxtFloor,     editor->BtnRoomCtrl, editor->BtnCancel};
         reached = tabbing(room.first(), int(room.size()));
     });
     EXPECT_EQ(reached, room);
@@ -630,4 +637,217 @@ TEST_F(Rooms, DeletingATypeBacksTheFileUpFirstAndAFailedBackupDeletesNothing)
     const QList<Backups::Backup> made = Backups::list(db.path());
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(fileRows(made.first().path, everything), before);
+}
+
+namespace {
+
+// Rooms in three buildings and one in none (buildingsSeed): 1号楼 101 (张三 in bed 1, 李四 in
+// bed 3), 102, 201; 2号楼 101 (王芳); 学苑楼 101; 301 of no building (赵六).
+class RoomsInBuildings : public Rooms
+{
+protected:
+    RoomsInBuildings() : Rooms(buildingsSeed()) {}
+};
+
+} // namespace
+
+TEST_F(RoomsInBuildings, ListsEachRoomWithItsBuildingAndFloorAndFiltersByThem)
+{
+    EXPECT_EQ(listed(window->LstRoom),
+              (QStringList{"301|单人间|男|True|1|未分楼栋|3", "101|四人间|男|True|4|1号楼|1",
+                           "102|四人间|男|True|4|1号楼|1", "201|六人间|男|True|6|1号楼|2",
+                           "101|四人间|女|True|4|2号楼|1", "101|四人间|男|True|4|学苑楼|1"}));
+    EXPECT_EQ(entries(window->CbxBuilding),
+              (QStringList{"所有楼栋", "1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+    EXPECT_EQ(entries(window->CbxFloor), (QStringList{"所有楼层", "1层", "2层", "3层"}));
+    choose(window->CbxBuilding, QStringLiteral("1号楼"));
+    EXPECT_EQ(entries(window->CbxFloor), (QStringList{"所有楼层", "1层", "2层"}));
+    EXPECT_EQ(roomNumbers(), (QStringList{"101", "102", "201"}));
+    choose(window->CbxFloor, QStringLiteral("2层"));
+    EXPECT_EQ(roomNumbers(), QStringList{"201"});
+    EXPECT_EQ(count(), QStringLiteral("宿舍信息记录数:1"));
+    // With the type filter as well.
+    choose(window->CbxFloor, QStringLiteral("所有楼层"));
+    choose(window->CbxRoomClass, QStringLiteral("四人间"));
+    EXPECT_EQ(roomNumbers(), (QStringList{"101", "102"}));
+    choose(window->CbxBuilding, QStringLiteral("未分楼栋"));
+    choose(window->CbxRoomClass, QStringLiteral("所有房间"));
+    EXPECT_EQ(roomNumbers(), QStringList{"301"});
+    // A room is named by its building where the window names it.
+    choose(window->CbxBuilding, QStringLiteral("2号楼"));
+    boxes.answers = {MsgAnswer::Cancel};
+    QTest::mouseClick(window->BtnRoomDel, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(
+        QStringLiteral("你确定要删除房间编号为[2号楼 101]的房间信息吗?")));
+}
+
+TEST_F(RoomsInBuildings, TheSelectedRoomsBedsShowWhoIsInWhichAndWhichAreFree)
+{
+    clickRow(window->LstRoom, 1); // 1号楼 101
+    EXPECT_EQ(listed(window->LstBeds), (QStringList{"1号床|1|张三|计算机2301班", "2号床||空|",
+                                                    "3号床|2|李四|", "4号床||空|"}));
+    EXPECT_EQ(window->LblBeds->text(), QStringLiteral("1号楼 101:空床位 2 张"));
+    clickRow(window->LstRoom, 5); // 学苑楼 101, empty
+    EXPECT_EQ(listed(window->LstBeds),
+              (QStringList{"1号床||空|", "2号床||空|", "3号床||空|", "4号床||空|"}));
+    // A student moved in elsewhere shows in the pane.
+    db.exec(
+        QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄, "
+                       "日期) values (9, '新生', '男', 101, 6, 2, 18, 'd')"));
+    DBCtrl::noteChange({DBCtrl::Table::Students, {}});
+    EXPECT_EQ(listed(window->LstBeds).at(1), QStringLiteral("2号床|9|新生|"));
+    EXPECT_EQ(window->LblBeds->text(), QStringLiteral("学苑楼 101:空床位 3 张"));
+}
+
+TEST_F(RoomsInBuildings, ARoomIsAddedToABuildingOnAFloorAndMovedToAnother)
+{
+    choose(window->CbxBuilding, QStringLiteral("学苑楼"));
+    QString proposed, building, floor;
+    inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+        proposed = editor->TxtRoomNo->text();
+        building = editor->CbxBuilding->currentText();
+        editor->TxtRoomNo->setText(QStringLiteral("512"));
+        floor = editor->TxtFloor->text();
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(proposed, QStringLiteral("102")) << "the next number of the building shown";
+    EXPECT_EQ(building, QStringLiteral("学苑楼"));
+    EXPECT_EQ(floor, QStringLiteral("5")) << "the floor the number reads as";
+    EXPECT_EQ(boxes.texts(), QStringList{"房间信息添加成功!"});
+    const QString room = QStringLiteral(
+        "select r.房间编号, coalesce(b.楼栋名称, '-'), coalesce(r.楼层, 0) from 房间信息 r left "
+        "join 楼栋 b on b.楼栋标识 = r.楼栋标识 where r.房间编号 = 512");
+    EXPECT_EQ(db.scalar(room), QStringLiteral("512|学苑楼|5"));
+    EXPECT_EQ(roomNumbers(), (QStringList{"101", "512"}));
+    // Into 1号楼 on the 6th floor, through the editor.
+    boxes.clear();
+    clickRow(window->LstRoom, 1);
+    inDialog<FrmRoomInfo>(window->BtnRoomEdit, [&](FrmRoomInfo *editor) {
+        EXPECT_EQ(editor->CbxBuilding->currentText(), QStringLiteral("学苑楼"));
+        EXPECT_EQ(editor->TxtFloor->text(), QStringLiteral("5"));
+        choose(editor->CbxBuilding, QStringLiteral("1号楼"));
+        editor->TxtFloor->setText(QStringLiteral("6"));
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{"房间信息设置成功!"});
+    EXPECT_EQ(db.scalar(room), QStringLiteral("512|1号楼|6"));
+}
+
+TEST_F(RoomsInBuildings, BadPlacesAreToldAndNothingIsWritten)
+{
+    const QString rooms = QStringLiteral("select 房间标识, 房间编号, coalesce(楼栋标识, 0), "
+                                         "coalesce(楼层, 0), 使用性别 from 房间信息 order by 1");
+    const QStringList before = db.rows(rooms);
+    const struct
+    {
+        const char *what;
+        QString number, building, sex, floor;
+        QString box;
+    } cases[] = {
+        {"a number taken in the building", "101", "2号楼", "女", "1",
+         "编号为[2号楼 101]的房间已存在!\r\n添加失败!"},
+        {"a number outside the range", "40000", "2号楼", "女", "",
+         "房间编号必须是-32768到32767之间的整数!"},
+        {"a floor that is no number", "105", "2号楼", "女", "一楼",
+         "楼层必须是-9到99之间的整数,或者不填!"},
+        {"a floor too high", "105", "2号楼", "女", "100", "楼层必须是-9到99之间的整数,或者不填!"},
+        {"a room of the other sex", "105", "2号楼", "男", "1",
+         "楼栋[2号楼]是女生楼,不能有供男生使用的房间!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
+            choose(editor->CbxBuilding, c.building);
+            editor->TxtRoomNo->setText(c.number);
+            choose(editor->CbxSex, c.sex);
+            editor->TxtFloor->setText(c.floor);
+            QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+            EXPECT_TRUE(editor->isVisible()) << "stays open to be put right";
+        });
+        EXPECT_EQ(boxes.texts(), QStringList{c.box});
+        EXPECT_EQ(db.rows(rooms), before);
+    }
+    // Moving a room into a building that has its number.
+    boxes.clear();
+    clickRow(window->LstRoom, 5); // 学苑楼 101
+    inDialog<FrmRoomInfo>(window->BtnRoomEdit, [&](FrmRoomInfo *editor) {
+        choose(editor->CbxBuilding, QStringLiteral("1号楼"));
+        QTest::mouseClick(editor->BtnRoomCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{"编号为[1号楼 101]的房间已存在!\r\n房间信息设置失败!"});
+    EXPECT_EQ(db.rows(rooms), before);
+}
+
+TEST_F(RoomsInBuildings, DoorCardsOfTheSelectedRoomTheListedOrABuildingGoToAPdf)
+{
+    QTemporaryDir out;
+    choose(window->CbxBuilding, QStringLiteral("1号楼"));
+    clickRow(window->LstRoom, 1); // 1号楼 102
+    QStringList counts;
+    QString selected, listedRooms;
+    const QString path = out.filePath(QStringLiteral("门牌.pdf"));
+    inDialog<FrmDoorCards>(window->BtnDoorCards, [&](FrmDoorCards *dialog) {
+        selected = dialog->OptSelected->text();
+        listedRooms = dialog->OptListed->text();
+        EXPECT_TRUE(dialog->OptSelected->isChecked());
+        counts.append(dialog->LblCount->text());
+        dialog->OptListed->setChecked(true);
+        counts.append(dialog->LblCount->text());
+        choose(dialog->CbxBuilding, QStringLiteral("2号楼"));
+        EXPECT_TRUE(dialog->OptBuilding->isChecked());
+        counts.append(dialog->LblCount->text());
+        dialog->OptAll->setChecked(true);
+        counts.append(dialog->LblCount->text());
+        dialog->OptListed->setChecked(true);
+        ::inDialog<QWidget>([&] { QTest::mouseClick(dialog->BtnPdf, Qt::LeftButton); },
+                            [&](QWidget *save) { saveAs(save, path); });
+    });
+    EXPECT_EQ(selected, QStringLiteral("选中的房间 1号楼 102(&S)"));
+    EXPECT_EQ(listedRooms, QStringLiteral("房间列表中的房间(3 个)(&L)"));
+    EXPECT_EQ(counts,
+              (QStringList{"共 1 张门牌,每页 6 张,共 1 页。", "共 3 张门牌,每页 6 张,共 1 页。",
+                           "共 1 张门牌,每页 6 张,共 1 页。", "共 6 张门牌,每页 6 张,共 1 页。"}));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected :
+         {QStringLiteral("1号楼 101室"), QStringLiteral("1号楼 102室"),
+          QStringLiteral("1号楼 201室"), QStringLiteral("张三"), QStringLiteral("空")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("王芳"))) << "2号楼 is not listed";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+}
+
+TEST_F(RoomsInBuildings, ABuildingsBedListShowsEachBedByFloorAndExports)
+{
+    QTemporaryDir out;
+    clickRow(window->LstRoom, 1); // 1号楼 101
+    QStringList rows, entriesShown;
+    QString count, building;
+    const QString path = out.filePath(QStringLiteral("床位表.csv"));
+    inDialog<FrmBedList>(window->BtnBedList, [&](FrmBedList *list) {
+        building = list->CbxBuilding->currentText();
+        entriesShown = entries(list->CbxBuilding);
+        rows = listed(list->LstBeds);
+        count = list->LblCount->text();
+        EXPECT_TRUE(ListExport::saveList(list->LstBeds, path, QStringLiteral("床位表")));
+        choose(list->CbxBuilding, QStringLiteral("未分楼栋"));
+        EXPECT_EQ(listed(list->LstBeds), QStringList{"3|301|1|4|赵六|男||"});
+    });
+    EXPECT_EQ(building, QStringLiteral("1号楼")) << "the selected room's building";
+    EXPECT_EQ(entriesShown, (QStringList{"1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+    ASSERT_EQ(rows.size(), 14);
+    EXPECT_EQ(rows.mid(0, 4), (QStringList{"1|101|1|1|张三|男|计算机2301班|", "1|101|2||空|||",
+                                           "1|101|3|2|李四|男||", "1|101|4||空|||"}));
+    EXPECT_EQ(rows.mid(8, 1), QStringList{"2|201|1||空|||"}) << "the second floor after the first";
+    EXPECT_EQ(count, QStringLiteral("床位数:14,空床位:12"));
+    QFile exported(path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(exported.readAll());
+    EXPECT_TRUE(csv.contains(QStringLiteral("楼层,房间,床位,学号,姓名,性别,班级,学籍号")))
+        << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral("张三")));
 }

@@ -20,6 +20,7 @@
 #include "forms/FrmStays.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeView>
 
 namespace {
@@ -220,6 +222,58 @@ TEST_F(StayWindowInBuildings, TheBuildingAndTheBedShowBesideTheRoom)
     window->findDialog()->findNext();
     EXPECT_EQ(window->LstStays->selectedRow(), 2);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u' ').toStdString();
+}
+
+TEST_F(StayWindowInBuildings, TheBuildingFilterListsTheStaysOfOneBuildingAndPrintsIt)
+{
+    open();
+    EXPECT_EQ(entries(window->CbxBuilding),
+              (QStringList{"所有楼栋", "1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+    const auto rooms = [this] {
+        QStringList shown;
+        for (const QString &row : listed(window->LstStays))
+            shown.append(row.section(QLatin1Char('|'), 0, 0) + QLatin1Char(' ') +
+                         row.section(QLatin1Char('|'), 5, 6));
+        return shown;
+    };
+    choose(window->CbxBuilding, QStringLiteral("1号楼"));
+    EXPECT_EQ(rooms(), (QStringList{"1 1号楼|102", "1 1号楼|101", "2 1号楼|101"}));
+    EXPECT_EQ(window->LblResultSum->text(), QStringLiteral("结果记录数:3"));
+    // With the other filters.
+    query({QStringLiteral("1")});
+    EXPECT_EQ(rooms(), (QStringList{"1 1号楼|102", "1 1号楼|101"}));
+    QTextDocument printed;
+    window->printout().build(&printed, 1000);
+    EXPECT_TRUE(printed.toPlainText().contains(QStringLiteral("查询条件:学号 1;楼栋 1号楼")))
+        << printed.toPlainText().toStdString();
+    choose(window->CbxBuilding, QStringLiteral("未分楼栋"));
+    query({});
+    // Stays of no building alone: the building column is left out.
+    EXPECT_EQ(listed(window->LstStays).size(), 2);
+    EXPECT_TRUE(listed(window->LstStays).first().startsWith(QStringLiteral("9|钱七|")));
+    EXPECT_TRUE(listed(window->LstStays).last().startsWith(QStringLiteral("4|赵六|")));
+    QTest::mouseClick(window->BtnAll, Qt::LeftButton);
+    EXPECT_EQ(window->CbxBuilding->currentText(), QStringLiteral("所有楼栋"));
+    EXPECT_EQ(rooms().size(), 6);
+}
+
+TEST_F(StayWindowInBuildings, TheRoomManagerOpensTheStaysOfTheRoomInItsBuilding)
+{
+    auto *rooms = Forms::show<FrmRoom>();
+    settle();
+    choose(rooms->CbxBuilding, QStringLiteral("1号楼"));
+    clickRow(rooms->LstRoom, 0); // 1号楼 101
+    QStringList shown;
+    QString building;
+    inDialog<FrmStays>([&] { pressKey(rooms, Qt::Key_H, Qt::ControlModifier); },
+                       [&](FrmStays *stays) {
+                           building = stays->CbxBuilding->currentText();
+                           shown = listed(stays->LstStays);
+                       });
+    EXPECT_EQ(building, QStringLiteral("1号楼"));
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+    for (const QString &row : shown)
+        EXPECT_TRUE(row.contains(QStringLiteral("|1号楼|101|"))) << row.toStdString();
 }
 
 TEST_F(StayWindow, ChangesShowAtOnceTheSelectedStayKept)

@@ -554,3 +554,94 @@ TEST_F(StudentEdit, TheViewOnlyWindowSaysSoAndStaysLegible)
     });
     EXPECT_FALSE(shownThere);
 }
+
+namespace {
+
+// Rooms in buildings (buildingsSeed): 张三 (学号 1) in bed 1 and 李四 (2) in bed 3 of 1号楼 101,
+// 王芳 (3) in bed 1 of 2号楼 101.
+class StudentEditorInBuildings : public StudentEditor
+{
+protected:
+    StudentEditorInBuildings() : StudentEditor(buildingsSeed()) {}
+
+    int rowOf(const QString &number) const
+    {
+        const QStringList rows = listed(main->LstStuInfo);
+        for (int row = 0; row < rows.size(); ++row) {
+            if (rows.at(row).startsWith(number + QLatin1Char('|')))
+                return row;
+        }
+        return -1;
+    }
+    const QString beds = QStringLiteral("select 学号, coalesce(房间标识, 0), coalesce(床位, 0) "
+                                        "from 学生信息 order by 学号");
+};
+
+} // namespace
+
+TEST_F(StudentEditorInBuildings, TheEditorShowsTheBedAndOffersOnlyFreeOnes)
+{
+    QStringList buildings, rooms, offered;
+    QString building, bed;
+    edit(main->LstStuInfo, rowOf(QStringLiteral("1")), [&](FrmStuInfo *editor) {
+        buildings = entries(editor->CbxBuilding);
+        building = editor->CbxBuilding->currentText();
+        rooms = entries(editor->CbxRoom);
+        offered = entries(editor->CbxBed);
+        bed = editor->CbxBed->currentText();
+        choose(editor->CbxBed, QStringLiteral("4号床"));
+        save(editor);
+    });
+    EXPECT_EQ(buildings, (QStringList{"所有楼栋", "1号楼", "2号楼", "学苑楼", "未分楼栋"}));
+    EXPECT_EQ(building, QStringLiteral("1号楼"));
+    EXPECT_EQ(rooms, (QStringList{"1号楼 101", "1号楼 102"}));
+    EXPECT_EQ(offered, (QStringList{"1号床", "2号床", "4号床"})) << "李四 is in bed 3";
+    EXPECT_EQ(bed, QStringLiteral("1号床"));
+    EXPECT_EQ(db.rows(beds), (QStringList{"1|1|4", "2|1|3", "3|4|1", "4|5|1"}));
+}
+
+TEST_F(StudentEditorInBuildings, AMoveInChoosesABuildingItsRoomAndABed)
+{
+    QStringList rooms, offered;
+    add([&](FrmStuInfo *editor) {
+        fill(editor, QStringLiteral("20"), QStringLiteral("新生"), QStringLiteral("18"));
+        choose(editor->CbxSex, QStringLiteral("女"));
+        choose(editor->CbxBuilding, QStringLiteral("2号楼"));
+        rooms = entries(editor->CbxRoom);
+        offered = entries(editor->CbxBed);
+        choose(editor->CbxBed, QStringLiteral("3号床"));
+        save(editor);
+    });
+    EXPECT_EQ(rooms, QStringList{"2号楼 101"});
+    EXPECT_EQ(offered, (QStringList{"2号床", "3号床", "4号床"}));
+    EXPECT_EQ(boxes.texts(), QStringList{"学生信息添加成功!"});
+    EXPECT_EQ(db.rows(beds).last(), QStringLiteral("20|4|3"));
+}
+
+TEST_F(StudentEditorInBuildings, ABedTakenOrPastTheCapacityMeanwhileIsToldAndNothingWritten)
+{
+    const QStringList before = db.rows(beds);
+    QStringList offeredAfter;
+    add([&](FrmStuInfo *editor) {
+        fill(editor, QStringLiteral("20"), QStringLiteral("新生"), QStringLiteral("18"));
+        choose(editor->CbxSex, QStringLiteral("女"));
+        choose(editor->CbxBuilding, QStringLiteral("2号楼"));
+        choose(editor->CbxBed, QStringLiteral("2号床"));
+        // Another desk puts a student in that bed.
+        db.exec(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 床位, "
+                               "年龄, 日期) values (30, '别人', '女', 101, 4, 2, 18, 'd')"));
+        save(editor);
+        offeredAfter = entries(editor->CbxBed);
+        EXPECT_TRUE(editor->isVisible());
+        // The room's type now takes two: bed 4 is past it.
+        choose(editor->CbxBed, QStringLiteral("4号床"));
+        db.exec(QStringLiteral("update 房间类型 set 限住人数 = 2 where 类型编号 = 1"));
+        save(editor);
+        EXPECT_TRUE(editor->isVisible());
+    });
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_TRUE(boxes.texts().at(0).contains(QStringLiteral("别人"))) << "names who is there";
+    EXPECT_EQ(boxes.texts().at(1), QStringLiteral("床位[4]不在房间[2号楼 101]的 1 到 2 号床之间!"));
+    EXPECT_EQ(offeredAfter, (QStringList{"3号床", "4号床"}));
+    EXPECT_EQ(db.rows(beds), before + QStringList{"30|4|2"});
+}

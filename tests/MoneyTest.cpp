@@ -62,3 +62,32 @@ TEST(Money, SharesRoundHalfAwayFromZeroToTheFen)
 }
 
 } // namespace
+
+TEST(Money, WritesAmountsInCapitalsAsAReceiptDoes)
+{
+    const struct
+    {
+        qint64 fen;
+        const char *capitals;
+    } cases[] = {
+        {0, "零元整"},
+        {123450, "壹仟贰佰叁拾肆元伍角整"},
+        {123405, "壹仟贰佰叁拾肆元零伍分"},
+        {123455, "壹仟贰佰叁拾肆元伍角伍分"},
+        {50, "伍角整"},
+        {5, "伍分"},
+        {1000, "壹拾元整"},
+        {10100, "壹佰零壹元整"},
+        {100400, "壹仟零肆元整"},
+        {101000, "壹仟零壹拾元整"},
+        {1000000, "壹万元整"},
+        {1000100, "壹万零壹元整"},
+        {2050000, "贰万零伍佰元整"},
+        {10010000, "壹拾万零壹佰元整"},
+        {123456700, "壹佰贰拾叁万肆仟伍佰陆拾柒元整"},
+        {1000000000, "壹仟万元整"},
+        {-2000, "负贰拾元整"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Money::fen(c.fen).inCapitals(), QString::fromUtf8(c.capitals)) << c.fen;
+}

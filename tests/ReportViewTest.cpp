@@ -222,7 +222,7 @@ TEST_F(Lists, SettingsThatMakeNoSenseAreLeftAside)
         QVariant sortColumn;
     } cases[] = {
         {{"abc", "1", "2", "3", "4", "5", "6"}, QStringLiteral("x")},
-        {{"100", "100"}, 8},
+        {{"100", "100"}, 11}, // one past the last column (床位)
         {{"100", "100", "100", "100", "100", "100", "0"}, -5},
         {{"100", "100", "100", "100", "100", "100", "999999"}, QVariant()},
     };

@@ -7,6 +7,12 @@
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "forms/Form1.h"
+#include "forms/FrmBedList.h"
+#include "forms/FrmBuildings.h"
+#include "forms/FrmChargeTerm.h"
+#include "forms/FrmDoorCards.h"
+#include "forms/FrmFeeTerms.h"
+#include "forms/FrmFees.h"
 #include "forms/FrmInspection.h"
 #include "forms/FrmInspections.h"
 #include "forms/FrmLateReturn.h"
@@ -14,6 +20,9 @@
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmOccupancy.h"
+#include "forms/FrmOfficeSettings.h"
+#include "forms/FrmOwing.h"
+#include "forms/FrmReceipt.h"
 #include "forms/FrmRepair.h"
 #include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
@@ -122,6 +131,29 @@ const Opening programWindows[] = {
     {"FrmInspection", [] { return Forms::get<FrmInspection>(); }, Place::CentredOverOpener},
     {"FrmVisit", [] { return Forms::get<FrmVisit>(); }, Place::CentredOverOpener},
     {"FrmLateReturn", [] { return Forms::get<FrmLateReturn>(); }, Place::CentredOverOpener},
+    {"FrmBuildings", [] { return Forms::get<FrmBuildings>(); }, Place::CentredOnScreen},
+    {"FrmDoorCards", [] { return Forms::get<FrmDoorCards>(); }, Place::CentredOverOpener},
+    {"FrmBedList", [] { return Forms::get<FrmBedList>(); }, Place::CentredOverOpener},
+    {"FrmFees", [] { return Forms::get<FrmFees>(qint16(1)); }, Place::CentredOnScreen},
+    {"FrmChargeTerm", [] { return Forms::get<FrmChargeTerm>(); }, Place::CentredOnScreen},
+    {"FrmOwing", [] { return Forms::get<FrmOwing>(); }, Place::CentredOnScreen},
+    {"FrmFeeTerms", [] { return Forms::get<FrmFeeTerms>(); }, Place::CentredOverOpener},
+    {"FrmOfficeSettings", [] { return Forms::get<FrmOfficeSettings>(); }, Place::CentredOverOpener},
+    {"FrmReceipt",
+     [] {
+         Fees::Receipt receipt;
+         receipt.numberText = Fees::receiptText(123);
+         receipt.student = 1;
+         receipt.name = QStringLiteral("张三");
+         receipt.className = QStringLiteral("计算机2301班");
+         receipt.roomNo = 101;
+         receipt.amount = Money::fen(123456789);
+         receipt.date = QDate(2026, 9, 1);
+         receipt.how = Fees::text(Fees::How::Mobile);
+         receipt.recorder = QStringLiteral("admin");
+         return Forms::get<FrmReceipt>(receipt);
+     },
+     Place::CentredOverOpener},
 };
 
 class Screens : public FormTest

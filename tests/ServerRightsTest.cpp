@@ -13,6 +13,7 @@
 #include "data/accounts/UserAccounts.h"
 #include "data/base/Password.h"
 #include "data/base/Session.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/MoveInRules.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/engine/Engine.h"
@@ -66,6 +67,30 @@ QString scalarOn(Engine &db, const QString &sql)
     return rows.recordCount() ? rows.field(0).toString() : QString();
 }
 
+// A statement a desk's connection may not run, and the server's reason where it is ours.
+struct Refusal
+{
+    const char *label;
+    QString sql;
+    QString why;
+};
+
+// Each statement refused, with its reason, and nothing changed: what the query gives stays.
+void expectRefused(Engine &db, const QList<Refusal> &refused, TestDatabase &owner,
+                   const QString &state)
+{
+    const QString before = owner.scalar(state);
+    for (const Refusal &c : refused) {
+        EngineError error;
+        EXPECT_FALSE(runs(db, c.sql, &error)) << c.label;
+        if (!c.why.isEmpty())
+            EXPECT_TRUE(error.description.contains(c.why))
+                << c.label << ": " << error.message().toStdString();
+        // A statement that failed outside a transaction leaves nothing behind.
+        EXPECT_EQ(owner.scalar(state), before) << c.label;
+    }
+}
+
 class ServerRights : public OnTheTestServer
 {
 };
@@ -93,12 +118,7 @@ TEST_F(ServerRights, AClerksConnectionIsRefusedWhatAClerkMayNotDoAndChangesNothi
     const std::shared_ptr<Engine> clerk =
         server.desk(RightsServer::clerk, RightsServer::clerkPassword);
     ASSERT_TRUE(clerk);
-    const struct
-    {
-        const char *label;
-        QString sql;
-        QString why; // in the server's refusal, where it is ours
-    } refused[] = {
+    const QList<Refusal> refused{
         {"delete a type", QStringLiteral("delete from 房间类型 where 类型编号 = 2"),
          QStringLiteral("只有管理员才能删除房间类型。")},
         {"change a type", QStringLiteral("update 房间类型 set 限住人数 = 12"),
@@ -153,15 +173,7 @@ TEST_F(ServerRights, AClerksConnectionIsRefusedWhatAClerkMayNotDoAndChangesNothi
         {"number the log itself", QStringLiteral("update 服务器状态 set 操作记录已编号 = 0"),
          QString()},
     };
-    for (const auto &c : refused) {
-        EngineError error;
-        EXPECT_FALSE(runs(*clerk, c.sql, &error)) << c.label;
-        if (!c.why.isEmpty())
-            EXPECT_TRUE(error.description.contains(c.why))
-                << c.label << ": " << error.message().toStdString();
-        // A statement that failed outside a transaction leaves nothing behind.
-        EXPECT_EQ(server.db().scalar(everything), before) << c.label;
-    }
+    expectRefused(*clerk, refused, server.db(), everything);
     // Another account's password, changed without it: refused by the server's function.
     EXPECT_EQ(scalarOn(*clerk, QStringLiteral("select tarnwick_set_password('admin', null, '%1')")
                                    .arg(hashPassword(QStringLiteral("mine")))),
@@ -407,4 +419,108 @@ TEST_F(ServerRights, TheToolWorksAsTheOwnerAndSaysWhyNotThroughADesksRole)
         << owner.err.toStdString();
     const ToolRun onFile = runTool({QStringLiteral("server-setup"), QStringLiteral("/tmp/db.mdb")});
     EXPECT_EQ(onFile.exitCode, 1);
+}
+
+// The fees on a server that keeps the rights: a clerk's connection records payments (and
+// takes receipt numbers) but sets no term or price, corrects nothing, pays nothing back and
+// changes no charge or entry; each entry is logged by the server under the account.
+TEST_F(ServerRights, AClerksConnectionMayRecordPaymentsButNotSetPricesCorrectOrRefund)
+{
+    const QString charge = QStringLiteral(
+        "insert into 住宿费用 (学期编号, 住宿编号, 记录编号, 学号, 姓名, 房间编号, 类型编号, "
+        "类型名称, 类别, 起始日期, 截止日期, 计费, 金额, 冲正费用, 登记人, 登记时间) select 1, "
+        "记录编号, 记录编号, 学号, 姓名, 房间编号, 1, '四人间', '%1', '2026-09-01', '2026-12-31', "
+        "'整学期', %2, %3, 'admin', '2026-09-01T00:00:00Z' from 住宿记录 where 学号 = 1");
+    const QString entry = QStringLiteral(
+        "insert into 住宿费收支 (类别, 住宿编号, 学号, 姓名, 金额, 日期, 收据号, 登记人, 登记时间) "
+        "select '%1', 记录编号, 学号, 姓名, %2, '2026-09-02', %3, '小王', 'x' from 住宿记录 where "
+        "学号 = 1");
+    RightsServer server(
+        standardSeed() +
+        QStringList{QStringLiteral("insert into 学期 (学期名称, 开始日期, 结束日期) "
+                                   "values ('第一学期', '2026-09-01', "
+                                   "'2026-12-31')"),
+                    QStringLiteral("insert into 住宿费标准 (类型编号, 起始学期, "
+                                   "金额) values (1, 1, 120000)")});
+    ASSERT_TRUE(server.ready());
+    // The term's charge of student 1, once the seed's students have their stays.
+    server.db().exec(charge.arg(QStringLiteral("生成")).arg(120000).arg("null"));
+    const QString fees = QStringLiteral(
+        "select (select count(*) from 学期) || ' ' || (select string_agg(类型编号 || ':' || 金额, "
+        "',') from 住宿费标准) || ' ' || (select string_agg(类别 || 金额, ',' order by 费用编号) "
+        "from 住宿费用) || ' ' || (select count(*) from 住宿费收支) || ' ' || (select "
+        "coalesce(max(下一号), 0) from 收据号)");
+    const std::shared_ptr<Engine> clerk =
+        server.desk(RightsServer::clerk, RightsServer::clerkPassword);
+    ASSERT_TRUE(clerk);
+    const QList<Refusal> refused{
+        {"add a term",
+         QStringLiteral("insert into 学期 (学期名称, 开始日期, 结束日期) values ('暑期', "
+                        "'2027-07-01', '2027-08-31')"),
+         QStringLiteral("只有管理员才能设置学期和住宿费标准。")},
+        {"change a term's days", QStringLiteral("update 学期 set 结束日期 = '2027-01-31'"),
+         QStringLiteral("只有管理员才能设置学期和住宿费标准。")},
+        {"set a price",
+         QStringLiteral("insert into 住宿费标准 (类型编号, 起始学期, 金额) values (2, 1, 1)"),
+         QStringLiteral("只有管理员才能设置学期和住宿费标准。")},
+        {"rewrite a price", QStringLiteral("update 住宿费标准 set 金额 = 1"),
+         QStringLiteral("住宿费标准不能修改")},
+        {"correct a charge", charge.arg(QStringLiteral("冲正")).arg(-120000).arg(1),
+         QStringLiteral("只有管理员才能冲正住宿费。")},
+        {"rewrite a charge", QStringLiteral("update 住宿费用 set 金额 = 0"),
+         QStringLiteral("不能修改或删除,请冲正")},
+        {"remove a charge", QStringLiteral("delete from 住宿费用"),
+         QStringLiteral("不能修改或删除,请冲正")},
+        {"pay back", entry.arg(QStringLiteral("退费")).arg(-100).arg("null"),
+         QStringLiteral("只有管理员才能退住宿费。")},
+        {"reverse a payment", entry.arg(QStringLiteral("冲正")).arg(-100).arg("null"),
+         QStringLiteral("只有管理员才能冲正住宿费。")},
+        {"give a receipt number back", QStringLiteral("delete from 收据号"), QString()},
+    };
+    expectRefused(*clerk, refused, server.db(), fees);
+
+    // The program at a clerk's desk: a payment with its receipt, through the server's rights,
+    // logged by the server under the clerk's account; a refund is refused before it is tried.
+    DatabaseLocation::setFromCommandLine(server.deskLocation());
+    NoticeRecorder notices;
+    server.logInProgram(RightsServer::clerk, RightsServer::clerkPassword);
+    // A clerk generates the term's charges: 2's, 1's charged already, 3's type without a fee.
+    const Fallible<Fees::ChargePlan> plan = Fees::planCharges(1);
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->lines.size(), 1);
+    EXPECT_EQ(plan->lines.first().student, 2);
+    ASSERT_TRUE(Fees::chargeTerm(*plan));
+    const Fallible<Fees::Receipt> paid =
+        Fees::pay({0, 1, Money::fen(50000), {}, Fees::How::Cash, {}});
+    ASSERT_TRUE(paid) << paid.outcome.message().toStdString();
+    EXPECT_EQ(paid->number, 1);
+    EXPECT_EQ(paid->owedAfter, Money::fen(70000));
+    EXPECT_TRUE(Fees::refund({0, 1, Money::fen(100), {}, Fees::How::Cash, {}})
+                    .outcome.is(Outcome::Kind::Refused));
+    // An administrator pays back what 1 paid beyond the charge, once 1 paid more.
+    server.logInProgram(QStringLiteral("admin"), QStringLiteral("admin"));
+    ASSERT_TRUE(Fees::pay({0, 1, Money::fen(80000), {}, Fees::How::Transfer, {}}));
+    EXPECT_TRUE(Fees::refund({0, 1, Money::fen(10000), {}, Fees::How::Cash, {}}));
+    EXPECT_EQ(
+        server.db().rows(QStringLiteral("select 用户, 操作, 新值 from 操作记录 where 对象 = "
+                                        "'收费' order by 序号")),
+        (QStringList{QStringLiteral("小王|添加|类别: 缴费; 学号: 1; 姓名: 张三; 金额: 500.00; "
+                                    "日期: %1; 方式: 现金; 收据号: 1; 冲正: ; 说明: ")
+                         .arg(paid->date.toString(Qt::ISODate)),
+                     QStringLiteral("admin|添加|类别: 缴费; 学号: 1; 姓名: 张三; 金额: 800.00; "
+                                    "日期: %1; 方式: 转账; 收据号: 2; 冲正: ; 说明: ")
+                         .arg(paid->date.toString(Qt::ISODate)),
+                     QStringLiteral("admin|添加|类别: 退费; 学号: 1; 姓名: 张三; 金额: -100.00; "
+                                    "日期: %1; 方式: 现金; 收据号: ; 冲正: ; 说明: ")
+                         .arg(paid->date.toString(Qt::ISODate))}));
+    EXPECT_EQ(server.db().rows(QStringLiteral("select 学号 || ' ' || 应缴 || ' ' || 已缴 from "
+                                              "住宿费账户 order by 学号")),
+              QStringList({QStringLiteral("1 120000 120000"), QStringLiteral("2 120000 0")}));
+    EXPECT_EQ(server.db().scalar(QStringLiteral("select 用户 from 操作记录 where 对象 = '住宿费' "
+                                                "order by 序号 desc limit 1")),
+              RightsServer::clerk);
+    EXPECT_EQ(notices.texts(), QStringList{QStringLiteral("只有管理员才能退住宿费。")});
+    CloseConn();
+    DatabaseLocation::setFromCommandLine(QString());
+    EXPECT_EQ(runTool({QStringLiteral("check"), server.db().path()}).exitCode, 0);
 }

@@ -137,8 +137,12 @@ TEST_F(ServerRules, TheStaysDatesKeepTheFilesFormAndCheckReadsThoseWrittenBefore
 TEST_F(ServerRules, ReferencesAndChecksAreValidatedInANewDatabaseACopyAndARestoredDump)
 {
     TestDatabase made(standardSeed());
+    // Every reference the schema describes: the first tables' three, and the fees' since.
     EXPECT_EQ(made.scalar(references),
               QString::number(Schema::referenceStatements(Engine::Dialect::Postgres).size()));
+    EXPECT_EQ(
+        Schema::referenceStatements(Engine::Dialect::Postgres, Schema::roomIdentityVersion).size(),
+        3);
     EXPECT_EQ(made.scalar(notValidated), QStringLiteral("0"));
 
     // A file copied onto the server, and one whose room is of no type (a student lives in a

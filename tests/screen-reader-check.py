@@ -255,18 +255,39 @@ def check_controls_named(window, title):
                       "%s: %r is named by its label %r" % (title, name, label))
 
 
+def money(fen):
+    """An amount in fen as the lists show it: ¥1,234.50, -¥20.00; nothing for none."""
+    if fen is None:
+        return ""
+    sign = "-" if fen < 0 else ""
+    yuan, cents = divmod(abs(fen), 100)
+    return "%s¥%s.%02d" % (sign, "{:,}".format(yuan), cents)
+
+
 # ---- the checks ---------------------------------------------------------------------------
 
 def run(program, database):
     data = sqlite3.connect("file:%s?mode=ro" % database, uri=True)
     types = [t for (t,) in data.execute("select 类型名称 from 房间类型 order by 类型编号")]
-    rooms = {number: (kind, sex, bool(usable), str(beds)) for number, kind, sex, usable, beds in
-             data.execute("select 房间编号, 类型名称, 使用性别, 可否入住, 限住人数 from 房间信息 "
-                          "join 房间类型 on 房间类型 = 类型编号")}
-    students = {(str(no), name, str(room), sex, grade or "", phone or "", date, registrar or "")
-                for no, name, room, sex, grade, phone, date, registrar in data.execute(
-                    "select 学号, 姓名, 房间编号, 性别, 班级, 电话, 日期, 学籍号 from 学生信息 "
-                    "left join 学生学籍号 using (学号)")}
+    # Each room by its name as the windows give it ("3号楼 512", "512" in no building), in the
+    # order the lists give them: those of no building first, then building by building.
+    rooms = {}
+    for number, kind, sex, usable, beds, building, floor in data.execute(
+            "select r.房间编号, 类型名称, 使用性别, 可否入住, 限住人数, b.楼栋名称, r.楼层 "
+            "from 房间信息 r join 房间类型 on r.房间类型 = 类型编号 left join 楼栋 b on "
+            "b.楼栋标识 = r.楼栋标识 order by r.楼栋标识 is not null, r.楼栋标识, r.房间编号"):
+        name = "%s %d" % (building, number) if building else str(number)
+        rooms[name] = (str(number), kind, sex, bool(usable), str(beds), building or "未分楼栋",
+                       "" if floor is None else str(floor))
+    buildings = [b for (b,) in data.execute("select 楼栋名称 from 楼栋 order by 楼栋标识")]
+    students = {(str(no), name, str(room), sex, grade or "", phone or "", date, registrar or "",
+                 money(balance), building or "未分楼栋", "" if bed is None else "%d号床" % bed)
+                for no, name, room, sex, grade, phone, date, registrar, balance, building, bed in
+                data.execute(
+                    "select s.学号, 姓名, s.房间编号, 性别, 班级, 电话, 日期, 学籍号, 余额, "
+                    "b.楼栋名称, s.床位 from 学生信息 s left join 学生学籍号 using (学号) left join "
+                    "住宿费余额 using (学号) left join 房间信息 r on r.房间标识 = s.房间标识 left "
+                    "join 楼栋 b on b.楼栋标识 = r.楼栋标识")}
     data.close()
 
     # The login: its boxes by their names, typed into through the interface, and 确定 pressed.
@@ -301,13 +322,14 @@ def run(program, database):
     query = named(main, Atspi.Role.COMBO_BOX, "请选择查询类型")
     if check(query is not None, "the student list's drop-down list 请选择查询类型"):
         names, selected = entries(query)
-        check(names == ["所有房间"] + [str(n) for n in sorted(rooms)],
+        check(names == ["所有房间"] + list(rooms),
               "请选择查询类型 lists 所有房间 and every room: %s" % names[:5])
         check(selected == ["所有房间"], "请选择查询类型 is at 所有房间: %s" % selected)
     listed = named(main, Atspi.Role.TREE, "学生信息")
     if check(listed is not None, "the student list's list 学生信息"):
         headers, rows = table_rows(listed)
-        check(headers == ["学号", "姓名", "房间", "性别", "班级", "电话", "入住时间", "学籍号"],
+        check(headers == ["学号", "姓名", "房间", "性别", "班级", "电话", "入住时间", "学籍号", "余额",
+                          "楼栋", "床位"],
               "学生信息's columns: %s" % headers)
         check(len(rows) == len(students) and set(rows) == students,
               "学生信息 reads every student as stored (%d rows, %d students)" % (
@@ -341,8 +363,7 @@ def run(program, database):
             check(shown == wanted, "类型 reads its current entry %r (%r)" % (wanted, shown))
             numbers, _ = entries(room)
             current_entry(room)
-            check(bool(numbers) and all(n.isdigit() and rooms.get(int(n), ("",))[0] == shown
-                                        for n in numbers),
+            check(bool(numbers) and all(rooms.get(n, ("", ""))[1] == shown for n in numbers),
                   "房间 lists rooms of the type %r: %s" % (shown, numbers))
     press(named(editor, Atspi.Role.PUSH_BUTTON, "取消操作(C)"))
     program.gone("Tarnwick - 添加学生信息")
@@ -358,13 +379,27 @@ def run(program, database):
         names, _ = entries(chooser)
         check(names[1:] == types, "宿舍查询 lists every type after its first entry: %s" % names)
         first = current_entry(chooser)
+        # The building and floor filters, and the selected room's beds.
+        building_list = named(manager, Atspi.Role.COMBO_BOX, "楼栋")
+        floor_list = named(manager, Atspi.Role.COMBO_BOX, "楼层")
+        beds_list = named(manager, Atspi.Role.TREE, "床位")
+        if check(None not in (building_list, floor_list, beds_list),
+                 "the room manager's lists 楼栋, 楼层 and 床位"):
+            listed_buildings = entries(building_list)[0]
+            check(listed_buildings == ["所有楼栋"] + buildings + (["未分楼栋"] if buildings else []),
+                  "楼栋 lists 所有楼栋, every building and 未分楼栋: %s" % listed_buildings)
+            check(entries(floor_list)[0][0] == "所有楼层", "楼层 starts with 所有楼层")
+            bed_headers, beds = table_rows(beds_list)
+            check(bed_headers == ["床位", "学号", "姓名", "班级"] and len(beds) > 0,
+                  "床位 lists the beds of the selected room: %s" % (beds[:2],))
 
         def stored(kind=None):
-            return {(str(n), k, s, str(u), b) for n, (k, s, u, b) in rooms.items()
+            return {(n, k, s, str(u), b, building, floor)
+                    for (n, k, s, u, b, building, floor) in rooms.values()
                     if kind is None or k == kind}
 
         headers, rows = table_rows(rooms_list)
-        check(headers == ["房间编号", "房间类型", "使用性别", "是否可用", "限住人数"],
+        check(headers == ["房间编号", "房间类型", "使用性别", "是否可用", "限住人数", "楼栋", "楼层"],
               "宿舍信息's columns: %s" % headers)
         check(first == names[0] and set(rows) == stored() and len(rows) == len(rooms),
               "宿舍信息 reads every room as stored under %r (%d rows)" % (first, len(rows)))
@@ -383,12 +418,14 @@ def run(program, database):
         # The room editor opened on the last of them: its boxes read that room as stored.
         chosen = len(rows) - 1
         number = rows[chosen][0]
+        building = rows[chosen][5]
+        named_as = number if building == "未分楼栋" else "%s %s" % (building, number)
         check(rooms_list.add_row_selection(chosen), "a row of 宿舍信息 is chosen through it")
         wait_for(lambda: rooms_list.is_row_selected(chosen), "the row %s chosen" % number)
         press(named(manager, Atspi.Role.PUSH_BUTTON, "修改宿舍信息(E)"))
         room_editor = program.window(Atspi.Role.DIALOG, "学生宿舍管理 - 修改房间信息")
         check_controls_named(room_editor, "the room editor")
-        kind, sex, usable, _ = rooms[int(number)]
+        _, kind, sex, usable, _, _, _ = rooms[named_as]
         number_box = named(room_editor, Atspi.Role.TEXT, "房间编号")
         room_kind = named(room_editor, Atspi.Role.COMBO_BOX, "房间类型")
         room_sex = named(room_editor, Atspi.Role.COMBO_BOX, "使用性别")

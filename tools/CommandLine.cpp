@@ -39,9 +39,12 @@ const CommandOption *findOption(const Command &command, const QString &name)
     return nullptr;
 }
 
+// No option begins with a digit: "-5" is a negative number (a student's, an amount typed
+// wrongly), which its operand's reading tells about.
 bool isOption(const QString &argument)
 {
-    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-')) &&
+           !argument.at(1).isDigit();
 }
 
 bool isHelp(const QString &argument)
@@ -56,6 +59,11 @@ int addedBeside(const QString &command, const QString &operand)
     if (operand == QLatin1String("USER") || operand == QLatin1String("VISIT") ||
         operand.contains(QLatin1Char('|')))
         return -1;
+    // The fees' operands: numbers, amounts, names and days.
+    for (const char *value : {"STUDENT", "AMOUNT", "TERM", "FIRST", "LAST", "TYPE"}) {
+        if (operand == QLatin1String(value))
+            return -1;
+    }
     if (operand == QLatin1String("OUT"))
         return 32; // ".OUT.PID.RANDOM.tmp"
     static const QStringList reading = {QStringLiteral("check"),       QStringLiteral("report"),
@@ -367,6 +375,83 @@ const QList<Command> &commands()
              "--building)\nto the PDF file OUT, six to an A4 page: building, room, "
              "type, and each bed's\nstudent, a free bed 空."),
          runCards},
+        {QStringLiteral("terms"),
+         {QStringLiteral("LOCATION")},
+         {csvOption},
+         QStringLiteral("列出办公室的学期(或学年):名称、开始日期、结束日期。\n"
+                        "List the office's terms (or academic years): name, first and last day."),
+         runTerms},
+        {QStringLiteral("term-add"),
+         {QStringLiteral("LOCATION"), QStringLiteral("TERM"), QStringLiteral("FIRST"),
+          QStringLiteral("LAST")},
+         {},
+         QStringLiteral("添加学期 TERM(例如 2026-2027学年第一学期),从 FIRST 到 LAST(含首尾两天,\n"
+                        "2026-09-01 或 2026/9/1);不能与别的学期重叠。\n"
+                        "Add the term TERM, from FIRST to LAST (both days included); it may not "
+                        "overlap\nanother."),
+         runTermAdd},
+        {QStringLiteral("prices"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--term"), QStringLiteral("NAME")}, csvOption},
+         QStringLiteral("住宿费标准:每种房间类型自哪个学期起每学期(或学年)多少钱;加 --term 则列出\n"
+                        "该学期各类型的住宿费。\n"
+                        "Print each room type's fee and the term it applies from; with --term, "
+                        "each type's\nfee for that term."),
+         runPrices},
+        {QStringLiteral("price-set"),
+         {QStringLiteral("LOCATION"), QStringLiteral("TYPE"), QStringLiteral("AMOUNT")},
+         {{QStringLiteral("--from"), QStringLiteral("TERM"), true}},
+         QStringLiteral("设置房间类型 TYPE(名称或类型编号)自学期 TERM 起的住宿费 AMOUNT(元,\n"
+                        "最多两位小数);以前的标准保留,已生成的费用不变。\n"
+                        "Set the fee of the room type TYPE (its name or id) from the term TERM on; "
+                        "earlier\nfees are kept, charges made stay as they are."),
+         runPriceSet},
+        {QStringLiteral("charge-term"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--term"), QStringLiteral("NAME"), true}, dryRun},
+         QStringLiteral("生成学期 NAME 的住宿费:学期开始时在住的每位学生按房间类型收费,学期中\n"
+                        "入住、调换房间、迁出的按办公室设置(按天、按整月或不调整)计算;再次运行\n"
+                        "只补上尚未生成的部分。先列出每笔费用,加 --dry-run 则只列出;否则在一个\n"
+                        "事务中生成。\n"
+                        "Charge the term NAME: everyone living there at its start by their room's "
+                        "type,\nmoves during it by the office's method (days, whole months, or "
+                        "none); run again,\nit charges only what is not charged yet. The charges "
+                        "are listed; --dry-run only\nlists them, otherwise they are made in one "
+                        "transaction."),
+         runChargeTerm},
+        {QStringLiteral("fees"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--term"), QStringLiteral("NAME")},
+          {QStringLiteral("--owing"), QString()},
+          csvOption},
+         QStringLiteral("住宿费:每个账户的应缴、已缴、欠费和起欠日期;加 --term 则为该学期的,\n"
+                        "并按房间类型合计;加 --owing 只列出欠费的(欠费名单);加 --csv 输出\n"
+                        "CSV(金额不带 ¥ 和千位分隔符)。\n"
+                        "Print each account's charges, payments, balance and since when it owes; "
+                        "with\n--term those of the term, with totals by room type; --owing only "
+                        "those who owe;\n--csv as CSV with plain amounts."),
+         runFees},
+        {QStringLiteral("pay"),
+         {QStringLiteral("LOCATION"), QStringLiteral("STUDENT"), QStringLiteral("AMOUNT")},
+         {{QStringLiteral("--how"), QStringLiteral("现金|转账|微信/支付宝|其他")},
+          {QStringLiteral("--date"), QStringLiteral("DATE")},
+          {QStringLiteral("--note"), QStringLiteral("TEXT")}},
+         QStringLiteral("记录学号 STUDENT 缴的住宿费 AMOUNT(元,最多两位小数),给出下一个收据号;\n"
+                        "学生已迁出时记入其最后的账户。--how 缴费方式(默认现金),--date 缴费日期\n"
+                        "(默认今天)。\n"
+                        "Record a payment of AMOUNT by the student STUDENT (one who left: to their "
+                        "last\naccount) under the next receipt number; --how how it was paid (cash "
+                        "unless given),\n--date when (today unless given)."),
+         runPay},
+        {QStringLiteral("refund"),
+         {QStringLiteral("LOCATION"), QStringLiteral("STUDENT"), QStringLiteral("AMOUNT")},
+         {{QStringLiteral("--how"), QStringLiteral("现金|转账|微信/支付宝|其他")},
+          {QStringLiteral("--date"), QStringLiteral("DATE")},
+          {QStringLiteral("--note"), QStringLiteral("TEXT")}},
+         QStringLiteral("退还学号 STUDENT 多缴的住宿费 AMOUNT(例如迁出时),不超过多缴的金额。\n"
+                        "Pay back AMOUNT that the student STUDENT paid beyond their charges (at "
+                        "moving out,\nsay); never more than that."),
+         runRefund},
     };
     return all;
 }

@@ -46,10 +46,9 @@ bool converts(Kind kind, int type)
         return type == Jet::DateTime || isTextType(type);
     case Kind::Serial:
     case Kind::OptionalDate:
+    case Kind::Number:
     case Kind::OptionalNumber:
-    case Kind::Id:
     case Kind::OptionalInt16:
-    case Kind::Fen:
     case Kind::Date:
     case Kind::Time:
     case Kind::OptionalTime:

@@ -14,6 +14,8 @@ struct PrintButtons
     QHBoxLayout *row;
 };
 PrintButtons addPrintButtons(QWidget *window);
+// The same three on the left of a dialog's row, and 关闭 (BtnClose, as back) on its right.
+PrintButtons addPrintButtonsWithClose(QWidget *window);
 
 // A button that Enter does not press unless the window makes it its default.
 QPushButton *plainButton(QWidget *parent, const char *name, const QString &text);

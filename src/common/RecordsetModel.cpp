@@ -54,6 +54,11 @@ void RecordsetModel::appendText(int row, int column, QByteArray *out) const
 {
     if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())
         return;
+    if (const auto &exported = m_columns.at(column).exported) {
+        out->append(
+            exported(m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)])).toUtf8());
+        return;
+    }
     // A column that shows its values in a form of its own is saved as it shows them.
     if (const auto &format = m_columns.at(column).format) {
         out->append(format(m_rows.value(snapshotRow(row), m_fieldIndex[size_t(column)])).toUtf8());

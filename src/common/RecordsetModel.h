@@ -26,6 +26,9 @@ public:
         // values themselves.
         std::function<QString(const Value &)> format = nullptr;
         bool date = false; // its texts are dates: exports write them as dates
+        // How an export writes a value, when not as the list shows it (an amount as a number a
+        // spreadsheet can add up: 1234.50, not ¥1,234.50).
+        std::function<QString(const Value &)> exported = nullptr;
     };
 
     explicit RecordsetModel(QList<Column> columns, QObject *parent = nullptr);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QString>
 
 class QPrinter;
@@ -33,6 +34,9 @@ public:
     void addPicture(const QImage &picture);
     void setOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
     QPageLayout::Orientation orientation() const { return m_orientation; }
+    // A4 unless set (a receipt is A5).
+    void setPageSize(QPageSize::PageSizeId size) { m_pageSize = size; }
+    QPageSize::PageSizeId pageSize() const { return m_pageSize; }
 
     // A4, 15 mm margins.
     static void setUpPrinter(QPrinter *printer,
@@ -71,4 +75,5 @@ private:
     QString m_whenLabel;
     QList<Part> m_parts;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    QPageSize::PageSizeId m_pageSize = QPageSize::A4;
 };

@@ -33,6 +33,14 @@ void setUpPrinter(QPrinter *printer, QPageLayout::Orientation orientation)
 
 namespace {
 
+// The report's own paper: A4 but for what sets another (a receipt on A5).
+void setUpFor(QPrinter *printer, const ReportDocument &report)
+{
+    setUpPrinter(printer, report.orientation());
+    if (report.pageSize() != QPageSize::A4)
+        printer->setPageSize(QPageSize(report.pageSize()));
+}
+
 // A picture that would run over the end of a page starts the next one, with its heading.
 void keepPicturesWhole(QTextDocument *document)
 {
@@ -128,7 +136,7 @@ Outcome writePdf(const ReportDocument &report, const QString &path)
     if (written) {
         file.releaseHandle();
         QPrinter printer(QPrinter::HighResolution);
-        setUpPrinter(&printer, report.orientation());
+        setUpFor(&printer, report);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file.temporaryPath());
         if (!print(report, &printer))
@@ -144,7 +152,7 @@ Outcome writePdf(const ReportDocument &report, const QString &path)
 void preview(const ReportDocument &report, QWidget *parent, const QString &title)
 {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(&printer, report.orientation());
+    setUpFor(&printer, report);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("previewDialog"));
     dialog.setWindowTitle(QStringLiteral("打印预览 - ") + title);
@@ -156,7 +164,7 @@ void preview(const ReportDocument &report, QWidget *parent, const QString &title
 void printAsked(const ReportDocument &report, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(&printer, report.orientation());
+    setUpFor(&printer, report);
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("printDialog"));
     if (dialog.exec() != QDialog::Accepted)

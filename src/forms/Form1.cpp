@@ -1,5 +1,9 @@
 #include "Form1.h"
 
+#include "FrmBuildings.h"
+#include "FrmChargeTerm.h"
+#include "FrmFeeTerms.h"
+#include "FrmFees.h"
 #include "FrmInspections.h"
 #include "FrmIntake.h"
 #include "FrmLateReturns.h"
@@ -8,6 +12,7 @@
 #include "FrmMain1.h"
 #include "FrmMoveOut.h"
 #include "FrmOfficeSettings.h"
+#include "FrmOwing.h"
 #include "FrmRepairs.h"
 #include "FrmRestore.h"
 #include "FrmStays.h"
@@ -74,12 +79,23 @@ Form1::Form1()
     intake->setObjectName(QStringLiteral("intake"));
     moveOut = new QAction(QStringLiteral("批量退宿…"), studentroom);
     moveOut->setObjectName(QStringLiteral("moveOut"));
-    studentroom->insertActions(return_, {intake, moveOut});
+    buildings = new QAction(QStringLiteral("楼栋管理…"), studentroom);
+    buildings->setObjectName(QStringLiteral("buildings"));
+    studentroom->insertActions(return_, {intake, moveOut, buildings});
+    // The fees come after the batches, above 退回界面 as well.
+    fees = new QAction(QStringLiteral("收费…"), studentroom);
+    fees->setObjectName(QStringLiteral("fees"));
+    chargeTerm = new QAction(QStringLiteral("生成本学期费用…"), studentroom);
+    chargeTerm->setObjectName(QStringLiteral("chargeTerm"));
+    studentroom->insertSeparator(return_);
+    studentroom->insertActions(return_, {fees, chargeTerm});
+    studentroom->insertSeparator(return_);
     // Each menu's own items in their order; what was added goes before the item that leaves.
     chaxun = menu(bar, "chaxun", QStringLiteral("查询输出"));
     cleaneroutput = item(chaxun, "cleaneroutput", QStringLiteral("宿舍基本情况的查询"));
     occupancy = item(chaxun, "occupancy", QStringLiteral("入住情况统计"));
     stays = item(chaxun, "stays", QStringLiteral("住宿记录"));
+    owing = item(chaxun, "owing", QStringLiteral("欠费名单"));
     return1 = item(chaxun, "return1", QStringLiteral("退出"));
     datasave = menu(bar, "datasave", QStringLiteral("系统维护"));
     manage = item(datasave, "manage", QStringLiteral("管理员权限"));
@@ -91,10 +107,12 @@ Form1::Form1()
     users = item(datasave, "users", QStringLiteral("用户管理"));
     auditLog = item(datasave, "auditLog", QStringLiteral("操作记录"));
     officeSettings = item(datasave, "officeSettings", QStringLiteral("办公室设置…"));
+    feeTerms = item(datasave, "feeTerms", QStringLiteral("学期与收费标准…"));
     offerOnlyWith(restore, Rights::Right::Restore);
     offerOnlyWith(users, Rights::Right::ManageUsers);
     offerOnlyWith(auditLog, Rights::Right::ReadLog);
     offerOnlyWith(officeSettings, Rights::Right::ChangeSettings);
+    offerOnlyWith(feeTerms, Rights::Right::SetFees);
     datasave->setToolTipsVisible(true);
     datasave->addSeparator();
     comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
@@ -120,12 +138,7 @@ Form1::Form1()
             reports->showOccupancy();
         }
     });
-    // Opened from here, closing it comes back here.
-    onMenuCommand(stays, this, [this] {
-        closeThenShow<FrmStays>();
-        if (FrmStays *opened = Forms::find<FrmStays>())
-            Forms::leadsBackToMenu(opened);
-    });
+    onMenuCommand(stays, this, [this] { showLeadingBack<FrmStays>(); });
     onMenuCommand(return_, this, [this] { closeThenShow<Form1>(); });
     onMenuCommand(return1, this, [this] { closeThenShow<Form1>(); });
     onMenuCommand(manage, this, [this] { showThenClose<UserAdmin>(); });
@@ -137,14 +150,18 @@ Form1::Form1()
     onMenuCommand(restore, this, [this] { restoreBackup(); });
     onMenuCommand(intake, this, [this] { closeThenShow<FrmIntake>(); });
     onMenuCommand(moveOut, this, [this] { closeThenShow<FrmMoveOut>(); });
+    onMenuCommand(buildings, this, [this] { closeThenShow<FrmBuildings>(); });
     onMenuCommand(officeSettings, this, [] { Forms::showModal<FrmOfficeSettings>(); });
     onMenuCommand(users, this, [this] { closeThenShow<FrmUsers>(); });
+    onMenuCommand(fees, this, [] { Forms::showModal<FrmFees>(); });
+    onMenuCommand(chargeTerm, this, [] { Forms::showModal<FrmChargeTerm>(); });
+    onMenuCommand(feeTerms, this, [] { Forms::showModal<FrmFeeTerms>(); });
+    onMenuCommand(owing, this, [this] { showLeadingBack<FrmOwing>(); });
     onMenuCommand(auditLog, this, [this] { closeThenShow<FrmLog>(); });
-    // Opened from here, closing each comes back here.
-    onMenuCommand(repairs, this, [this] { showRegister<FrmRepairs>(); });
-    onMenuCommand(inspections, this, [this] { showRegister<FrmInspections>(); });
-    onMenuCommand(visits, this, [this] { showRegister<FrmVisits>(); });
-    onMenuCommand(lateReturns, this, [this] { showRegister<FrmLateReturns>(); });
+    onMenuCommand(repairs, this, [this] { showLeadingBack<FrmRepairs>(); });
+    onMenuCommand(inspections, this, [this] { showLeadingBack<FrmInspections>(); });
+    onMenuCommand(visits, this, [this] { showLeadingBack<FrmVisits>(); });
+    onMenuCommand(lateReturns, this, [this] { showLeadingBack<FrmLateReturns>(); });
 
     resize(clientSizeTwips(8445, 6420));
 }
@@ -165,10 +182,10 @@ template <class Target, class... Opening> void Form1::closeThenShow(Opening &&..
     Forms::show<Target>(std::forward<Opening>(opening)...);
 }
 
-template <class Register> void Form1::showRegister()
+template <class Target> void Form1::showLeadingBack()
 {
-    closeThenShow<Register>();
-    if (Register *opened = Forms::find<Register>())
+    closeThenShow<Target>();
+    if (Target *opened = Forms::find<Target>())
         Forms::leadsBackToMenu(opened);
 }
 

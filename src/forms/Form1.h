@@ -21,7 +21,9 @@ public:
     // For administrators: the users and the log of changes.
     QAction *users, *auditLog;
     // Students in and out in batches; the settings every desk shares.
-    QAction *intake, *moveOut, *officeSettings;
+    QAction *intake, *moveOut, *buildings, *officeSettings;
+    // The fees: a student's payments, a term's charges, who owes, the terms and prices.
+    QAction *fees, *chargeTerm, *owing, *feeTerms;
     // 日常管理: the building's registers.
     QMenu *daily;
     QAction *repairs, *inspections, *visits, *lateReturns;
@@ -37,5 +39,6 @@ private:
     template <class Target, class... Opening> void closeThenShow(Opening &&...opening);
     // Shows the target first, then closes this window.
     template <class Target> void showThenClose();
-    template <class Register> void showRegister();
+    // The same, and closing the target comes back here.
+    template <class Target> void showLeadingBack();
 };

@@ -1,11 +1,14 @@
 #include "FrmChangeRoom.h"
 
+#include "common/BuildingChoice.h"
+#include "common/BuildingEntries.h"
 #include "common/DialogButtons.h"
 #include "common/MessageBox.h"
 #include "common/MoveInCheck.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Students.h"
 #include "data/store/DBCtrl.h"
@@ -38,6 +41,10 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
         new QCheckBox(QStringLiteral("只列出可入住、使用性别相同且有空床位的房间(&U)"), this);
     ChkSuitable->setObjectName(QStringLiteral("ChkSuitable"));
     ChkSuitable->setChecked(true);
+    LblBuildings = new QLabel(QStringLiteral("只在这些楼栋中(不选即所有楼栋):"), this);
+    LblBuildings->setObjectName(QStringLiteral("LblBuildings"));
+    LstBuildings = new BuildingChoice(LblBuildings, this);
+    LstBuildings->setObjectName(QStringLiteral("LstBuildings"));
 
     const Qt::Alignment centre = Qt::AlignHCenter;
     LstRooms = new ReportView(
@@ -47,8 +54,9 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
                             {QStringLiteral("可否入住"), QStringLiteral("可否入住"), centre},
                             {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre},
                             {QStringLiteral("已住人数"), QStringLiteral("已住人数"), centre},
-                            {QStringLiteral("空床位"), QStringLiteral("空床位"), centre}}),
-        {1000, 1300, 1000, 1000, 1000, 1000, 900}, this);
+                            {QStringLiteral("空床位"), QStringLiteral("空床位"), centre},
+                            BuildingEntries::column(Rooms::buildingColumn)}),
+        {1000, 1300, 1000, 1000, 1000, 1000, 900, 1100}, this);
     LstRooms->setObjectName(QStringLiteral("LstRooms"));
     LstRooms->setAccessibleName(QStringLiteral("房间"));
     LstRooms->setMinimumSize(twips(7400), twips(3000));
@@ -69,8 +77,9 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
                             {QStringLiteral("姓名"), QStringLiteral("姓名"), centre},
                             {QStringLiteral("性别"), QStringLiteral("性别"), centre},
                             {QStringLiteral("房间"), QStringLiteral("房间编号"), centre},
-                            {QStringLiteral("班级"), QStringLiteral("班级"), centre}}),
-        {1000, 1440, 1000, 1000, 1800}, this);
+                            {QStringLiteral("班级"), QStringLiteral("班级"), centre},
+                            BuildingEntries::column(Students::buildingColumn)}),
+        {1000, 1440, 1000, 1000, 1800, 1100}, this);
     LstStudents->setObjectName(QStringLiteral("LstStudents"));
     LstStudents->setAccessibleName(QStringLiteral("学生"));
     LstStudents->setMinimumSize(twips(7400), twips(3000));
@@ -79,6 +88,8 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
                                        &BtnOK, &BtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LblStudent);
+    layout->addWidget(LblBuildings);
+    layout->addWidget(LstBuildings);
     layout->addWidget(OptRoom);
     layout->addWidget(ChkSuitable);
     layout->addWidget(LstRooms);
@@ -98,6 +109,10 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
     };
     connect(OptRoom, &QRadioButton::toggled, this, showChoice);
     connect(ChkSuitable, &QCheckBox::toggled, this, [this] { UpdateRoomList(); });
+    LstBuildings->onChanged = [this] {
+        UpdateRoomList();
+        UpdateStudentList();
+    };
     connect(TxtFind, &QLineEdit::textChanged, this, [this](const QString &text) {
         const int row = LstStudents->rows()->findRow(text.trimmed(), {0, 1}, 0, true);
         if (row >= 0)
@@ -126,7 +141,8 @@ void FrmChangeRoom::formLoad()
     LblStudent->setText(QStringLiteral("学号 %1  %2  %3  现住房间 %4")
                             .arg(m_student.number)
                             .arg(m_student.name, m_student.sex)
-                            .arg(m_student.room));
+                            .arg(m_student.roomName));
+    LstBuildings->refresh();
     UpdateRoomList();
     UpdateStudentList();
 }
@@ -142,10 +158,12 @@ void FrmChangeRoom::UpdateRoomList()
     Rooms::Filter filter{.except = m_student.roomId, .counted = true};
     if (ChkSuitable->isChecked())
         filter.suitableFor = m_student.sex;
+    filter.buildings = LstBuildings->chosen();
     const Fallible<Rows<Rooms::Room>> rooms = Rooms::list(filter);
     if (!rooms)
         return;
     LstRooms->rows()->setRows(rooms->snapshot());
+    LstRooms->setColumnHidden(7, LstBuildings->count() == 0); // no buildings
     LstRooms->selectFirstRow();
     LblNoRoom->setVisible(ChkSuitable->isChecked() && rooms->isEmpty());
     enableOK();
@@ -154,10 +172,11 @@ void FrmChangeRoom::UpdateRoomList()
 void FrmChangeRoom::UpdateStudentList()
 {
     const Fallible<Rows<Students::Student>> students =
-        Students::living({.notIn = m_student.roomId});
+        Students::living({.notIn = m_student.roomId, .buildings = LstBuildings->chosen()});
     if (!students)
         return;
     LstStudents->rows()->setRows(students->snapshot());
+    LstStudents->setColumnHidden(5, LstBuildings->count() == 0);
     LstStudents->selectFirstRow();
     enableOK();
 }
@@ -175,8 +194,13 @@ void FrmChangeRoom::BtnOK_Click()
         return;
     qint16 other = 0;
     const int row = list->selectedRow();
-    const qint16 room = list->rows()->text(row, toRoom ? 0 : 3).toShort();
     const RoomId roomId(list->rows()->value(row, QStringLiteral("房间标识")).toInt());
+    // The room as the user reads it, by building and number.
+    const Value building =
+        list->rows()->value(row, toRoom ? Rooms::buildingColumn : Students::buildingColumn);
+    const QString room =
+        roomName(building.isNull() ? QString() : building.toString(),
+                 qint16(list->rows()->value(row, QStringLiteral("房间编号")).toInt()));
     if (!toRoom)
         other = list->rows()->text(row, 0).toShort();
     DBCtrl::HeldChanges held;
@@ -200,14 +224,12 @@ void FrmChangeRoom::BtnOK_Click()
     if (toRoom)
         msgBox(QStringLiteral("学号为[%1]的学生已从房间[%2]换到房间[%3]。")
                    .arg(m_student.number)
-                   .arg(m_student.room)
-                   .arg(room));
+                   .arg(m_student.roomName, room));
     else
         msgBox(QStringLiteral("学号为[%1]和[%2]的学生已对调房间:现在分别住在房间[%3]和[%4]。")
                    .arg(m_student.number)
                    .arg(other)
-                   .arg(room)
-                   .arg(m_student.room));
+                   .arg(room, m_student.roomName));
     held.release();
     accept();
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class BuildingChoice;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -13,7 +14,8 @@ class QRadioButton;
 class ReportView;
 
 // 调换房间…: one student into another room (each room shown with its sex, whether it is open
-// and its free beds), or two students swapping their rooms; one transaction either way.
+// and its free beds), or two students swapping their rooms; one transaction either way. Both
+// lists may be limited to one or more buildings.
 class FrmChangeRoom : public Form<QDialog>
 {
 public:
@@ -22,7 +24,8 @@ public:
 
     void formLoad() override;
 
-    QLabel *LblStudent;
+    QLabel *LblStudent, *LblBuildings;
+    BuildingChoice *LstBuildings;
     // Shown when no room is suitable, saying what else there is.
     QLabel *LblNoRoom;
     QRadioButton *OptRoom, *OptSwap;

@@ -2,6 +2,7 @@
 
 #include "FrmIntakeRow.h"
 #include "FrmRoom.h"
+#include "common/BuildingChoice.h"
 #include "common/BusyCursor.h"
 #include "common/IntakePreviewModel.h"
 #include "common/ListExport.h"
@@ -128,7 +129,9 @@ FrmIntake::FrmIntake(QString file) : m_file(std::move(file))
     CbxRoomType->setMinimumWidth(twips(1800));
     auto *typeLabel = new QLabel(QStringLiteral("房间类型:"), FrameAllocate);
     typeLabel->setBuddy(CbxRoomType);
-    auto *allocate = new QHBoxLayout(FrameAllocate);
+    auto *allocateLayout = new QVBoxLayout(FrameAllocate);
+    auto *allocate = new QHBoxLayout;
+    allocateLayout->addLayout(allocate);
     allocate->addWidget(ChkAllocate);
     allocate->addSpacing(twips(300));
     allocate->addWidget(typeLabel);
@@ -137,6 +140,15 @@ FrmIntake::FrmIntake(QString file) : m_file(std::move(file))
                                                   "同一班级尽量住在一起)"),
                                    FrameAllocate),
                         1);
+    // The buildings the students go into: a year's freshmen into the new building.
+    auto *inBuildings = new QHBoxLayout;
+    allocateLayout->addLayout(inBuildings);
+    LblBuildings = new QLabel(QStringLiteral("只住进这些楼栋(不选即所有楼栋):"), FrameAllocate);
+    LblBuildings->setObjectName(QStringLiteral("LblBuildings"));
+    LstBuildings = new BuildingChoice(LblBuildings, FrameAllocate);
+    LstBuildings->setObjectName(QStringLiteral("LstBuildings"));
+    inBuildings->addWidget(LblBuildings);
+    inBuildings->addWidget(LstBuildings, 1);
 
     m_model = new IntakePreviewModel(this);
     LstPreview = new QTreeView(this);
@@ -191,6 +203,7 @@ FrmIntake::FrmIntake(QString file) : m_file(std::move(file))
     connect(CbxSheet, &QComboBox::activated, this, [this](int sheet) { openSheet(m_path, sheet); });
     connect(ChkAllocate, &QCheckBox::toggled, this, [this] { showPlan(); });
     connect(CbxRoomType, &QComboBox::activated, this, [this] { showPlan(); });
+    LstBuildings->onChanged = [this] { showPlan(); };
     connect(LstPreview, &QTreeView::doubleClicked, this,
             [this](const QModelIndex &index) { editRow(index.row()); });
     m_model->onIncluded = [this](int row, bool included) {
@@ -210,6 +223,7 @@ void FrmIntake::formLoad()
 {
     Forms::leadsBackToMenu(this);
     fillRoomTypes();
+    LstBuildings->refresh();
     if (m_file.isEmpty())
         showPlan();
     else
@@ -311,6 +325,7 @@ Intake::Options FrmIntake::options() const
 {
     Intake::Options options;
     options.allocate = ChkAllocate->isChecked();
+    options.buildings = LstBuildings->chosen();
     if (CbxRoomType->currentData().isValid())
         options.roomType = qint16(CbxRoomType->currentData().toInt());
     return options;

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class IntakePreviewModel;
+class BuildingChoice;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -40,7 +41,9 @@ public:
     // Judges the rows again, against the database as it is now.
     void UpdatePreview();
 
-    QLabel *LblFile, *LblSheet, *LblHeader, *LblSummary;
+    QLabel *LblFile, *LblSheet, *LblHeader, *LblSummary, *LblBuildings;
+    // Rooms allocated only in the buildings ticked (all when none is).
+    BuildingChoice *LstBuildings;
     QLineEdit *TxtFile;
     QPushButton *BtnOpen, *BtnReload, *BtnTemplate;
     QComboBox *CbxSheet;

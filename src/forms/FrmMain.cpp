@@ -47,8 +47,8 @@ FrmMain::FrmMain()
     for (QGroupBox *frame : {Frame1, Frame3, Frame2})
         frame->setMinimumWidth(twips(9855));
     // Tab follows the frames from the top, starting at the first button.
-    setTabChain(
-        {BtnStuAdd, BtnStuDel, BtnRoomManager, BtnCancel, OptNo, OptClass, CbxList, LstStuInfo});
+    setTabChain({BtnStuAdd, BtnStuDel, BtnRoomManager, BtnCancel, OptNo, OptClass, CbxList,
+                 CbxBuilding, LstStuInfo});
     BtnStuAdd->setFocus();
 
     // Several students may be chosen at once (Shift, Ctrl), to move them out together.

@@ -33,7 +33,7 @@ FrmMain1::FrmMain1()
     for (QGroupBox *frame : {Frame3, Frame2})
         frame->setMinimumWidth(twips(9855));
     // The exit button ends the query frame's row, above the list.
-    setTabChain({OptNo, OptClass, CbxList, BtnCancel, LstStuInfo});
+    setTabChain({OptNo, OptClass, CbxList, CbxBuilding, BtnCancel, LstStuInfo});
 
     // Back to the main menu; this window stays open.
     connect(BtnCancel, &QPushButton::clicked, this, [] { Forms::showMainMenu(); });

@@ -9,6 +9,7 @@
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
 #include "data/base/LongTexts.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/StayHistory.h"
 #include "data/dormitory/Stays.h"
 #include "data/store/DBCtrl.h"
@@ -19,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGraphicsScene>
 #include <QGridLayout>
@@ -113,6 +115,20 @@ void fitRows(QTreeView *view, int most, int fewest, int widest = QWIDGETSIZE_MAX
     view->setMinimumHeight(heightFor(view, qMin(rows, fewest)));
 }
 
+// A table on a tab of its own: the page named for a screen reader (what the tabs are of, then
+// the tab), the table exported as every list, named so (its file the tab's name after the stem).
+QTreeView *tableTab(QTabWidget *tabs, const char *name, TextTableModel *model, const QString &tab,
+                    const QString &of, const QString &fileStem)
+{
+    auto *page = new QWidget(tabs);
+    page->setAccessibleName(of + tab);
+    QTreeView *view = tableView(page, name, model);
+    tabs->addTab(page, tab);
+    // Several lists in one window: Ctrl+E saves the one that has the focus.
+    ListExport::attach(view, fileStem + tab, Qt::WidgetWithChildrenShortcut);
+    return view;
+}
+
 // The widest a frame around a list needs to be.
 int frameWidthFor(const QGroupBox *frame, const QTreeView *view)
 {
@@ -191,6 +207,19 @@ FrmOccupancy::FrmOccupancy()
     ListExport::attach(LstIssues, QStringLiteral("入住情况-需要注意"),
                        Qt::WidgetWithChildrenShortcut);
 
+    FrameBuildings = new QGroupBox(QStringLiteral("按楼栋"), this);
+    FrameBuildings->setObjectName(QStringLiteral("FrameBuildings"));
+    TabBuildings = new QTabWidget(FrameBuildings);
+    TabBuildings->setObjectName(QStringLiteral("TabBuildings"));
+    m_byBuilding = new TextTableModel(this);
+    m_byBuildingTypeSex = new TextTableModel(this);
+    LstByBuilding = tableTab(TabBuildings, "LstByBuilding", m_byBuilding,
+                             QStringLiteral("各楼栋合计"), QString(), QStringLiteral("入住情况-"));
+    LstByBuildingTypeSex =
+        tableTab(TabBuildings, "LstByBuildingTypeSex", m_byBuildingTypeSex,
+                 QStringLiteral("按楼栋、房间类型和性别"), QString(), QStringLiteral("入住情况-"));
+    (new QVBoxLayout(FrameBuildings))->addWidget(TabBuildings);
+
     FrameMoves = new QGroupBox(QStringLiteral("迁入迁出"), this);
     FrameMoves->setObjectName(QStringLiteral("FrameMoves"));
     auto *period = new QGridLayout;
@@ -210,23 +239,36 @@ FrmOccupancy::FrmOccupancy()
     TabMoves->setObjectName(QStringLiteral("TabMoves"));
     m_movesByMonth = new TextTableModel(this);
     m_movesByType = new TextTableModel(this);
-    for (auto [name, model, tab] :
-         {std::tuple{"LstMovesByMonth", m_movesByMonth, QStringLiteral("按月份")},
-          std::tuple{"LstMovesByType", m_movesByType, QStringLiteral("按房间类型")}}) {
-        auto *page = new QWidget(TabMoves);
-        page->setAccessibleName(QStringLiteral("迁入迁出") + tab);
-        (name == QLatin1String("LstMovesByMonth") ? LstMovesByMonth : LstMovesByType) =
-            tableView(page, name, model);
-        TabMoves->addTab(page, tab);
-    }
-    ListExport::attach(LstMovesByMonth, QStringLiteral("迁入迁出-按月份"),
-                       Qt::WidgetWithChildrenShortcut);
-    ListExport::attach(LstMovesByType, QStringLiteral("迁入迁出-按房间类型"),
-                       Qt::WidgetWithChildrenShortcut);
+    LstMovesByMonth =
+        tableTab(TabMoves, "LstMovesByMonth", m_movesByMonth, QStringLiteral("按月份"),
+                 FrameMoves->title(), FrameMoves->title() + QLatin1Char('-'));
+    LstMovesByType =
+        tableTab(TabMoves, "LstMovesByType", m_movesByType, QStringLiteral("按房间类型"),
+                 FrameMoves->title(), FrameMoves->title() + QLatin1Char('-'));
     auto *moves = new QVBoxLayout(FrameMoves);
     moves->addLayout(period);
     moves->addWidget(LblMovesMessage);
     moves->addWidget(TabMoves, 1);
+
+    FrameFees = new QGroupBox(QStringLiteral("住宿费(按学期)"), this);
+    FrameFees->setObjectName(QStringLiteral("FrameFees"));
+    auto *feeTerm = new QGridLayout;
+    CbxFeeTerm = new QComboBox(FrameFees);
+    CbxFeeTerm->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    addLabelledField(feeTerm, "LblFeeTerm", QStringLiteral("学期:"), CbxFeeTerm, "CbxFeeTerm", 0,
+                     0);
+    feeTerm->setColumnStretch(2, 1);
+    auto *feePage = new QWidget(FrameFees);
+    feePage->setAccessibleName(QStringLiteral("住宿费合计"));
+    m_feeTotals = new TextTableModel(this);
+    LstFeeTotals = tableView(feePage, "LstFeeTotals", m_feeTotals);
+    ListExport::attach(LstFeeTotals, QStringLiteral("住宿费-按楼栋和房间类型"),
+                       Qt::WidgetWithChildrenShortcut);
+    auto *fees = new QVBoxLayout(FrameFees);
+    fees->addLayout(feeTerm);
+    fees->addWidget(feePage, 1);
+    FrameFees->hide(); // until there are terms
+    connect(CbxFeeTerm, &QComboBox::activated, this, [this] { UpdateFees(); });
 
     FrameChart = new QGroupBox(QStringLiteral("各类型床位"), this);
     FrameChart->setObjectName(QStringLiteral("FrameChart"));
@@ -265,9 +307,9 @@ FrmOccupancy::FrmOccupancy()
     PageOccupancy = new QWidget(TabPages);
     PageOccupancy->setObjectName(QStringLiteral("PageOccupancy"));
     PageOccupancy->setAccessibleName(QStringLiteral("入住情况"));
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{LblExplanation, FrameType, FrameSex, FrameTypeSex,
-                                          FrameIssues, FrameMoves, FrameChart})
+    for (QWidget *w : std::initializer_list<QWidget *>{LblExplanation, FrameType, FrameSex,
+                                                       FrameTypeSex, FrameIssues, FrameBuildings,
+                                                       FrameMoves, FrameFees, FrameChart})
         w->setParent(PageOccupancy);
     m_top = new QGridLayout;
     m_middle = new QGridLayout;
@@ -277,7 +319,9 @@ FrmOccupancy::FrmOccupancy()
     occupancy->addWidget(LblExplanation);
     // The lists grow to their rows before the chart gets what is left.
     occupancy->addLayout(m_middle, 100);
+    occupancy->addWidget(FrameBuildings, 60);
     occupancy->addWidget(FrameMoves, 60);
+    occupancy->addWidget(FrameFees, 40);
     occupancy->addWidget(FrameChart, 1);
     TabPages->addTab(PageOccupancy, QStringLiteral("入住情况"));
 
@@ -399,6 +443,59 @@ void FrmOccupancy::UpdateReport()
     m_when = Clock::now();
     showReport();
     UpdateMoves();
+    UpdateFees();
+}
+
+void FrmOccupancy::UpdateFees()
+{
+    const Fallible<QList<Fees::Term>> terms = Fees::terms();
+    if (!terms)
+        return;
+    qint64 chosen = CbxFeeTerm->currentData().toLongLong();
+    if (CbxFeeTerm->currentIndex() < 0) {
+        if (const Fallible<std::optional<Fees::Term>> current = Fees::currentTerm();
+            current && *current)
+            chosen = (*current)->id;
+    }
+    CbxFeeTerm->clear();
+    for (const Fees::Term &term : *terms)
+        CbxFeeTerm->addItem(term.name, term.id);
+    const int at = CbxFeeTerm->findData(chosen);
+    CbxFeeTerm->setCurrentIndex(at >= 0 ? at : CbxFeeTerm->count() - 1);
+    FrameFees->setVisible(!terms->isEmpty());
+    m_feeTermShown.clear();
+    if (terms->isEmpty()) {
+        m_feeTotals->setTable(TextTable());
+        return;
+    }
+    const Fallible<Fees::TermTotals> totals = Fees::totals(CbxFeeTerm->currentData().toLongLong());
+    if (!totals)
+        return;
+    bool buildings = false;
+    for (const Fees::TermTotals::Line &line : totals->lines)
+        buildings = buildings || !line.building.isEmpty();
+    TextTable table;
+    table.headers = {QStringLiteral("房间类型"), QStringLiteral("人数"), QStringLiteral("应缴"),
+                     QStringLiteral("已缴"), QStringLiteral("欠费")};
+    table.numberColumns = {false, true, false, false, false};
+    if (buildings) {
+        table.headers.prepend(QStringLiteral("楼栋"));
+        table.numberColumns.prepend(false);
+    }
+    const auto row = [buildings](const Fees::TermTotals::Line &line, const QString &type) {
+        QStringList cells{type, QString::number(line.accounts), line.charged.shown(),
+                          line.paid.shown(), line.owed().shown()};
+        if (buildings)
+            cells.prepend(line.building);
+        return cells;
+    };
+    for (const Fees::TermTotals::Line &line : totals->lines)
+        table.rows.append(row(line, line.typeName));
+    table.rows.append(row(totals->total, QStringLiteral("合计")));
+    table.endsWithTotal = true;
+    m_feeTotals->setTable(table);
+    fitColumns(LstFeeTotals);
+    m_feeTermShown = totals->term.name;
 }
 
 void FrmOccupancy::UpdateMonth()
@@ -450,8 +547,16 @@ void FrmOccupancy::showReport()
     m_bySex->setTable(m_report.sexTable());
     m_byTypeSex->setTable(m_report.typeSexTable());
     m_issues->setTable(m_report.issueTable());
-    for (QTreeView *view : {LstByType, LstBySex, LstByTypeSex, LstIssues})
+    // An office without buildings sees the report as before.
+    const bool buildings = m_report.hasBuildings();
+    m_byBuilding->setTable(buildings ? m_report.buildingTable() : TextTable());
+    m_byBuildingTypeSex->setTable(buildings ? m_report.buildingTypeSexTable() : TextTable());
+    FrameBuildings->setVisible(buildings);
+    for (QTreeView *view :
+         {LstByType, LstBySex, LstByTypeSex, LstIssues, LstByBuilding, LstByBuildingTypeSex})
         fitColumns(view);
+    fitRows(LstByBuilding, 12, 6);
+    fitRows(LstByBuildingTypeSex, 12, 6);
     // The two summaries whole; the longer lists as tall as their rows, or as there is room
     // for, and the chart what is left.
     fitRows(LstByType, 20, 20);
@@ -579,6 +684,12 @@ ReportDocument FrmOccupancy::printout() const
     document.addTable(m_bySex->table());
     document.addHeading(FrameTypeSex->title());
     document.addTable(m_byTypeSex->table());
+    if (m_report.hasBuildings()) {
+        for (int tab = 0; tab < TabBuildings->count(); ++tab) {
+            document.addHeading(TabBuildings->tabText(tab));
+            document.addTable(tab == 0 ? m_byBuilding->table() : m_byBuildingTypeSex->table());
+        }
+    }
     document.addText(OccupancyReport::explanation());
     document.addHeading(FrameChart->title());
     // The chart drawn afresh at a size of its own, whatever the window's size.
@@ -599,6 +710,10 @@ ReportDocument FrmOccupancy::printout() const
                             QStringLiteral(")"));
         document.addTable(m_movesByMonth->table());
         document.addTable(m_movesByType->table());
+    }
+    if (!m_feeTermShown.isEmpty()) {
+        document.addHeading(QStringLiteral("住宿费(") + m_feeTermShown + QStringLiteral(")"));
+        document.addTable(m_feeTotals->table());
     }
     document.addHeading(FrameIssues->title());
     if (m_report.issues.isEmpty())

@@ -13,6 +13,7 @@ class QChart;
 class QDateEdit;
 class QChartView;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -63,6 +64,15 @@ public:
     QLabel *LblMovesMessage;
     QTabWidget *TabMoves;
     QTreeView *LstMovesByMonth, *LstMovesByType;
+    // Where rooms are in buildings: each building's totals, and its free beds by type and sex.
+    QGroupBox *FrameBuildings;
+    QTabWidget *TabBuildings;
+    QTreeView *LstByBuilding, *LstByBuildingTypeSex;
+    // A term's fees: charged, paid and owed per building and type; shown once there are terms.
+    QGroupBox *FrameFees;
+    QComboBox *CbxFeeTerm;
+    QTreeView *LstFeeTotals;
+    void UpdateFees();
     QChartView *ChartBeds;
     QCheckBox *ChkChart;
     QPushButton *BtnRefresh, *BtnPreview, *BtnPrint, *BtnPdf, *BtnReturn;
@@ -93,13 +103,18 @@ private:
     QList<TextTableModel *> m_monthTables;
     StayMoves m_moves;
     QDateTime m_when;
-    TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType;
+    TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType,
+        *m_feeTotals;
+    TextTableModel *m_byBuilding, *m_byBuildingTypeSex;
+    QString m_feeTermShown; // the term of the totals shown; empty when none are
     QGridLayout *m_top, *m_middle;
     // Figures of data that another window changed are figures no more.
     DBCtrl::Subscription m_changes{[this](const DBCtrl::Change &change) {
         using DBCtrl::Table;
         if (change.tables & (Table::Students | Table::Rooms | Table::Types | Table::Stays))
             UpdateReport();
+        else if (change.tables & Table::Fees)
+            UpdateFees();
         if (change.tables & (Table::Repairs | Table::Inspections | Table::Visits |
                              Table::LateReturns | Table::Settings | Table::Students | Table::Rooms))
             UpdateMonth();

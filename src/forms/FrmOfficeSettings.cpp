@@ -1,11 +1,14 @@
 #include "FrmOfficeSettings.h"
 
 #include "common/DialogButtons.h"
+#include "common/FeeLists.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/WindowStyle.h"
+#include "data/dormitory/Fees.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -51,6 +54,33 @@ FrmOfficeSettings::FrmOfficeSettings()
     setWindowTitle(QStringLiteral("Tarnwick - 办公室设置"));
     setFixedDialogFrame(this);
     FrameRule = ruleFrame(this, &OptAccept, &OptAsk, &OptRefuse);
+    FrameFees = new QGroupBox(QStringLiteral("住宿费"), this);
+    FrameFees->setObjectName(QStringLiteral("FrameFees"));
+    auto *fees = new QGridLayout(FrameFees);
+    auto *periodLabel = new QLabel(QStringLiteral("收费周期:"), FrameFees);
+    periodLabel->setObjectName(QStringLiteral("LblPeriod"));
+    auto *methodLabel = new QLabel(QStringLiteral("学期中入住、调换或退宿:"), FrameFees);
+    methodLabel->setObjectName(QStringLiteral("LblMethod"));
+    fees->addWidget(periodLabel, 0, 0);
+    fees->addWidget(methodLabel, 1, 0);
+    // Each choice's own group: the radio buttons of a frame are otherwise one group.
+    const auto option = [&](const QString &text, const char *name, int row, int column,
+                            QButtonGroup *group) {
+        auto *o = new QRadioButton(text, FrameFees);
+        o->setObjectName(QLatin1String(name));
+        group->addButton(o);
+        fees->addWidget(o, row, column);
+        return o;
+    };
+    auto *periods = new QButtonGroup(FrameFees);
+    auto *methods = new QButtonGroup(FrameFees);
+    OptByTerm = option(QStringLiteral("按学期收费"), "OptByTerm", 0, 1, periods);
+    OptByYear = option(QStringLiteral("按学年收费"), "OptByYear", 0, 2, periods);
+    OptByDays = option(Fees::caption(Fees::Method::ByDays), "OptByDays", 1, 1, methods);
+    OptByMonths = option(Fees::caption(Fees::Method::ByMonths), "OptByMonths", 1, 2, methods);
+    OptNoChange = option(Fees::caption(Fees::Method::NoChange), "OptNoChange", 1, 3, methods);
+    OptByTerm->setChecked(true);
+    OptByDays->setChecked(true);
     FrameRegisters = new QGroupBox(QStringLiteral("日常管理"), this);
     FrameRegisters->setObjectName(QStringLiteral("FrameRegisters"));
     auto *lists = new QGridLayout(FrameRegisters);
@@ -93,11 +123,13 @@ FrmOfficeSettings::FrmOfficeSettings()
         okCancelRow(this, QStringLiteral("确定"), QStringLiteral("取消"), &BtnOK, &BtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FrameRule);
+    layout->addWidget(FrameFees);
     layout->addWidget(FrameRegisters);
     layout->addWidget(LblShared);
     layout->addLayout(buttons);
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+    adjustSize();
 }
 
 void FrmOfficeSettings::formLoad()
@@ -111,6 +143,18 @@ void FrmOfficeSettings::formLoad()
         break;
     case MoveInRules::Rule::Refuse:
         OptRefuse->setChecked(true);
+        break;
+    }
+    (Fees::period() == Fees::Period::Year ? OptByYear : OptByTerm)->setChecked(true);
+    switch (Fees::method()) {
+    case Fees::Method::ByDays:
+        OptByDays->setChecked(true);
+        break;
+    case Fees::Method::ByMonths:
+        OptByMonths->setChecked(true);
+        break;
+    case Fees::Method::NoChange:
+        OptNoChange->setChecked(true);
         break;
     }
     const Fallible<RegisterSettings::Lists> lists = RegisterSettings::read();
@@ -163,16 +207,22 @@ void FrmOfficeSettings::BtnOK_Click()
         msgBox(problem);
         return;
     }
+    const Fees::Period period = OptByYear->isChecked() ? Fees::Period::Year : Fees::Period::Term;
+    const Fees::Method method = OptNoChange->isChecked()   ? Fees::Method::NoChange
+                                : OptByMonths->isChecked() ? Fees::Method::ByMonths
+                                                           : Fees::Method::ByDays;
+    // A failed statement has told its box; the dialog stays for another try. The fees'
+    // settings are written only when changed (each change is an entry of the log).
     if (!(lists == m_lists)) {
-        const Outcome saved = RegisterSettings::save(lists);
-        if (!saved) {
-            if (!saved.told)
-                msgBox(saved.text);
+        if (!told(RegisterSettings::save(lists)))
             return;
-        }
         m_lists = lists;
     }
-    // A failed statement has told its box; the dialog stays for another try.
-    if (MoveInRules::setRule(rule))
-        accept();
+    if (!MoveInRules::setRule(rule))
+        return;
+    if (period != Fees::period() && !told(Fees::setPeriod(period)))
+        return;
+    if (method != Fees::method() && !told(Fees::setMethod(method)))
+        return;
+    accept();
 }

@@ -16,9 +16,11 @@ class QSpinBox;
 class QTimeEdit;
 
 // 办公室设置…: what every desk of the office shares: what a move-in and an edit of a student do
-// with a room that is closed, used for the other sex, or full; and the lists of the building's
-// registers (the kinds of repair, scores or grades and the grades, the marks below which a
-// room is listed, the hour by which visitors leave, the late returns a term lets pass).
+// with a room that is closed, used for the other sex, or full; how fees go (by term or academic
+// year; a stay's part of a term by days, by whole months, or no change during it); and the lists
+// of the building's registers (the kinds of repair, scores or grades and the grades, the marks
+// below which a room is listed, the hour by which visitors leave, the late returns a term lets
+// pass).
 class FrmOfficeSettings : public Form<QDialog>
 {
 public:
@@ -26,8 +28,9 @@ public:
 
     void formLoad() override;
 
-    QGroupBox *FrameRule;
+    QGroupBox *FrameRule, *FrameFees;
     QRadioButton *OptAccept, *OptAsk, *OptRefuse;
+    QRadioButton *OptByTerm, *OptByYear, *OptByDays, *OptByMonths, *OptNoChange;
     QGroupBox *FrameRegisters;
     QLineEdit *TxtRepairKinds, *TxtGrades, *TxtPassGrade;
     QComboBox *CbxScoring;

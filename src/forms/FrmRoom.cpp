@@ -1,10 +1,13 @@
 #include "FrmRoom.h"
 
+#include "FrmBedList.h"
+#include "FrmDoorCards.h"
 #include "FrmInspections.h"
 #include "FrmRepairs.h"
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
 #include "FrmStays.h"
+#include "common/BuildingEntries.h"
 #include "common/BusyCursor.h"
 #include "common/ComboEntries.h"
 #include "common/FindDialog.h"
@@ -12,12 +15,15 @@
 #include "common/ListPrint.h"
 #include "common/MenuCommand.h"
 #include "common/MessageBox.h"
+#include "common/RecordsetRows.h"
 #include "common/ReportView.h"
 #include "common/RightControls.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/base/RoomNames.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Beds.h"
 #include "data/dormitory/Occupancy.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
@@ -30,10 +36,28 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString allFloorsEntry = QStringLiteral("所有楼层");
+
+const QString bedColumn = QStringLiteral("床位");
+const QString bedStudentNoColumn = QStringLiteral("学号");
+const QString bedNameColumn = QStringLiteral("姓名");
+const QString bedClassColumn = QStringLiteral("班级");
+
+QString floorText(qint16 floor)
+{
+    return QStringLiteral("%1层").arg(floor);
+}
+
+} // namespace
 
 FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChanged(change); })
 {
@@ -65,6 +89,21 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     CbxRoomClass->setObjectName(QStringLiteral("CbxRoomClass"));
     CbxRoomClass->setAccessibleName(Frame3->title());
     Frame3->layout()->addWidget(CbxRoomClass);
+    // The building and floor filters, each under its label.
+    auto filter = [&](const char *labelName, const QString &text, const char *name) {
+        auto *label = new QLabel(text, Frame3);
+        label->setObjectName(QLatin1String(labelName));
+        auto *list = new QComboBox(Frame3);
+        list->setObjectName(QLatin1String(name));
+        list->setAccessibleName(text.chopped(1));
+        label->setBuddy(list);
+        Frame3->layout()->addWidget(label);
+        Frame3->layout()->addWidget(list);
+        return std::pair{label, list};
+    };
+    std::tie(LblBuilding, CbxBuilding) =
+        filter("LblBuilding", QStringLiteral("楼栋:"), "CbxBuilding");
+    std::tie(LblFloor, CbxFloor) = filter("LblFloor", QStringLiteral("楼层:"), "CbxFloor");
     Frame4 = frame("Frame4", QStringLiteral("类型管理"));
     BtnClassAdd = button(Frame4, "BtnClassAdd", QStringLiteral("添加宿舍类型(&C)"));
     BtnClassEdit = button(Frame4, "BtnClassEdit", QStringLiteral("设置当前类型(&S)"));
@@ -83,16 +122,24 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
                             {QStringLiteral("房间类型"), QStringLiteral("类型名称"), centre},
                             {QStringLiteral("使用性别"), QStringLiteral("使用性别"), centre},
                             {QStringLiteral("是否可用"), QStringLiteral("可否入住"), centre},
-                            {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre}});
-    LstRoom = new ReportView(model, {900, 900, 900, 900, 900}, Frame1);
+                            {QStringLiteral("限住人数"), QStringLiteral("限住人数"), centre},
+                            BuildingEntries::column(Rooms::buildingColumn),
+                            {Rooms::floorColumn, Rooms::floorColumn, centre}});
+    LstRoom = new ReportView(model, {900, 900, 900, 900, 900, 900, 600}, Frame1);
     LstRoom->setObjectName(QStringLiteral("LstRoom"));
     LstRoom->setAccessibleName(Frame1->title());
     ListExport::attach(LstRoom, QStringLiteral("房间名单"));
     ListPrint::attach(LstRoom, [this]() -> ListPrint::Heading {
         const QString entry = CbxRoomClass->currentText();
-        return {QStringLiteral("房间名单"), CbxRoomClass->currentIndex() <= 0
-                                                ? QStringLiteral("所有房间")
-                                                : QStringLiteral("房间类型“%1”的房间").arg(entry)};
+        QString about = CbxRoomClass->currentIndex() <= 0
+                            ? QStringLiteral("所有房间")
+                            : QStringLiteral("房间类型“%1”的房间").arg(entry);
+        // The building and floor chosen, where one is.
+        if (CbxBuilding->currentIndex() > 0)
+            about += QStringLiteral(",") + CbxBuilding->currentText();
+        if (CbxFloor->currentIndex() > 0)
+            about += QStringLiteral(",") + CbxFloor->currentText();
+        return {QStringLiteral("房间名单"), about};
     });
     auto *rosterAction = new QAction(QStringLiteral("打印本房间的学生名单(&L)..."), LstRoom);
     rosterAction->setObjectName(QStringLiteral("printRoster"));
@@ -101,7 +148,15 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     // This window is modal: the stays open over it, modally too.
     FrmStays::addMenuItem(
         LstRoom, FrmStays::Of::Room, [this] { return selectedRoomNo(); },
-        QStringLiteral("请在右边列表中选择记录!"), true);
+        QStringLiteral("请在右边列表中选择记录!"), true,
+        [this] {
+            // The stays keep the building of then; a room of none is in 未分楼栋.
+            const int row = LstRoom->selectedRow();
+            const Value building = LstRoom->rows()->value(row, Rooms::buildingColumn);
+            return row < 0 || LstRoom->isColumnHidden(5) ? QString()
+                   : building.isNull()                   ? noBuildingText
+                                                         : building.toString();
+        });
     // The room's repairs and inspections, over this window.
     const auto ofRoom = [this](void (*show)(const QString &, bool)) {
         const QString room = selectedRoomNo();
@@ -118,21 +173,78 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     Frame1->layout()->addWidget(LstRoom);
     Frame1->layout()->addWidget(LblLstCount);
-    LstRoom->setMinimumWidth(twips(4500) + 4);
+    // Room for the building and floor beside the five columns.
+    LstRoom->setMinimumWidth(twips(6000) + 4);
+
+    // Who is in which bed of the selected room, and which are free.
+    FrameBeds = frame("FrameBeds", QStringLiteral("床位"));
+    auto *beds = new RecordsetModel({{bedColumn, bedColumn, Qt::AlignLeft},
+                                     {bedStudentNoColumn, bedStudentNoColumn, centre},
+                                     {bedNameColumn, bedNameColumn, Qt::AlignLeft},
+                                     {bedClassColumn, bedClassColumn, Qt::AlignLeft}},
+                                    this);
+    LstBeds = new ReportView(beds, {700, 600, 800, 1100}, FrameBeds);
+    LstBeds->setObjectName(QStringLiteral("LstBeds"));
+    LstBeds->setAccessibleName(FrameBeds->title());
+    LstBeds->setMinimumWidth(twips(3200) + 4);
+    LblBeds = new QLabel(FrameBeds);
+    LblBeds->setObjectName(QStringLiteral("LblBeds"));
+    LblBeds->setWordWrap(true);
+    FrameBeds->layout()->addWidget(LstBeds);
+    FrameBeds->layout()->addWidget(LblBeds);
+    BtnDoorCards = new QPushButton(QStringLiteral("打印门牌(&T)…"), FrameBeds);
+    BtnDoorCards->setObjectName(QStringLiteral("BtnDoorCards"));
+    BtnDoorCards->setAutoDefault(false);
+    BtnBedList = new QPushButton(QStringLiteral("床位表(&B)…"), FrameBeds);
+    BtnBedList->setObjectName(QStringLiteral("BtnBedList"));
+    BtnBedList->setAutoDefault(false);
+    auto *printing = new QHBoxLayout;
+    printing->addWidget(BtnDoorCards);
+    printing->addWidget(BtnBedList);
+    static_cast<QVBoxLayout *>(FrameBeds->layout())->addLayout(printing);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Frame2, 0, 0);
     grid->addWidget(Frame3, 1, 0);
     grid->addWidget(Frame4, 2, 0);
     grid->addWidget(Frame1, 0, 1, 3, 1);
+    grid->addWidget(FrameBeds, 0, 2, 3, 1);
     grid->setColumnStretch(1, 1);
 
     connect(CbxRoomClass, &QComboBox::activated, this, [this] { CbxRoomClass_Click(); });
-    connect(BtnRoomAdd, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoomInfo>(); });
+    connect(CbxBuilding, &QComboBox::activated, this, [this] { CbxBuilding_Click(); });
+    connect(CbxFloor, &QComboBox::activated, this, [this] { CbxRoomClass_Click(); });
+    connect(LstRoom->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { UpdateBeds(); });
+    // A new room goes into the building the list shows, where it shows one.
+    connect(BtnRoomAdd, &QPushButton::clicked, this, [this] {
+        const QList<BuildingId> shown = buildingsChosen();
+        Forms::showModal<FrmRoomInfo>(RoomId(), shown.size() == 1 ? shown.first() : BuildingId());
+    });
     connect(BtnRoomEdit, &QPushButton::clicked, this, [this] { editRoom(); });
     LstRoom->onOpen = [this] { editRoom(); };
     connect(BtnRoomDel, &QPushButton::clicked, this, [this] { deleteRoom(); });
     connect(BtnClassAdd, &QPushButton::clicked, this, [] { Forms::showModal<FrmRoomClass>(); });
+    connect(BtnDoorCards, &QPushButton::clicked, this, [this] {
+        // The selected room, or those listed (of a type, a building, a floor), or a building.
+        QList<RoomId> listed;
+        for (int row = 0; row < LstRoom->rows()->rowCount(); ++row)
+            listed.append(RoomId(LstRoom->rows()->value(row, Rooms::idColumn).toInt()));
+        const QList<BuildingId> shown = buildingsChosen();
+        Forms::showModal<FrmDoorCards>(
+            FrmDoorCards::Opening{selectedRoom(), selectedRoomName(), listed,
+                                  shown.size() == 1 ? shown.first() : BuildingId()});
+    });
+    connect(BtnBedList, &QPushButton::clicked, this, [this] {
+        // The building the list shows, else the selected room's.
+        const QList<BuildingId> shown = buildingsChosen();
+        const int row = LstRoom->selectedRow();
+        const BuildingId building =
+            shown.size() == 1 ? shown.first()
+            : row >= 0 ? BuildingId(LstRoom->rows()->value(row, Rooms::buildingIdColumn).toInt())
+                       : BuildingId();
+        Forms::showModal<FrmBedList>(building);
+    });
     connect(BtnClassEdit, &QPushButton::clicked, this, [this] { editRoomClass(); });
     connect(BtnClassDel, &QPushButton::clicked, this, [this] { deleteRoomClass(); });
     m_find = new FindDialog(LstRoom, {0}, this); // 房间编号
@@ -145,7 +257,9 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
 
 void FrmRoom::formLoad()
 {
-    LstRoom->rememberIn(QStringLiteral("lists/FrmRoom/LstRoom"));
+    LstRoom->rememberIn(QStringLiteral("lists/FrmRoom/LstRoom"), {5});
+    LstBeds->rememberIn(QStringLiteral("lists/FrmRoom/LstBeds"));
+    UpdateBuildings();
     UpdateRoomClass();
     UpdateRoomList();
 }
@@ -177,11 +291,15 @@ void FrmRoom::UpdateRoomList(const QString &ClassName)
     Rooms::Filter filter{.ofKnownTypes = true};
     if (!isBlank(ClassName))
         filter.typeName = ClassName;
+    filter.buildings = buildingsChosen();
+    if (CbxFloor->currentIndex() > 0)
+        filter.floor = qint16(CbxFloor->currentData().toInt());
     const Fallible<Rows<Rooms::Room>> rooms = Rooms::list(filter);
     if (!rooms)
         return;
     LstRoom->rows()->setRows(rooms->snapshot());
     LstRoom->selectFirstRow();
+    UpdateBeds();
     LblLstCount->setText(QStringLiteral("宿舍信息记录数:") + QString::number(rooms->size()));
 }
 
@@ -191,6 +309,81 @@ void FrmRoom::CbxRoomClass_Click()
         UpdateRoomList();
     else
         UpdateRoomList(CbxRoomClass->currentText());
+}
+
+void FrmRoom::UpdateBuildings()
+{
+    BuildingEntries::refill(CbxBuilding, BuildingEntries::Kind::Filter);
+    // An office without buildings sees its rooms as before: no building or floor column.
+    const bool any = CbxBuilding->count() > 1;
+    for (int c : {5, 6})
+        LstRoom->setColumnHidden(c, !any);
+    UpdateFloors();
+}
+
+void FrmRoom::UpdateFloors()
+{
+    const QVariant chosen = CbxFloor->currentData();
+    CbxFloor->clear();
+    CbxFloor->addItem(allFloorsEntry, QVariant());
+    if (const Fallible<QList<qint16>> floors = Rooms::floors(buildingsChosen())) {
+        for (const qint16 floor : *floors)
+            CbxFloor->addItem(floorText(floor), int(floor));
+    }
+    CbxFloor->setCurrentIndex(chosen.isValid() ? qMax(0, CbxFloor->findData(chosen)) : 0);
+}
+
+QList<BuildingId> FrmRoom::buildingsChosen() const
+{
+    return BuildingEntries::picked(CbxBuilding);
+}
+
+void FrmRoom::CbxBuilding_Click()
+{
+    UpdateFloors();
+    CbxRoomClass_Click();
+}
+
+void FrmRoom::UpdateBeds()
+{
+    RecordsetBuilder rows({bedColumn, bedStudentNoColumn, bedNameColumn, bedClassColumn});
+    const RoomId room = selectedRoom();
+    QString about;
+    if (room) {
+        const Fallible<std::optional<Beds::RoomBeds>> beds = Beds::of(room);
+        if (beds && *beds) {
+            const auto add = [&](const QString &bed, const std::optional<Beds::Occupant> &who) {
+                addText(rows, bed);
+                if (who)
+                    rows.addInteger(who->number);
+                else
+                    rows.addNull();
+                addText(rows, who ? who->name : QStringLiteral("空"));
+                addText(rows, who ? who->className : QString());
+                rows.endRow();
+            };
+            for (const Beds::Bed &bed : (*beds)->beds)
+                add(Beds::bedText(bed.number), bed.occupant);
+            for (const Beds::Occupant &who : (*beds)->withoutBed)
+                add(QStringLiteral("(无床位)"), who);
+            about = QStringLiteral("%1:空床位 %2 张")
+                        .arg((*beds)->room.name())
+                        .arg((*beds)->free().size());
+        }
+    }
+    LstBeds->rows()->setRows(rows.finish());
+    LstBeds->selectFirstRow();
+    LblBeds->setText(about);
+}
+
+QString FrmRoom::selectedRoomName() const
+{
+    const int row = LstRoom->selectedRow();
+    if (row < 0)
+        return QString();
+    const Value building = LstRoom->rows()->value(row, Rooms::buildingColumn);
+    return roomName(building.isNull() ? QString() : building.toString(),
+                    qint16(LstRoom->rows()->value(row, Rooms::numberColumn).toInt()));
 }
 
 RoomId FrmRoom::selectedRoom() const
@@ -216,7 +409,7 @@ void FrmRoom::editRoom()
 
 void FrmRoom::deleteRoom()
 {
-    const QString n = selectedRoomNo();
+    const QString n = selectedRoomName();
     if (n.isEmpty()) {
         msgBox(QStringLiteral("请在右边列表中选择记录!"));
         return;
@@ -243,7 +436,7 @@ std::optional<ReportDocument> FrmRoom::roster()
         return std::nullopt;
     }
     RecordsetModel *rooms = LstRoom->rows();
-    const QString roomNo = rooms->text(row, 0);
+    const QString roomNo = selectedRoomName();
     const Fallible<Rows<Students::Student>> living = Students::living({.room = selectedRoom()});
     if (!living)
         return std::nullopt;
@@ -320,8 +513,15 @@ void FrmRoom::dataChanged(const DBCtrl::Change &change)
 {
     // As after a save in its own dialogs: a type's change rebuilds the filter, which lists all
     // rooms; a room's lists all rooms, the filter kept.
+    if (change.tables & DBCtrl::Table::Buildings)
+        UpdateBuildings();
     if (change.tables & DBCtrl::Table::Types)
         UpdateRoomClass();
-    else if (change.tables & DBCtrl::Table::Rooms)
+    else if (change.tables & DBCtrl::Table::Rooms) {
+        UpdateFloors(); // a room on a new floor
         UpdateRoomList();
+    } else if (change.tables & DBCtrl::Table::Buildings)
+        UpdateRoomList();
+    else if (change.tables & DBCtrl::Table::Students)
+        UpdateBeds();
 }

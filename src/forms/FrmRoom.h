@@ -2,6 +2,7 @@
 
 #include "common/Forms.h"
 #include "common/ReportDocument.h"
+#include "data/base/BuildingId.h"
 #include "data/base/RoomId.h"
 #include "data/store/DBCtrl.h"
 
@@ -16,7 +17,8 @@ class QLabel;
 class QPushButton;
 class ReportView;
 
-// The room manager: rooms, all or of one type; adding, editing and deleting rooms and types.
+// The room manager: rooms, all or of one type, building and floor; adding, editing and deleting
+// rooms and types; the beds of the selected room, who is in which.
 class FrmRoom : public Form<QDialog>
 {
 public:
@@ -26,14 +28,21 @@ public:
 
     // Rebuilds the type filter and selects "所有房间", which lists all rooms.
     void UpdateRoomClass();
-    // Lists the rooms of the type of that name; all rooms for an absent or blank name.
+    // Lists the rooms of the type of that name; all rooms for an absent or blank name. Only
+    // those of the building and floor chosen.
     void UpdateRoomList(const QString &ClassName = QString());
+    // Rebuilds the building filter (and the floors), the building chosen kept where it is there.
+    void UpdateBuildings();
 
-    QGroupBox *Frame1, *Frame2, *Frame3, *Frame4;
+    QGroupBox *Frame1, *Frame2, *Frame3, *Frame4, *FrameBeds;
     QPushButton *BtnRoomAdd, *BtnRoomEdit, *BtnRoomDel, *BtnClassAdd, *BtnClassEdit, *BtnClassDel;
-    QComboBox *CbxRoomClass;
-    ReportView *LstRoom;
-    QLabel *LblLstCount;
+    QComboBox *CbxRoomClass, *CbxBuilding, *CbxFloor;
+    QLabel *LblBuilding, *LblFloor;
+    ReportView *LstRoom, *LstBeds;
+    QLabel *LblLstCount, *LblBeds;
+    // Door cards of the rooms chosen (several with Shift, Ctrl) or of a building; a building's
+    // bed list.
+    QPushButton *BtnDoorCards, *BtnBedList;
 
     // Ctrl+F: finds rooms by number.
     FindDialog *findDialog() const { return m_find; }
@@ -55,7 +64,15 @@ private:
     void deleteRoomClass();
     // The selected room number as listed; empty while the list is empty.
     QString selectedRoomNo() const;
+    // The same as the user reads it: "3号楼 512", or "512" in no building.
+    QString selectedRoomName() const;
     RoomId selectedRoom() const;
+    // The buildings the building filter picks: all (empty), one, or those of none.
+    QList<BuildingId> buildingsChosen() const;
+    void CbxBuilding_Click();
+    void UpdateFloors();
+    // The beds of the selected room, in the pane beside the list.
+    void UpdateBeds();
     // Whether a type is selected in the filter; says so when not.
     bool typeSelected();
     void dataChanged(const DBCtrl::Change &change);

@@ -1,9 +1,11 @@
 #include "FrmRoomInfo.h"
 
+#include "common/BuildingEntries.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
+#include "data/base/RoomNames.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
@@ -20,7 +22,15 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-FrmRoomInfo::FrmRoomInfo(RoomId room) : m_room(room)
+namespace {
+
+// The floors a room may be on: basements to the highest that a number reads as.
+constexpr int lowestFloor = -9;
+constexpr int highestFloor = 99;
+
+} // namespace
+
+FrmRoomInfo::FrmRoomInfo(RoomId room, BuildingId building) : m_room(room), m_building(building)
 {
     setObjectName(QStringLiteral("FrmRoomInfo"));
     setWindowTitle(QStringLiteral("学生宿舍管理 - 添加房间信息"));
@@ -41,6 +51,12 @@ FrmRoomInfo::FrmRoomInfo(RoomId room) : m_room(room)
                               "CbxRoomClass", 1, 0);
     Label3 = addLabelledField(grid, "Label3", QStringLiteral("使用性别:"), CbxSex, "CbxSex", 2, 0);
     grid->addWidget(ChkCanUse, 2, 2);
+    CbxBuilding = new QComboBox(Frame1);
+    TxtFloor = new QLineEdit(Frame1);
+    LblBuilding = addLabelledField(grid, "LblBuilding", QStringLiteral("楼栋:"), CbxBuilding,
+                                   "CbxBuilding", 3, 0);
+    LblFloor =
+        addLabelledField(grid, "LblFloor", QStringLiteral("楼层:"), TxtFloor, "TxtFloor", 4, 0);
 
     // No default button: Enter does not save.
     BtnRoomCtrl = new QPushButton(addCaption, this);
@@ -57,8 +73,21 @@ FrmRoomInfo::FrmRoomInfo(RoomId room) : m_room(room)
     layout->addWidget(Frame1);
     layout->addLayout(buttons);
 
-    connect(TxtRoomNo, &QLineEdit::textChanged, this,
-            [this](const QString &text) { BtnRoomCtrl->setEnabled(!text.isEmpty()); });
+    connect(TxtRoomNo, &QLineEdit::textChanged, this, [this](const QString &text) {
+        BtnRoomCtrl->setEnabled(!text.isEmpty());
+        // A new room's floor is what its number reads as (301: 3) until the user types one.
+        if (!m_room && !m_floorTyped) {
+            bool ok = false;
+            const qint16 number = text.toShort(&ok);
+            const std::optional<qint16> floor = ok ? floorOfNumber(number) : std::nullopt;
+            TxtFloor->setText(floor ? QString::number(*floor) : QString());
+        }
+    });
+    connect(TxtFloor, &QLineEdit::textEdited, this, [this] { m_floorTyped = true; });
+    connect(CbxBuilding, &QComboBox::activated, this, [this] {
+        if (!m_room)
+            proposeNumber(); // the next number of that building
+    });
     connect(BtnRoomCtrl, &QPushButton::clicked, this, [this] { BtnRoomCtrl_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
 
@@ -70,6 +99,7 @@ void FrmRoomInfo::formLoad()
     UpdateRoomClass();
     CbxSex->setCurrentIndex(0);
     if (!m_room) {
+        UpdateBuildings(m_building);
         setWindowTitle(QStringLiteral("学生宿舍管理 - 添加房间信息"));
         BtnRoomCtrl->setText(addCaption);
         ChkCanUse->setChecked(true);
@@ -90,6 +120,8 @@ void FrmRoomInfo::formLoad()
     const Rooms::Room &room = **found;
     TxtRoomNo->setText(QString::number(room.number));
     TxtRoomNo->setEnabled(false);
+    UpdateBuildings(room.building);
+    TxtFloor->setText(room.floor ? QString::number(*room.floor) : QString());
     const int type = CbxRoomClass->findData(int(room.type));
     if (type >= 0)
         CbxRoomClass->setCurrentIndex(type);
@@ -101,7 +133,7 @@ void FrmRoomInfo::formLoad()
 
 void FrmRoomInfo::proposeNumber()
 {
-    const Fallible<std::optional<qint16>> number = Rooms::proposedNumber();
+    const Fallible<std::optional<qint16>> number = Rooms::proposedNumber(buildingChosen());
     if (!number)
         return;
     TxtRoomNo->setText(*number ? QString::number(**number) : QString());
@@ -116,6 +148,40 @@ void FrmRoomInfo::UpdateRoomClass()
     for (const RoomTypes::RoomType &type : *types)
         CbxRoomClass->addItem(type.name, int(type.id));
     CbxRoomClass->setCurrentIndex(CbxRoomClass->count() > 0 ? 0 : -1);
+}
+
+void FrmRoomInfo::UpdateBuildings(BuildingId chosen)
+{
+    BuildingEntries::fill(CbxBuilding, BuildingEntries::Kind::Place, chosen);
+}
+
+BuildingId FrmRoomInfo::buildingChosen() const
+{
+    return BuildingEntries::chosen(CbxBuilding);
+}
+
+bool FrmRoomInfo::readFloor(std::optional<qint16> *floor)
+{
+    const QString text = TxtFloor->text().trimmed();
+    *floor = std::nullopt;
+    if (text.isEmpty())
+        return true;
+    static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]{1,3}$"));
+    const int value = wholeNumber.match(text).hasMatch() ? text.toInt() : highestFloor + 1;
+    if (value < lowestFloor || value > highestFloor) {
+        msgBox(QStringLiteral("楼层必须是%1到%2之间的整数,或者不填!")
+                   .arg(lowestFloor)
+                   .arg(highestFloor));
+        return false;
+    }
+    *floor = qint16(value);
+    return true;
+}
+
+void FrmRoomInfo::buildingGone()
+{
+    msgBox(QStringLiteral("楼栋[%1]已不存在,请重新选择楼栋!").arg(CbxBuilding->currentText()));
+    UpdateBuildings(BuildingId());
 }
 
 void FrmRoomInfo::showEvent(QShowEvent *event)
@@ -145,25 +211,46 @@ void FrmRoomInfo::BtnRoomCtrl_Click()
     const qint16 typeId = qint16(CbxRoomClass->currentData().toInt());
     const QString sex = CbxSex->currentText();
     const bool canUse = ChkCanUse->isChecked();
+    DBCtrl::RoomPlace place{buildingChosen(), std::nullopt};
+    if (!readFloor(&place.floor))
+        return;
+    // What the data store says Gone of: the type, or else the building.
+    const auto gone = [&] {
+        const Fallible<std::optional<RoomTypes::RoomType>> type = RoomTypes::withId(typeId);
+        if (type && !*type)
+            typeGone();
+        else
+            buildingGone();
+    };
 
     using Kind = Outcome::Kind;
     // The room manager lists the rooms afresh after the success box.
     DBCtrl::HeldChanges held;
     if (!m_room) {
-        const Outcome added = DBCtrl::AddRoomInfo(roomNo, typeId, sex, canUse);
+        const Outcome added = DBCtrl::AddRoomInfo(roomNo, typeId, sex, canUse, place);
         // A failed statement has told its box; only a taken number is told as one.
         if (added.kind == Kind::Taken)
-            msgBox(QStringLiteral("编号为[") + TxtRoomNo->text() +
+            msgBox(QStringLiteral("编号为[") +
+                   (place.building ? roomName(CbxBuilding->currentText(), roomNo)
+                                   : TxtRoomNo->text()) +
                    QStringLiteral("]的房间已存在!\r\n添加失败!"));
         else if (added.kind == Kind::Gone)
-            typeGone();
+            gone();
+        else if (added.kind == Kind::Refused && !added.told)
+            msgBox(added.text);
         if (!added)
             return;
         msgBox(QStringLiteral("房间信息添加成功!"));
     } else {
-        const Outcome edited = DBCtrl::EditRoomInfo(m_room, typeId, sex, canUse);
+        const Outcome edited = DBCtrl::EditRoomInfo(m_room, typeId, sex, canUse, place);
         if (edited.kind == Kind::Gone)
-            typeGone();
+            gone();
+        else if (edited.kind == Kind::Taken)
+            msgBox(QStringLiteral("编号为[%1]的房间已存在!\r\n房间信息设置失败!")
+                       .arg(roomName(place.building ? CbxBuilding->currentText() : QString(),
+                                     roomNo)));
+        else if (!edited && !edited.told && !edited.text.isEmpty())
+            msgBox(edited.text);
         else if (!edited)
             msgBox(QStringLiteral("房间信息设置失败,请检查输入!"));
         if (!edited)

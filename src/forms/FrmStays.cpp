@@ -1,18 +1,23 @@
 #include "FrmStays.h"
 
+#include "common/BuildingEntries.h"
 #include "common/BusyCursor.h"
+#include "common/FeeLists.h"
 #include "common/FindDialog.h"
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
 #include "common/MessageBox.h"
+#include "common/PrintButtons.h"
 #include "common/ReportDocument.h"
 #include "common/ReportPrinting.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/Stays.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,14 +32,6 @@ namespace {
 const QString title = QStringLiteral("住宿记录");
 const QString idField = QStringLiteral("记录编号");
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString dateText(const QDate &date)
 {
     return Stays::shownDate(Stays::isoText(date));
@@ -47,9 +44,13 @@ FrmStays::FrmStays() : FrmStays(Opening{}) {}
 FrmStays::FrmStays(Opening opening)
     : m_changes([this](const DBCtrl::Change &change) {
           using DBCtrl::Table;
+          if (change.tables & Table::Buildings)
+              fillBuildings(CbxBuilding->currentText());
           // Stays, and whether a student or room asked for is one that exists.
-          if (change.tables & (Table::Stays | Table::Students | Table::Rooms))
+          if (change.tables & (Table::Stays | Table::Students | Table::Rooms | Table::Buildings))
               UpdateStayList();
+          else if (change.tables & Table::Fees)
+              showBalance();
       }),
       m_opening(std::move(opening))
 {
@@ -75,13 +76,16 @@ FrmStays::FrmStays(Opening opening)
     addLabelledField(filter, "LblTo", QStringLiteral("到:"), TxtTo, "TxtTo", 1, 2);
     for (QLineEdit *date : {TxtFrom, TxtTo})
         date->setPlaceholderText(QStringLiteral("年/月/日"));
-    BtnQuery = button(FrameFilter, "BtnQuery", QStringLiteral("查询(&Q)"));
-    BtnAll = button(FrameFilter, "BtnAll", QStringLiteral("全部记录(&A)"));
+    CbxBuilding = new QComboBox(FrameFilter);
+    LblBuilding = addLabelledField(filter, "LblBuilding", QStringLiteral("楼栋:"), CbxBuilding,
+                                   "CbxBuilding", 1, 4);
+    BtnQuery = plainButton(FrameFilter, "BtnQuery", QStringLiteral("查询(&Q)"));
+    BtnAll = plainButton(FrameFilter, "BtnAll", QStringLiteral("全部记录(&A)"));
     auto *queryButtons = new QHBoxLayout;
     queryButtons->addStretch();
     queryButtons->addWidget(BtnQuery);
     queryButtons->addWidget(BtnAll);
-    filter->addLayout(queryButtons, 1, 4, 1, 4);
+    filter->addLayout(queryButtons, 1, 6, 1, 2);
     LblMessage = new QLabel(FrameFilter);
     LblMessage->setObjectName(QStringLiteral("LblMessage"));
     QPalette warning = LblMessage->palette();
@@ -107,27 +111,31 @@ FrmStays::FrmStays(Opening opening)
     ListExport::attach(LstStays, title);
     LblResultSum = new QLabel(QStringLiteral("结果记录数:0"), FrameStays);
     LblResultSum->setObjectName(QStringLiteral("LblResultSum"));
+    // The fees of the selected stay's residence (its move-in and the changes of room after it).
+    LblBalance = new QLabel(FrameStays);
+    LblBalance->setObjectName(QStringLiteral("LblBalance"));
+    auto *sums = new QHBoxLayout;
+    sums->addWidget(LblResultSum);
+    sums->addStretch();
+    sums->addWidget(LblBalance);
     auto *list = new QVBoxLayout(FrameStays);
     list->addWidget(LstStays, 1);
-    list->addWidget(LblResultSum);
+    list->addLayout(sums);
+    connect(LstStays->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showBalance(); });
 
-    BtnPreview = button(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
-    BtnPrint = button(this, "BtnPrint", QStringLiteral("打印(&P)..."));
-    BtnPdf = button(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
-    BtnClose = button(this, "BtnClose", QStringLiteral("关闭(&X)"));
-    BtnPrint->setShortcut(QKeySequence::Print);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(BtnClose);
+    const PrintButtons printing = addPrintButtonsWithClose(this);
+    BtnPreview = printing.preview;
+    BtnPrint = printing.print;
+    BtnPdf = printing.pdf;
+    BtnClose = printing.back;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FrameFilter);
     layout->addWidget(FrameStays, 1);
-    layout->addLayout(buttons);
-    setTabChain({TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo, BtnQuery, BtnAll,
-                 LstStays, BtnPreview, BtnPrint, BtnPdf, BtnClose});
+    layout->addLayout(printing.row);
+    setTabChain({TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo, CbxBuilding,
+                 BtnQuery, BtnAll, LstStays, BtnPreview, BtnPrint, BtnPdf, BtnClose});
 
     connect(BtnQuery, &QPushButton::clicked, this, [this] { UpdateStayList(); });
     // Enter in a field asks, as the button does.
@@ -136,8 +144,10 @@ FrmStays::FrmStays(Opening opening)
     connect(BtnAll, &QPushButton::clicked, this, [this] {
         for (QLineEdit *field : {TxtStuNo, TxtStuName, TxtStuClass, TxtRoomNo, TxtFrom, TxtTo})
             field->clear();
+        CbxBuilding->setCurrentIndex(0);
         UpdateStayList();
     });
+    connect(CbxBuilding, &QComboBox::activated, this, [this] { UpdateStayList(); });
     const auto document = [this] { return printout(); };
     connect(BtnPreview, &QPushButton::clicked, this, [this, document] {
         if (worthPrinting())
@@ -169,7 +179,16 @@ void FrmStays::formLoad()
     LstStays->rememberIn(QStringLiteral("lists/FrmStays/LstStays"));
     TxtStuNo->setText(m_opening.studentNo);
     TxtRoomNo->setText(m_opening.roomNo);
+    fillBuildings(m_opening.building);
     UpdateStayList();
+}
+
+void FrmStays::fillBuildings(const QString &chosen)
+{
+    // The stays keep the building's name of then: the filter goes by the name.
+    BuildingEntries::fill(CbxBuilding, BuildingEntries::Kind::Filter);
+    if (!chosen.isEmpty())
+        CbxBuilding->setCurrentIndex(qMax(0, CbxBuilding->findText(chosen, Qt::MatchExactly)));
 }
 
 void FrmStays::showEvent(QShowEvent *event)
@@ -197,6 +216,8 @@ void FrmStays::UpdateStayList()
         LblMessage->setText(message);
         return;
     }
+    if (CbxBuilding->currentIndex() > 0)
+        filter.buildings = {CbxBuilding->currentText()};
     const Fallible<Recordset> found = StayHistory::find(filter, &message);
     if (!found)
         return; // the data store has said why; the list stays as it was
@@ -220,7 +241,27 @@ void FrmStays::UpdateStayList()
             break;
         }
     }
+    showBalance();
     LblMessage->setText(message);
+}
+
+void FrmStays::showBalance()
+{
+    const Value stay = LstStays->rows()->value(LstStays->selectedRow(), idField);
+    if (stay.isNull()) {
+        LblBalance->clear();
+        return;
+    }
+    const Fallible<QHash<qint64, Fees::Balance>> balances = Fees::balancesOfStays({stay.toInt()});
+    if (!balances)
+        return;
+    const auto found = balances->constFind(stay.toInt());
+    LblBalance->setText(
+        QStringLiteral("所选住宿的住宿费:") +
+        (found == balances->constEnd()
+             ? balanceText(std::nullopt)
+             : QStringLiteral("应缴 %1,已缴 %2,%3")
+                   .arg(found->charged.shown(), found->paid.shown(), balanceText(found->owed()))));
 }
 
 void FrmStays::showStudent(qint16 studentNo, bool modal)
@@ -228,13 +269,14 @@ void FrmStays::showStudent(qint16 studentNo, bool modal)
     showFiltered(QString::number(studentNo), QString(), modal);
 }
 
-void FrmStays::showRoom(qint16 roomNo, bool modal)
+void FrmStays::showRoom(qint16 roomNo, bool modal, const QString &building)
 {
-    showFiltered(QString(), QString::number(roomNo), modal);
+    showFiltered(QString(), QString::number(roomNo), modal, building);
 }
 
 void FrmStays::addMenuItem(ReportView *list, Of of, const std::function<QString()> &selected,
-                           const QString &nothingSelected, bool modal)
+                           const QString &nothingSelected, bool modal,
+                           const std::function<QString()> &building)
 {
     list->addMenuAction(QStringLiteral("查看住宿记录(&H)..."), "showStays",
                         QKeySequence(Qt::CTRL | Qt::Key_H), [=] {
@@ -244,11 +286,13 @@ void FrmStays::addMenuItem(ReportView *list, Of of, const std::function<QString(
                             else if (of == Of::Student)
                                 showStudent(number.toShort(), modal);
                             else
-                                showRoom(number.toShort(), modal);
+                                showRoom(number.toShort(), modal,
+                                         building ? building() : QString());
                         });
 }
 
-void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, bool modal)
+void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, bool modal,
+                            const QString &building)
 {
     if (FrmStays *open = Forms::find<FrmStays>()) {
         if (!modal) {
@@ -257,6 +301,7 @@ void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, boo
                 field->clear();
             open->TxtStuNo->setText(studentNo);
             open->TxtRoomNo->setText(roomNo);
+            open->fillBuildings(building);
             open->UpdateStayList();
             Forms::show<FrmStays>();
             return;
@@ -267,9 +312,9 @@ void FrmStays::showFiltered(const QString &studentNo, const QString &roomNo, boo
         Forms::unload(open);
     }
     if (modal)
-        Forms::showModal<FrmStays>(Opening{studentNo, roomNo});
+        Forms::showModal<FrmStays>(Opening{studentNo, roomNo, building});
     else
-        Forms::show<FrmStays>(Opening{studentNo, roomNo});
+        Forms::show<FrmStays>(Opening{studentNo, roomNo, building});
 }
 
 QString FrmStays::filterText() const
@@ -283,6 +328,8 @@ QString FrmStays::filterText() const
         parts.append(QStringLiteral("班级含“%1”").arg(m_filter.className));
     if (m_filter.roomNo)
         parts.append(QStringLiteral("房间 %1").arg(*m_filter.roomNo));
+    if (!m_filter.buildings.isEmpty())
+        parts.append(QStringLiteral("楼栋 %1").arg(m_filter.buildings.join(QStringLiteral("、"))));
     if (m_filter.from.isValid() || m_filter.to.isValid())
         parts.append(QStringLiteral("住宿时间 %1 至 %2")
                          .arg(m_filter.from.isValid() ? dateText(m_filter.from) : QString(),

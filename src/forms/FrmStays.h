@@ -9,6 +9,7 @@
 #include <functional>
 
 class FindDialog;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,10 +24,12 @@ class ReportView;
 class FrmStays : public Form<QDialog>
 {
 public:
-    // The filter the window starts with: one student's or one room's number, or neither.
+    // The filter the window starts with: one student's or one room's number, or neither; the
+    // room's building (its name; empty: any).
     struct Opening
     {
         QString studentNo, roomNo;
+        QString building = {};
     };
     FrmStays();
     explicit FrmStays(Opening opening);
@@ -40,18 +43,23 @@ public:
     // Opens the window on one student's, or one room's, stays; from a modal window it opens
     // modally (it would be out of reach otherwise).
     static void showStudent(qint16 studentNo, bool modal = false);
-    static void showRoom(qint16 roomNo, bool modal = false);
+    static void showRoom(qint16 roomNo, bool modal = false, const QString &building = {});
     // Gives another window's list the context-menu item that opens this window on the student
     // or room selected there (Ctrl+H); with nothing selected it says so.
     enum class Of { Student, Room };
+    // A room's building, where the list names one, is given by building (its name).
     static void addMenuItem(ReportView *list, Of of, const std::function<QString()> &selected,
-                            const QString &nothingSelected, bool modal = false);
+                            const QString &nothingSelected, bool modal = false,
+                            const std::function<QString()> &building = nullptr);
     // What is printed: the filter and the rows as listed now.
     ReportDocument printout() const;
 
     QGroupBox *FrameFilter, *FrameStays;
     QLineEdit *TxtStuNo, *TxtStuName, *TxtStuClass, *TxtRoomNo, *TxtFrom, *TxtTo;
-    QLabel *LblMessage, *LblResultSum;
+    QLabel *LblMessage, *LblResultSum, *LblBuilding;
+    QComboBox *CbxBuilding;
+    // The fees of the selected stay's residence: charged, paid, what is owed.
+    QLabel *LblBalance;
     QPushButton *BtnQuery, *BtnAll, *BtnPreview, *BtnPrint, *BtnPdf, *BtnClose;
     ReportView *LstStays;
 
@@ -63,10 +71,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static void showFiltered(const QString &studentNo, const QString &roomNo, bool modal);
+    static void showFiltered(const QString &studentNo, const QString &roomNo, bool modal,
+                             const QString &building = {});
+    // The building filter's entries read afresh, the one named chosen where it is there.
+    void fillBuildings(const QString &chosen);
     // Asks first when the list is long to print.
     bool worthPrinting();
     QString filterText() const;
+    void showBalance();
 
     FindDialog *m_find;
     StayHistory::Filter m_filter; // of the rows listed

@@ -1,5 +1,7 @@
 #include "FrmStuInfo.h"
 
+#include "common/BuildingEntries.h"
+#include "common/FeeLists.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
 #include "common/MoveInCheck.h"
@@ -7,6 +9,8 @@
 #include "common/WindowStyle.h"
 #include "data/base/Clock.h"
 #include "data/base/Text.h"
+#include "data/dormitory/Beds.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
@@ -83,6 +87,19 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
     Label7 = addLabelledField(grid, "Label7", QStringLiteral("性别:"), CbxSex, "CbxSex", 3, 0);
     Label8 =
         addLabelledField(grid, "Label8", QStringLiteral("班级:"), TxtStuClass, "TxtStuClass", 3, 2);
+    CbxBuilding = new QComboBox(Frame1);
+    CbxBed = new QComboBox(Frame1);
+    LblBuilding = addLabelledField(grid, "LblBuilding", QStringLiteral("楼栋:"), CbxBuilding,
+                                   "CbxBuilding", 4, 0);
+    LblBed = addLabelledField(grid, "LblBed", QStringLiteral("床位:"), CbxBed, "CbxBed", 4, 2);
+    // What the student owes, when editing or looking at one.
+    TxtBalance = new QLineEdit(Frame1);
+    TxtBalance->setReadOnly(true);
+    TxtBalance->setFocusPolicy(Qt::ClickFocus); // read, not typed in: Tab passes it by
+    LblBalance = addLabelledField(grid, "LblBalance", QStringLiteral("住宿费余额:"), TxtBalance,
+                                  "TxtBalance", 5, 0);
+    LblBalance->hide();
+    TxtBalance->hide();
     grid->setColumnStretch(1, 3); // the phone box is the wide one
     grid->setColumnStretch(3, 2);
     TxtAge->setMaximumWidth(twips(900));
@@ -116,6 +133,8 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
     setTabOrder(BtnStuCtrl, BtnCancel);
     setTabOrder(BtnCancel, CbxRoom);
     setTabOrder(CbxRoom, CbxRoomClass);
+    setTabOrder(CbxRoomClass, CbxBuilding);
+    setTabOrder(CbxBuilding, CbxBed);
 
     TxtStuNo->installEventFilter(this);
     TxtAge->installEventFilter(this);
@@ -123,6 +142,9 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
     connect(TxtStuName, &QLineEdit::textChanged, this, [this] { enableSave(); });
     connect(CbxRoomClass, &QComboBox::activated, this,
             [this] { UpdateRoomList(CbxRoomClass->currentText()); });
+    connect(CbxBuilding, &QComboBox::activated, this,
+            [this] { UpdateRoomList(CbxRoomClass->currentText()); });
+    connect(CbxRoom, &QComboBox::activated, this, [this] { UpdateBeds(); });
     connect(BtnStuCtrl, &QPushButton::clicked, this, [this] { BtnStuCtrl_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
 
@@ -142,6 +164,7 @@ void FrmStuInfo::formLoad()
         setWindowTitle(QStringLiteral("Tarnwick - 添加学生信息"));
         BtnStuCtrl->setText(addCaption);
         BtnStuCtrl->setEnabled(false);
+        UpdateBuildings();
         UpdateRoomClass();
         UpdateRoomList(CbxRoomClass->currentText());
         CbxSex->setCurrentIndex(0);
@@ -155,6 +178,7 @@ void FrmStuInfo::formLoad()
         showViewOnly();
         break;
     }
+    UpdateBuildings();
     UpdateRoomClass();
     UpdateRoomList(CbxRoomClass->currentText());
     const Fallible<std::optional<Students::Student>> student =
@@ -167,6 +191,13 @@ void FrmStuInfo::formLoad()
         return;
     }
     setStudent(**student);
+    if (const Fallible<std::optional<Fees::Account>> account =
+            Fees::accountOfStudent(m_opening.student);
+        account && *account && (*account)->living) {
+        TxtBalance->setText(balanceText((*account)->balance.owed()));
+        LblBalance->show();
+        TxtBalance->show();
+    }
 }
 
 void FrmStuInfo::showViewOnly()
@@ -174,7 +205,7 @@ void FrmStuInfo::showViewOnly()
     BtnStuCtrl->setEnabled(false); // nothing to save
     for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass})
         box->setReadOnly(true);
-    for (QComboBox *list : {CbxRoomClass, CbxRoom, CbxSex})
+    for (QComboBox *list : {CbxRoomClass, CbxRoom, CbxSex, CbxBuilding, CbxBed})
         list->setEnabled(false);
     // Disabled fields (the lists, and the number, which the opener disables) read in the
     // colours of enabled ones: greyed out, they would be hard to read.
@@ -230,15 +261,63 @@ void FrmStuInfo::setStudent(const Students::Student &student)
     // A sex stored as something else than the two entries leaves the choice open.
     CbxSex->setCurrentIndex(CbxSex->findText(student.sex));
     const RoomId room = student.room;
+    m_room = room;
+    m_bed = student.bed;
+    // The rooms of the student's building.
+    if (!student.buildingName.isEmpty()) {
+        const int building = CbxBuilding->findText(student.buildingName);
+        if (building >= 0)
+            CbxBuilding->setCurrentIndex(building);
+    }
 
     for (int type = 0; type < CbxRoomClass->count(); ++type) {
         selectRoomClass(type);
         const int entry = CbxRoom->findData(QVariant::fromValue(room.value()));
         if (room && entry >= 0) {
             CbxRoom->setCurrentIndex(entry);
+            UpdateBeds();
             return;
         }
     }
+}
+
+void FrmStuInfo::UpdateBuildings()
+{
+    BuildingEntries::fill(CbxBuilding, BuildingEntries::Kind::Filter);
+}
+
+void FrmStuInfo::UpdateBeds()
+{
+    CbxBed->clear();
+    const RoomId room(CbxRoom->currentData().toLongLong());
+    if (!room)
+        return;
+    const bool ownRoom = room == m_room;
+    const Fallible<QList<qint16>> free = Beds::freeFor(room, ownRoom && m_opening.mode != Mode::Add
+                                                                 ? std::optional(m_opening.student)
+                                                                 : std::nullopt);
+    if (!free)
+        return;
+    for (const qint16 bed : *free)
+        CbxBed->addItem(Beds::bedText(bed), int(bed));
+    // A bed of the student's past the capacity is kept as it is.
+    if (ownRoom && m_bed && !free->contains(*m_bed))
+        CbxBed->insertItem(0, Beds::bedText(*m_bed), QVariant());
+    if (CbxBed->count() == 0)
+        CbxBed->addItem(noFreeBed, QVariant());
+    const int own = ownRoom && m_bed ? CbxBed->findText(Beds::bedText(*m_bed)) : -1;
+    CbxBed->setCurrentIndex(qMax(0, own));
+}
+
+std::optional<qint16> FrmStuInfo::bedChosen(RoomId room) const
+{
+    const QVariant bed = CbxBed->currentData();
+    if (!bed.isValid())
+        return std::nullopt;
+    // The student's own bed is kept by choosing none.
+    if (room == m_room && m_bed && bed.toInt() == *m_bed)
+        return std::nullopt;
+    return qint16(bed.toInt());
 }
 
 void FrmStuInfo::UpdateRoomList(const QString &ClassName)
@@ -246,14 +325,17 @@ void FrmStuInfo::UpdateRoomList(const QString &ClassName)
     if (isBlank(ClassName))
         return;
     CbxRoom->clear();
-    const Fallible<Rows<Rooms::Room>> rooms = Rooms::list({.typeName = ClassName});
+    Rooms::Filter filter{.typeName = ClassName};
+    filter.buildings = BuildingEntries::picked(CbxBuilding);
+    const Fallible<Rows<Rooms::Room>> rooms = Rooms::list(filter);
     if (!rooms)
         return;
     for (const Rooms::Room &room : rooms->toList())
-        CbxRoom->addItem(QString::number(room.number), QVariant::fromValue(room.id.value()));
+        CbxRoom->addItem(room.name(), QVariant::fromValue(room.id.value()));
     if (CbxRoom->count() == 0)
         CbxRoom->addItem(noRoom);
     CbxRoom->setCurrentIndex(0);
+    UpdateBeds();
 }
 
 void FrmStuInfo::enableSave()
@@ -304,6 +386,7 @@ void FrmStuInfo::BtnStuCtrl_Click()
     }
 
     const bool adding = m_opening.mode == Mode::Add;
+    const std::optional<qint16> bed = bedChosen(room);
     using Kind = Outcome::Kind;
     // The student list refreshes after the success box, before the dialog closes.
     DBCtrl::HeldChanges held;
@@ -315,10 +398,17 @@ void FrmStuInfo::BtnStuCtrl_Click()
         const QString inDate = shortDateText(Clock::today());
         const Outcome added = moveUnderRule([&](MoveInRules::Consent consent) {
             return DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                      TxtPhone->text(), TxtStuClass->text(), inDate, consent);
+                                      TxtPhone->text(), TxtStuClass->text(), inDate, consent, bed);
         });
-        if (stopped(added))
+        if (stopped(added)) {
+            UpdateBeds(); // a bed taken meanwhile
             return;
+        }
+        if (added.is(Kind::Invalid)) {
+            msgBox(added.text);
+            UpdateBeds();
+            return;
+        }
         // A failed statement has told its box; only a taken number is told as one.
         if (added.kind == Kind::Taken)
             msgBox(QStringLiteral("学号为[") + TxtStuNo->text() + QStringLiteral("]的学生已存在!"));
@@ -330,10 +420,17 @@ void FrmStuInfo::BtnStuCtrl_Click()
     } else {
         const Outcome edited = moveUnderRule([&](MoveInRules::Consent consent) {
             return DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                       TxtPhone->text(), TxtStuClass->text(), consent);
+                                       TxtPhone->text(), TxtStuClass->text(), consent, bed);
         });
-        if (stopped(edited))
+        if (stopped(edited)) {
+            UpdateBeds();
             return;
+        }
+        if (edited.is(Kind::Invalid)) {
+            msgBox(edited.text);
+            UpdateBeds();
+            return;
+        }
         if (edited.kind == Kind::Gone)
             roomGone(CbxRoom->currentText());
         else if (!edited)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class FindDialog;
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -31,10 +32,12 @@ public:
     void UpdateListRoomClass();
 
     QGroupBox *Frame3, *Frame2;
-    QLabel *Label1, *LblResultSum;
+    QLabel *Label1, *LblResultSum, *LblBuilding;
     QRadioButton *OptNo, *OptClass;
-    QComboBox *CbxList;
+    QComboBox *CbxList, *CbxBuilding;
     ReportView *LstStuInfo;
+    // The context menu's 显示余额列: whether the list shows what each student owes.
+    QAction *ShowBalance;
 
     // Ctrl+F: finds students by number, name, room, class or phone.
     FindDialog *findDialog() const { return m_find; }
@@ -57,6 +60,7 @@ protected:
 
 private:
     void CbxList_Click();
+    QString balanceSetting() const;
     // A printout's heading: what the list shows.
     ListPrint::Heading printHeading() const;
     // The query list's entries read afresh: the rooms (each carrying its identity) or the
@@ -69,6 +73,10 @@ private:
     // "所有房间" is chosen, which lists all students.
     bool refreshQueryList();
     void dataChanged(const DBCtrl::Change &change);
+    // The building filter's entries read afresh, the chosen one kept where it is there.
+    void fillBuildings();
+    // The buildings the building filter picks: all (empty), one, or those of none.
+    QList<BuildingId> buildingsChosen() const;
 
     FindDialog *m_find;
     DBCtrl::Subscription m_changes;

@@ -1,6 +1,7 @@
 #include "Desk.h"
 
 #include "data/base/Session.h"
+#include "data/dormitory/Fees.h"
 #include "data/dormitory/IntakePlan.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/Rooms.h"
@@ -112,6 +113,18 @@ int runDesk(const QStringList &arguments)
             outcome = StudentMoves::swapRooms(qint16(w.at(1).toInt()), qint16(w.at(2).toInt()));
         else if (what == QLatin1String("intake") && (w.size() == 3 || w.size() == 4))
             outcome = intake(w);
+        else if (what == QLatin1String("pay") && w.size() == 3) {
+            // A payment in fen; its receipt number follows the result.
+            const Fallible<Fees::Receipt> paid = Fees::pay({0,
+                                                            qint16(w.at(1).toInt()),
+                                                            Money::fen(w.at(2).toLongLong()),
+                                                            {},
+                                                            Fees::How::Cash,
+                                                            {}});
+            outcome = paid.outcome;
+            if (paid)
+                told.append(QString::number(paid->number));
+        }
         // A refusal or a question of the office's rule says why; a changed database says so.
         QString line = outcome ? QStringLiteral("true") : QStringLiteral("false");
         if (outcome.is(Outcome::Kind::Changed))

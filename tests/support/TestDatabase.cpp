@@ -260,9 +260,9 @@ QStringList statementsBackTo(bool onServer, int version)
 {
     using Schema::Table;
     QStringList sql;
-    // A later table may be what an earlier one refers to (a room's building), or refer to an
-    // earlier one of its version (a result its round): dropped last first, and on a server its
-    // references go with it.
+    // The later tables, those that refer to others first (a result its round, a charge its
+    // term): dropped last first; a later table may also be what an earlier one refers to (a
+    // room's building): on a server its references go with it.
     for (const Table &table : Schema::tables()) {
         if (table.since > version)
             sql.prepend(QStringLiteral("drop table %1%2")

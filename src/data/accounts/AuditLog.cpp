@@ -162,6 +162,15 @@ bool added(Record record, const QString &keys)
                               who(addedText, record));
 }
 
+bool addedWhere(Record record, const QString &condition, const QList<Value> &bound)
+{
+    if (!programWrites())
+        return true;
+    return DBCtrl::ExecuteSQL(
+        fromRows(record, condition, QStringLiteral("null"), shapeOf(record).text()),
+        who(addedText, record) + bound);
+}
+
 bool beforeEdit(Record record, const Value &key, Edit *edit)
 {
     *edit = {record, key, std::nullopt};

@@ -37,6 +37,8 @@ bool added(Record record, const Value &key);
 bool added(Record record, const QString &column, const Value &value);
 // The rows with these keys, joined by commas, each logged as added.
 bool added(Record record, const QString &keys);
+// The rows the condition picks (with its values bound), each logged as added: a batch.
+bool addedWhere(Record record, const QString &condition, const QList<Value> &bound);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
 // with the fields that changed, what each was and what it became; an edit that changed nothing
 // is not logged. Both read the row, which replaces Rs like the operation's own checks.

@@ -6,15 +6,15 @@ Money Money::share(qint64 parts, qint64 whole) const
 {
     if (whole <= 0)
         return Money();
-    // m_fen * parts stays inside 64 bits: an amount is at most largestFen (1e9) and a share is
-    // taken of days or months (a few hundred at most).
-    const qint64 product = m_fen * parts;
-    const qint64 quotient = product / whole;
-    const qint64 remainder = product % whole;
-    qint64 rounded = quotient;
+    // In 128 bits: a share of a sum (what a term's payments cover of its charges) may be
+    // taken in parts as large as the whole.
+    const __int128 product = __int128(m_fen) * parts;
+    const __int128 quotient = product / whole;
+    const __int128 remainder = product % whole;
+    __int128 rounded = quotient;
     if (2 * (remainder < 0 ? -remainder : remainder) >= whole)
         rounded += product < 0 ? -1 : 1;
-    return Money(rounded);
+    return Money(qint64(rounded));
 }
 
 QString Money::plain() const
@@ -35,6 +35,87 @@ QString Money::shown() const
     return QStringLiteral("%1¥%2.%3")
         .arg(m_fen < 0 ? QStringLiteral("-") : QString(), yuan)
         .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+const QChar capitalDigits[] = {u'零', u'壹', u'贰', u'叁', u'肆',
+                               u'伍', u'陆', u'柒', u'捌', u'玖'};
+
+// Up to 9,999 in capitals: each digit with its place (拾, 佰, 仟), one 零 for the zeros between
+// two digits, none at the end.
+QString fourDigits(int n)
+{
+    static const QString places[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"),
+                                     QStringLiteral("仟")};
+    QString text;
+    bool zero = false;
+    for (int place = 3; place >= 0; --place) {
+        int unit = 1;
+        for (int i = 0; i < place; ++i)
+            unit *= 10;
+        const int digit = n / unit % 10;
+        if (digit == 0) {
+            zero = !text.isEmpty();
+            continue;
+        }
+        if (zero)
+            text += capitalDigits[0];
+        zero = false;
+        text += capitalDigits[digit] + places[place];
+    }
+    return text;
+}
+
+// Whole yuan in capitals, by groups of four digits (万, 亿).
+QString wholeYuan(qint64 n)
+{
+    if (n == 0)
+        return QString(capitalDigits[0]);
+    static const QString groups[] = {QString(), QStringLiteral("万"), QStringLiteral("亿"),
+                                     QStringLiteral("万亿")};
+    QList<int> parts;
+    for (qint64 rest = n; rest > 0; rest /= 10000)
+        parts.prepend(int(rest % 10000));
+    QString text;
+    bool zero = false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const int part = parts.at(i);
+        const qsizetype group = parts.size() - 1 - i;
+        if (part == 0) {
+            zero = true;
+            continue;
+        }
+        // A group after another whose thousands are zero, or after whole zero groups, begins
+        // with one 零.
+        if (!text.isEmpty() && (zero || part < 1000))
+            text += capitalDigits[0];
+        zero = false;
+        text += fourDigits(part) + groups[group];
+    }
+    return text;
+}
+
+} // namespace
+
+QString Money::inCapitals() const
+{
+    const qint64 magnitude = m_fen < 0 ? -m_fen : m_fen;
+    const qint64 yuan = magnitude / 100;
+    const int jiao = int(magnitude / 10 % 10);
+    const int fen = int(magnitude % 10);
+    QString text = m_fen < 0 ? QStringLiteral("负") : QString();
+    if (yuan > 0 || (jiao == 0 && fen == 0))
+        text += wholeYuan(yuan) + QStringLiteral("元");
+    if (jiao > 0)
+        text += capitalDigits[jiao] + QStringLiteral("角");
+    else if (fen > 0 && yuan > 0)
+        text += capitalDigits[0];
+    if (fen > 0)
+        text += capitalDigits[fen] + QStringLiteral("分");
+    else
+        text += QStringLiteral("整");
+    return text;
 }
 
 std::optional<Money> Money::parse(const QString &typed, QString *why)

@@ -40,6 +40,9 @@ public:
     QString shown() const;
     // As it is typed and stored in a file for programs: "1234.50", "-20.00".
     QString plain() const;
+    // In capitals, as a receipt writes the amount: "壹仟贰佰叁拾肆元伍角整", "零元整",
+    // "负贰拾元整".
+    QString inCapitals() const;
 
     // The largest amount the program takes in one entry (¥10,000,000.00), so that every sum
     // of a register stays far inside 64 bits.

@@ -27,6 +27,15 @@ QString whyNot(Right right)
     case Right::ChangeSettings:
         what = QStringLiteral("修改办公室设置");
         break;
+    case Right::SetFees:
+        what = QStringLiteral("设置学期和住宿费标准");
+        break;
+    case Right::CorrectFees:
+        what = QStringLiteral("冲正住宿费");
+        break;
+    case Right::RefundFees:
+        what = QStringLiteral("退住宿费");
+        break;
     case Right::DeleteBuildings:
         what = QStringLiteral("删除楼栋");
         break;

@@ -14,6 +14,9 @@ enum class Right {
     ManageUsers,
     ReadLog,
     ChangeSettings, // what every desk of the office shares, the registers' lists among it
+    SetFees,        // the terms and each room type's fee
+    CorrectFees,    // a correction (冲正) of a charge, a payment or a refund
+    RefundFees,     // money paid back (退费)
     DeleteBuildings,
     DeleteEntries, // an entry of the building's registers
     ReadIdNumbers, // a visitor's whole document number

@@ -6,6 +6,7 @@
 #include "data/dormitory/Occupancy.h"
 #include "data/engine/Engine.h"
 #include "data/engine/Recordset.h"
+#include "data/schema/LogEntries.h"
 #include "data/schema/Schema.h"
 
 namespace DataCheck {
@@ -104,6 +105,39 @@ bool findLogGaps(Engine &db, QStringList *problems, EngineError *error)
                    problems, error);
 }
 
+// The fees' sums are kept beside their entries: an account that another program wrote past
+// them, or entries without their account, and a receipt number to come that was given.
+bool findFeeProblems(Engine &db, QStringList *problems, EngineError *error)
+{
+    const QString charged = QStringLiteral("cast(coalesce((select sum(c.金额) from 住宿费用 c "
+                                           "where c.住宿编号 = a.住宿编号), 0) as bigint)");
+    const QString paid = QStringLiteral("cast(coalesce((select sum(e.金额) from 住宿费收支 e "
+                                        "where e.住宿编号 = a.住宿编号), 0) as bigint)");
+    return eachRow(db,
+                   QStringLiteral("select a.住宿编号, a.学号, %1, %2, %3, %4 from 住宿费账户 a "
+                                  "where a.应缴 <> %5 or a.已缴 <> %6 order by a.住宿编号")
+                       .arg(AuditLog::moneyText(QStringLiteral("a.应缴")),
+                            AuditLog::moneyText(charged),
+                            AuditLog::moneyText(QStringLiteral("a.已缴")),
+                            AuditLog::moneyText(paid), charged, paid),
+                   QStringLiteral("住宿费账户 (住宿编号 %1, 学号 %2) 记的应缴 %3、已缴 %5 与其费用 "
+                                  "%4、收支 %6 不符(是别的程序写入的?)"),
+                   problems, error) &&
+           eachRow(
+               db,
+               QStringLiteral("select 住宿编号 from (select 住宿编号 from 住宿费用 union select "
+                              "住宿编号 from 住宿费收支) r where 住宿编号 not in (select "
+                              "住宿编号 from 住宿费账户) order by 住宿编号"),
+               QStringLiteral("住宿编号 %1 有费用或收支,却没有住宿费账户"), problems, error) &&
+           eachRow(
+               db,
+               QStringLiteral("select (select 下一号 from 收据号 where 键 = 1), max(收据号) from "
+                              "住宿费收支 having max(收据号) >= coalesce((select 下一号 from "
+                              "收据号 where 键 = 1), 1)"),
+               QStringLiteral("收据号的下一号 %1 已经给过了(已用到 %2):下一笔缴费会被拒绝"),
+               problems, error);
+}
+
 } // namespace
 
 bool findProblems(Engine &db, Findings *findings, EngineError *error)
@@ -195,6 +229,7 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
            (!inBuildings || beds(db, findings, error)) &&
            (version < Schema::serverRightsVersion || db.dialect() != Engine::Dialect::Postgres ||
             findLogGaps(db, &problems, error)) &&
+           (version < Schema::feesVersion || findFeeProblems(db, &problems, error)) &&
            eachRow(db, QStringLiteral("select 'x' where not exists (select 1 from \"Users\")"),
                    QStringLiteral("Users 表中没有用户,没有人能登录。"), &problems, error) &&
            eachRow(db,
@@ -216,7 +251,8 @@ bool longTexts(Engine &db, QStringList *found, EngineError *error)
         const Schema::Column &key = table.keyColumn();
         // A key that is a text (a user's name) is named by its start.
         const QString keyName = quoteIdentifier(key.name);
-        const bool numbered = key.kind == Schema::Kind::Int16 || key.kind == Schema::Kind::Serial;
+        const bool numbered = key.kind == Schema::Kind::Int16 || key.kind == Schema::Kind::Serial ||
+                              key.kind == Schema::Kind::Number;
         const QString keyShown =
             numbered ? keyName : QStringLiteral("substr(%1, 1, 20)").arg(keyName);
         for (const Schema::Column &column : table.columns) {

@@ -55,20 +55,25 @@ QString buildingOfRoom(const QString &row)
 }
 
 // A stay opened from the student's row as it is now, with the start and its recorder bound
-// first. The room's type by its name: the room may be gone when the stay is read.
-QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"))
+// first, then what the residence binds. The room's type by its name: the room may be gone when
+// the stay is read. A stay of its own residence (a move-in) names none.
+QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"),
+                         const QString &residence = QStringLiteral("null"))
 {
     return QStringLiteral(
                "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, 类型名称, "
-               "入住日期, 入住登记人, 学籍号, 楼栋名称, 床位) select s.学号, s.姓名, s.性别, "
-               "s.班级, s.电话, s.房间编号, s.房间标识, (select t.类型名称 from 房间信息 r join "
-               "房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = s.房间标识), %1, ?, "
-               "(select g.学籍号 from 学生学籍号 g where g.学号 = s.学号), %2, s.床位 from "
-               "学生信息 "
-               "s where ")
-               .arg(start, buildingOfRoom(QStringLiteral("s"))) +
+               "入住日期, 入住登记人, 学籍号, 住宿编号, 楼栋名称, 床位) select s.学号, s.姓名, "
+               "s.性别, s.班级, s.电话, s.房间编号, s.房间标识, (select t.类型名称 from 房间信息 r "
+               "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = s.房间标识), %1, ?, "
+               "(select g.学籍号 from 学生学籍号 g where g.学号 = s.学号), %2, %3, s.床位 from "
+               "学生信息 s where ")
+               .arg(start, residence, buildingOfRoom(QStringLiteral("s"))) +
            where;
 }
+
+// The balance of a student's residence goes with the student: a later student of the number
+// starts a residence, and an account, of their own.
+const QString balanceGone = QStringLiteral("delete from 住宿费余额 where 学号 ");
 
 // A stay lasts while it has no move-out date. Asked as coalesce(), which no index answers:
 // the student's or the room's index finds the few stays, not that of every stay that lasts.
@@ -125,27 +130,31 @@ namespace {
 
 // Opens the stays of the new students the condition picks, from the move-in date given (today
 // when it cannot be read).
-bool openFrom(const QString &inDate, const QString &condition, const QList<Value> &bound)
+// Each begins a residence of their own: a balance another student of the number left (one a
+// desk wrote while another moved that student out) is none of theirs.
+bool openFrom(const QString &inDate, const QString &students, const QList<Value> &bound)
 {
     if (!kept)
         return true;
     const QDate given = readDate(inDate);
-    return written(DBCtrl::ExecuteSQL(
-        openFromStudents(condition),
-        QList<Value>{given.isValid() ? isoText(given) : today(), recorder()} + bound));
+    return written(
+        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 ") + students +
+                                            QStringLiteral(" order by s.学号")),
+                           QList<Value>{given.isValid() ? isoText(given) : today(), recorder()} +
+                               bound) &&
+        DBCtrl::ExecuteSQL(balanceGone + students, bound));
 }
 
 } // namespace
 
 bool movedIn(qint16 studentNo, const QString &inDate)
 {
-    return openFrom(inDate, QStringLiteral("s.学号 = ?"), {Value(studentNo)});
+    return openFrom(inDate, QStringLiteral("= ?"), {Value(studentNo)});
 }
 
 bool movedIn(const QString &studentNumbers, const QString &inDate)
 {
-    return openFrom(inDate, QStringLiteral("s.学号 in (%1) order by s.学号").arg(studentNumbers),
-                    {});
+    return openFrom(inDate, QStringLiteral("in (%1)").arg(studentNumbers), {});
 }
 
 bool edited(qint16 studentNo)
@@ -158,14 +167,19 @@ bool edited(qint16 studentNo)
                                                       "coalesce((select 房间标识 from 学生信息 "
                                                       "where 学号 = ?), 0)"),
                            {today(), endText(reason(End::ChangedRoom)), recorder(), no, no}) &&
-        // The next stay begins today where one ended today; a student whom the history did not
-        // know (written behind the program's back) lives in a stay of unknown start.
+        // The next stay begins today where one ended today, in the residence of the stay the
+        // change ended; a student whom the history did not know (written behind the program's
+        // back) lives in a stay of unknown start.
         DBCtrl::ExecuteSQL(
-            openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay,
-                             QStringLiteral("case when exists (select 1 from 住宿记录 "
-                                            "c where c.学号 = s.学号 and c.迁出日期 "
-                                            "= ?) then ? end")),
-            {today(), today(), recorder(), no}) &&
+            openFromStudents(
+                QStringLiteral("s.学号 = ?") + noOpenStay,
+                QStringLiteral("case when exists (select 1 from 住宿记录 "
+                               "c where c.学号 = s.学号 and c.迁出日期 "
+                               "= ?) then ? end"),
+                QStringLiteral("(select coalesce(c.住宿编号, c.记录编号) from 住宿记录 "
+                               "c where c.学号 = s.学号 and c.迁出日期 = ? and "
+                               "c.结束方式 = ? order by c.记录编号 desc limit 1)")),
+            {today(), today(), recorder(), today(), endText(reason(End::ChangedRoom)), no}) &&
         // A move within the room (another bed) is the same stay, in the bed it has now.
         DBCtrl::ExecuteSQL(
             QStringLiteral("update 住宿记录 set (姓名, 性别, 班级, 电话, 床位) = "
@@ -192,7 +206,11 @@ bool closeRooms(const QString &inRooms, const Value &key, End own)
         DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 in (select 学号 from 学生信息 where "
                                                       "房间标识 %1)")
                                            .arg(inRooms),
-                           closing));
+                           closing) &&
+        DBCtrl::ExecuteSQL(
+            balanceGone +
+                QStringLiteral("in (select 学号 from 学生信息 where 房间标识 %1)").arg(inRooms),
+            {key}));
 }
 
 } // namespace
@@ -212,7 +230,8 @@ bool leaving(qint16 studentNo)
     return written(DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 = ?") + noOpenStay),
                                       {Value(), Value(), no}) &&
                    DBCtrl::ExecuteSQL(closeOpen + QStringLiteral("学号 = ?"),
-                                      {today(), endText(reason(End::MovedOut)), recorder(), no}));
+                                      {today(), endText(reason(End::MovedOut)), recorder(), no}) &&
+                   DBCtrl::ExecuteSQL(balanceGone + QStringLiteral("= ?"), {no}));
 }
 
 bool roomsRenamed(const QString &inRooms, const QList<Value> &params)

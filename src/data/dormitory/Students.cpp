@@ -35,6 +35,9 @@ Student Student::read(const Recordset &rows, int row)
     if (!bed.isNull())
         s.bed = qint16(bed.toInt());
     s.buildingName = cellOf(rows, row, buildingColumn).toString();
+    const Value balance = cellOf(rows, row, balanceColumn);
+    if (!balance.isNull())
+        s.balance = Money::fen(balance.toInt());
     return s;
 }
 
@@ -52,9 +55,14 @@ Fallible<Rows<Student>> living(const Filter &filter)
     QString sql = QStringLiteral("select ") + columns;
     if (any)
         sql += QStringLiteral(", g.学籍号");
+    if (filter.withBalances)
+        sql += QStringLiteral(", b.余额");
     sql += QStringLiteral(" from 学生信息 s");
     if (any)
         sql += QStringLiteral(" left join 学生学籍号 g on g.学号 = s.学号");
+    // Kept by 学号 for the living students: one look-up a row by the list's own key.
+    if (filter.withBalances)
+        sql += QStringLiteral(" left join 住宿费余额 b on b.学号 = s.学号");
     QList<Value> params;
     if (!filter.typeName.isEmpty()) {
         sql += QStringLiteral(" join 房间信息 r on r.房间标识 = s.房间标识 join 房间类型 t on "

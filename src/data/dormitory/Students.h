@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/base/BuildingId.h"
+#include "data/base/Money.h"
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
 #include "data/store/Rows.h"
@@ -25,6 +26,9 @@ struct Student
     QString registrar;         // 学籍号, when the student has one
     std::optional<qint16> bed; // 床位, where the student has one
     QString buildingName;      // the room's building; empty for none
+    // What the student's residence owes (charged minus paid; negative: paid ahead), when the
+    // list asked for it and the student has an account.
+    std::optional<Money> balance;
 
     // The room as the user reads it: "3号楼 512", "512".
     QString roomName() const;
@@ -46,6 +50,8 @@ inline const QString roomColumn = QStringLiteral("房间标识");
 inline const QString registrarColumn = QStringLiteral("学籍号");
 inline const QString bedColumn = QStringLiteral("床位");      // Null where none
 inline const QString buildingColumn = QStringLiteral("楼栋"); // the room's; Null for none
+// In fen, Null for a student without an account; only in a list that asks for it.
+inline const QString balanceColumn = QStringLiteral("余额");
 
 struct Filter
 {
@@ -54,6 +60,7 @@ struct Filter
     RoomId notIn;     // all but those of this room
     // Those of the rooms of these buildings (BuildingId() for those of none); all when empty.
     QList<BuildingId> buildings = {};
+    bool withBalances = false; // each with the balance of their fees (balanceColumn)
 };
 Fallible<Rows<Student>> living(const Filter &filter = {});
 // The student of the number; none when there is none.

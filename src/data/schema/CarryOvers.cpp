@@ -115,4 +115,43 @@ bool carryOverBuildings(Engine &db, EngineError *error)
            (!server || ServerCode::install(db, buildingsVersion, error));
 }
 
+bool linkStaysOfResidences(Engine &db, EngineError *error)
+{
+    Recordset stays;
+    if (!db.execute(QStringLiteral("select 记录编号, 学号, 入住日期, 迁出日期, 结束方式 from "
+                                   "住宿记录 order by 学号, 记录编号"),
+                    {}, &stays, error))
+        return false;
+    // The text a change of room ends a stay with (Stays::endText).
+    const QString changedRoom = QStringLiteral("调换房间");
+    QList<QPair<qint64, qint64>> linked; // a stay, its residence
+    qint64 residence = 0;
+    for (int row = 0; row < stays.recordCount(); ++row) {
+        const qint64 stay = stays.value(row, 0).toInt();
+        const bool continues = row > 0 && stays.value(row - 1, 1) == stays.value(row, 1) &&
+                               stays.value(row - 1, 4).toString() == changedRoom &&
+                               !stays.value(row, 2).isNull() &&
+                               stays.value(row - 1, 3) == stays.value(row, 2);
+        if (!continues) {
+            residence = stay;
+            continue;
+        }
+        linked.append({stay, residence});
+    }
+    constexpr qsizetype perStatement = 200;
+    for (qsizetype first = 0; first < linked.size(); first += perStatement) {
+        QStringList cases, keys;
+        for (const auto &[stay, of] : linked.mid(first, perStatement)) {
+            cases.append(QStringLiteral("when %1 then %2").arg(stay).arg(of));
+            keys.append(QString::number(stay));
+        }
+        if (!db.execute(QStringLiteral("update 住宿记录 set 住宿编号 = case 记录编号 %1 end where "
+                                       "记录编号 in (%2)")
+                            .arg(cases.join(QLatin1Char(' ')), keys.join(QLatin1Char(','))),
+                        {}, nullptr, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace Schema

@@ -27,4 +27,9 @@ bool giveBeds(Engine &db, EngineError *error);
 // reads as one (301 -> 3); every student a bed (giveBeds), and each open stay the student's bed.
 bool carryOverBuildings(Engine &db, EngineError *error);
 
+// The upgrade to fees: each stay that a change of room opened (the day the student's stay
+// before it ended by that change) gets the residence of that stay, so that a move-in and the
+// changes of room after it are one residence, whose fees go to one account.
+bool linkStaysOfResidences(Engine &db, EngineError *error);
+
 } // namespace Schema

@@ -20,6 +20,14 @@ QString recordName(Record record)
         return QStringLiteral("用户");
     case Record::Settings:
         return QStringLiteral("办公室设置");
+    case Record::Term:
+        return QStringLiteral("学期");
+    case Record::Price:
+        return QStringLiteral("住宿费标准");
+    case Record::Charge:
+        return QStringLiteral("住宿费");
+    case Record::Payment:
+        return QStringLiteral("收费");
     case Record::Repair:
         return QStringLiteral("报修");
     case Record::Inspection:
@@ -43,7 +51,9 @@ const QList<Record> &records()
     static const QList<Record> all = {Record::Student,    Record::Room,
                                       Record::Type,       Record::User,
                                       Record::Database,   Record::Settings,
-                                      Record::Building,   Record::Repair,
+                                      Record::Building,   Record::Term,
+                                      Record::Price,      Record::Charge,
+                                      Record::Payment,    Record::Repair,
                                       Record::Inspection, Record::InspectionResult,
                                       Record::Visit,      Record::LateReturn};
     return all;
@@ -136,6 +146,10 @@ const Shape &withBuildings(Record record)
     case Record::User:
     case Record::Database:
     case Record::Settings:
+    case Record::Term:
+    case Record::Price:
+    case Record::Charge:
+    case Record::Payment:
     // The registers keep the room's number as it was when the entry was made.
     case Record::Repair:
     case Record::Inspection:
@@ -191,30 +205,76 @@ const Shape &before(Record record)
         {{QStringLiteral("类型名称"), QStringLiteral("类型名称")},
          {QStringLiteral("限住人数"), QStringLiteral("cast(限住人数 as text)")}},
         QStringLiteral("类型编号")};
+    // A term by its number, which never changes, its name among its fields.
+    static const Shape term{QStringLiteral("学期"),
+                            QStringLiteral("学期编号"),
+                            {{QStringLiteral("学期名称"), QStringLiteral("学期名称")},
+                             {QStringLiteral("开始日期"), QStringLiteral("开始日期")},
+                             {QStringLiteral("结束日期"), QStringLiteral("结束日期")}},
+                            QStringLiteral("学期编号")};
+    // A price is never edited: another for the same term takes its place.
+    static const Shape price{
+        QStringLiteral("住宿费标准"),
+        QStringLiteral("标准编号"),
+        {{QStringLiteral("房间类型"),
+          QStringLiteral("coalesce((select t.类型名称 from 房间类型 t where t.类型编号 = "
+                         "住宿费标准.类型编号) || '(' || 住宿费标准.类型编号 || ')', "
+                         "cast(住宿费标准.类型编号 as text))")},
+         {QStringLiteral("起始学期"),
+          QStringLiteral("coalesce((select m.学期名称 from 学期 m where m.学期编号 = "
+                         "住宿费标准.起始学期), cast(住宿费标准.起始学期 as text))")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))}},
+        QStringLiteral("标准编号")};
+    static const Shape charge{
+        QStringLiteral("住宿费用"),
+        QStringLiteral("费用编号"),
+        {{QStringLiteral("类别"), QStringLiteral("类别")},
+         {QStringLiteral("学期"), QStringLiteral("coalesce((select m.学期名称 from 学期 m where "
+                                                 "m.学期编号 = 住宿费用.学期编号), '')")},
+         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+         {QStringLiteral("姓名"), QStringLiteral("姓名")},
+         {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+         {QStringLiteral("房间类型"), QStringLiteral("类型名称")},
+         {QStringLiteral("起止"), QStringLiteral("起始日期 || ' - ' || 截止日期")},
+         {QStringLiteral("计费"), QStringLiteral("计费")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
+         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正费用 as text), '')")},
+         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}},
+        QStringLiteral("费用编号")};
+    static const Shape payment{
+        QStringLiteral("住宿费收支"),
+        QStringLiteral("收支编号"),
+        {{QStringLiteral("类别"), QStringLiteral("类别")},
+         {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+         {QStringLiteral("姓名"), QStringLiteral("姓名")},
+         {QStringLiteral("金额"), moneyText(QStringLiteral("金额"))},
+         {QStringLiteral("日期"), QStringLiteral("日期")},
+         {QStringLiteral("方式"), QStringLiteral("coalesce(方式, '')")},
+         {QStringLiteral("收据号"), QStringLiteral("coalesce(cast(收据号 as text), '')")},
+         {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正收支 as text), '')")},
+         {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}},
+        QStringLiteral("收支编号")};
     const auto optional = [](const QString &column) {
         return QStringLiteral("coalesce(cast(%1 as text), '')").arg(column);
     };
     const Field roomNo{QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")};
-    static const Shape repair{
-        QStringLiteral("报修"),
-        QStringLiteral("报修编号"),
-        {roomNo,
-         {QStringLiteral("床号"), optional(QStringLiteral("床号"))},
-         {QStringLiteral("报修类别"), QStringLiteral("报修类别")},
-         {QStringLiteral("报修内容"), optional(QStringLiteral("报修内容"))},
-         {QStringLiteral("报修人"), QStringLiteral("报修人")},
-         {QStringLiteral("学号"), optional(QStringLiteral("学号"))},
-         {QStringLiteral("报修时间"), QStringLiteral("报修时间")},
-         {QStringLiteral("状态"), QStringLiteral("状态")},
-         {QStringLiteral("完成人"), optional(QStringLiteral("完成人"))},
-         {QStringLiteral("完成时间"), optional(QStringLiteral("完成时间"))},
-         // In yuan, as it is typed: whole fen, never negative.
-         {QStringLiteral("费用"),
-          QStringLiteral("cast(费用 / 100 as text) || '.' || case when 费用 % 100 < 10 then '0' "
-                         "else '' end || cast(费用 % 100 as text)")}},
-        QStringLiteral("报修编号"),
-        QStringLiteral("报修编号"),
-        roomColumn};
+    static const Shape repair{QStringLiteral("报修"),
+                              QStringLiteral("报修编号"),
+                              {roomNo,
+                               {QStringLiteral("床号"), optional(QStringLiteral("床号"))},
+                               {QStringLiteral("报修类别"), QStringLiteral("报修类别")},
+                               {QStringLiteral("报修内容"), optional(QStringLiteral("报修内容"))},
+                               {QStringLiteral("报修人"), QStringLiteral("报修人")},
+                               {QStringLiteral("学号"), optional(QStringLiteral("学号"))},
+                               {QStringLiteral("报修时间"), QStringLiteral("报修时间")},
+                               {QStringLiteral("状态"), QStringLiteral("状态")},
+                               {QStringLiteral("完成人"), optional(QStringLiteral("完成人"))},
+                               {QStringLiteral("完成时间"), optional(QStringLiteral("完成时间"))},
+                               // In yuan, as it is typed: whole fen, never negative.
+                               {QStringLiteral("费用"), moneyText(QStringLiteral("费用"))}},
+                              QStringLiteral("报修编号"),
+                              QStringLiteral("报修编号"),
+                              roomColumn};
     static const Shape inspection{QStringLiteral("卫生检查"),
                                   QStringLiteral("检查编号"),
                                   {{QStringLiteral("检查日期"), QStringLiteral("检查日期")},
@@ -263,6 +323,14 @@ const Shape &before(Record record)
         return room;
     case Record::Type:
         return type;
+    case Record::Term:
+        return term;
+    case Record::Price:
+        return price;
+    case Record::Charge:
+        return charge;
+    case Record::Payment:
+        return payment;
     case Record::Repair:
         return repair;
     case Record::Inspection:
@@ -283,5 +351,13 @@ const Shape &before(Record record)
 }
 
 } // namespace
+
+QString moneyText(const QString &column)
+{
+    return QStringLiteral("case when %1 < 0 then '-' else '' end || cast(abs(%1) / 100 as text) "
+                          "|| '.' || case when abs(%1) % 100 < 10 then '0' else '' end || "
+                          "cast(abs(%1) % 100 as text)")
+        .arg(column);
+}
 
 } // namespace AuditLog

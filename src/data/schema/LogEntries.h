@@ -18,13 +18,18 @@ enum class Record {
     Database,
     Settings,
     Building,
+    Term,
+    Price,
+    Charge,
+    Payment,
     Repair,
     Inspection,
     InspectionResult,
     Visit,
     LateReturn,
 };
-// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 楼栋, 报修,
+// As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 楼栋, 学期,
+// 住宿费标准, 住宿费 (a charge or its correction), 收费 (a payment, a refund, a reversal), 报修,
 // 卫生检查 (a round), 卫生检查结果 (a room's result), 访客登记, 晚归登记.
 QString recordName(Record record);
 std::optional<Record> recordNamed(const QString &name);
@@ -68,15 +73,17 @@ struct Shape
     // room's.
     QString select() const;
 };
-// For students, rooms, room types, buildings and the entries of the building's registers, as a
-// database of the version logs them: from buildingsVersion on a room is named as the user reads
-// it ("3号楼 512"), also a student's, and an edit tells a room's building and floor and a
-// student's bed. A visitor's document number is in it only as the lists show it (masked), never
-// whole.
+// For students, rooms, room types, buildings, the fees' terms, prices, charges and entries and
+// the entries of the building's registers, as a database of the version logs them: from
+// buildingsVersion on a room is named as the user reads it ("3号楼 512"), also a student's, and
+// an edit tells a room's building and floor and a student's bed. A visitor's document number is
+// in it only as the lists show it (masked), never whole.
 const Shape &shapeOf(Record record, int version);
 const Shape &shapeOf(Record record); // of the newest version
 // The label of the field that names a row's room.
 inline const QString roomLabel = QStringLiteral("房间");
+// An amount in fen in the column as an entry shows it: 1234.50, -20.00.
+QString moneyText(const QString &column);
 // The columns an entry is written with, in order; an entry of a room has its identity too.
 inline const QString columns = QStringLiteral("时间, 用户, 操作, 对象, 记录, 原值, 新值");
 inline const QString roomColumn = QStringLiteral("房间标识");

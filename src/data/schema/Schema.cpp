@@ -18,9 +18,8 @@ QString columnType(Kind kind, Dialect dialect)
     case Kind::OptionalInt16:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("smallint");
     case Kind::Serial:
+    case Kind::Number:
     case Kind::OptionalNumber:
-    case Kind::Id:
-    case Kind::Fen:
         return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("bigint");
     case Kind::Boolean:
         return sqlite ? QStringLiteral("BOOLEAN") : QStringLiteral("boolean");
@@ -63,13 +62,14 @@ QString sqliteCheck(const Column &column)
         return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
                               "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'))")
             .arg(column.name);
+    if (column.kind == Kind::Date)
+        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB "
+                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
+            .arg(column.name);
     if (column.kind == Kind::OptionalNumber)
         return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
-    if (column.kind == Kind::Id || column.kind == Kind::Fen)
+    if (column.kind == Kind::Number)
         return QStringLiteral("CHECK (typeof(%1) = 'integer')").arg(column.name);
-    if (column.kind == Kind::Date)
-        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB %2)")
-            .arg(column.name, dateGlob);
     if (column.kind == Kind::Time)
         return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB %2)")
             .arg(column.name, timeGlob);
@@ -86,9 +86,8 @@ QString postgresCheck(const Column &column)
     const QString c = quoteIdentifier(column.name);
     switch (column.kind) {
     case Kind::OptionalDate:
-        return QStringLiteral("CHECK (%1 IS NULL OR %1 ~ %2)").arg(c, dateRegex);
     case Kind::Date:
-        return QStringLiteral("CHECK (%1 ~ %2)").arg(c, dateRegex);
+        return QStringLiteral("CHECK (%1 IS NULL OR %1 ~ %2)").arg(c, dateRegex);
     case Kind::Time:
         return QStringLiteral("CHECK (%1 ~ %2)").arg(c, timeRegex);
     case Kind::OptionalTime:
@@ -116,10 +115,9 @@ QString sqliteTextCheck(const Column &column)
     case Kind::Boolean:
     case Kind::Serial:
     case Kind::OptionalDate: // its own check keeps it text
-    case Kind::OptionalNumber:
-    case Kind::Id:
-    case Kind::Fen:
     case Kind::Date:
+    case Kind::Number:
+    case Kind::OptionalNumber:
     case Kind::Time:
     case Kind::OptionalTime:
         break;
@@ -190,8 +188,7 @@ QString misfit(const Column &column, Dialect dialect)
     case Kind::Boolean:
         return QStringLiteral("%1 not in (0, 1)").arg(c);
     case Kind::Serial:
-    case Kind::Id:
-    case Kind::Fen:
+    case Kind::Number:
         return QStringLiteral("typeof(%1) <> 'integer'").arg(c);
     case Kind::OptionalNumber:
         return QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(c);
@@ -221,9 +218,8 @@ QString misfitText(Kind kind)
     case Kind::Boolean:
         return QStringLiteral("不是是/否值");
     case Kind::Serial:
+    case Kind::Number:
     case Kind::OptionalNumber:
-    case Kind::Id:
-    case Kind::Fen:
         return QStringLiteral("不是整数");
     case Kind::OptionalDate:
     case Kind::Date:
@@ -520,7 +516,10 @@ const QList<Table> &allTables()
           {QStringLiteral("房间标识"), Kind::OptionalNumber, false, QString(), roomIdentityVersion},
           // The room's building by its name (none: 未分楼栋), and the bed, where known.
           {QStringLiteral("楼栋名称"), Kind::OptionalText, false, QString(), buildingsVersion},
-          {QStringLiteral("床位"), Kind::OptionalInt16, false, QString(), buildingsVersion}},
+          {QStringLiteral("床位"), Kind::OptionalInt16, false, QString(), buildingsVersion},
+          // The residence the stay is part of, which its fees go to: the 记录编号 of the stay
+          // the student moved in with; Null for that stay itself.
+          {QStringLiteral("住宿编号"), Kind::OptionalNumber, false, QString(), feesVersion}},
          staysVersion},
         // The role of each user name; its key makes a name one account.
         {QStringLiteral("用户角色"),
@@ -569,6 +568,90 @@ const QList<Table> &allTables()
           {QStringLiteral("楼栋性别"), Kind::OptionalText},
           {QStringLiteral("备注"), Kind::OptionalText}},
          buildingsVersion},
+        // The office's terms (or academic years, as it charges), the first and the last day of
+        // each; no two overlap.
+        {QStringLiteral("学期"),
+         {{QStringLiteral("学期编号"), Kind::Serial, true},
+          {QStringLiteral("学期名称"), Kind::Text},
+          {QStringLiteral("开始日期"), Kind::Date},
+          {QStringLiteral("结束日期"), Kind::Date}},
+         feesVersion},
+        // A room type's fee for a term (in fen), from the term named on until a later row's.
+        {QStringLiteral("住宿费标准"),
+         {{QStringLiteral("标准编号"), Kind::Serial, true},
+          {QStringLiteral("类型编号"), Kind::Int16},
+          {QStringLiteral("起始学期"), Kind::Number, false, QStringLiteral("学期.学期编号")},
+          {QStringLiteral("金额"), Kind::Number}},
+         feesVersion},
+        // What a residence is charged for a term, never changed once written: a part of a stay
+        // (its days, or months, at its type's fee; 生成), or a correction of such a part
+        // (冲正). The student, the room and the type as they were then.
+        {QStringLiteral("住宿费用"),
+         {{QStringLiteral("费用编号"), Kind::Serial, true},
+          {QStringLiteral("学期编号"), Kind::Number, false, QStringLiteral("学期.学期编号")},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("记录编号"), Kind::OptionalNumber},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("班级"), Kind::OptionalText},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber},
+          {QStringLiteral("类型编号"), Kind::Int16},
+          {QStringLiteral("类型名称"), Kind::Text},
+          {QStringLiteral("类别"), Kind::Text},
+          {QStringLiteral("起始日期"), Kind::Date},
+          {QStringLiteral("截止日期"), Kind::Date},
+          {QStringLiteral("计费"), Kind::Text},
+          {QStringLiteral("金额"), Kind::Number},
+          {QStringLiteral("冲正费用"), Kind::OptionalNumber, false,
+           QStringLiteral("住宿费用.费用编号")},
+          {QStringLiteral("说明"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("登记时间"), Kind::Text}},
+         feesVersion},
+        // Money a residence paid (缴费, with its receipt number), was paid back (退费), or an
+        // entry of either reversed (冲正): the amount is what it adds to what was paid.
+        {QStringLiteral("住宿费收支"),
+         {{QStringLiteral("收支编号"), Kind::Serial, true},
+          {QStringLiteral("类别"), Kind::Text},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("金额"), Kind::Number},
+          {QStringLiteral("日期"), Kind::Date},
+          {QStringLiteral("方式"), Kind::OptionalText},
+          {QStringLiteral("收据号"), Kind::OptionalNumber},
+          {QStringLiteral("冲正收支"), Kind::OptionalNumber, false,
+           QStringLiteral("住宿费收支.收支编号")},
+          {QStringLiteral("说明"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("登记时间"), Kind::Text}},
+         feesVersion},
+        // The next receipt number (one row): taken and moved on inside the payment's
+        // transaction, so that no number is given twice, nor again.
+        {QStringLiteral("收据号"),
+         {{QStringLiteral("键"), Kind::Int16, true}, {QStringLiteral("下一号"), Kind::Number}},
+         feesVersion},
+        // Each residence's sums, kept with every entry of it in the same transaction, for the
+        // lists: charged, paid, since when it owes, and the student as last charged.
+        {QStringLiteral("住宿费账户"),
+         {{QStringLiteral("住宿编号"), Kind::Number, true},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("班级"), Kind::OptionalText},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("房间标识"), Kind::OptionalNumber},
+          {QStringLiteral("应缴"), Kind::Number},
+          {QStringLiteral("已缴"), Kind::Number},
+          {QStringLiteral("起欠日期"), Kind::OptionalDate}},
+         feesVersion},
+        // The balance of each living student's residence (charged minus paid), by 学号, so that
+        // the student list reads it with its rows; gone when the student moves out.
+        {QStringLiteral("住宿费余额"),
+         {{QStringLiteral("学号"), Kind::Int16, true},
+          {QStringLiteral("住宿编号"), Kind::Number},
+          {QStringLiteral("余额"), Kind::Number}},
+         feesVersion},
         // The building's registers. Each names its room by its identity, with the room's number
         // as it was then, and its student by 学号 with the name as it was then: an entry stays
         // readable after the room or the student is gone. Times are moments in UTC, entered by
@@ -579,7 +662,7 @@ const QList<Table> &allTables()
         // when, and what it cost.
         {QStringLiteral("报修"),
          {{QStringLiteral("报修编号"), Kind::Serial, true},
-          {QStringLiteral("房间标识"), Kind::Id},
+          {QStringLiteral("房间标识"), Kind::Number},
           {QStringLiteral("房间编号"), Kind::Int16},
           {QStringLiteral("床号"), Kind::OptionalInt16},
           {QStringLiteral("报修类别"), Kind::Text},
@@ -590,7 +673,7 @@ const QList<Table> &allTables()
           {QStringLiteral("状态"), Kind::Text},
           {QStringLiteral("完成人"), Kind::OptionalText},
           {QStringLiteral("完成时间"), Kind::OptionalTime},
-          {QStringLiteral("费用"), Kind::Fen},
+          {QStringLiteral("费用"), Kind::Number},
           {QStringLiteral("登记人"), Kind::Text}},
          registersVersion},
         // A round of hygiene inspections: the day, who inspected, and whether it gave scores
@@ -605,8 +688,8 @@ const QList<Table> &allTables()
         // A room's result in a round: a score of 0 to 100 or a grade, and a remark.
         {QStringLiteral("卫生检查结果"),
          {{QStringLiteral("结果编号"), Kind::Serial, true},
-          {QStringLiteral("检查编号"), Kind::Id, false, QStringLiteral("卫生检查.检查编号")},
-          {QStringLiteral("房间标识"), Kind::Id},
+          {QStringLiteral("检查编号"), Kind::Number, false, QStringLiteral("卫生检查.检查编号")},
+          {QStringLiteral("房间标识"), Kind::Number},
           {QStringLiteral("房间编号"), Kind::Int16},
           {QStringLiteral("分数"), Kind::OptionalInt16},
           {QStringLiteral("等级"), Kind::OptionalText},
@@ -622,7 +705,7 @@ const QList<Table> &allTables()
           {QStringLiteral("电话"), Kind::OptionalText},
           {QStringLiteral("学号"), Kind::Int16},
           {QStringLiteral("学生姓名"), Kind::Text},
-          {QStringLiteral("房间标识"), Kind::Id},
+          {QStringLiteral("房间标识"), Kind::Number},
           {QStringLiteral("房间编号"), Kind::Int16},
           {QStringLiteral("来访时间"), Kind::Time},
           {QStringLiteral("离开时间"), Kind::OptionalTime},
@@ -634,7 +717,7 @@ const QList<Table> &allTables()
          {{QStringLiteral("晚归编号"), Kind::Serial, true},
           {QStringLiteral("学号"), Kind::Int16},
           {QStringLiteral("姓名"), Kind::Text},
-          {QStringLiteral("房间标识"), Kind::Id},
+          {QStringLiteral("房间标识"), Kind::Number},
           {QStringLiteral("房间编号"), Kind::Int16},
           {QStringLiteral("返回时间"), Kind::Time},
           {QStringLiteral("原因"), Kind::OptionalText},
@@ -687,6 +770,25 @@ const QList<Index> &allIndexes()
          true},
         {QStringLiteral("楼栋_楼栋名称"), QStringLiteral("楼栋"), QStringLiteral("楼栋名称"),
          buildingsVersion, QString(), true},
+        // The stays of a residence; a term's charges of each stay; each residence's entries
+        // and its account; a number's accounts; a term's name and a receipt's number are one
+        // row's.
+        {QStringLiteral("住宿记录_住宿编号"), QStringLiteral("住宿记录"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("学期_学期名称"), QStringLiteral("学期"), QStringLiteral("学期名称"),
+         feesVersion, QString(), true},
+        {QStringLiteral("住宿费标准_类型编号"), QStringLiteral("住宿费标准"),
+         QStringLiteral("类型编号"), feesVersion, QStringLiteral("起始学期"), true},
+        {QStringLiteral("住宿费用_学期编号"), QStringLiteral("住宿费用"),
+         QStringLiteral("学期编号"), feesVersion, QStringLiteral("记录编号")},
+        {QStringLiteral("住宿费用_住宿编号"), QStringLiteral("住宿费用"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("住宿费收支_住宿编号"), QStringLiteral("住宿费收支"),
+         QStringLiteral("住宿编号"), feesVersion},
+        {QStringLiteral("住宿费收支_收据号"), QStringLiteral("住宿费收支"),
+         QStringLiteral("收据号"), feesVersion, QString(), true},
+        {QStringLiteral("住宿费账户_学号"), QStringLiteral("住宿费账户"), QStringLiteral("学号"),
+         feesVersion},
         // The registers by room, by time (a month, a range), the open repairs first, the
         // visitors still inside, a student's visits and late returns.
         {QStringLiteral("报修_房间标识"), QStringLiteral("报修"), QStringLiteral("房间标识"),
@@ -787,6 +889,14 @@ bool serverRightsCarryOver(Engine &db, EngineError *error)
     return db.dialect() != Dialect::Postgres || ServerCode::install(db, serverRightsVersion, error);
 }
 
+// The stays of each residence linked; a server keeps the fees' rights and log as it keeps the
+// others'.
+bool feesCarryOver(Engine &db, EngineError *error)
+{
+    return linkStaysOfResidences(db, error) &&
+           (db.dialect() != Dialect::Postgres || ServerCode::install(db, feesVersion, error));
+}
+
 } // namespace
 
 // What referred to a room by its number refers to the room that has that number now: the
@@ -868,6 +978,11 @@ const QList<Version> &versions()
                         "按房间编号读出(301 为 3 层);各房间的学生按入住先后(再按学号)编床位,"
                         "超员房间多出的学生排在限住人数之后"),
          carryOverBuildings},
+        {feesVersion,
+         QStringLiteral("住宿费:学期、各房间类型自某学期起的住宿费标准、每学期的费用、缴费、退费"
+                        "和冲正(收据号按顺序给出,不重复)、每次住宿的账户;住宿记录加上住宿编号"
+                        "一列(入住及其后调换房间的各条记录同属一次住宿),已有的按调换房间连起来"),
+         feesCarryOver},
         {registersVersion,
          QStringLiteral("报修、卫生检查(每次检查和各房间的结果)、访客登记和晚归登记四个登记表;"
                         "在服务器上:它们的权限和操作记录,访客的证件号码只有管理员能看到全部"),

@@ -36,8 +36,13 @@ inline constexpr int roomIdentityVersion = 7;
 // Buildings (楼栋) and floors: a room may belong to a building, its number unique within it; and
 // each living student's bed (床位), unique in the room. The stays keep the building and the bed.
 inline constexpr int buildingsVersion = roomIdentityVersion + 1;
+// Accommodation fees: the office's terms, each room type's fee from a term on, each term's
+// charges, the payments, refunds and corrections with their receipt numbers, each residence's
+// account; and each stay names the residence (a move-in and the changes of room after it) its
+// fees go to.
+inline constexpr int feesVersion = buildingsVersion + 1;
 // The building's daily registers: repairs, hygiene inspections, visitors and late returns.
-inline constexpr int registersVersion = buildingsVersion + 1;
+inline constexpr int registersVersion = feesVersion + 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
@@ -50,9 +55,8 @@ enum class Kind {
     OptionalDate,   // a date as ISO text (yyyy-MM-dd), or Null
     OptionalNumber, // a 64-bit integer, or Null: a row of another table by its Serial key, an
                     // entry's place in the log
-    Id,             // a 64-bit integer naming a row of another table by its Serial key
     OptionalInt16,  // a signed 16-bit number, or Null
-    Fen,            // an amount of money in whole fen, a 64-bit integer
+    Number,         // a 64-bit integer: an amount in fen, a count, a row of another table
     Date,           // a date as ISO text (yyyy-MM-dd)
     Time,           // a moment as ISO text in UTC (yyyy-MM-ddTHH:mm:ssZ)
     OptionalTime,   // the same, or Null

@@ -790,6 +790,102 @@ end
                                {QStringLiteral("tarnwick_log_building_edit"), QString(), trigger,
                                 plpgsql, true, volatileCode, editBody(Record::Building, version)}};
     all += ruleFunctions(version);
+    if (version >= Schema::feesVersion) {
+        all += {
+            {QStringLiteral("tarnwick_log_terms"), QString(), trigger, plpgsql, true, volatileCode,
+             rowsBody(Record::Term, version)},
+            {QStringLiteral("tarnwick_log_term_edit"), QString(), trigger, plpgsql, true,
+             volatileCode, editBody(Record::Term, version)},
+            {QStringLiteral("tarnwick_log_prices"), QString(), trigger, plpgsql, true, volatileCode,
+             rowsBody(Record::Price, version)},
+            {QStringLiteral("tarnwick_log_charges"), QString(), trigger, plpgsql, true,
+             volatileCode, rowsBody(Record::Charge, version)},
+            {QStringLiteral("tarnwick_log_fee_entries"), QString(), trigger, plpgsql, true,
+             volatileCode, rowsBody(Record::Payment, version)},
+            // The kinds of fees' entries only an administrator makes (a correction, a
+            // refund), after each statement that adds entries: pairs of a kind and why not.
+            {QStringLiteral("tarnwick_refuse_fee_kinds"), QString(), trigger, plpgsql, false,
+             volatileCode,
+             QStringLiteral(R"(
+declare
+    i integer := 0;
+begin
+    if not row_security_active(TG_RELID) or tarnwick_role() is not distinct from %1 then
+        return null;
+    end if;
+    while i < TG_NARGS loop
+        if exists (select 1 from new_rows n where n.类别 = TG_ARGV[i]) then
+            raise exception '%', TG_ARGV[i + 1] using errcode = 'insufficient_privilege';
+        end if;
+        i := i + 2;
+    end loop;
+    return null;
+end
+)")
+                 .arg(literal(administrator))},
+        };
+    }
+    return all;
+}
+
+// The fees: terms and prices are an administrator's; a clerk records payments and generates a
+// term's charges, never a correction or a refund; a charge or an entry is never changed nor
+// removed (a correction is an entry of its own); receipt numbers are taken, never given back;
+// the accounts' sums go with every entry. Each charge and entry, term and price is logged.
+QList<Trigger> feeTriggers()
+{
+    using Rights::Right;
+    const QString logged = QStringLiteral("logged"), adminOnly = QStringLiteral("administrator"),
+                  nobody = QStringLiteral("nobody");
+    const QStringList events{QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                             QStringLiteral("DELETE")};
+    QList<Trigger> all;
+    const auto rights = [&](const QString &table, const QString &event, const QString &who,
+                            const QString &why) {
+        all.append({QStringLiteral("tarnwick_rights_%1").arg(event.toLower()), table, event, true,
+                    false, false, QStringLiteral("tarnwick_refuse"), QStringList{why, who}});
+    };
+    for (const QString &event : events)
+        rights(QStringLiteral("学期"), event, adminOnly, Rights::whyNot(Right::SetFees));
+    rights(QStringLiteral("住宿费标准"), events[0], adminOnly, Rights::whyNot(Right::SetFees));
+    rights(QStringLiteral("住宿费标准"), events[1], nobody,
+           QStringLiteral("住宿费标准不能修改,请重新设置。"));
+    rights(QStringLiteral("住宿费标准"), events[2], adminOnly, Rights::whyNot(Right::SetFees));
+    for (const QString &table : {QStringLiteral("住宿费用"), QStringLiteral("住宿费收支")}) {
+        rights(table, events[0], logged, QString());
+        for (const QString &event : {events[1], events[2]})
+            rights(table, event, nobody, QStringLiteral("住宿费的记录不能修改或删除,请冲正。"));
+    }
+    rights(QStringLiteral("收据号"), events[0], logged, QString());
+    rights(QStringLiteral("收据号"), events[1], logged, QString());
+    rights(QStringLiteral("收据号"), events[2], nobody, QStringLiteral("收据号不能收回。"));
+    for (const QString &table : {QStringLiteral("住宿费账户"), QStringLiteral("住宿费余额")}) {
+        for (const QString &event : events)
+            rights(table, event, logged, QString());
+    }
+    all.append({QStringLiteral("tarnwick_fee_kinds"), QStringLiteral("住宿费用"), events[0], false,
+                false, false, QStringLiteral("tarnwick_refuse_fee_kinds"),
+                QStringList{QStringLiteral("冲正"), Rights::whyNot(Right::CorrectFees)}});
+    all.append({QStringLiteral("tarnwick_fee_kinds"), QStringLiteral("住宿费收支"), events[0],
+                false, false, false, QStringLiteral("tarnwick_refuse_fee_kinds"),
+                QStringList{QStringLiteral("退费"), Rights::whyNot(Right::RefundFees),
+                            QStringLiteral("冲正"), Rights::whyNot(Right::CorrectFees)}});
+
+    // The log.
+    all.append({QStringLiteral("tarnwick_log_insert"), QStringLiteral("学期"), events[0], false,
+                false, false, QStringLiteral("tarnwick_log_terms")});
+    all.append({QStringLiteral("tarnwick_log_delete"), QStringLiteral("学期"), events[2], false,
+                false, false, QStringLiteral("tarnwick_log_terms")});
+    all.append({QStringLiteral("tarnwick_log_update"), QStringLiteral("学期"), events[1], false,
+                true, false, QStringLiteral("tarnwick_log_term_edit")});
+    all.append({QStringLiteral("tarnwick_log_insert"), QStringLiteral("住宿费标准"), events[0],
+                false, false, false, QStringLiteral("tarnwick_log_prices")});
+    all.append({QStringLiteral("tarnwick_log_delete"), QStringLiteral("住宿费标准"), events[2],
+                false, false, false, QStringLiteral("tarnwick_log_prices")});
+    all.append({QStringLiteral("tarnwick_log_insert"), QStringLiteral("住宿费用"), events[0], false,
+                false, false, QStringLiteral("tarnwick_log_charges")});
+    all.append({QStringLiteral("tarnwick_log_insert"), QStringLiteral("住宿费收支"), events[0],
+                false, false, false, QStringLiteral("tarnwick_log_fee_entries")});
     return all;
 }
 
@@ -923,6 +1019,8 @@ QList<Trigger> triggers(int version)
                         QStringLiteral("学生信息"), event, true, true, false,
                         QStringLiteral("tarnwick_room_of_student")});
     }
+    if (version >= Schema::feesVersion)
+        all += feeTriggers();
     return all;
 }
 
@@ -1014,6 +1112,13 @@ QList<Visibility> visibility(int version)
                 asAdministrator + QStringLiteral(" or \"Name\" = (select tarnwick_account())")});
     all.append({QStringLiteral("用户角色"),
                 asAdministrator + QStringLiteral(" or 用户名 = (select tarnwick_account())")});
+    if (version >= Schema::feesVersion) {
+        for (const QString &table :
+             {QStringLiteral("学期"), QStringLiteral("住宿费标准"), QStringLiteral("住宿费用"),
+              QStringLiteral("住宿费收支"), QStringLiteral("收据号"), QStringLiteral("住宿费账户"),
+              QStringLiteral("住宿费余额")})
+            all.append({table, loggedIn});
+    }
     all.append({QStringLiteral("重名用户"), asAdministrator});
     all.append({QStringLiteral("操作记录"), asAdministrator});
     // No connection but the owner's reads these at all.
@@ -1029,18 +1134,18 @@ QList<std::pair<QString, const Schema::Column *>> datesChecked(const Schema::Tab
 {
     QList<std::pair<QString, const Schema::Column *>> dates;
     for (const Schema::Column &column : table.columns) {
-        if (column.kind == Schema::Kind::OptionalDate)
+        if (column.kind == Schema::Kind::OptionalDate || column.kind == Schema::Kind::Date)
             dates.append(
                 {table.name + QLatin1Char('_') + column.name + QStringLiteral("_check"), &column});
     }
     return dates;
 }
 
-// Each date column of ours carries its check.
-QStringList dateChecks()
+// Each date column of the version's tables carries its check.
+QStringList dateChecks(int version)
 {
     QStringList statements;
-    for (const Schema::Table &table : Schema::tables()) {
+    for (const Schema::Table &table : Schema::tablesAt(version)) {
         for (const auto &[name, column] : datesChecked(table)) {
             statements.append(
                 QStringLiteral("DO $body$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE "
@@ -1095,7 +1200,7 @@ bool install(Engine &db, int version, EngineError *error)
         statements << QStringLiteral(
             "CREATE TABLE IF NOT EXISTS 入住检查暂存 (事务 bigint NOT NULL, 房间编号 "
             "smallint NOT NULL, 之前人数 bigint NOT NULL, PRIMARY KEY (事务, 房间编号))");
-    statements += dateChecks();
+    statements += dateChecks(version);
     // Rows from before a check or a reference was kept may not fit it: those stay as they
     // are, the check or reference then holds for new rows only, and check names the rows.
     statements.append(QStringLiteral(R"(DO $body$
@@ -1177,7 +1282,7 @@ bool dropDateChecks(Engine &db, EngineError *error)
 {
     for (const Schema::Table &table : Schema::tables()) {
         for (const auto &[name, column] : datesChecked(table)) {
-            if (!db.execute(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2")
+            if (!db.execute(QStringLiteral("ALTER TABLE IF EXISTS %1 DROP CONSTRAINT IF EXISTS %2")
                                 .arg(quoteIdentifier(table.name), quoteIdentifier(name)),
                             {}, nullptr, error))
                 return false;
@@ -1288,6 +1393,10 @@ QStringList grantStatements(const QString &role)
                        "学生学籍号, 办公室设置, 用户角色, 楼栋 TO %1")
             .arg(r),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON 住宿记录 TO %1").arg(r),
+        // The fees: what a desk may do there the rights' triggers say.
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 学期, 住宿费标准, 住宿费用, "
+                       "住宿费收支, 收据号, 住宿费账户, 住宿费余额 TO %1")
+            .arg(r),
         // Nobody's password hash leaves the server, nor a password in the clear.
         QStringLiteral("GRANT SELECT (\"Name\"), INSERT (\"Name\", \"Password\"), DELETE ON "
                        "\"Users\" TO %1")

@@ -79,11 +79,12 @@ enum class Table : quint16 {
     Settings = 0x10,
     Stays = 0x20,
     Buildings = 0x40,
+    Fees = 0x80, // terms, prices, charges, payments
     // The building's registers.
-    Repairs = 0x80,
-    Inspections = 0x100,
-    Visits = 0x200,
-    LateReturns = 0x400,
+    Repairs = 0x100,
+    Inspections = 0x200,
+    Visits = 0x400,
+    LateReturns = 0x800,
 };
 Q_DECLARE_FLAGS(Tables, Table)
 

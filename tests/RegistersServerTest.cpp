@@ -1,7 +1,8 @@
 // The building's registers on a server that keeps the rights itself: what a desk's connection
 // may do with them as a clerk and as an administrator (as psql would, and through the program),
 // a visitor's whole number readable by an administrator alone, the server's log of them with
-// the number masked, and an existing server's desks given the registers by its upgrade.
+// the number masked, and an existing server's desks given the registers (and the fees) by its
+// upgrade.
 
 #include "support/NoticeRecorder.h"
 #include "support/RightsServer.h"
@@ -165,28 +166,49 @@ TEST_F(RegistersOnAServer, TheProgramThroughADesksRoleKeepsTheSameRights)
     DatabaseLocation::setFromCommandLine(QString());
 }
 
-TEST_F(RegistersOnAServer, AnUpgradeGivesTheDesksOfAnExistingServerTheRegisters)
+// The fees and the registers each come with grants of their own: a server that was set up
+// before them gives them to its desks' role when it is upgraded.
+TEST_F(RegistersOnAServer, AnUpgradeGivesTheDesksOfAnExistingServerWhatItBrings)
 {
-    RightsServer server;
-    ASSERT_TRUE(server.ready());
-    // As the version before left it: without the registers, their code or their grants.
-    server.db().backTo(Schema::registersVersion - 1);
-    for (const QString &sql : ServerCode::grantStatements(server.role())) {
-        if (!sql.contains(QStringLiteral("报修")) && !sql.contains(QStringLiteral("访客登记")) &&
-            !sql.contains(QStringLiteral("visitor")))
-            server.db().exec(sql);
+    const struct
+    {
+        int version;
+        QStringList grantedLater; // what the statements of the grants then did not name
+        QString clerkRuns;
+    } cases[] = {
+        {Schema::feesVersion,
+         {QStringLiteral("住宿费"), QStringLiteral("学期"), QStringLiteral("报修"),
+          QStringLiteral("访客登记"), QStringLiteral("visitor")},
+         QStringLiteral("select 余额 from 住宿费余额")},
+        {Schema::registersVersion,
+         {QStringLiteral("报修"), QStringLiteral("访客登记"), QStringLiteral("visitor")},
+         aVisit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        RightsServer server;
+        ASSERT_TRUE(server.ready());
+        // As the version before left it: without the tables, their code or their grants.
+        server.db().backTo(c.version - 1);
+        for (const QString &sql : ServerCode::grantStatements(server.role())) {
+            bool later = false;
+            for (const QString &name : c.grantedLater)
+                later = later || sql.contains(name);
+            if (!later)
+                server.db().exec(sql);
+        }
+        ASSERT_EQ(runTool({QStringLiteral("check"), server.db().path()}).exitCode, 0);
+        const ToolRun upgrade = runTool({QStringLiteral("upgrade"), server.db().path()});
+        ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString() << upgrade.out.toStdString();
+        const ToolRun check = runTool({QStringLiteral("check"), server.db().path()});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        const std::shared_ptr<Engine> clerk =
+            server.desk(RightsServer::clerk, RightsServer::clerkPassword);
+        ASSERT_TRUE(clerk);
+        EngineError error;
+        EXPECT_TRUE(runs(*clerk, c.clerkRuns, &error)) << error.message().toStdString();
+        EXPECT_FALSE(runs(*clerk, QStringLiteral("select 证件号码 from 访客登记"), &error));
     }
-    ASSERT_EQ(runTool({QStringLiteral("check"), server.db().path()}).exitCode, 0);
-    const ToolRun upgrade = runTool({QStringLiteral("upgrade"), server.db().path()});
-    ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString() << upgrade.out.toStdString();
-    const ToolRun check = runTool({QStringLiteral("check"), server.db().path()});
-    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-    const std::shared_ptr<Engine> clerk =
-        server.desk(RightsServer::clerk, RightsServer::clerkPassword);
-    ASSERT_TRUE(clerk);
-    EngineError error;
-    EXPECT_TRUE(runs(*clerk, aVisit, &error)) << error.message().toStdString();
-    EXPECT_FALSE(runs(*clerk, QStringLiteral("select 证件号码 from 访客登记"), &error));
 }
 
 TEST_F(RegistersOnAServer, ACopyKeepsEveryEntryAndNewOnesAreNumberedAfterThem)

@@ -890,11 +890,12 @@ bool serverRightsCarryOver(Engine &db, EngineError *error)
 }
 
 // The stays of each residence linked; a server keeps the fees' rights and log as it keeps the
-// others'.
+// others', and its desks' roles may use the fees.
 bool feesCarryOver(Engine &db, EngineError *error)
 {
-    return linkStaysOfResidences(db, error) &&
-           (db.dialect() != Dialect::Postgres || ServerCode::install(db, feesVersion, error));
+    return linkStaysOfResidences(db, error) && (db.dialect() != Dialect::Postgres ||
+                                                (ServerCode::install(db, feesVersion, error) &&
+                                                 ServerCode::grantToDesks(db, feesVersion, error)));
 }
 
 } // namespace
@@ -941,8 +942,9 @@ bool roomIdentityCarryOver(Engine &db, EngineError *error)
 // A server keeps the registers' rules and log itself, and its desks' roles may use them.
 bool registersCarryOver(Engine &db, EngineError *error)
 {
-    return db.dialect() != Dialect::Postgres || (ServerCode::install(db, registersVersion, error) &&
-                                                 ServerCode::grantRegistersToDesks(db, error));
+    return db.dialect() != Dialect::Postgres ||
+           (ServerCode::install(db, registersVersion, error) &&
+            ServerCode::grantToDesks(db, registersVersion, error));
 }
 
 } // namespace

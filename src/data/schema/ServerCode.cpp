@@ -1351,10 +1351,19 @@ QStringList registerGrants(const QString &role)
     };
 }
 
+// The fees: what a desk may do there the rights' triggers say.
+QStringList feeGrants(const QString &role)
+{
+    return {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 学期, 住宿费标准, 住宿费用, "
+                           "住宿费收支, 收据号, 住宿费账户, 住宿费余额 TO %1")
+                .arg(role)};
+}
+
 } // namespace
 
-bool grantRegistersToDesks(Engine &db, EngineError *error)
+bool grantToDesks(Engine &db, int version, EngineError *error)
 {
+    const auto grants = version == Schema::feesVersion ? feeGrants : registerGrants;
     // The desks' roles are those the students' table is granted to.
     Recordset roles;
     if (!db.execute(QStringLiteral("select distinct a.grantee::regrole::text from pg_class c, "
@@ -1364,7 +1373,7 @@ bool grantRegistersToDesks(Engine &db, EngineError *error)
                     {}, &roles, error))
         return false;
     for (const QString &role : roles.columnTexts(roles.fieldNames().value(0))) {
-        for (const QString &sql : registerGrants(role)) {
+        for (const QString &sql : grants(role)) {
             if (!db.execute(sql, {}, nullptr, error))
                 return false;
         }
@@ -1393,10 +1402,6 @@ QStringList grantStatements(const QString &role)
                        "学生学籍号, 办公室设置, 用户角色, 楼栋 TO %1")
             .arg(r),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON 住宿记录 TO %1").arg(r),
-        // The fees: what a desk may do there the rights' triggers say.
-        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 学期, 住宿费标准, 住宿费用, "
-                       "住宿费收支, 收据号, 住宿费账户, 住宿费余额 TO %1")
-            .arg(r),
         // Nobody's password hash leaves the server, nor a password in the clear.
         QStringLiteral("GRANT SELECT (\"Name\"), INSERT (\"Name\", \"Password\"), DELETE ON "
                        "\"Users\" TO %1")
@@ -1404,6 +1409,7 @@ QStringList grantStatements(const QString &role)
         QStringLiteral("GRANT SELECT ON 重名用户, 操作记录, %1 TO %2")
             .arg(quoteIdentifier(Schema::versionTable), r),
     };
+    statements += feeGrants(r);
     statements += registerGrants(r);
     for (const QString &name :
          {QStringLiteral("tarnwick_login(who text, proof text)"),

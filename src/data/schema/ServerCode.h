@@ -52,9 +52,9 @@ bool nameWhoWorks(Engine &db, EngineError *error);
 // version, log in, and do through row security and our triggers what the account logged in
 // on its connection may do.
 QStringList grantStatements(const QString &role);
-// The registers' grants for the roles the desks connect as already: an upgrade that brings
-// them.
-bool grantRegistersToDesks(Engine &db, EngineError *error);
+// The grants of the tables that a version brought (the fees', the registers') for the roles
+// the desks connect as already: the upgrade to it.
+bool grantToDesks(Engine &db, int version, EngineError *error);
 
 // Whether the connection must log in to the server with an account before it may read or
 // change a row (it is not the tables' owner, and the rights are the server's).

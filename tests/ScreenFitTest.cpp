@@ -38,13 +38,17 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <ostream>
@@ -384,4 +388,37 @@ TEST_F(ScreenFit, AWindowThatFitsKeepsItsSizeAndPlace)
     EXPECT_EQ(window->size(), QSize(300, 200));
     EXPECT_EQ(window->pos(), QPoint(120, 140));
     EXPECT_EQ(scrollOf(window), nullptr);
+}
+
+// Where the office has buildings and terms the occupancy page is longer than a laptop's screen
+// and scrolls; the month page beside it fits, every table of it in sight.
+TEST_F(SmallScreen, TheReportsMonthPageShowsEveryTableBesideALongOccupancyPage)
+{
+    db.exec(QStringLiteral("insert into 楼栋 (楼栋名称) values ('甲楼'), ('乙楼')"));
+    db.exec(QStringLiteral("update 房间信息 set 楼栋标识 = 1 + 房间编号 % 2"));
+    ASSERT_TRUE(Fees::addTerm(QStringLiteral("第一学期"), QDate(2026, 9, 1), QDate(2027, 1, 20)));
+    auto *window = Forms::get<FrmOccupancy>();
+    window->show();
+    settle();
+    ASSERT_TRUE(window->FrameBuildings->isVisible());
+    ASSERT_TRUE(window->FrameFees->isVisible());
+    EXPECT_TRUE(area(window).contains(outer(window)));
+    expectReachable(window, "FrmOccupancy");
+    window->TabPages->setCurrentIndex(1);
+    settle();
+    EXPECT_TRUE(area(window).contains(outer(window)));
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             window->DtpMonth, window->BtnMonth, window->BtnReturn, window->MonthFrames.first(),
+             window->MonthFrames.last()}) {
+        const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(window->rect().contains(place))
+            << control->objectName().toStdString() << " at " << place.y() << "+" << place.height()
+            << " of " << window->height();
+    }
+    for (QTreeView *list : window->MonthLists)
+        EXPECT_GE(list->height(), list->minimumHeight()) << list->objectName().toStdString();
+    // Back on the occupancy page, all of it is reached again.
+    window->TabPages->setCurrentIndex(0);
+    settle();
+    expectReachable(window, "FrmOccupancy");
 }

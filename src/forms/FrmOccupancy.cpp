@@ -383,8 +383,20 @@ FrmOccupancy::FrmOccupancy()
     layout->addLayout(buttons);
     arrange();
     connect(BtnMonth, &QPushButton::clicked, this, [this] { UpdateMonth(); });
+    // The window is as tall as the page shown needs: the month's tables are not stretched
+    // past the screen (and out of sight) for a long page of occupancy that is not shown.
+    const auto heightOfShownPage = [this] {
+        for (QWidget *page : {PageOccupancy, PageMonth}) {
+            QSizePolicy policy = page->sizePolicy();
+            policy.setVerticalPolicy(TabPages->currentWidget() == page ? QSizePolicy::Preferred
+                                                                       : QSizePolicy::Ignored);
+            page->setSizePolicy(policy);
+        }
+    };
+    heightOfShownPage();
     // The month is read when its page is first looked at.
-    connect(TabPages, &QTabWidget::currentChanged, this, [this](int page) {
+    connect(TabPages, &QTabWidget::currentChanged, this, [this, heightOfShownPage](int page) {
+        heightOfShownPage();
         if (page == 1 && !m_month.month.from.isValid())
             UpdateMonth();
     });

@@ -169,7 +169,7 @@ TEST(ToolRegisterCheck, CheckNamesAResultWhoseRoundAnotherProgramDeleted)
         << check.out.toStdString();
 }
 
-TEST(ToolRegisterBuildings, ARegistersListIsOfOneBuildingOrOfAll)
+TEST(ToolRegisterBuildings, ARegistersListIsOfTheBuildingsGivenOrOfAll)
 {
     TestDatabase db(standardSeed());
     ASSERT_TRUE(DBCtrl::AddBuilding(QStringLiteral("3号楼"), QString(), QString()));
@@ -194,10 +194,12 @@ TEST(ToolRegisterBuildings, ARegistersListIsOfOneBuildingOrOfAll)
     EXPECT_EQ(kinds({QStringLiteral("--building"), QStringLiteral("3号楼")}), QStringList{"网络"});
     EXPECT_EQ(kinds({QStringLiteral("--building"), QStringLiteral("未分楼栋")}),
               QStringList{"水电"});
-    const ToolRun twice = runTool({QStringLiteral("repairs"), db.path(),
-                                   QStringLiteral("--building"), QStringLiteral("3号楼"),
-                                   QStringLiteral("--building"), QStringLiteral("未分楼栋")});
-    EXPECT_EQ(twice.exitCode, 2);
-    EXPECT_TRUE(twice.err.contains(QStringLiteral("--building 在这里只能给一次")))
-        << twice.err.toStdString();
+    // Given again, for the rooms of more buildings, as the other commands take it.
+    EXPECT_EQ(kinds({QStringLiteral("--building"), QStringLiteral("3号楼"),
+                     QStringLiteral("--building"), QStringLiteral("未分楼栋")}),
+              (QStringList{"水电", "网络"}));
+    EXPECT_EQ(kinds({QStringLiteral("--building"), QStringLiteral("3号楼"),
+                     QStringLiteral("--building"), QStringLiteral("4号楼")}),
+              QStringList{"网络"});
+    EXPECT_EQ(kinds({QStringLiteral("--building"), QStringLiteral("4号楼")}), QStringList());
 }

@@ -159,8 +159,8 @@ const QList<Command> &commands()
                         "--to 之间,含首尾两天)和楼栋筛选;对齐的表格,或加 --csv 输出 CSV(时间为\n"
                         "UTC)。\n"
                         "Print the repair requests, the open ones first, each part oldest first; "
-                        "of the\ndays between --from and --to (both included) and of one building; "
-                        "as aligned\ncolumns, or as CSV with times in UTC with --csv."),
+                        "of the\ndays between --from and --to (both included) and of the buildings "
+                        "given; as\naligned columns, or as CSV with times in UTC with --csv."),
          runRepairs},
         {QStringLiteral("inspections"),
          {QStringLiteral("LOCATION")},

@@ -1,5 +1,5 @@
 // tarnwick-db repairs|inspections|visits|late LOCATION [--from DATE] [--to DATE]
-// [--building NAME] [--csv]: a register as its window lists it, filtered the same way, as
+// [--building NAME]... [--csv]: a register as its window lists it, filtered the same way, as
 // aligned columns or as CSV for scripts, read from the database row by row. A visitor's
 // document number is read only as every list shows it, masked.
 
@@ -31,7 +31,7 @@ struct Listing
     QList<Registers::Column> columns;
 };
 
-using Make = std::function<Listing(const Registers::Period &period, const QString &building)>;
+using Make = std::function<Listing(const Registers::Period &period, const QStringList &buildings)>;
 
 int list(const Invocation &invocation, Make make)
 {
@@ -43,12 +43,11 @@ int list(const Invocation &invocation, Make make)
         err(message);
         return 2;
     }
-    // A register's list is of one building, or of all.
-    const QString building = invocation.value(QStringLiteral("--building"));
-    if (building.contains(QLatin1Char('\n'))) {
-        err(QStringLiteral("--building 在这里只能给一次:登记列表是一个楼栋的,或所有楼栋的。"));
-        return 2;
-    }
+    // The rooms of the buildings given, or of all.
+    const QStringList buildings =
+        invocation.has(QStringLiteral("--building"))
+            ? invocation.value(QStringLiteral("--building")).split(QLatin1Char('\n'))
+            : QStringList();
     const std::shared_ptr<Engine> db = openLocation(location);
     if (!db)
         return 1;
@@ -69,7 +68,7 @@ int list(const Invocation &invocation, Make make)
                 .arg(DatabaseLocation::displayed(location)));
         return 1;
     }
-    const Listing listing = make(period, building);
+    const Listing listing = make(period, buildings);
     const bool csv = invocation.has(QStringLiteral("--csv"));
     QStringList headers;
     QList<bool> numbers, dropped;
@@ -106,12 +105,12 @@ int list(const Invocation &invocation, Make make)
     return written ? 0 : 1;
 }
 
-// A register's filter of the days and the building the command line gives.
-template <class Filter> Filter of(const Registers::Period &period, const QString &building)
+// A register's filter of the days and the buildings the command line gives.
+template <class Filter> Filter of(const Registers::Period &period, const QStringList &buildings)
 {
     Filter filter;
     filter.period = period;
-    filter.building = building;
+    filter.buildings = buildings;
     return filter;
 }
 
@@ -119,30 +118,30 @@ template <class Filter> Filter of(const Registers::Period &period, const QString
 
 int runRepairs(const Invocation &invocation)
 {
-    return list(invocation, [](const Registers::Period &period, const QString &building) {
-        return Listing{Repairs::select(of<Repairs::Filter>(period, building)), Repairs::columns()};
+    return list(invocation, [](const Registers::Period &period, const QStringList &buildings) {
+        return Listing{Repairs::select(of<Repairs::Filter>(period, buildings)), Repairs::columns()};
     });
 }
 
 int runInspections(const Invocation &invocation)
 {
-    return list(invocation, [](const Registers::Period &period, const QString &building) {
-        return Listing{Inspections::select(of<Inspections::Filter>(period, building)),
+    return list(invocation, [](const Registers::Period &period, const QStringList &buildings) {
+        return Listing{Inspections::select(of<Inspections::Filter>(period, buildings)),
                        Inspections::resultColumns()};
     });
 }
 
 int runVisits(const Invocation &invocation)
 {
-    return list(invocation, [](const Registers::Period &period, const QString &building) {
-        return Listing{Visits::select(of<Visits::Filter>(period, building)), Visits::columns()};
+    return list(invocation, [](const Registers::Period &period, const QStringList &buildings) {
+        return Listing{Visits::select(of<Visits::Filter>(period, buildings)), Visits::columns()};
     });
 }
 
 int runLate(const Invocation &invocation)
 {
-    return list(invocation, [](const Registers::Period &period, const QString &building) {
-        return Listing{LateReturns::select(of<LateReturns::Filter>(period, building)),
+    return list(invocation, [](const Registers::Period &period, const QStringList &buildings) {
+        return Listing{LateReturns::select(of<LateReturns::Filter>(period, buildings)),
                        LateReturns::columns()};
     });
 }

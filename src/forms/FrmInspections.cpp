@@ -92,7 +92,7 @@ void FrmInspections::showRoom(const QString &room, bool modal)
 Fallible<Recordset> FrmInspections::read(const Asked &asked)
 {
     Inspections::Filter filter;
-    filter.building = asked.building;
+    filter.buildings = Registers::buildingsOf(asked.building);
     filter.room = asked.room;
     filter.period = asked.period;
     if (asked.state == 1) {

@@ -63,7 +63,7 @@ void FrmLateReturns::showStudent(qint16 studentNo)
 Fallible<Recordset> FrmLateReturns::read(const Asked &asked)
 {
     LateReturns::Filter filter;
-    filter.building = asked.building;
+    filter.buildings = Registers::buildingsOf(asked.building);
     filter.room = asked.room;
     filter.period = asked.period;
     filter.student = asked.student;

@@ -70,7 +70,7 @@ void FrmRepairs::showRoom(const QString &room, bool modal)
 Fallible<Recordset> FrmRepairs::read(const Asked &asked)
 {
     Repairs::Filter filter;
-    filter.building = asked.building;
+    filter.buildings = Registers::buildingsOf(asked.building);
     filter.room = asked.room;
     filter.period = asked.period;
     if (asked.state == 1)

@@ -72,7 +72,7 @@ void FrmVisits::showStudent(qint16 studentNo)
 Fallible<Recordset> FrmVisits::read(const Asked &asked)
 {
     Visits::Filter filter;
-    filter.building = asked.building;
+    filter.buildings = Registers::buildingsOf(asked.building);
     filter.room = asked.room;
     filter.period = asked.period;
     filter.student = asked.student;

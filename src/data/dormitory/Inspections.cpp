@@ -147,7 +147,7 @@ Registers::Query selecting(const Filter &filter)
     sql = QStringLiteral("select ") + resultFields +
           QStringLiteral(" from 卫生检查结果 x join 卫生检查 k on k.检查编号 = x.检查编号 left "
                          "join 房间信息 r on r.房间标识 = x.房间标识 where 1 = 1");
-    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("x.房间标识"), filter.building,
+    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("x.房间标识"), filter.buildings,
                               filter.room, &query.params);
     sql += Registers::dayIn(QStringLiteral("k.检查日期"), filter.period, &query.params);
     if (filter.round) {
@@ -357,7 +357,7 @@ Fallible<QList<Ranked>> ranking(const Registers::Period &period, const QString &
         return lists.outcome;
     Filter filter;
     filter.period = period;
-    filter.building = ofBuilding;
+    filter.buildings = Registers::buildingsOf(ofBuilding);
     const Fallible<Rows<Result>> found = results(filter);
     if (!found)
         return found.outcome;
@@ -390,7 +390,7 @@ Fallible<Rows<Result>> below(const Registers::Period &period, const QString &ofB
         return lists.outcome;
     Filter filter;
     filter.period = period;
-    filter.building = ofBuilding;
+    filter.buildings = Registers::buildingsOf(ofBuilding);
     filter.scoreBelow = qint16(lists->passMark);
     filter.gradeIn = lists->grades.mid(lists->gradeRank(lists->passGrade) + 1);
     return results(filter);

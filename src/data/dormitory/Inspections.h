@@ -78,7 +78,7 @@ QList<Registers::Column> shownResultColumns(const Recordset &rows);
 
 struct Filter
 {
-    QString building;
+    QStringList buildings; // of the rooms of those buildings (none: of all)
     RoomId room;
     Registers::Period period; // inspected then
     qint64 round = 0;         // of that round

@@ -65,7 +65,7 @@ Registers::Query selecting(const QString &fields, const Filter &filter)
     sql = QStringLiteral("select %1 from 晚归登记 l left join 房间信息 r on r.房间标识 = "
                          "l.房间标识 where 1 = 1")
               .arg(fields);
-    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("l.房间标识"), filter.building,
+    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("l.房间标识"), filter.buildings,
                               filter.room, &query.params);
     sql += Registers::momentIn(QStringLiteral("l.返回时间"), filter.period, &query.params);
     if (filter.student) {

@@ -95,16 +95,25 @@ QString buildingOf(const QString &room)
         .arg(room);
 }
 
-QString inPlace(const QString &room, const QString &roomColumn, const QString &building,
+QString inPlace(const QString &room, const QString &roomColumn, const QStringList &buildings,
                 RoomId roomAsked, QList<Value> *params)
 {
     QString sql;
-    // 未分楼栋 asks for the rooms of none, as the lists show them.
-    if (building == noBuildingText) {
-        sql += QStringLiteral(" and %1 is null").arg(buildingOf(room));
-    } else if (!building.isEmpty()) {
-        sql += QStringLiteral(" and %1 = ?").arg(buildingOf(room));
-        params->append(building);
+    if (!buildings.isEmpty()) {
+        // 未分楼栋 asks for the rooms of none, as the lists show them.
+        QStringList either, named;
+        for (const QString &building : buildings) {
+            if (building == noBuildingText) {
+                either.append(QStringLiteral("%1 is null").arg(buildingOf(room)));
+                continue;
+            }
+            named.append(QStringLiteral("?"));
+            params->append(building);
+        }
+        if (!named.isEmpty())
+            either.append(QStringLiteral("%1 in (%2)")
+                              .arg(buildingOf(room), named.join(QStringLiteral(", "))));
+        sql += QStringLiteral(" and (%1)").arg(either.join(QStringLiteral(" or ")));
     }
     if (roomAsked) {
         sql += QStringLiteral(" and %1 = ?").arg(roomColumn);
@@ -119,6 +128,11 @@ Fallible<Recordset> read(const Query &query)
     if (!DBCtrl::select(query.sql, query.params, &rows))
         return DBCtrl::failure();
     return rows;
+}
+
+QStringList buildingsOf(const QString &building)
+{
+    return building.isEmpty() ? QStringList() : QStringList{building};
 }
 
 QString buildingText(const Value &stored)

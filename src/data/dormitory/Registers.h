@@ -64,11 +64,13 @@ struct Query
     QString sql;
     QList<Value> params;
 };
-// The conditions on where an entry is that every register's list takes: the rooms of a
-// building (by its room as it is now, `room` an alias of 房间信息; 未分楼栋 for those of none),
-// one room (by the identity in the column given); empty for what is not asked.
-QString inPlace(const QString &room, const QString &roomColumn, const QString &building,
+// The conditions on where an entry is that every register's list takes: the rooms of the
+// buildings given (by its room as it is now, `room` an alias of 房间信息; 未分楼栋 for those of
+// none), one room (by the identity in the column given); empty for what is not asked.
+QString inPlace(const QString &room, const QString &roomColumn, const QStringList &buildings,
                 RoomId roomAsked, QList<Value> *params);
+// The buildings of a filter that asks for one building, or for all (empty).
+QStringList buildingsOf(const QString &building);
 // A register's statement run through the data store: its rows, or its failure (told).
 Fallible<Recordset> read(const Query &query);
 // Its rows as Row reads them, in the statement's order.

@@ -118,7 +118,7 @@ Registers::Query selecting(const QString &fields, const Filter &filter)
     sql = QStringLiteral("select %1 from 报修 b left join 房间信息 r on r.房间标识 = b.房间标识 "
                          "where 1 = 1")
               .arg(fields);
-    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("b.房间标识"), filter.building,
+    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("b.房间标识"), filter.buildings,
                               filter.room, &query.params);
     sql += Registers::momentIn(QStringLiteral("b.报修时间"), filter.period, &query.params);
     if (filter.state) {

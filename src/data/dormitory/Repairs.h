@@ -71,7 +71,7 @@ QList<Registers::Column> shownColumns(const Recordset &rows);
 
 struct Filter
 {
-    QString building;           // the rooms of that building
+    QStringList buildings;      // the rooms of those buildings (none: of all)
     RoomId room;                // one room's
     Registers::Period period;   // reported then
     std::optional<State> state; // in that state

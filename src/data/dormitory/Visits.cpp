@@ -84,7 +84,7 @@ Registers::Query selecting(const QString &fields, const Filter &filter)
     sql = QStringLiteral("select %1 from 访客登记 v left join 房间信息 r on r.房间标识 = "
                          "v.房间标识 where 1 = 1")
               .arg(fields);
-    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("v.房间标识"), filter.building,
+    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("v.房间标识"), filter.buildings,
                               filter.room, &query.params);
     sql += Registers::momentIn(QStringLiteral("v.来访时间"), filter.period, &query.params);
     if (filter.student) {

@@ -61,7 +61,7 @@ QList<Registers::Column> shownColumns(const Recordset &rows);
 
 struct Filter
 {
-    QString building;
+    QStringList buildings; // of the rooms of those buildings (none: of all)
     RoomId room;
     Registers::Period period; // came then
     std::optional<qint16> student;

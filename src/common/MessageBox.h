@@ -25,6 +25,11 @@ MsgAnswer msgBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,
                  MsgIcon icon = MsgIcon::None, const QString &title = QString(),
                  const QString &details = QString());
 
+struct Outcome;
+// A box for what an operation came to when it was not done and the data store has not told it
+// already (a cancel by the user is no news); true when it was done.
+bool told(const Outcome &outcome);
+
 // The delete confirmations: OK and Cancel under their warning title; true on OK.
 inline bool confirmed(const QString &text, const QString &title)
 {

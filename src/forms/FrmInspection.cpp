@@ -146,11 +146,11 @@ void FrmInspection::start()
 {
     const QString inspector = TxtInspector->text().trimmed();
     if (m_round) {
-        RegisterWindow::told(DBCtrl::EditInspection(m_round, DtpDate->date(), inspector));
+        told(DBCtrl::EditInspection(m_round, DtpDate->date(), inspector));
         return;
     }
     const Fallible<qint64> added = DBCtrl::AddInspection(DtpDate->date(), inspector);
-    if (!RegisterWindow::told(added.outcome))
+    if (!told(added.outcome))
         return;
     m_round = *added;
     BtnStart->setText(QStringLiteral("修改日期和检查人(&S)"));
@@ -228,7 +228,7 @@ void FrmInspection::saveRoom()
                            : typed;
     }
     if (result.Score || !result.Grade.isEmpty() || !result.Remark.isEmpty()) {
-        if (!RegisterWindow::told(DBCtrl::SetInspectionResult(m_round, result))) {
+        if (!told(DBCtrl::SetInspectionResult(m_round, result))) {
             TxtResult->setFocus();
             TxtResult->selectAll();
             return;

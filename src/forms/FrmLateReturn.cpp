@@ -96,8 +96,8 @@ void FrmLateReturn::showStudent()
 void FrmLateReturn::BtnOK_Click()
 {
     if (m_opening.id) {
-        if (RegisterWindow::told(DBCtrl::EditLateReturn(m_opening.id, DtpBack->dateTime(),
-                                                        TxtReason->text().trimmed())))
+        if (told(DBCtrl::EditLateReturn(m_opening.id, DtpBack->dateTime(),
+                                        TxtReason->text().trimmed())))
             accept();
         return;
     }
@@ -108,6 +108,6 @@ void FrmLateReturn::BtnOK_Click()
     }
     const Fallible<qint64> added =
         DBCtrl::AddLateReturn({*student, DtpBack->dateTime(), TxtReason->text().trimmed()});
-    if (RegisterWindow::told(added.outcome))
+    if (told(added.outcome))
         accept();
 }

@@ -143,7 +143,7 @@ void FrmRepair::BtnOK_Click()
         const Outcome finished =
             DBCtrl::MoveRepair(m_opening.id, Repairs::State::Done, TxtFinishedBy->text().trimmed(),
                                cost, DtpFinished->dateTime());
-        if (RegisterWindow::told(finished))
+        if (told(finished))
             accept();
         return;
     }
@@ -168,6 +168,6 @@ void FrmRepair::BtnOK_Click()
     const Outcome done = m_opening.mode == Mode::Add
                              ? DBCtrl::AddRepair(repair).outcome
                              : DBCtrl::EditRepair(m_opening.id, repair, cost);
-    if (RegisterWindow::told(done))
+    if (told(done))
         accept();
 }

@@ -73,7 +73,7 @@ FrmVisit::FrmVisit(Opening opening) : m_opening(std::move(opening))
     connect(TxtStuNo, &QLineEdit::editingFinished, this, [this] { showStudent(); });
     connect(BtnShowId, &QPushButton::clicked, this, [this] {
         const Fallible<QString> whole = Visits::wholeIdNumber(m_opening.id);
-        if (!RegisterWindow::told(whole.outcome))
+        if (!told(whole.outcome))
             return;
         TxtIdNumber->setText(*whole);
         TxtIdNumber->setReadOnly(false);
@@ -135,7 +135,7 @@ void FrmVisit::BtnOK_Click()
         const Outcome edited = DBCtrl::EditVisit(
             m_opening.id, TxtName->text().trimmed(), number, TxtPhone->text().trimmed(),
             DtpIn->dateTime(), ChkOut->isChecked() ? DtpOut->dateTime() : QDateTime());
-        if (RegisterWindow::told(edited))
+        if (told(edited))
             accept();
         return;
     }
@@ -147,6 +147,6 @@ void FrmVisit::BtnOK_Click()
     const Fallible<qint64> added =
         DBCtrl::VisitIn({TxtName->text().trimmed(), TxtIdNumber->text().trimmed(),
                          TxtPhone->text().trimmed(), *student, DtpIn->dateTime()});
-    if (RegisterWindow::told(added.outcome))
+    if (told(added.outcome))
         accept();
 }

@@ -294,13 +294,6 @@ void RegisterWindow::fill(ReportView *list, const QList<Registers::Column> &colu
     }
 }
 
-bool RegisterWindow::told(const Outcome &outcome)
-{
-    if (!outcome && !outcome.told && !outcome.is(Outcome::Kind::Cancelled))
-        msgBox(outcome.text);
-    return bool(outcome);
-}
-
 std::optional<qint16> RegisterWindow::numberTyped(const QString &typed)
 {
     bool ok = false;

@@ -90,8 +90,6 @@ public:
     // The student of the number as a dialog names them beside it: 张三,房间 101; empty for
     // none living here.
     static QString studentText(const QString &typed);
-    // A box for an outcome that is not done and was not told yet; true when it was done.
-    static bool told(const Outcome &outcome);
     // Reads a room's number typed: the room, or false with the message set.
     static bool readRoom(const QString &typed, RoomId *room, QString *message);
 

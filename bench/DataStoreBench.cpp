@@ -206,16 +206,6 @@ void moveInsBesideOnesWithout(benchmark::State &state, const std::function<void(
     state.counters["ratio"] = with / without;
 }
 
-// Each with the student's stay opened.
-void BM_MoveInWithStayBesideOneWithout(benchmark::State &state)
-{
-    moveInsBesideOnesWithout(state, [](bool on) { Stays::setKept(on); });
-}
-BENCHMARK(BM_MoveInWithStayBesideOneWithout)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-
 // Each given the lowest free bed of the room, beside move-ins that give none, as before rooms
 // had beds.
 void BM_MoveInWithBedBesideOneWithout(benchmark::State &state)

@@ -72,3 +72,11 @@ void runProgram(const char *program, const std::initializer_list<const char *> &
         std::exit(1);
     }
 }
+
+double snapshotMilliseconds(const std::function<void()> &read)
+{
+    std::vector<double> runs;
+    for (int round = 0; round < 9; ++round)
+        runs.push_back(millisecondsOf(read));
+    return median(runs);
+}

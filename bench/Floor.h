@@ -24,6 +24,8 @@ double median(std::vector<double> values);
 
 // Milliseconds the work takes.
 double millisecondsOf(const std::function<void()> &work);
+// The median of 9 runs of a read, for the part of a figure that it is.
+double snapshotMilliseconds(const std::function<void()> &read);
 
 // Runs a program to its end, its output dropped; aborts the run when it cannot be started or
 // fails.

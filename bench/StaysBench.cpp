@@ -9,6 +9,7 @@
 #include "common/Forms.h"
 #include "common/ReportView.h"
 #include "data/dormitory/StayHistory.h"
+#include "data/dormitory/Students.h"
 #include "data/store/DBCtrl.h"
 #include "forms/FrmStays.h"
 
@@ -144,6 +145,13 @@ void BM_FillStayWindowAgainstStudentList(benchmark::State &state)
     timeAgainstFloor(
         state, [stays] { return fillStayWindow(stays, 65536); },
         [students] { return refillTheStudentList(students, 65536); });
+    // Each list's snapshot alone: SQLite stepping its rows and the cells held, twelve columns
+    // and more against seven.
+    QString message;
+    state.counters["stays_snapshot_ms"] =
+        snapshotMilliseconds([&message] { auto rows = StayHistory::find({}, &message); });
+    state.counters["students_snapshot_ms"] =
+        snapshotMilliseconds([] { auto rows = Students::living(); });
     Forms::destroyAll();
 }
 BENCHMARK(BM_FillStayWindowAgainstStudentList)

@@ -10,6 +10,7 @@
 #include "common/ReportView.h"
 #include "data/base/Session.h"
 #include "data/dormitory/Stays.h"
+#include "data/dormitory/Students.h"
 #include "data/files/Backups.h"
 #include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"
@@ -62,6 +63,9 @@ void BM_RefillStudentList(benchmark::State &state)
     timeAgainstFloor(
         state, [window] { return refillTheStudentList(window, 32767); },
         [] { return readEveryStudent(); }, 2);
+    // What of the refill is the snapshot of every student alone (SQLite stepping the rows and
+    // the cells held), against which the list's own work and its painting are the rest.
+    state.counters["snapshot_ms"] = snapshotMilliseconds([] { auto rows = Students::living(); });
     // Still usable with all of them in: scroll to the end.
     window->LstStuInfo->scrollToBottom();
     state.counters["rows"] = window->LstStuInfo->model()->rowCount();

@@ -6,12 +6,14 @@
 #include "support/SpreadsheetReader.h"
 
 #include "common/ReportView.h"
+#include "common/mdlCommon.h"
 #include "data/accounts/AuditLog.h"
 #include "data/base/Password.h"
 #include "data/base/Session.h"
 #include "data/store/DBCtrl.h"
 #include "forms/Form1.h"
 #include "forms/FrmLog.h"
+#include "forms/FrmMain1.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmUsers.h"
 #include "forms/frmLogin.h"
@@ -191,6 +193,61 @@ TEST_F(Accounts, FiveWrongPasswordsInARowMakeTheNameWaitOnTheNextRunAndEveryDesk
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 登录失败")), QStringLiteral("0"));
 }
 
+// The failure's box keeps its words; under them it says what the wrong passwords in a row,
+// counted on every desk and in every run, lead to. Each is in the log, never the password.
+TEST_F(Accounts, TheLoginSaysHowManyTriesAreLeftBeforeTheWaitAcrossRuns)
+{
+    const QString note = QStringLiteral("这个用户名已连续输错 %1 次口令,再输错 %2 次就须等待 30 "
+                                        "秒才能再试。");
+    const struct
+    {
+        int run;
+        QString name, password, more;
+    } tries[] = {
+        {1, "小王", "错1", ""},
+        {1, "admin", "错2", ""},
+        {1, "小王", "错3", ""},
+        // The third of the run ends it, after its box.
+        {2, "小王", "错4", note.arg(3).arg(2)},
+        {2, "小王", "错5", note.arg(4).arg(1)},
+        {2, "小王", "错6", "这个用户名已连续输错 5 次口令,须等待 30 秒才能再试。"},
+    };
+    int run = 1;
+    for (const auto &t : tries) {
+        if (t.run != run) {
+            ASSERT_EQ(ends.size(), 1);
+            ends.clear();
+            Forms::destroyAll();
+            settle();
+            run = t.run;
+        }
+        boxes.clear();
+        attempt(t.name, t.password);
+        ASSERT_EQ(boxes.boxes.size(), 1) << t.password.toStdString();
+        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("用户名或密码不对！"));
+        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(boxes.boxes[0].more, t.more) << t.password.toStdString();
+    }
+    EXPECT_EQ(db.rows(QStringLiteral("select 用户, 操作, 新值 from 操作记录 where 对象 = '用户' "
+                                     "order by 编号")),
+              (QStringList{"小王|登录失败|连续输错 1 次", "admin|登录失败|连续输错 1 次",
+                           "小王|登录失败|连续输错 2 次", "小王|登录失败|连续输错 3 次",
+                           "小王|登录失败|连续输错 4 次", "小王|登录失败|连续输错 5 次",
+                           "小王|锁定|须等待 30 秒"}));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录 where 新值 like '%错%' and "
+                                       "新值 not like '连续输错%'")),
+              QStringLiteral("0"));
+    // A right password logs in, and says so in the log.
+    db.exec(QStringLiteral("delete from 登录失败"));
+    Forms::destroyAll();
+    settle();
+    attempt(QStringLiteral("小王"), QStringLiteral("pw"));
+    ASSERT_TRUE(Forms::isLoaded<Form1>());
+    EXPECT_EQ(db.scalar(QStringLiteral("select 用户 || 操作 || 新值 from 操作记录 order by 编号 "
+                                       "desc limit 1")),
+              QStringLiteral("小王登录角色: 值班员"));
+}
+
 TEST_F(Accounts, ADeskClockEarlierThanTheLastWrongPasswordIsToldAndNothingIsChecked)
 {
     // Five wrong passwords in a row, the last written by a desk whose clock was ahead.
@@ -206,6 +263,107 @@ TEST_F(Accounts, ADeskClockEarlierThanTheLastWrongPasswordIsToldAndNothingIsChec
     EXPECT_EQ(Forms::find<frmLogin>()->failedAttempts(), 0) << "not counted";
     EXPECT_EQ(db.scalar(QStringLiteral("select 次数 || 最后失败 from 登录失败")),
               QStringLiteral("52999-01-01T00:00:00Z"));
+}
+
+// The role of the account selected in the list is no default for a new user: a name typed
+// for one is a clerk's until the user chooses its role.
+TEST_F(Accounts, ANewUsersRoleIsAClerksUntilTheUserChoosesAnother)
+{
+    Forms::show<Form1>()->users->trigger();
+    settle();
+    FrmUsers *window = Forms::find<FrmUsers>();
+    ASSERT_NE(window, nullptr);
+    const struct
+    {
+        int selected; // the row selected first
+        QString typed;
+        QString chosen; // the role the user chose after typing; none when empty
+        QString shown;  // what the role box shows before 添加用户
+    } cases[] = {
+        {0, "lisi", "", "值班员"},          // admin's row, an administrator's
+        {1, "wangwu", "", "值班员"},        // 小王's row, a clerk's
+        {0, "zhaoliu", "管理员", "管理员"}, // chosen, and kept as the name is typed on
+        {0, "admin", "", "管理员"},         // typed back to the selected account's own name
+    };
+    for (const auto &c : cases) {
+        clickRow(window->LstUsers, c.selected);
+        window->TxtUserName->clear();
+        QTest::keyClicks(window->TxtUserName, c.typed.left(2));
+        if (!c.chosen.isEmpty())
+            choose(window->CbxRole, c.chosen);
+        QTest::keyClicks(window->TxtUserName, c.typed.mid(2));
+        EXPECT_EQ(window->CbxRole->currentText(), c.shown) << c.typed.toStdString();
+        if (c.typed == QLatin1String("admin"))
+            continue;
+        window->TxtPassword->setText(QStringLiteral("pw1"));
+        window->TxtRePassword->setText(QStringLiteral("pw1"));
+        boxes.clear();
+        QTest::mouseClick(window->BtnUserAdd, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{QStringLiteral("用户[%1]已添加,角色为%2!").arg(c.typed, c.shown)});
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select 角色 from 用户角色 where 用户名 = '%1'").arg(c.typed)),
+            c.shown);
+    }
+}
+
+// 注销 for a change of desk: whatever is open closes, the session ends without the program
+// ending, and the next user logs in with their own rights.
+TEST_F(Accounts, LoggingOutClosesEveryWindowEndsTheSessionAndAsksWhoComesNext)
+{
+    const struct
+    {
+        const char *label;
+        std::function<Form1 *()> open; // the main menu, with what else is open beside it
+        QStringList before;
+    } cases[] = {
+        {"the main menu alone", [] { return Forms::show<Form1>(); }, {"Form1"}},
+        {"the query window kept open beside it",
+         [] {
+             Forms::show<Form1>()->cleaneroutput->trigger();
+             settle();
+             QTest::mouseClick(Forms::find<FrmMain1>()->BtnCancel, Qt::LeftButton);
+             settle();
+             return Forms::find<Form1>();
+         },
+         {"Form1", "FrmMain1"}},
+    };
+    for (const auto &c : cases) {
+        Forms::destroyAll();
+        settle();
+        attempt(QStringLiteral("admin"), QStringLiteral("pw"));
+        ASSERT_EQ(Session::user(), QStringLiteral("admin")) << c.label;
+        Form1 *menu = c.open();
+        ASSERT_NE(menu, nullptr) << c.label;
+        EXPECT_EQ(openWindows(), c.before) << c.label;
+        ASSERT_TRUE(DBCtrl::ExecuteSQL(QStringLiteral("select 1")));
+        boxes.clear();
+        menu->logout->trigger();
+        settle();
+        EXPECT_EQ(openWindows(), QStringList{"frmLogin"}) << c.label;
+        EXPECT_TRUE(ends.isEmpty()) << c.label;
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << c.label;
+        EXPECT_EQ(Session::user(), QString()) << c.label;
+        EXPECT_EQ(Session::role(), Role::None) << c.label;
+        EXPECT_EQ(gUserName, QString()) << c.label;
+        EXPECT_EQ(Forms::find<frmLogin>()->failedAttempts(), 0) << c.label;
+        EXPECT_EQ(Forms::find<frmLogin>()->txtUserName->text(), QString()) << c.label;
+
+        // The next user, with a clerk's rights, and the log names them.
+        attempt(QStringLiteral("小王"), QStringLiteral("pw"));
+        EXPECT_EQ(openWindows(), QStringList{"Form1"}) << c.label;
+        EXPECT_EQ(Session::role(), Role::Clerk) << c.label;
+        EXPECT_FALSE(Forms::find<Form1>()->users->isEnabled()) << c.label;
+        ASSERT_TRUE(DBCtrl::AddStuInfo(20, QStringLiteral("新生"), QStringLiteral("女"),
+                                       roomNo(201), 18, QString(), QString(),
+                                       QStringLiteral("2026/9/1")));
+        EXPECT_EQ(db.scalar(QStringLiteral("select 用户 from 操作记录 where 记录 = '20' order by "
+                                           "编号 desc limit 1")),
+                  QStringLiteral("小王"))
+            << c.label;
+        ASSERT_TRUE(DBCtrl::DelStuInfo(20));
+    }
 }
 
 TEST_F(Accounts, TheUsersWindowAddsChangesAndRemovesUsersByTheRules)

@@ -2,7 +2,10 @@
 // change's own transaction, on both engines; and what a clerk is refused.
 
 #include "data/accounts/Restore.h"
+#include "data/accounts/UserAccounts.h"
 #include "data/dormitory/RecordOperations.h"
+#include "data/dormitory/StudentMoves.h"
+#include "data/files/DatabaseLocation.h"
 #include "support/AsClerk.h"
 #include "support/EngineTest.h"
 #include "support/NoticeRecorder.h"
@@ -114,7 +117,11 @@ TEST_P(AuditLogs, EachOperationLogsWhoWhatItWasAndWhatItBecame)
         TestDatabase fresh(standardSeed());
         const QString before = AuditLog::now();
         ASSERT_TRUE(c.run()) << c.label;
-        EXPECT_EQ(fresh.rows(entries), c.logged) << c.label;
+        QStringList logged = fresh.rows(entries);
+        // The two students of a swap move in an order of the engine's: either comes first.
+        if (QLatin1String(c.label) == QLatin1String("a swap"))
+            logged.sort();
+        EXPECT_EQ(logged, c.logged) << c.label;
         // When: UTC, as ISO 8601, between the call's start and its end.
         for (const QString &when : fresh.rows(QStringLiteral("select 时间 from 操作记录"))) {
             EXPECT_TRUE(when.endsWith(u'Z')) << when.toStdString();
@@ -123,6 +130,148 @@ TEST_P(AuditLogs, EachOperationLogsWhoWhatItWasAndWhatItBecame)
         }
     }
     EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+// A move is logged as one, on a file by the program and on a server by its own log alike: a
+// batch move-out moves its students out, a change of room or a swap changes their rooms; the
+// record operations on their own (the student list's move-out, the editor) say what they did
+// to the row.
+TEST_P(AuditLogs, MovesAreLoggedAsMovesAndTheRecordOperationsAsBefore)
+{
+    NoticeRecorder notices;
+    const QString student3 = QStringLiteral(
+        "姓名: 王芳; 性别: 女; 房间: 201; 年龄: 18; 班级: 英语2302班; 电话: 13900139000; 入住时间: "
+        "2024/9/2");
+    const auto moveOut = [](QList<qint16> numbers, StudentMoves::Leaving leaving) {
+        return bool(StudentMoves::moveOut(numbers, leaving));
+    };
+    const struct
+    {
+        const char *label;
+        std::function<bool()> run;
+        QStringList logged;
+    } cases[] = {
+        {"a class moved out as a batch",
+         [&] {
+             return moveOut({1, 2}, StudentMoves::Leaving::AsABatch);
+         },
+         {"admin|迁出|学生|1|" + student1 + "|NULL", "admin|迁出|学生|2|" + student2 + "|NULL"}},
+        {"several chosen in the list and moved out",
+         [&] {
+             return moveOut({2, 3}, StudentMoves::Leaving::EachOnTheirOwn);
+         },
+         {"admin|删除|学生|2|" + student2 + "|NULL", "admin|删除|学生|3|" + student3 + "|NULL"}},
+        {"a change of room",
+         [] { return bool(StudentMoves::changeRoom(1, roomNo(102))); },
+         {"admin|调换房间|学生|1|房间: 101|房间: 102"}},
+        {"a change of room into the room the student has",
+         [] { return bool(StudentMoves::changeRoom(1, roomNo(101))); },
+         {}},
+        {"a swap",
+         [] { return bool(StudentMoves::swapRooms(2, 3, MoveInRules::Consent::Given)); },
+         {"admin|调换房间|学生|2|房间: 101|房间: 201",
+          "admin|调换房间|学生|3|房间: 201|房间: 101"}},
+        {"the editor's change of room",
+         [] {
+             return bool(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(102),
+                                     19, QString(), QString()));
+         },
+         {"admin|修改|学生|1|房间: 101|房间: 102"}},
+    };
+    for (const auto &c : cases) {
+        TestDatabase fresh(standardSeed());
+        ASSERT_TRUE(c.run()) << c.label;
+        QStringList logged = fresh.rows(entries);
+        // The two students of a swap move in an order of the engine's: either comes first.
+        if (QLatin1String(c.label) == QLatin1String("a swap"))
+            logged.sort();
+        EXPECT_EQ(logged, c.logged) << c.label;
+        // What comes after a move, outside it, is no move.
+        EXPECT_TRUE(AddStuInfo(20, QStringLiteral("新生"), QStringLiteral("男"), roomNo(102), 18,
+                               QString(), QString(), QStringLiteral("2026/9/1")));
+        EXPECT_TRUE(EditStuInfo(20, QStringLiteral("新生"), QStringLiteral("男"), roomNo(101), 18,
+                                QString(), QString()));
+        EXPECT_TRUE(DelStuInfo(20));
+        EXPECT_EQ(fresh.rows(QStringLiteral("select 操作 from 操作记录 where 记录 = '20' order by "
+                                            "编号")),
+                  (QStringList{"添加", "修改", "删除"}))
+            << c.label;
+    }
+    EXPECT_TRUE(notices.notices.isEmpty()) << notices.texts().join(u'\n').toStdString();
+}
+
+// Every login, wrong password and lock, by the name typed, never with what was typed as the
+// password: on a file, and on a server where the program checks the password (its tables'
+// owner; a desk's role through the server: ServerRights).
+TEST_P(AuditLogs, LoginsWrongPasswordsAndLocksAreLoggedWithoutThePassword)
+{
+    TestDatabase db(standardSeed());
+    EngineError error;
+    const std::shared_ptr<Engine> engine = DatabaseLocation::open(db.path(), &error);
+    ASSERT_TRUE(engine) << error.message().toStdString();
+    QList<UserAccounts::Account> accounts;
+    ASSERT_TRUE(UserAccounts::readAll(*engine, &accounts, &error));
+    const auto logIn = [&](const QString &name, const QString &typed) {
+        return UserAccounts::logIn(*engine, accounts, name, typed);
+    };
+    const struct
+    {
+        QString name, typed;
+        UserAccounts::LogIn::Kind kind;
+        int failures;
+        QStringList logged;
+    } tries[] = {
+        {"admin",
+         "秘密1",
+         UserAccounts::LogIn::Kind::Wrong,
+         1,
+         {"admin|登录失败|用户|admin|NULL|连续输错 1 次"}},
+        {"nobody",
+         "秘密2",
+         UserAccounts::LogIn::Kind::Wrong,
+         1,
+         {"nobody|登录失败|用户|nobody|NULL|连续输错 1 次"}},
+        {"admin",
+         "秘密3",
+         UserAccounts::LogIn::Kind::Wrong,
+         2,
+         {"admin|登录失败|用户|admin|NULL|连续输错 2 次"}},
+        {"admin",
+         "秘密4",
+         UserAccounts::LogIn::Kind::Wrong,
+         3,
+         {"admin|登录失败|用户|admin|NULL|连续输错 3 次"}},
+        {"admin",
+         "秘密5",
+         UserAccounts::LogIn::Kind::Wrong,
+         4,
+         {"admin|登录失败|用户|admin|NULL|连续输错 4 次"}},
+        {"admin",
+         "秘密6",
+         UserAccounts::LogIn::Kind::Wrong,
+         5,
+         {"admin|登录失败|用户|admin|NULL|连续输错 5 次",
+          "admin|锁定|用户|admin|NULL|须等待 30 秒"}},
+        // A try during the wait is not checked, nor counted, nor logged.
+        {"admin", "admin", UserAccounts::LogIn::Kind::Wait, 0, {}},
+    };
+    int seen = 0;
+    for (const auto &t : tries) {
+        const UserAccounts::LogIn login = logIn(t.name, t.typed);
+        EXPECT_EQ(login.kind, t.kind) << t.typed.toStdString();
+        EXPECT_EQ(login.failures, t.failures) << t.typed.toStdString();
+        const QStringList all = db.rows(entries);
+        EXPECT_EQ(all.mid(seen), t.logged) << t.typed.toStdString();
+        seen = int(all.size());
+    }
+    db.exec(QStringLiteral("delete from 登录失败"));
+    EXPECT_EQ(logIn(QStringLiteral("admin"), QStringLiteral("admin")).kind,
+              UserAccounts::LogIn::Kind::Done);
+    EXPECT_EQ(db.rows(entries).mid(seen),
+              QStringList{QStringLiteral("admin|登录|用户|admin|NULL|角色: 管理员")});
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录 where 原值 || 新值 like "
+                                       "'%秘密%' or 记录 like '%秘密%'")),
+              QStringLiteral("0"));
 }
 
 TEST_P(AuditLogs, TheEntryIsWrittenWithTheChangeOrNeither)

@@ -7,6 +7,7 @@
 #include "support/TestDatabase.h"
 
 #include "data/dormitory/IntakePlan.h"
+#include "data/dormitory/MoveInRules.h"
 #include "data/dormitory/StayHistory.h"
 #include "data/dormitory/Stays.h"
 #include "data/dormitory/StudentMoves.h"
@@ -114,7 +115,7 @@ TEST_P(BatchStays, AChangeOfRoomAndASwapCloseOneStayAndOpenTheNext)
     const QString changed = QStringLiteral("|closed|") + ended(Stays::End::ChangedRoom);
     ASSERT_TRUE(StudentMoves::changeRoom(1, roomNo(102)));
     EXPECT_EQ(staysOf(db, 1), (QStringList{QStringLiteral("101") + changed, "102|open|"}));
-    ASSERT_TRUE(StudentMoves::swapRooms(2, 3));
+    ASSERT_TRUE(StudentMoves::swapRooms(2, 3, MoveInRules::Consent::Given));
     EXPECT_EQ(staysOf(db, 2), (QStringList{QStringLiteral("101") + changed, "201|open|"}));
     EXPECT_EQ(staysOf(db, 3), (QStringList{QStringLiteral("201") + changed, "101|open|"}));
 }

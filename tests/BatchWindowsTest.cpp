@@ -27,15 +27,19 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTreeView>
+
+#include <optional>
 
 namespace {
 
@@ -142,8 +146,12 @@ TEST_F(Batches, AStudentChangesRoomOrSwapsWithAnotherFromTheContextMenuOrItsKey)
             EXPECT_EQ(dialog->LstStudents->selectedRow(), 0);
             QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
         });
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
-                                 "学号为[2]和[1]的学生已对调房间:现在分别住在房间[102]和[101]。")});
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{QStringLiteral("学号为[2]的李四(房间[101])和学号为[1]的张三(房间[102]"
+                                          "的1号床)对调房间:李四住进房间[102]的1号床,张三住进房间"
+                                          "[101]。\r\n确定要对调吗?"),
+                           QStringLiteral(
+                               "学号为[2]和[1]的学生已对调房间:现在分别住在房间[102]和[101]。")}));
     EXPECT_EQ(db.rows(everyone), (QStringList{"1|101", "2|102", "3|201"}));
 
     // No other women's room: the dialog says what else there is.
@@ -159,6 +167,158 @@ TEST_F(Batches, AStudentChangesRoomOrSwapsWithAnotherFromTheContextMenuOrItsKey)
                                 EXPECT_FALSE(dialog->LblNoRoom->isVisible());
                                 QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton);
                             });
+}
+
+TEST_F(Batches, ASwapChoosesNobodyUntilTheUserDoesAndFindsTheStudentMeant)
+{
+    db.exec(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 年龄, 日期) values "
+                           "(181, '王小明', '男', 102, 0, '2024/9/1'), (81, '赵六', '男', 102, 0, "
+                           "'2024/9/1')"));
+    FrmMain *window = openStudents();
+    clickRow(window->LstStuInfo, 0); // 张三 of 101
+    inDialog<FrmChangeRoom>(
+        [&] { window->changeRoom->trigger(); },
+        [&](FrmChangeRoom *dialog) {
+            pressKey(dialog, Qt::Key_S, Qt::AltModifier);
+            QTest::qWait(250); // an access key presses its button for a moment first
+            EXPECT_TRUE(dialog->OptSwap->isChecked());
+            EXPECT_EQ(dialog->LstStudents->selectedRow(), -1) << "nobody chosen";
+            EXPECT_FALSE(dialog->BtnOK->isEnabled());
+            EXPECT_TRUE(dialog->TxtFind->hasFocus()) << "typed digits find the student";
+            const struct
+            {
+                const char *typed;
+                QString chosen; // the number chosen, empty for nobody
+            } cases[] = {
+                {"81", "81"},   {"8", ""},    {"181", "181"}, {"18", ""},
+                {"赵六", "81"}, {"王", ""},   {"王芳", "3"},  {"小明", "181"},
+                {"999", ""},    {" 3 ", "3"}, {"", ""},
+            };
+            for (const auto &c : cases) {
+                dialog->TxtFind->setText(QString::fromUtf8(c.typed));
+                const int row = dialog->LstStudents->selectedRow();
+                EXPECT_EQ(row < 0 ? QString() : dialog->LstStudents->rows()->text(row, 0), c.chosen)
+                    << c.typed;
+                EXPECT_EQ(dialog->BtnOK->isEnabled(), !c.chosen.isEmpty()) << c.typed;
+            }
+            // Alt+O with nobody chosen swaps with nobody.
+            pressKey(dialog, Qt::Key_O, Qt::AltModifier);
+            QTest::qWait(250);
+            EXPECT_TRUE(boxes.boxes.isEmpty());
+            EXPECT_TRUE(dialog->isVisible());
+            // Typed, then asked once, naming both students and both rooms and what is wrong;
+            // no changes nothing.
+            dialog->TxtFind->clear(); // the test's Alt+O typed an "o" too
+            QTest::keyClicks(dialog->TxtFind, QStringLiteral("3"));
+            boxes.answers = {MsgAnswer::Cancel};
+            pressKey(dialog, Qt::Key_O, Qt::AltModifier);
+            QTest::qWait(250);
+            EXPECT_EQ(boxes.texts(),
+                      QStringList{QStringLiteral(
+                          "学号为[1]的张三(房间[101])和学号为[3]的王芳(房间[201])对调房间:张三住"
+                          "进房间[201],王芳住进房间[101]。\r\n房间[201]供女生使用\r\n房间[101]"
+                          "供男生使用。\r\n确定要对调吗?")});
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->BtnCancel->click();
+        });
+    EXPECT_EQ(db.rows(everyone), (QStringList{"1|101", "2|101", "3|201", "81|102", "181|102"}));
+}
+
+TEST_F(Batches, ChangesOfRoomAndSwapsWarnByDefaultAndFollowTheOfficesRuleForThem)
+{
+    using MoveInRules::Rule;
+    const QString asked = QStringLiteral("房间[201]供女生使用。\r\n仍要入住吗?");
+    const QString refused = QStringLiteral("房间[201]供女生使用,不能入住!");
+    const QString swapRefused =
+        QStringLiteral("房间[201]供女生使用\r\n房间[101]供男生使用,不能入住!");
+    const struct
+    {
+        const char *what;
+        std::optional<Rule> changeRule, moveInRule;
+        bool swap;
+        QList<MsgAnswer> answers;
+        QString firstBox; // empty: the move's own box comes first
+        bool moved;
+    } cases[] = {
+        {"by default a change asks", {}, {}, false, {MsgAnswer::Cancel}, asked, false},
+        {"and goes on after a yes", {}, {}, false, {}, asked, true},
+        {"a refusing move-in rule refuses", {}, Rule::Refuse, false, {}, refused, false},
+        {"the rule for changes refuses", Rule::Refuse, {}, false, {}, refused, false},
+        {"or accepts unasked", Rule::Accept, Rule::Refuse, false, {}, {}, true},
+        {"a swap asks once", {}, {}, true, {}, {}, true},
+        {"a swap refused", Rule::Refuse, {}, true, {}, swapRefused, false},
+        {"a swap accepted", Rule::Accept, {}, true, {}, {}, true},
+    };
+    for (const auto &c : cases) {
+        db.exec(QStringLiteral("delete from 办公室设置"));
+        if (c.moveInRule)
+            setRule(*c.moveInRule);
+        if (c.changeRule)
+            db.exec(
+                QStringLiteral("insert into 办公室设置 values ('%1', '%2')")
+                    .arg(MoveInRules::changeSettingKey, MoveInRules::storedText(*c.changeRule)));
+        db.exec(QStringLiteral(
+            "update 学生信息 set 房间编号 = 101, 房间标识 = (select 房间标识 from "
+            "房间信息 where 房间编号 = 101), 床位 = (select coalesce(max(o.床位), 0) "
+            "+ 1 from 学生信息 o where o.房间编号 = 101 and o.学号 <> 1) where 学号 "
+            "= 1"));
+        db.exec(QStringLiteral(
+            "update 学生信息 set 房间编号 = 201, 房间标识 = (select 房间标识 from "
+            "房间信息 where 房间编号 = 201), 床位 = (select coalesce(max(o.床位), 0) "
+            "+ 1 from 学生信息 o where o.房间编号 = 201 and o.学号 <> 3) where 学号 "
+            "= 3"));
+        boxes.clear();
+        boxes.answers = c.answers;
+        FrmMain *window = openStudents();
+        clickRow(window->LstStuInfo, 0); // 张三 of 101
+        inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
+                                [&](FrmChangeRoom *dialog) {
+                                    if (c.swap) {
+                                        dialog->OptSwap->click();
+                                        dialog->TxtFind->setText(QStringLiteral("3"));
+                                    } else {
+                                        dialog->ChkSuitable->setChecked(false);
+                                        dialog->LstRooms->selectRow(
+                                            int(cells(dialog->LstRooms, 0).indexOf("201")));
+                                    }
+                                    dialog->BtnOK->click();
+                                    if (dialog->isVisible())
+                                        dialog->BtnCancel->click();
+                                });
+        const QStringList texts = boxes.texts();
+        if (!c.firstBox.isEmpty())
+            EXPECT_EQ(texts.value(0), c.firstBox) << c.what;
+        else if (c.swap)
+            EXPECT_TRUE(texts.value(0).endsWith(QStringLiteral("确定要对调吗?")) &&
+                        texts.size() == 2)
+                << c.what << ": " << texts.join(u'/').toStdString();
+        else
+            EXPECT_EQ(texts.size(), 1) << c.what << ": " << texts.join(u'/').toStdString();
+        if (c.firstBox == asked)
+            EXPECT_EQ(boxes.boxes.value(0).title, QStringLiteral("警告 - 调换房间")) << c.what;
+        EXPECT_EQ(db.scalar(QStringLiteral("select 房间编号 from 学生信息 where 学号 = 1")),
+                  c.moved ? "201" : "101")
+            << c.what;
+        Forms::destroyAll();
+        settle();
+    }
+    // The office chooses the rule for changes beside the move-in rule.
+    db.exec(QStringLiteral("delete from 办公室设置"));
+    inDialog<FrmOfficeSettings>([] { Forms::show<Form1>()->officeSettings->trigger(); },
+                                [&](FrmOfficeSettings *dialog) {
+                                    EXPECT_EQ(dialog->FrameChangeRule->title(),
+                                              QStringLiteral("调换房间或对调房间时,房间不能入住、"
+                                                             "使用性别不同或已住满"));
+                                    EXPECT_TRUE(dialog->OptChangeAsk->isChecked());
+                                    EXPECT_TRUE(dialog->OptAccept->isChecked());
+                                    dialog->OptChangeRefuse->setChecked(true);
+                                    dialog->BtnOK->click();
+                                });
+    EXPECT_EQ(db.rows(QStringLiteral("select 设置项, 值 from 办公室设置 order by 设置项")),
+              QStringList{QStringLiteral("调换检查|拒绝")});
+    EXPECT_EQ(db.rows(QStringLiteral("select 操作, 记录, 原值, 新值 from 操作记录 where 对象 = "
+                                     "'办公室设置'")),
+              QStringList{QStringLiteral("修改|调换检查|提醒并询问是否仍要调换|不允许调换")});
 }
 
 TEST_F(Batches, TheOfficesRuleAsksOrRefusesAMoveIntoAnUnsuitableRoom)
@@ -284,6 +444,106 @@ TEST_F(Batches, AClassOrEveryoneMovedInBeforeADayMovesOutAfterAPreview)
     QTest::mouseClick(window->BtnReturn, Qt::LeftButton);
     settle();
     EXPECT_EQ(openWindows(), QStringList{"Form1"});
+}
+
+// A class is never chosen for the user: not when the window opens, nor after one moved out.
+TEST_F(Batches, BatchMoveOutOpensWithNoClassChosenAndChoosesNoneAfterAMoveOut)
+{
+    db.exec(QStringLiteral("update 学生信息 set 班级 = '英语2302班' where 学号 = 2"));
+    Forms::show<Form1>()->moveOut->trigger();
+    settle();
+    auto *window = Forms::find<FrmMoveOut>();
+    ASSERT_NE(window, nullptr);
+    const auto look = [&] {
+        return QStringList{QString::number(window->CbxClass->currentIndex()),
+                           window->CbxClass->currentText(), window->LblCount->text(),
+                           QString::number(cells(window->LstPreview, 0).size()),
+                           window->BtnMoveOut->isEnabled() ? "退宿可按" : "退宿不可按"};
+    };
+    const QStringList nothingChosen{"-1", "", FrmMoveOut::chooseClassText, "0", "退宿不可按"};
+    EXPECT_EQ(look(), nothingChosen);
+    EXPECT_EQ(window->CbxClass->placeholderText(), FrmMoveOut::chooseClassText);
+    // Enter and the button do nothing then.
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::mouseClick(window->BtnMoveOut, Qt::LeftButton);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    choose(window->CbxClass, QStringLiteral("英语2302班(2 人)"));
+    EXPECT_EQ(look(), (QStringList{"0", "英语2302班(2 人)", "将退宿 2 名学生,房间: 101、201", "2",
+                                   "退宿可按"}));
+    QTest::mouseClick(window->BtnMoveOut, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(boxes.texts().value(1), QStringLiteral("2 名学生已退宿。"));
+    // The class that is left is listed, not chosen.
+    EXPECT_EQ(entries(window->CbxClass), QStringList{QStringLiteral("计算机2301班(1 人)")});
+    EXPECT_EQ(look(), nothingChosen);
+    // Looking at everyone who moved in before a day and back again keeps nothing chosen.
+    window->OptDate->setChecked(true);
+    window->OptClass->setChecked(true);
+    EXPECT_EQ(look(), nothingChosen);
+}
+
+// The log says a move as a move, whichever window made it; the student list's own move-out
+// deletes the student's row as it always did.
+TEST_F(Batches, TheLogSaysAMoveAsAMoveWhicheverWindowMadeIt)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void()> move;
+        QStringList logged; // 操作|记录 of the entries it wrote
+    } cases[] = {
+        {"调换房间 into another room",
+         [&] {
+             FrmMain *window = openStudents();
+             clickRow(window->LstStuInfo, 0); // 张三 of 101
+             inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
+                                     [&](FrmChangeRoom *dialog) {
+                                         dialog->LstRooms->selectRow(0);
+                                         QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+                                     });
+         },
+         {"调换房间|1"}},
+        {"the editor into another room",
+         [&] {
+             FrmMain *window = openStudents();
+             inDialog<FrmStuInfo>([&] { doubleClickRow(window->LstStuInfo, 1); }, // 李四 of 101
+                                  [&](FrmStuInfo *editor) {
+                                      choose(editor->CbxRoom, QStringLiteral("102"));
+                                      QTest::mouseClick(editor->BtnStuCtrl, Qt::LeftButton);
+                                  });
+         },
+         {"修改|2"}},
+        {"批量退宿 of a class",
+         [&] {
+             Forms::show<Form1>()->moveOut->trigger();
+             settle();
+             auto *window = Forms::find<FrmMoveOut>();
+             choose(window->CbxClass, QStringLiteral("计算机2301班(1 人)"));
+             QTest::mouseClick(window->BtnMoveOut, Qt::LeftButton);
+         },
+         {"迁出|1"}},
+        {"学生迁出宿舍 of one student",
+         [&] {
+             FrmMain *window = openStudents();
+             clickRow(window->LstStuInfo, 1); // 王芳, after 李四
+             QTest::mouseClick(window->BtnStuDel, Qt::LeftButton);
+         },
+         {"删除|3"}},
+    };
+    for (const auto &c : cases) {
+        const QString last =
+            db.scalar(QStringLiteral("select coalesce(max(编号), 0) from 操作记录"));
+        c.move();
+        settle();
+        EXPECT_EQ(db.rows(QStringLiteral("select 操作 || '|' || 记录 from 操作记录 where 编号 > %1 "
+                                         "order by 编号")
+                              .arg(last)),
+                  c.logged)
+            << c.label;
+        Forms::destroyAll();
+        settle();
+    }
 }
 
 class IntakeWindow : public Batches
@@ -512,6 +772,43 @@ TEST_F(IntakeWindow, WhatIsNoSheetIsToldAndTheTemplateCanBeSaved)
     }
 }
 
+TEST_F(IntakeWindow, TheColumnsChosenForTheNotesAreKeptWithEachStudent)
+{
+    FrmIntake *window = openIntake(csv(QStringLiteral("学号,姓名,性别,房间编号,身份证号,备注,籍贯\n"
+                                                      "40,甲,男,102,110101200501011239,走读,\n"
+                                                      "41,乙,男,102,,,四川\n")));
+    EXPECT_EQ(window->BtnNotes->text(), QStringLiteral("(不存)"));
+    EXPECT_TRUE(window->BtnNotes->isEnabled());
+    QStringList offered;
+    for (const QAction *column : window->BtnNotes->menu()->actions())
+        offered.append(column->text());
+    EXPECT_EQ(offered, (QStringList{"A 学号", "B 姓名", "C 性别", "D 房间编号", "E 身份证号",
+                                    "F 备注", "G 籍贯"}));
+    const struct
+    {
+        const char *column;
+        bool checked;
+        QString shown;
+    } cases[] = {
+        {"E 身份证号", true, QStringLiteral("E 身份证号")},
+        {"G 籍贯", true, QStringLiteral("E 身份证号、G 籍贯")},
+        {"F 备注", true, QStringLiteral("E 身份证号、F 备注、G 籍贯")},
+        {"G 籍贯", false, QStringLiteral("E 身份证号、F 备注")},
+    };
+    for (const auto &c : cases) {
+        for (QAction *column : window->BtnNotes->menu()->actions()) {
+            if (column->text() == QString::fromUtf8(c.column))
+                column->setChecked(c.checked);
+        }
+        EXPECT_EQ(window->BtnNotes->text(), c.shown) << c.column;
+    }
+    ASSERT_TRUE(window->BtnIntake->isEnabled()) << window->LblSummary->text().toStdString();
+    QTest::mouseClick(window->BtnIntake, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(db.rows(QStringLiteral("select 学号, 备注 from 学生备注 order by 学号")),
+              QStringList{QStringLiteral("40|身份证号: 110101200501011239; 备注: 走读")});
+}
+
 namespace {
 
 // Rooms in buildings (buildingsSeed): men's rooms 1号楼 101 (张三, 李四), 102, 201, 学苑楼 101 and
@@ -562,6 +859,53 @@ TEST_F(BatchesInBuildings, AChangeOfRoomOrASwapIsLimitedToTheBuildingsTicked)
     EXPECT_EQ(
         db.scalar(QStringLiteral("select 房间标识 || '|' || 床位 from 学生信息 where 学号 = 1")),
         QStringLiteral("6|1"));
+}
+
+TEST_F(BatchesInBuildings, TheSwapsQuestionNamesTheBedsTheStudentsHave)
+{
+    // 张三 (1号楼 101, bed 1) asks to swap with 赵六 (301, bed 1); either without a bed.
+    const struct
+    {
+        const char *what;
+        const char *bedless; // whose bed is none first, or nobody's
+        QString question;
+    } cases[] = {
+        {"both have beds", "",
+         QStringLiteral("学号为[1]的张三(房间[1号楼 101]的1号床)和学号为[4]的赵六(房间[301]的1号"
+                        "床)对调房间:张三住进房间[301]的1号床,赵六住进房间[1号楼 101]的1号床。")},
+        {"the other has none", "4",
+         QStringLiteral("学号为[1]的张三(房间[1号楼 101]的1号床)和学号为[4]的赵六(房间[301])对调"
+                        "房间:张三住进房间[301],赵六住进房间[1号楼 101]的1号床。")},
+        {"the student has none", "1",
+         QStringLiteral("学号为[1]的张三(房间[1号楼 101])和学号为[4]的赵六(房间[301]的1号床)对调"
+                        "房间:张三住进房间[301]的1号床,赵六住进房间[1号楼 101]。")},
+    };
+    const QString beds = QStringLiteral("select 学号, 房间标识, coalesce(床位, 0) from 学生信息 "
+                                        "where 学号 in (1, 4) order by 学号");
+    for (const auto &c : cases) {
+        db.exec(QStringLiteral("update 学生信息 set 床位 = 1 where 学号 in (1, 4)"));
+        if (*c.bedless)
+            db.exec(QStringLiteral("update 学生信息 set 床位 = null where 学号 = %1")
+                        .arg(QString::fromUtf8(c.bedless)));
+        const QStringList before = db.rows(beds);
+        boxes.clear();
+        boxes.answers = {MsgAnswer::Cancel};
+        FrmMain *window = openStudents();
+        clickRow(window->LstStuInfo, 0); // 张三
+        inDialog<FrmChangeRoom>([&] { window->changeRoom->trigger(); },
+                                [&](FrmChangeRoom *dialog) {
+                                    dialog->OptSwap->click();
+                                    dialog->TxtFind->setText(QStringLiteral("4"));
+                                    dialog->BtnOK->click();
+                                    if (dialog->isVisible())
+                                        dialog->BtnCancel->click();
+                                });
+        EXPECT_EQ(boxes.texts(), QStringList{c.question + QStringLiteral("\r\n确定要对调吗?")})
+            << c.what;
+        EXPECT_EQ(db.rows(beds), before) << c.what << ": no swap after no";
+        Forms::destroyAll();
+        settle();
+    }
 }
 
 TEST_F(BatchesInBuildings, TheIntakeAllocatesOnlyInTheBuildingsTicked)

@@ -25,6 +25,7 @@
 #include "forms/FrmRepair.h"
 #include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
+#include "forms/FrmRoomBatch.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
 #include "forms/FrmStays.h"
@@ -132,6 +133,9 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         {"FrmRoomInfo",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomInfo>()); },
          {"CbxRoomClass", "CbxSex", "CbxBuilding"}},
+        {"FrmRoomBatch",
+         [&](TestDatabase &) { return opened(Forms::get<FrmRoomBatch>()); },
+         {"CbxBuilding", "CbxRoomClass", "CbxSex"}},
         {"FrmRoomClass",
          [&](TestDatabase &) { return opened(Forms::get<FrmRoomClass>()); },
          {"CbxFullValue"}},

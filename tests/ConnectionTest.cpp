@@ -191,6 +191,65 @@ TEST_P(Connections, QueriesGiveATypedSnapshotThatLaterStatementsLeaveAlone)
     EXPECT_EQ(rs.field(QStringLiteral("可否入住")).toString(), QStringLiteral("False"));
 }
 
+// A snapshot's memory is used again once every copy of it is gone, and never before: each of
+// the snapshots that follow one another holds its own rows, whatever their sizes.
+TEST_P(Connections, SnapshotsThatFollowOneAnotherEachHoldTheirOwnRows)
+{
+    TestDatabase db(standardSeed());
+    Connection connection;
+    ASSERT_TRUE(openOn(connection, db.path()));
+    // Large enough for their memory to be kept for the next.
+    const auto rows = [&](int count, const QString &prefix) {
+        Recordset rs;
+        EXPECT_TRUE(connection.execute(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where "
+                           "i < ?) select i, ? || i as t, null as z from n order by i"),
+            {qint16(count), prefix}, &rs));
+        return rs;
+    };
+    const auto holds = [](const Recordset &rs, int count, const QString &prefix) {
+        if (rs.recordCount() != count)
+            return false;
+        for (int row = 0; row < count; row += 997) {
+            if (rs.value(row, 0).toInt() != row + 1 ||
+                rs.value(row, 1).toString() != prefix + QString::number(row + 1) ||
+                !rs.value(row, 2).isNull())
+                return false;
+        }
+        return rs.value(count - 1, 1).toString() == prefix + QString::number(count);
+    };
+    Recordset kept;
+    {
+        Recordset first = rows(20000, QStringLiteral("第一"));
+        kept = first;
+    }
+    const Recordset second = rows(20000, QStringLiteral("第二批的"));
+    EXPECT_TRUE(holds(kept, 20000, QStringLiteral("第一"))) << "a copy's rows were reused";
+    EXPECT_TRUE(holds(second, 20000, QStringLiteral("第二批的")));
+    kept = Recordset();
+    for (const int count : {30000, 5000, 20000, 12}) {
+        const Recordset next = rows(count, QStringLiteral("行"));
+        EXPECT_TRUE(holds(next, count, QStringLiteral("行"))) << count;
+        EXPECT_TRUE(holds(second, 20000, QStringLiteral("第二批的")));
+    }
+}
+
+// A value's text: a number's stays as long as the value, a temporary's is handed over.
+TEST(Connection, AValuesTextIsItsFormAsTheListsShowIt)
+{
+    const Value number = Value::integer(-32768);
+    const QString &text = number.toString();
+    EXPECT_EQ(text, QStringLiteral("-32768"));
+    EXPECT_EQ(&number.toString(), &text) << "made once";
+    EXPECT_EQ(number, Value::integer(-32768)) << "its text changes nothing it compares by";
+    EXPECT_EQ(Value(true).toString(), QStringLiteral("True"));
+    EXPECT_EQ(Value(false).toString(), QStringLiteral("False"));
+    EXPECT_TRUE(Value().toString().isNull());
+    Value name(QStringLiteral("张三"));
+    EXPECT_EQ(std::move(name).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(Value(QStringLiteral("12")).toInt(), 12);
+}
+
 // A cursor reads the rows a snapshot holds, typed alike, one at a time; one given up before
 // its end leaves the connection to the next statement, and a failure is told.
 TEST_P(Connections, ACursorReadsTheRowsOfTheSnapshotOneAtATime)

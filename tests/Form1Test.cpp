@@ -59,7 +59,7 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
         {menu->chaxun, {"宿舍基本情况的查询", "入住情况统计", "住宿记录", "欠费名单", "退出"}},
         {menu->datasave,
          {"管理员权限", "", "备份数据库", "备份到…", "恢复备份…", "", "用户管理", "操作记录",
-          "办公室设置…", "学期与收费标准…", "", "退出系统"}},
+          "办公室设置…", "学期与收费标准…", "", "注销", "退出系统"}},
         {menu->help, {"关于Tarnwick"}},
         {menu->daily, {"报修", "卫生检查", "访客登记", "晚归登记"}},
     };
@@ -90,6 +90,7 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
         {"users", {"FrmUsers"}, false},         {"auditLog", {"FrmLog"}, false},
         {"repairs", {"FrmRepairs"}, false},     {"inspections", {"FrmInspections"}, false},
         {"visits", {"FrmVisits"}, false},       {"lateReturns", {"FrmLateReturns"}, false},
+        {"logout", {"frmLogin"}, false},
     };
     for (const auto &c : cases) {
         Forms::destroyAll();
@@ -325,6 +326,7 @@ TEST_F(MainMenu, EveryMenuItemsActionReturnsBeforeItsCommandRuns)
         {"users", "FrmUsers"},
         {"auditLog", "FrmLog"},
         {"officeSettings", "FrmOfficeSettings"},
+        {"logout", "frmLogin"},
         {"fees", "FrmFees"},
         {"chargeTerm", "FrmChargeTerm"},
         {"owing", "FrmOwing"},

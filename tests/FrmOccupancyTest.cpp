@@ -133,6 +133,41 @@ TEST_F(Occupancy, OpensFromTheMainMenuWithTheFiguresAndTheirChart)
     EXPECT_EQ(axis->categories(), (QStringList{"四人间", "双人间", "单人间", "八人间"}));
 }
 
+// A line chosen in a table, by a click or the keyboard, says which rooms hold its free beds.
+TEST_F(Occupancy, ALineChosenInATableSaysWhichRoomsHoldItsFreeBeds)
+{
+    open();
+    EXPECT_EQ(window->LblFreeRooms->text(),
+              QStringLiteral("选中上面或下面的表中的一行,这里列出它的空床位在哪些房间。"));
+    const struct
+    {
+        QTreeView *list;
+        int row;
+        QString said;
+    } cases[] = {
+        {window->LstByType, 0, "空床位所在的房间(四人间,共 1 张):102(1 张)"},
+        {window->LstByType, 3, "空床位所在的房间(八人间):没有空床位。"},
+        {window->LstByType, 4, "空床位所在的房间(合计,共 3 张):102(1 张)、201(1 张)、301(1 张)"},
+        {window->LstBySex, 1, "空床位所在的房间(女,共 2 张):201(1 张)、301(1 张)"},
+        {window->LstByTypeSex, 3, "空床位所在的房间(双人间 · 女,共 1 张):201(1 张)"},
+        {window->LstByTypeSex, 1, "空床位所在的房间(四人间 · 女):没有空床位。"},
+    };
+    for (const auto &c : cases) {
+        clickRow(c.list, c.row);
+        EXPECT_EQ(window->LblFreeRooms->text(), c.said)
+            << c.list->objectName().toStdString() << " " << c.row;
+    }
+    // The keyboard moves the line too.
+    window->LstBySex->setFocus();
+    QTest::keyClick(window->LstBySex, Qt::Key_Up);
+    EXPECT_EQ(window->LblFreeRooms->text(),
+              QStringLiteral("空床位所在的房间(男,共 1 张):102(1 张)"));
+    EXPECT_EQ(window->LblFreeRooms->accessibleName(), QString()) << "read as its text";
+    // Fresh figures, and the line is chosen afresh.
+    QTest::mouseClick(window->BtnRefresh, Qt::LeftButton);
+    EXPECT_TRUE(window->LblFreeRooms->text().startsWith(QStringLiteral("选中")));
+}
+
 TEST_F(Occupancy, TheChartTakesWhatTheTablesLeaveAndCanBeHidden)
 {
     open();

@@ -9,6 +9,7 @@
 #include "forms/FrmBedList.h"
 #include "forms/FrmDoorCards.h"
 #include "forms/FrmRoom.h"
+#include "forms/FrmRoomBatch.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
 
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -27,6 +29,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -209,6 +212,59 @@ TEST_F(Rooms, DeletingATypeInTheMiddleThenActingOnExactlyTheSelectedOne)
     QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
     EXPECT_EQ(db.rows(QStringLiteral("select * from 房间类型")), QStringList{"1|四人间|4"});
     EXPECT_EQ(roomNumbers(), (QStringList{"101", "102"}));
+}
+
+// The question says how much goes before its own words, and the window says what went.
+TEST_F(Rooms, DeletingATypeSaysHowMuchGoesAndWhatWent)
+{
+    db.exec(QStringLiteral("insert into 房间类型 values (4, '空类型', 2)"));
+    window->UpdateRoomClass();
+    const QString backups = QDir::toNativeSeparators(Backups::folderOf(db.path()));
+    const struct
+    {
+        QString type;
+        MsgAnswer answer;
+        QString lead, summary;
+        int backupsAfter;
+    } cases[] = {
+        {"六人间", MsgAnswer::Cancel,
+         "类型[六人间]有 2 个房间,住着 1 名学生。删除之前会先把数据库备份到 " + backups + "。",
+         QString(), 0},
+        {"六人间", MsgAnswer::Ok,
+         "类型[六人间]有 2 个房间,住着 1 名学生。删除之前会先把数据库备份到 " + backups + "。",
+         "已删除类型[六人间]、它的 2 个房间和住在其中的 1 名学生。删除之前的数据库已备份为 ", 1},
+        {"单人间", MsgAnswer::Ok,
+         "类型[单人间]有 1 个房间,住着 0 名学生。删除之前会先把数据库备份到 " + backups + "。",
+         "已删除类型[单人间]、它的 1 个房间和住在其中的 0 名学生。删除之前的数据库已备份为 ", 2},
+        // Nothing but the type: no backup is made, and none is promised.
+        {"空类型", MsgAnswer::Ok, "类型[空类型]有 0 个房间,住着 0 名学生。",
+         "已删除类型[空类型]、它的 0 个房间和住在其中的 0 名学生。", 2},
+    };
+    for (const auto &c : cases) {
+        choose(window->CbxRoomClass, c.type);
+        boxes.clear();
+        boxes.answers = {c.answer};
+        QTest::mouseClick(window->BtnClassDel, Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), 1) << c.type.toStdString();
+        // Its own words as they were, the numbers above them.
+        EXPECT_EQ(boxes.boxes[0].text,
+                  QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间"
+                                 "和学生住宿信息!")
+                      .arg(c.type));
+        EXPECT_EQ(boxes.boxes[0].lead, c.lead);
+        const QList<Backups::Backup> made = Backups::list(db.path());
+        EXPECT_EQ(made.size(), c.backupsAfter) << c.type.toStdString();
+        if (c.summary.isEmpty()) {
+            EXPECT_FALSE(window->LblSummary->isVisible());
+        } else {
+            EXPECT_TRUE(window->LblSummary->isVisible());
+            QString expected = c.summary;
+            if (c.summary.endsWith(QStringLiteral("备份为 ")))
+                expected += QDir::toNativeSeparators(made.first().path) + QStringLiteral("。");
+            EXPECT_EQ(window->LblSummary->text(), expected);
+        }
+    }
+    EXPECT_EQ(entries(window->CbxRoomClass), (QStringList{"所有房间", "四人间"}));
 }
 
 TEST_F(Rooms, TypeButtonsNeedATypeInTheFilter)
@@ -553,7 +609,7 @@ TEST_F(Rooms, TabGoesDownTheLeftColumnThenToTheList)
     const QList<QWidget *> order = {window->BtnRoomAdd,   window->BtnRoomEdit,  window->BtnRoomDel,
                                     window->CbxRoomClass, window->CbxBuilding,  window->CbxFloor,
                                     window->BtnClassAdd,  window->BtnClassEdit, window->BtnClassDel,
-                                    window->LstRoom,      window->LstBeds};
+                                    window->LstRoom,      window->BtnRoomBatch, window->LstBeds};
     EXPECT_EQ(tabbing(order.first(), int(order.size())), order);
     QList<QWidget *> room, reached;
     inDialog<FrmRoomInfo>(window->BtnRoomAdd, [&](FrmRoomInfo *editor) {
@@ -639,6 +695,150 @@ TEST_F(Rooms, DeletingATypeBacksTheFileUpFirstAndAFailedBackupDeletesNothing)
     EXPECT_EQ(fileRows(made.first().path, everything), before);
 }
 
+TEST_F(Rooms, ManyRoomsAreAddedFromRangesWithAPreviewOfEveryRoomAndWhatIsWrong)
+{
+    EXPECT_EQ(window->BtnRoomBatch->text(), QStringLiteral("批量添加房间(&M)…"));
+    EXPECT_EQ(tabbing(window->LstRoom, 2),
+              (QList<QWidget *>{window->LstRoom, window->BtnRoomBatch}));
+    const auto preview = [](FrmRoomBatch *dialog) {
+        QStringList rows;
+        for (int i = 0; i < dialog->LstPreview->topLevelItemCount(); ++i)
+            rows.append(dialog->LstPreview->topLevelItem(i)->text(0) + u'|' +
+                        dialog->LstPreview->topLevelItem(i)->text(2));
+        return rows;
+    };
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        EXPECT_FALSE(dialog->CbxBuilding->isVisible()) << "an office without buildings";
+        EXPECT_EQ(dialog->CbxRoomClass->count(), 3);
+        EXPECT_FALSE(dialog->BtnOK->isEnabled()) << "no range yet";
+        const struct
+        {
+            const char *typed;
+            QStringList rows;
+            QString summary;
+            bool ok;
+        } cases[] = {
+            {"100-102",
+             {"100|可以添加", "101|房间编号已存在", "102|房间编号已存在"},
+             QStringLiteral("共 3 个房间,其中 2 个有问题:改正后才能添加。"),
+             false},
+            {"401-403, 403",
+             {"401|可以添加", "402|可以添加", "403|可以添加", "403|房间编号重复"},
+             QStringLiteral("共 4 个房间,其中 1 个有问题:改正后才能添加。"),
+             false},
+            {"32767-32768",
+             {"32767|可以添加", "32768|房间编号必须是-32768到32767之间的整数"},
+             QStringLiteral("共 2 个房间,其中 1 个有问题:改正后才能添加。"),
+             false},
+            {"五楼", {}, QStringLiteral("[五楼]不是房间编号的范围(例如 101-130)。"), false},
+            {"401-403, 501-502",
+             {"401|可以添加", "402|可以添加", "403|可以添加", "501|可以添加", "502|可以添加"},
+             QStringLiteral("将添加 5 个房间(四人间,男生使用,可以入住)。"),
+             true},
+        };
+        for (const auto &c : cases) {
+            dialog->TxtRanges->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(preview(dialog), c.rows) << c.typed;
+            EXPECT_EQ(dialog->LblSummary->text(), c.summary) << c.typed;
+            EXPECT_EQ(dialog->BtnOK->isEnabled(), c.ok) << c.typed;
+        }
+        choose(dialog->CbxRoomClass, QStringLiteral("六人间"));
+        choose(dialog->CbxSex, QStringLiteral("女"));
+        dialog->ChkCanUse->setChecked(false);
+        dialog->TxtRanges->setText(QStringLiteral("401-403, 501-502"));
+        EXPECT_EQ(dialog->LblSummary->text(),
+                  QStringLiteral("将添加 5 个房间(六人间,女生使用,不能入住)。"));
+        // Another desk takes one meanwhile: nothing is added.
+        db.exec(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) "
+                               "values (502, 1, 1, '男')"));
+        QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{QStringLiteral("房间[502]:房间编号已存在,没有添加任何房间。")});
+        EXPECT_FALSE(dialog->BtnOK->isEnabled()) << "the preview shows it";
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 房间信息 where 房间编号 between "
+                                           "401 and 501")),
+                  QStringLiteral("0"));
+        boxes.clear();
+        dialog->TxtRanges->setText(QStringLiteral("401-403, 501"));
+        QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已添加 4 个房间。")});
+    });
+    EXPECT_EQ(db.rows(QStringLiteral("select 房间编号, 房间类型, 使用性别, 可否入住 from 房间信息 "
+                                     "where 房间编号 between 401 and 501 order by 房间编号")),
+              (QStringList{"401|2|女|0", "402|2|女|0", "403|2|女|0", "501|2|女|0"}));
+    EXPECT_TRUE(cells(window->LstRoom, 0).contains(QStringLiteral("501"))) << "refreshed";
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 操作记录 where 操作 = '添加' and 对象 "
+                                       "= '房间'")),
+              QStringLiteral("4"));
+}
+
+TEST_F(Rooms, ManyRoomsAreAddedFromASheetWithTheirColumnsFoundByHeader)
+{
+    const QString path = QDir(db.directory()).filePath(QStringLiteral("房间.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("四楼房间表\n"
+                              "房号,类型,性别,是否可用\n"
+                              "401,四人间,男,是\n"
+                              "402,六人间,女,否\n"
+                              "403,八人间,女,是\n"
+                              "101,四人间,男,\n"
+                              "四〇五,四人间,男,是\n"
+                              "406,四人间,男,也许\n")
+                   .toUtf8());
+    file.close();
+    const auto rowsOf = [](FrmRoomBatch *dialog) {
+        QStringList rows;
+        for (int i = 0; i < dialog->LstPreview->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = dialog->LstPreview->topLevelItem(i);
+            rows.append(item->text(0) + u'|' + item->text(1) + u'|' + item->text(2));
+        }
+        return rows;
+    };
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        EXPECT_EQ(dialog->BtnSheet->text(), QStringLiteral("从电子表格读入(&F)…"));
+        dialog->openSheet(path);
+        EXPECT_EQ(rowsOf(dialog),
+                  (QStringList{"401|四人间,男生使用,可以入住|可以添加",
+                               "402|六人间,女生使用,不能入住|可以添加",
+                               "403|?,女生使用,可以入住|第 5 行:没有房间类型[八人间]",
+                               "101|四人间,男生使用,可以入住|第 6 行:房间编号已存在",
+                               "0|四人间,男生使用,可以入住|第 7 行:房间编号[四〇五]不是整数",
+                               "406|四人间,男生使用,可以入住|第 8 行:可否入住[也许]应为是或否"}));
+        EXPECT_EQ(dialog->LblSummary->text(),
+                  QStringLiteral("共 6 个房间,其中 4 个有问题:改正后才能添加。"));
+        EXPECT_FALSE(dialog->BtnOK->isEnabled());
+        EXPECT_FALSE(dialog->CbxSex->isEnabled()) << "the sheet says each room's sex";
+
+        // Put right in the sheet, read again, added.
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("房间编号,房间类型,使用性别,可否入住\n401,四人间,男,是\n402,"
+                                  "六人间,女,否\n")
+                       .toUtf8());
+        file.close();
+        dialog->openSheet(path);
+        EXPECT_EQ(dialog->LblSummary->text(), QStringLiteral("将添加表中的 2 个房间。"));
+        QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已添加 2 个房间。")});
+    });
+    EXPECT_EQ(db.rows(QStringLiteral("select 房间编号, 房间类型, 使用性别, 可否入住 from 房间信息 "
+                                     "where 房间编号 > 400 order by 房间编号")),
+              (QStringList{"401|1|男|1", "402|2|女|0"}));
+
+    // A sheet without the columns of rooms says which are missing.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("学号,姓名\n1,张三\n").toUtf8());
+    file.close();
+    boxes.clear();
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        dialog->openSheet(path);
+        EXPECT_EQ(dialog->LstPreview->topLevelItemCount(), 0);
+    });
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("表中没有房间编号一列(表头应有房间编号、房间类型、使用"
+                                         "性别,可以有可否入住)。")});
+}
+
 namespace {
 
 // Rooms in three buildings and one in none (buildingsSeed): 1号楼 101 (张三 in bed 1, 李四 in
@@ -680,6 +880,76 @@ TEST_F(RoomsInBuildings, ListsEachRoomWithItsBuildingAndFloorAndFiltersByThem)
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().first().startsWith(
         QStringLiteral("你确定要删除房间编号为[2号楼 101]的房间信息吗?")));
+}
+
+TEST_F(RoomsInBuildings, RoomsInBulkGoIntoTheBuildingChosenOrTheSheetsOwn)
+{
+    const auto preview = [](FrmRoomBatch *dialog) {
+        QStringList rows;
+        for (int i = 0; i < dialog->LstPreview->topLevelItemCount(); ++i)
+            rows.append(dialog->LstPreview->topLevelItem(i)->text(0) + u'|' +
+                        dialog->LstPreview->topLevelItem(i)->text(2));
+        return rows;
+    };
+    choose(window->CbxBuilding, QStringLiteral("学苑楼"));
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        EXPECT_TRUE(dialog->CbxBuilding->isVisible());
+        EXPECT_EQ(entries(dialog->CbxBuilding),
+                  (QStringList{"未分楼栋", "1号楼", "2号楼", "学苑楼"}));
+        EXPECT_EQ(dialog->CbxBuilding->currentText(), QStringLiteral("学苑楼")) << "the listed one";
+        const struct
+        {
+            const char *building;
+            const char *sex;
+            const char *typed;
+            QStringList rows;
+        } cases[] = {
+            {"学苑楼", "男", "101-102", {"学苑楼 101|房间编号已存在", "学苑楼 102|可以添加"}},
+            {"1号楼", "男", "102-103", {"1号楼 102|房间编号已存在", "1号楼 103|可以添加"}},
+            {"2号楼", "男", "102", {"2号楼 102|楼栋[2号楼]是女生楼,不能有供男生使用的房间"}},
+            {"未分楼栋", "女", "301-302", {"301|房间编号已存在", "302|可以添加"}},
+        };
+        for (const auto &c : cases) {
+            choose(dialog->CbxBuilding, QString::fromUtf8(c.building));
+            choose(dialog->CbxSex, QString::fromUtf8(c.sex));
+            dialog->TxtRanges->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(preview(dialog), c.rows) << c.building;
+        }
+        choose(dialog->CbxBuilding, QStringLiteral("学苑楼"));
+        choose(dialog->CbxSex, QStringLiteral("男"));
+        dialog->TxtRanges->setText(QStringLiteral("102-103, 1201"));
+        QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已添加 3 个房间。")});
+    });
+    const QString added = QStringLiteral("select 楼栋标识 || '|' || 房间编号 || '|' || 楼层 from "
+                                         "房间信息 where 房间标识 > 6 order by 房间标识");
+    EXPECT_EQ(db.rows(added), (QStringList{"3|102|1", "3|103|1", "3|1201|12"}));
+
+    // A sheet's 楼栋 column; a row naming none goes into the building chosen.
+    const QString path = QDir(db.directory()).filePath(QStringLiteral("房间.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("楼栋,房间编号,房间类型,使用性别\n"
+                              "1号楼,103,四人间,男\n"
+                              ",104,四人间,男\n"
+                              "未分楼栋,302,单人间,女\n"
+                              "9号楼,105,四人间,男\n")
+                   .toUtf8());
+    file.close();
+    boxes.clear();
+    inDialog<FrmRoomBatch>(window->BtnRoomBatch, [&](FrmRoomBatch *dialog) {
+        choose(dialog->CbxBuilding, QStringLiteral("2号楼"));
+        dialog->openSheet(path);
+        EXPECT_EQ(preview(dialog),
+                  (QStringList{"1号楼 103|可以添加",
+                               "2号楼 104|第 3 行:楼栋[2号楼]是女生楼,不能有供男生使用的房间",
+                               "302|可以添加", "105|第 5 行:没有楼栋[9号楼]"}));
+        EXPECT_TRUE(dialog->CbxBuilding->isEnabled()) << "for the rows naming none";
+        choose(dialog->CbxBuilding, QStringLiteral("学苑楼"));
+        EXPECT_EQ(preview(dialog).value(1), QStringLiteral("学苑楼 104|可以添加"));
+        EXPECT_FALSE(dialog->BtnOK->isEnabled());
+    });
+    EXPECT_EQ(db.rows(added), (QStringList{"3|102|1", "3|103|1", "3|1201|12"}));
 }
 
 TEST_F(RoomsInBuildings, TheSelectedRoomsBedsShowWhoIsInWhichAndWhichAreFree)

@@ -9,8 +9,11 @@
 #include "forms/FrmMain1.h"
 #include "forms/FrmStuInfo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +114,39 @@ TEST_F(StudentEditor, AddMovesANewStudentInWithTodaysDate)
     EXPECT_EQ(listed(main->LstStuInfo).size(), 4) << "the list was refreshed";
 }
 
+TEST_F(StudentEditor, TheNumberBoxSuggestsTheLowestNumberNobodyHasLivedHereWith)
+{
+    const QString stay = QStringLiteral(
+        "insert into 住宿记录 (学号, 姓名, 性别, 房间编号, 入住日期, 迁出日期, 结束方式) values "
+        "(%1, '旧生', '男', 101, '2020-09-01', '2021-07-01', '迁出')");
+    const struct
+    {
+        const char *label;
+        std::function<void()> before;
+        QString suggested;
+    } cases[] = {
+        {"the living only", [] {}, "如 4"},
+        {"the highest moved out", [] { ASSERT_TRUE(DBCtrl::DelStuInfo(3)); }, "如 4"},
+        {"a stay of years ago", [&] { db.exec(stay.arg(4)); }, "如 5"},
+    };
+    for (const auto &c : cases) {
+        c.before();
+        QString placeholder, typed;
+        bool saveEnabled = true;
+        add([&](FrmStuInfo *editor) {
+            placeholder = editor->TxtStuNo->placeholderText();
+            typed = editor->TxtStuNo->text();
+            editor->TxtStuName->setText(QStringLiteral("某人"));
+            saveEnabled = editor->BtnStuCtrl->isEnabled();
+            editor->close();
+        });
+        EXPECT_EQ(placeholder, c.suggested) << c.label;
+        // Only a suggestion: the box is empty until the user types a number.
+        EXPECT_EQ(typed, QString()) << c.label;
+        EXPECT_FALSE(saveEnabled) << c.label;
+    }
+}
+
 // Run by ctest also under LANG=C and en_US.UTF-8: the shell's locale changes nothing.
 TEST_F(StudentEditor, AMoveInWritesTodayAsTheChineseShortDate)
 {
@@ -179,7 +215,7 @@ TEST_F(StudentEditor, AMoveInTellsAGoneRoomAndAFailureApartFromATakenNumber)
          {DBCtrl::statementFailedText},
          QStringLiteral(
              "database or disk is full [insert into 学生信息 (学号, 姓名, 性别, 房间编号, "
-             "房间标识, 床位, 年龄, 日期) values (9, ?, ?, 102, ?, ?, 0, ?)]"),
+             "房间标识, 床位, 年龄, 电话, 班级, 日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)]"),
          {"101", "102"}},
         {"the disk full",
          QStringLiteral("drop trigger full"),
@@ -370,6 +406,97 @@ TEST_F(StudentEdit, TheDoubleClickPreselectsTypeAndRoom)
     EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
+// What the student editor shows of a student beside the fields it edits: the registrar's
+// number (read only), and long texts from their start.
+TEST_F(StudentEdit, TheRegistrarNumberIsShownAndLongTextsFromTheirStart)
+{
+    const QString longClass = QStringLiteral("计算机科学与技术专业2023级01班(中外合作办学项目)");
+    db.exec(QStringLiteral("insert into 学生学籍号 values (1, '202301010001')"));
+    db.exec(QStringLiteral("update 学生信息 set 班级 = '%1' where 学号 = 1").arg(longClass));
+    auto *query = Forms::show<FrmMain1>();
+    const struct
+    {
+        const char *label;
+        std::function<void(const std::function<void(FrmStuInfo *)> &)> open;
+        bool shown;
+        QString registrar;
+    } cases[] = {
+        {"edited", [&](const auto &steps) { edit(main->LstStuInfo, 0, steps); }, true,
+         "202301010001"},
+        {"without one", [&](const auto &steps) { edit(main->LstStuInfo, 1, steps); }, true, "(无)"},
+        {"looked at", [&](const auto &steps) { edit(query->LstStuInfo, 0, steps); }, true,
+         "202301010001"},
+        {"a new student", [&](const auto &steps) { add(steps); }, false, ""},
+    };
+    for (const auto &c : cases) {
+        bool shown = false, fits = false, fromStart = false;
+        QString registrar, labelText;
+        c.open([&](FrmStuInfo *editor) {
+            shown = editor->LblRegistrarNo->isVisible() && editor->Label9->isVisible();
+            registrar = editor->LblRegistrarNo->text();
+            labelText = editor->Label9->text();
+            fits =
+                editor->LblRegistrarNo->height() >= editor->LblRegistrarNo->sizeHint().height() &&
+                editor->Frame1->geometry().bottom() < editor->BtnStuCtrl->geometry().top();
+            // The class box shows the class's first characters.
+            fromStart =
+                editor->TxtStuClass->cursorPosition() == 0 &&
+                editor->TxtStuClass->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 10;
+            editor->close();
+        });
+        EXPECT_EQ(shown, c.shown) << c.label;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(labelText, QStringLiteral("学籍号:")) << c.label;
+        EXPECT_EQ(registrar, c.registrar) << c.label;
+        EXPECT_TRUE(fits) << c.label;
+        EXPECT_TRUE(fromStart) << c.label;
+    }
+    // Read only, and saved with the student as it was.
+    edit(main->LstStuInfo, 0, [&](FrmStuInfo *editor) {
+        EXPECT_EQ(qobject_cast<QLineEdit *>(editor->LblRegistrarNo), nullptr);
+        EXPECT_EQ(editor->LblRegistrarNo->accessibleName(), QStringLiteral("学籍号"));
+        QTest::mouseClick(editor->BtnStuCtrl, Qt::LeftButton);
+    });
+    EXPECT_EQ(db.scalar(QStringLiteral("select 学籍号 from 学生学籍号 where 学号 = 1")),
+              QStringLiteral("202301010001"));
+}
+
+// Digits typed in full width through a Chinese input method are stored in half width.
+TEST_F(StudentEdit, APhoneTypedInFullWidthIsStoredInHalfWidth)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void(const std::function<void(FrmStuInfo *)> &)> open;
+        QString number;
+    } cases[] = {
+        {"a new student",
+         [&](const auto &steps) {
+             add([&](FrmStuInfo *editor) {
+                 fill(editor, QStringLiteral("20"), QStringLiteral("新生"));
+                 steps(editor);
+             });
+         },
+         "20"},
+        {"an edit", [&](const auto &steps) { edit(main->LstStuInfo, 0, steps); }, "1"},
+    };
+    for (const auto &c : cases) {
+        c.open([&](FrmStuInfo *editor) {
+            editor->TxtPhone->clear();
+            // As an input method commits its text.
+            QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier,
+                            QStringLiteral("１３９－００１３－９０００"));
+            QApplication::sendEvent(editor->TxtPhone, &typed);
+            EXPECT_EQ(editor->TxtPhone->text(), QStringLiteral("１３９－００１３－９０００"));
+            save(editor);
+        });
+        EXPECT_EQ(db.scalar(QStringLiteral("select 电话 from 学生信息 where 学号 = ") + c.number),
+                  QStringLiteral("139-0013-9000"))
+            << c.label;
+    }
+}
+
 TEST_F(StudentEdit, SavingKeepsAClearedPhoneAndTheDateAndRefreshesTheList)
 {
     choose(main->CbxList, QStringLiteral("102"));
@@ -553,6 +680,54 @@ TEST_F(StudentEdit, TheViewOnlyWindowSaysSoAndStaysLegible)
         shownThere = editor->findChild<QLabel *>(QStringLiteral("viewOnlyNote"))->isVisible();
     });
     EXPECT_FALSE(shownThere);
+}
+
+TEST_F(StudentEditor, TheNotesAreShownEditedAndKeptWithTheStudent)
+{
+    const QString notes =
+        QStringLiteral("select coalesce((select 备注 from 学生备注 where 学号 = 40), '(none)')");
+    add([&](FrmStuInfo *editor) {
+        EXPECT_EQ(editor->Label10->text(), QStringLiteral("备注:"));
+        EXPECT_EQ(editor->Label10->buddy(), editor->TxtNotes);
+        EXPECT_TRUE(editor->TxtNotes->text().isEmpty());
+        fill(editor, QStringLiteral("40"), QStringLiteral("新生"));
+        choose(editor->CbxSex, QStringLiteral("男"));
+        choose(editor->CbxRoomClass, QStringLiteral("四人间"));
+        choose(editor->CbxRoom, QStringLiteral("102"));
+        editor->TxtNotes->setText(QStringLiteral("身份证号: 110101200501011234"));
+        save(editor);
+    });
+    EXPECT_EQ(db.scalar(notes), QStringLiteral("身份证号: 110101200501011234"));
+    const int row = int(cells(main->LstStuInfo, 0).indexOf(QStringLiteral("40")));
+    ASSERT_GE(row, 0);
+    const struct
+    {
+        const char *what;
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {"changed", QStringLiteral("走读;免住宿费"), QStringLiteral("走读;免住宿费")},
+        {"trimmed", QStringLiteral("  走读  "), QStringLiteral("走读")},
+        {"cleared", QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        edit(main->LstStuInfo, row, [&](FrmStuInfo *editor) {
+            EXPECT_FALSE(editor->TxtNotes->isReadOnly());
+            editor->TxtNotes->setText(c.typed);
+            save(editor);
+        });
+        EXPECT_EQ(db.scalar(notes), c.stored) << c.what;
+        edit(main->LstStuInfo, row, [&](FrmStuInfo *editor) {
+            EXPECT_EQ(editor->TxtNotes->text(), c.stored) << c.what;
+            editor->BtnCancel->click();
+        });
+    }
+    EXPECT_EQ(db.rows(QStringLiteral("select 操作, 原值, 新值 from 操作记录 where 记录 = '40' and "
+                                     "(原值 like '备注%' or 新值 like '备注%') order by 编号")),
+              (QStringList{"添加|NULL|备注: 身份证号: 110101200501011234",
+                           "修改|备注: 身份证号: 110101200501011234|备注: 走读;免住宿费",
+                           "修改|备注: 走读;免住宿费|备注: 走读", "修改|备注: 走读|备注: "}));
 }
 
 namespace {

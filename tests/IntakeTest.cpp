@@ -12,6 +12,7 @@
 #include "data/dormitory/IntakeColumns.h"
 #include "data/dormitory/IntakePlan.h"
 #include "data/dormitory/RoomAllocation.h"
+#include "data/dormitory/Students.h"
 #include "data/files/Backups.h"
 #include "data/store/DBCtrl.h"
 #include "sheets/IntakeSheet.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace Intake;
 
@@ -367,6 +370,30 @@ TEST(IntakePlan, RegistrarNumbersAreKeptAndEachStudentGetsTheLowestFreeNumber)
               }));
 }
 
+TEST(IntakePlan, APhoneOfTheSheetInFullWidthIsTakenInHalfWidth)
+{
+    TestDatabase db(standardSeed());
+    const struct
+    {
+        QString sheet, taken;
+    } phones[] = {
+        {QStringLiteral("１３８００１３８０００"), QStringLiteral("13800138000")},
+        {QStringLiteral(" ０１０－６２７５１２３４ "), QStringLiteral("010-62751234")},
+        {QStringLiteral("0138"), QStringLiteral("0138")},
+    };
+    QList<RawRow> rows;
+    for (const auto &p : phones) {
+        RawRow r = student(int(rows.size()) + 2, QString::number(60 + rows.size()),
+                           QStringLiteral("甲"), QStringLiteral("男"), QStringLiteral("102"));
+        r.setValue(Field::Phone, p.sheet);
+        rows.append(r);
+    }
+    const Plan plan = planOf(rows);
+    ASSERT_EQ(plan.entries.size(), qsizetype(std::size(phones)));
+    for (int i = 0; i < int(std::size(phones)); ++i)
+        EXPECT_EQ(plan.entries[i].phone, phones[i].taken) << phones[i].sheet.toStdString();
+}
+
 TEST(IntakePlan, AnAgeFromTheBirthDateAndTheMoveInDateOfTheSheet)
 {
     TestDatabase db(standardSeed());
@@ -495,6 +522,61 @@ TEST_P(IntakeWriting, TheBatchComesInWholeWithItsRegistrarNumbersAfterABackup)
     ASSERT_TRUE(DBCtrl::DelStuInfo(4));
     ASSERT_TRUE(DBCtrl::DelStuInfo(roomNo(101)));
     EXPECT_EQ(db.rows(QStringLiteral("select * from 学生学籍号")), QStringList());
+}
+
+// A number someone has lived here with is never given again: the stays keep it theirs.
+TEST_P(IntakeWriting, ANewNumberIsTheLowestThatNobodyHasLivedHereWith)
+{
+    const QString stay = QStringLiteral(
+        "insert into 住宿记录 (学号, 姓名, 性别, 房间编号, 入住日期, 迁出日期, 结束方式) values "
+        "(%1, '旧生', '男', 101, '2020-09-01', '2021-07-01', '迁出')");
+    const struct
+    {
+        const char *label;
+        std::function<void(TestDatabase &)> before;
+        qint64 lowest;
+    } cases[] = {
+        {"the living only", [](TestDatabase &) {}, 4},
+        {"the highest moved out", [](TestDatabase &) { ASSERT_TRUE(DBCtrl::DelStuInfo(3)); }, 4},
+        {"one moved out below the living",
+         [](TestDatabase &) { ASSERT_TRUE(DBCtrl::DelStuInfo(1)); }, 4},
+        {"a stay of years ago above them", [&](TestDatabase &db) { db.exec(stay.arg(4)); }, 5},
+        {"stays of years ago with a gap",
+         [&](TestDatabase &db) {
+             db.exec(stay.arg(4));
+             db.exec(stay.arg(6));
+         },
+         5},
+        {"every number used",
+         [](TestDatabase &db) {
+             db.exec(QStringLiteral("with recursive n(i) as (select 4 union all select i + 1 from "
+                                    "n where i < 32767) insert into 住宿记录 (学号, 姓名, 性别, "
+                                    "房间编号) select i, '旧生', '男', 101 from n"));
+         },
+         32768},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDatabase db(standardSeed());
+        c.before(db);
+        const Fallible<qint64> lowest = Students::lowestUnusedNumber();
+        ASSERT_TRUE(lowest);
+        EXPECT_EQ(*lowest, c.lowest);
+        // The intake gives it to a row that brings only a registrar's number, and the next
+        // unused one to the row after.
+        const Plan plan = planOf({row(2, {{Field::RegistrarNo, QStringLiteral("202601010001")},
+                                          {Field::Name, QStringLiteral("甲")},
+                                          {Field::Sex, QStringLiteral("男")},
+                                          {Field::Room, QStringLiteral("102")}})});
+        ASSERT_EQ(plan.entries.size(), 1);
+        if (c.lowest > 32767) {
+            EXPECT_FALSE(plan.entries[0].number);
+            EXPECT_EQ(plan.entries[0].problems,
+                      QStringList{QStringLiteral("没有空闲的学号了(1 到 32767 都已有学生用过)")});
+        } else {
+            EXPECT_EQ(plan.entries[0].number, std::optional<qint16>(qint16(c.lowest)));
+        }
+    }
 }
 
 TEST_P(IntakeWriting, ABatchWithATakenNumberOrAGoneRoomWritesNone)

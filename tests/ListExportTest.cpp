@@ -8,6 +8,7 @@
 #include "forms/Form1.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
+#include "forms/FrmOccupancy.h"
 #include "forms/FrmRoom.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -208,6 +211,53 @@ TEST_F(ListExports, TheRoomListOfOneTypeGoesOutAsShown)
                                   {"101", "四人间", "男", "True", "4"},
                                   {"102", "四人间", "男", "True", "4"}}));
     EXPECT_EQ(sheet.title, QStringLiteral("房间名单"));
+}
+
+// A .csv is for programs: the save dialog says, under its file types, what a spreadsheet
+// program makes of one; a dialog that offers no .csv says nothing of it.
+TEST_F(ListExports, TheSaveDialogSaysUnderTheFileTypesWhatOnlyAnXlsxKeeps)
+{
+    FrmMain *window = openStudents();
+    const struct
+    {
+        const char *label;
+        std::function<void()> open;
+        bool noted;
+    } cases[] = {
+        {"a list's export", [&] { exportAction(window->LstStuInfo)->trigger(); }, true},
+        {"the report saved as PDF",
+         [&] { QTest::mouseClick(Forms::show<FrmOccupancy>()->BtnPdf, Qt::LeftButton); }, false},
+    };
+    for (const auto &c : cases) {
+        QString note;
+        bool below = false, whole = false;
+        bool found = false;
+        inDialog<QWidget>(c.open, [&](QWidget *dialog) {
+            auto *label = dialog->findChild<QLabel *>(QStringLiteral("kindNote"));
+            found = label && label->isVisible();
+            if (!found) {
+                dialog->close();
+                return;
+            }
+            note = label->text();
+            const auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            below = types && types->mapTo(dialog, types->rect().bottomLeft()).y() <=
+                                 label->mapTo(dialog, QPoint(0, 0)).y();
+            whole =
+                dialog->rect().contains(QRect(label->mapTo(dialog, QPoint(0, 0)), label->size())) &&
+                label->height() >= label->heightForWidth(label->width());
+            dialog->close();
+        });
+        EXPECT_EQ(found, c.noted) << c.label;
+        if (!c.noted)
+            continue;
+        for (const QString &said :
+             {QStringLiteral(".csv 是给其他程序读取的"), QStringLiteral("开头的 0 会丢掉"),
+              QStringLiteral("学籍号、电话"), QStringLiteral("请保存为 .xlsx")})
+            EXPECT_TRUE(note.contains(said)) << said.toStdString() << " in " << note.toStdString();
+        EXPECT_TRUE(below) << "under the file types";
+        EXPECT_TRUE(whole) << "the whole note in sight";
+    }
 }
 
 TEST_F(ListExports, CtrlEOpensTheSaveDialog)

@@ -72,6 +72,74 @@ TEST_P(OccupancyReportTest, TheDataStoreGivesTheSameFigures)
     expectFixtureFigures(report);
 }
 
+// The free beds counted are those of rooms one can name: each line's rooms add up to its
+// figure.
+TEST_P(OccupancyReportTest, TheRoomsThatHoldTheFreeBedsOfEachLine)
+{
+    TestDatabase db(occupancySeed());
+    db.exec(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, 使用性别) values "
+                           "(104, 1, true, '男'), (105, 1, true, '女')"));
+    OccupancyReport report;
+    ASSERT_TRUE(report.compute());
+    const auto text = [&](std::optional<qint64> type, const QString &sex) {
+        return OccupancyReport::freeRoomsText(report.freeRoomsOf(type, sex));
+    };
+    const struct
+    {
+        const char *line;
+        std::optional<qint64> type;
+        QString sex, rooms;
+    } lines[] = {
+        // 101 is over-full, 103 closed, 401 of no type: none of them counts.
+        {"四人间", 1, "", "102(1 张)、104(4 张)、105(4 张)"},
+        {"双人间", 2, "", "201(1 张)"},
+        {"八人间", 4, "", ""},
+        {"男", std::nullopt, "男", "102(1 张)、104(4 张)"},
+        {"女", std::nullopt, "女", "105(4 张)、201(1 张)、301(1 张)"},
+        {"四人间 女", 1, "女", "105(4 张)"},
+        {"合计", std::nullopt, "", "102(1 张)、104(4 张)、105(4 张)、201(1 张)、301(1 张)"},
+    };
+    for (const auto &l : lines)
+        EXPECT_EQ(text(l.type, l.sex), l.rooms) << l.line;
+    // Each line's rooms hold as many free beds as its figure says.
+    const auto beds = [](const QList<OccupancyReport::FreeRoom> &rooms) {
+        qint64 sum = 0;
+        for (const auto &room : rooms)
+            sum += room.freeBeds;
+        return sum;
+    };
+    for (const auto &line : report.types)
+        EXPECT_EQ(beds(report.freeRoomsOf(line.typeId)), line.freeBeds)
+            << line.typeName.toStdString();
+    for (const auto &line : report.typeSexes)
+        EXPECT_EQ(beds(report.freeRoomsOf(line.typeId, line.sex)), line.freeBeds);
+    EXPECT_EQ(beds(report.freeRooms), report.total.freeBeds);
+    // A long list says how many more there are.
+    EXPECT_EQ(OccupancyReport::freeRoomsText(report.freeRooms, 2),
+              QStringLiteral("102(1 张)、104(4 张)、…共 5 个房间"));
+}
+
+// Rooms in buildings are named by building and number, as the report's other tables name them.
+TEST_P(OccupancyReportTest, TheRoomsOfFreeBedsInBuildingsAreNamedByBuilding)
+{
+    TestDatabase db(buildingsSeed());
+    OccupancyReport report;
+    ASSERT_TRUE(report.compute());
+    const struct
+    {
+        const char *line;
+        std::optional<qint64> type;
+        QString sex, rooms;
+    } lines[] = {
+        {"四人间 男", 1, "男", "1号楼 101(2 张)、1号楼 102(4 张)、学苑楼 101(4 张)"},
+        {"四人间 女", 1, "女", "2号楼 101(3 张)"},
+        {"单人间", 5, "", ""},
+    };
+    for (const auto &l : lines)
+        EXPECT_EQ(OccupancyReport::freeRoomsText(report.freeRoomsOf(l.type, l.sex)), l.rooms)
+            << l.line;
+}
+
 TEST_P(OccupancyReportTest, AnEmptyDormitoryHasBothSexesAndATotalOfNothing)
 {
     TestDatabase db;

@@ -5,6 +5,8 @@
 #include "support/ToolRun.h"
 
 #include "data/base/Session.h"
+#include "data/dormitory/MoveInRules.h"
+#include "data/engine/Engine.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseFile.h"
 #include "data/files/DatabaseLocation.h"
@@ -14,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 using namespace DBCtrl;
 
@@ -69,6 +73,60 @@ TEST_P(RecordOperations, AddStuInfoStoresBlankPhoneAndClassAsNullAndKeepsOtherSp
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
+// A phone typed through a Chinese input method in full width is stored as it is dialled,
+// whichever operation stores it.
+TEST_P(RecordOperations, APhoneIsStoredWithItsFullWidthDigitsAndSignsInHalfWidth)
+{
+    TestDatabase db(standardSeed());
+    const struct
+    {
+        const char *label;
+        std::function<bool(const QString &)> store;
+        qint16 student;
+    } operations[] = {
+        {"a move-in",
+         [](const QString &phone) {
+             return bool(AddStuInfo(10, QStringLiteral("赵六"), QStringLiteral("男"), roomNo(102),
+                                    18, phone, QString(), QStringLiteral("2026/9/1")));
+         },
+         10},
+        {"an edit",
+         [](const QString &phone) {
+             return bool(EditStuInfo(1, QStringLiteral("张三"), QStringLiteral("男"), roomNo(101),
+                                     19, phone, QString()));
+         },
+         1},
+        {"a batch",
+         [](const QString &phone) {
+             return bool(
+                 AddStudents({{11, QStringLiteral("钱七"), QStringLiteral("男"), roomNo(102), 18,
+                               phone, QString(), QStringLiteral("2026/9/1")}}));
+         },
+         11},
+    };
+    const struct
+    {
+        QString typed, stored;
+    } phones[] = {
+        {QStringLiteral("１３８００１３８０００"), QStringLiteral("13800138000")},
+        {QStringLiteral("（０１０）６２７５－１２３４"), QStringLiteral("(010)6275-1234")},
+        {QStringLiteral("＋８６ １３９　０"),
+         QStringLiteral("+86 139　0")}, // the ideographic space kept
+        {QStringLiteral("13800138000"), QStringLiteral("13800138000")},
+    };
+    for (const auto &o : operations) {
+        for (const auto &p : phones) {
+            db.exec(QStringLiteral("delete from 学生信息 where 学号 in (10, 11)"));
+            ASSERT_TRUE(o.store(p.typed)) << o.label;
+            EXPECT_EQ(
+                db.scalar(
+                    QStringLiteral("select 电话 from 学生信息 where 学号 = %1").arg(o.student)),
+                p.stored)
+                << o.label << ": " << p.typed.toStdString();
+        }
+    }
+}
+
 TEST_P(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
 {
     TestDatabase db(standardSeed());
@@ -77,6 +135,129 @@ TEST_P(RecordOperations, AddStuInfoRefusesATakenNumberSilently)
     EXPECT_FALSE(AddStuInfo(1, QStringLiteral("冒名"), QStringLiteral("女"), roomNo(201), 20,
                             QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2026/1/1")));
     EXPECT_EQ(everything(db), before);
+    EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+// A move-in on its own (on a server, one statement where the room takes the student) comes to
+// what the same move-in inside a larger transaction comes to (the whole way, statement by
+// statement), under each of the office's rules: the same outcome, rows, beds, stays and entries.
+TEST_P(RecordOperations, AMoveInOnItsOwnWritesWhatOneInsideATransactionWrites)
+{
+    using MoveInRules::Consent, MoveInRules::Rule;
+    const struct
+    {
+        std::optional<Rule> rule; // set first
+        qint16 no, room;
+        QString sex, phone;
+        Consent consent;
+        std::optional<qint16> bed;
+    } moveIns[] = {
+        {std::nullopt, 10, 102, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 11, 102, QStringLiteral("男"), QStringLiteral("138"), Consent::NotAsked, 3},
+        {std::nullopt, 12, 201, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 13, 301, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        // Full, no bed free: the one after the highest.
+        {std::nullopt, 14, 301, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 10, 102, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 15, 102, QStringLiteral("男"), QString(), Consent::NotAsked, 3},
+        {std::nullopt, 15, 102, QStringLiteral("男"), QString(), Consent::NotAsked, 9},
+        {std::nullopt, 15, 999, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {Rule::Ask, 16, 201, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 16, 201, QStringLiteral("男"), QString(), Consent::Given, std::nullopt},
+        {std::nullopt, 17, 102, QStringLiteral("男"), QString(), Consent::NotAsked, std::nullopt},
+        {Rule::Refuse, 18, 301, QStringLiteral("男"), QString(), Consent::Given, std::nullopt},
+        {std::nullopt, 18, 301, QStringLiteral("男"), QString(), Consent::AppliedToTheWhole, 3},
+        {std::nullopt, 19, 101, QStringLiteral("女"), QString(), Consent::NotAsked, std::nullopt},
+        {std::nullopt, 20, 102, QStringLiteral("男"), QString(), Consent::Given, std::nullopt},
+    };
+    const auto written = [&](bool inATransaction) {
+        TestDatabase db(standardSeed());
+        // A balance an earlier student of a number left, which a move-in of the number ends, and
+        // one of a living student, which a refused move-in of that number keeps.
+        db.exec(QStringLiteral("insert into 住宿费余额 values (10, 1, 200), (1, 2, 300)"));
+        NoticeRecorder notices;
+        QStringList seen;
+        for (const auto &m : moveIns) {
+            if (m.rule)
+                EXPECT_TRUE(MoveInRules::setRule(*m.rule));
+            const auto moveIn = [&] {
+                return AddStuInfo(m.no, QStringLiteral("新生"), m.sex, roomNo(m.room), 19, m.phone,
+                                  QStringLiteral("一班"), QStringLiteral("2026/9/1"), m.consent,
+                                  m.bed);
+            };
+            const Outcome outcome =
+                inATransaction ? inOneTransaction([&] { return moveIn(); }) : moveIn();
+            seen.append(
+                QStringLiteral("%1 %2 %3").arg(m.no).arg(int(outcome.kind)).arg(outcome.text));
+        }
+        return seen + db.rows(QStringLiteral("select * from 学生信息 order by 学号")) +
+               db.rows(QStringLiteral("select 学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, "
+                                      "类型名称, 入住日期, 迁出日期, 入住登记人, 学籍号, 楼栋名称, "
+                                      "床位, 住宿编号 from 住宿记录 order by 学号")) +
+               db.rows(QStringLiteral("select 用户, 操作, 对象, 记录, 原值, 新值 from 操作记录 "
+                                      "order by 编号")) +
+               db.rows(QStringLiteral("select * from 住宿费余额 order by 学号")) + notices.texts();
+    };
+    const QStringList alone = written(false);
+    EXPECT_EQ(alone, written(true));
+    EXPECT_TRUE(alone.contains(QStringLiteral("1|2|300")));
+    EXPECT_FALSE(alone.contains(QStringLiteral("10|1|200")));
+    // What the cases are for: some in, the rest refused, warned or told apart.
+    EXPECT_TRUE(alone.contains(QStringLiteral("14 %1 ").arg(int(Outcome::Kind::Done))));
+    EXPECT_TRUE(alone.contains(QStringLiteral("16 %1 ").arg(int(Outcome::Kind::Done))));
+    EXPECT_EQ(
+        alone.filter(QRegularExpression(QStringLiteral("^\\d+ %1 ").arg(int(Outcome::Kind::Done))))
+            .size(),
+        8);
+}
+
+// On a server each exchange waits for the network: a move-in the room takes and a move-out are
+// one round trip each, and an edit that keeps the room reads the student and the beds before
+// its writes go with the commit. Counted at each one's third run, its statements prepared.
+TEST_P(RecordOperations, OnAServerAMoveInAndAMoveOutAreOneRoundTripEach)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a file has no round trips";
+    TestDatabase db(standardSeed());
+    NoticeRecorder notices;
+    ASSERT_TRUE(AddRoomClass(QStringLiteral("预备"), 2)); // connected, who works named
+    const RoomId room = roomNo(102);
+    const auto exchangesOf = [](const std::function<Outcome()> &operation) {
+        const qint64 before = DBCtrl::engine()->exchanges();
+        EXPECT_TRUE(operation());
+        return DBCtrl::engine()->exchanges() - before;
+    };
+    const struct
+    {
+        const char *operation;
+        std::function<Outcome(qint16 no)> run;
+        qint64 roundTrips;
+    } cases[] = {
+        {"a move-in",
+         [&](qint16 no) {
+             return AddStuInfo(no, QStringLiteral("新生"), QStringLiteral("男"), room, 19, {},
+                               QStringLiteral("一班"), QStringLiteral("2026/9/1"));
+         },
+         1},
+        {"an edit in the room",
+         [&](qint16 no) {
+             return EditStuInfo(no, QStringLiteral("新生"), QStringLiteral("男"), room, 20,
+                                QStringLiteral("139"), QStringLiteral("二班"));
+         },
+         3},
+        {"a move-out", [&](qint16 no) { return DelStuInfo(no); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operation);
+        qint64 third = 0;
+        for (qint16 no = 10; no < 13; ++no)
+            third = exchangesOf([&] { return c.run(no); });
+        EXPECT_EQ(third, c.roundTrips);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 >= 10")), "0");
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 住宿记录 where 学号 >= 10 and "
+                                       "迁出日期 is not null")),
+              "3");
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 

@@ -177,8 +177,8 @@ TEST_F(RegistersOnAServer, AnUpgradeGivesTheDesksOfAnExistingServerWhatItBrings)
         QString clerkRuns;
     } cases[] = {
         {Schema::feesVersion,
-         {QStringLiteral("住宿费"), QStringLiteral("学期"), QStringLiteral("报修"),
-          QStringLiteral("访客登记"), QStringLiteral("visitor")},
+         {QStringLiteral("住宿费"), QStringLiteral("学期"), QStringLiteral("tarnwick_logged_in"),
+          QStringLiteral("报修"), QStringLiteral("访客登记"), QStringLiteral("visitor")},
          QStringLiteral("select 余额 from 住宿费余额")},
         {Schema::registersVersion,
          {QStringLiteral("报修"), QStringLiteral("访客登记"), QStringLiteral("visitor")},

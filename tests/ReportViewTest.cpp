@@ -11,9 +11,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 namespace {
@@ -249,4 +251,36 @@ TEST_F(Lists, TestsKeepTheirSettingsAwayFromTheUsersOwn)
     EXPECT_TRUE(file.startsWith(home + QLatin1Char('/'))) << file.toStdString();
     EXPECT_FALSE(file.startsWith(QDir::homePath() + QStringLiteral("/.config/")));
     EXPECT_TRUE(file.endsWith(QStringLiteral("Tarnwick/Tarnwick.conf"))) << file.toStdString();
+}
+
+// A list paints its cells as the style paints them, whatever their texts: short ones, one too
+// wide for its column (cut with an ellipsis), an empty one, the selected row, and with the
+// list's window active and not.
+TEST_F(Lists, CellsArePaintedAsTheStylePaintsThem)
+{
+    db.exec(
+        QStringLiteral("update 学生信息 set 班级 = '计算机科学与技术专业二〇二四级第三班的同学们' "
+                       "where 学号 = 2"));
+    openStudents();
+    ReportView *list = students->LstStuInfo;
+    list->setColumnWidth(Class, 60);
+    const auto painted = [list](QAbstractItemDelegate *delegate) {
+        QAbstractItemDelegate *own = list->itemDelegate();
+        if (delegate)
+            list->setItemDelegate(delegate);
+        QImage image = list->viewport()->grab().toImage();
+        list->setItemDelegate(own);
+        return image;
+    };
+    QStyledItemDelegate styles;
+    for (const bool focused : {true, false}) {
+        if (focused)
+            list->setFocus();
+        else
+            list->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage own = painted(nullptr);
+        EXPECT_FALSE(own.isNull());
+        EXPECT_EQ(own, painted(&styles)) << "focused: " << focused;
+    }
 }

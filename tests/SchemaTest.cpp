@@ -203,3 +203,35 @@ TEST(Schema, TextsOfFilesMadeBeforeTheirChecksAreLookedAtWhenOpened)
             << failed.description.toStdString();
     }
 }
+
+// The check names a file's tables and indexes in the statements that read their columns: a
+// name with quotes and SQL in it is read as the name it is and changes nothing.
+TEST(Schema, NamesWithQuotesInAFileAreReadAsNames)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("quoted.mdb"));
+    ASSERT_EQ(runTool({QStringLiteral("demo"), file}).exitCode, 0);
+    ASSERT_TRUE(execOnFile(
+        file, QStringLiteral("create table \"x\"\"); drop table 学生信息; --\" (a integer "
+                             "primary key, b text not null); create unique index \"i\"\"); "
+                             "drop table 房间信息; --\" on \"x\"\"); drop table 学生信息; "
+                             "--\"(b)")));
+    const int students =
+        fileRows(file, QStringLiteral("select count(*) from 学生信息")).value(0).toInt();
+    ASSERT_GT(students, 0);
+
+    EngineError error;
+    EXPECT_NE(openDatabase(file, &error), nullptr) << error.message().toStdString();
+    const ToolRun check = runTool({QStringLiteral("check"), file});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("多出表 x\"); drop table 学生信息; --")))
+        << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral(
+        "多出唯一索引 i\"); drop table 房间信息; -- (x\"); drop table 学生信息; --: b)")))
+        << check.out.toStdString();
+    EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from 学生信息")).value(0).toInt(),
+              students);
+    EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from sqlite_schema where name = "
+                                            "'房间信息'")),
+              QStringList{QStringLiteral("1")});
+}

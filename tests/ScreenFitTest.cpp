@@ -1,6 +1,6 @@
-// Windows on screens too small for them. The SmallScreen and ScaledScreen tests need the
-// screens that their ctest entries start (Xvfb at 1366x768, and at 1920x1080 with a scale
-// factor of 2); they fail, rather than pass, on any other.
+// Windows on screens too small for them. The SmallScreen, LaptopScreen and ScaledScreen tests
+// need the screens that their ctest entries start (Xvfb at 1366x768 and 1280x720, and at
+// 1920x1080 with a scale factor of 2); they fail, rather than pass, on any other.
 
 #include "support/FormTest.h"
 
@@ -9,27 +9,36 @@
 #include "forms/Form1.h"
 #include "forms/FrmBedList.h"
 #include "forms/FrmBuildings.h"
+#include "forms/FrmChangeRoom.h"
 #include "forms/FrmChargeTerm.h"
 #include "forms/FrmDoorCards.h"
 #include "forms/FrmFeeTerms.h"
 #include "forms/FrmFees.h"
+#include "forms/FrmFirstRun.h"
 #include "forms/FrmInspection.h"
 #include "forms/FrmInspections.h"
+#include "forms/FrmIntake.h"
+#include "forms/FrmIntakeRow.h"
 #include "forms/FrmLateReturn.h"
 #include "forms/FrmLateReturns.h"
+#include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
+#include "forms/FrmMoveOut.h"
 #include "forms/FrmOccupancy.h"
 #include "forms/FrmOfficeSettings.h"
 #include "forms/FrmOwing.h"
 #include "forms/FrmReceipt.h"
 #include "forms/FrmRepair.h"
 #include "forms/FrmRepairs.h"
+#include "forms/FrmRestore.h"
 #include "forms/FrmRoom.h"
+#include "forms/FrmRoomBatch.h"
 #include "forms/FrmRoomClass.h"
 #include "forms/FrmRoomInfo.h"
 #include "forms/FrmStays.h"
 #include "forms/FrmStuInfo.h"
+#include "forms/FrmUsers.h"
 #include "forms/FrmVisit.h"
 #include "forms/FrmVisits.h"
 #include "forms/UserAdmin.h"
@@ -37,15 +46,22 @@
 #include "forms/关于.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -160,9 +176,168 @@ const Opening programWindows[] = {
      Place::CentredOverOpener},
 };
 
+// Whatever a window is showing on the screen of the run: inside the screen, title bar and
+// borders included; where it scrolls, every control can be scrolled into sight; where it does
+// not, every control it shows lies inside it, none squeezed below the least it needs.
+void expectFitsOrScrolls(QWidget *window, const std::string &what)
+{
+    settle();
+    EXPECT_TRUE(area(window).contains(outer(window)))
+        << what << ": " << testing::PrintToString(outer(window)) << " on "
+        << testing::PrintToString(area(window));
+    if (scrollOf(window)) {
+        expectReachable(window, what.c_str());
+        return;
+    }
+    int checked = 0;
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        const bool wanted =
+            qobject_cast<QAbstractButton *>(control) || qobject_cast<QComboBox *>(control) ||
+            qobject_cast<QLineEdit *>(control) || qobject_cast<QAbstractItemView *>(control) ||
+            qobject_cast<QMenuBar *>(control);
+        if (!wanted || control->window() != window || !control->isVisibleTo(window) ||
+            control->inherits("QAbstractSpinBox") || !control->parentWidget()->isVisibleTo(window))
+            continue;
+        // A list's own line edit and the like are parts of other controls.
+        if (qobject_cast<QLineEdit *>(control) &&
+            (qobject_cast<QComboBox *>(control->parentWidget()) ||
+             control->parentWidget()->inherits("QAbstractSpinBox")))
+            continue;
+        const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(window->rect().contains(place))
+            << what << ": " << control->objectName().toStdString() << " at "
+            << testing::PrintToString(place) << " outside "
+            << testing::PrintToString(window->rect());
+        if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QComboBox *>(control) ||
+            qobject_cast<QLineEdit *>(control)) {
+            EXPECT_GE(control->height(), control->minimumSizeHint().height())
+                << what << ": " << control->objectName().toStdString() << " squeezed";
+        }
+        ++checked;
+    }
+    // The About window shows no controls of these kinds.
+    EXPECT_TRUE(checked > 0 || window->findChildren<QAbstractButton *>().isEmpty())
+        << what << ": none of its controls checked";
+}
+
+// A window as a user opens it, with what the user then does in it (each step checked again).
+struct Use
+{
+    const char *name;
+    std::function<QWidget *()> open;
+    QList<std::pair<const char *, std::function<void(QWidget *)>>> steps = {};
+};
+
+// A registrar's sheet of many rows with problems: the intake shows every part of itself.
+QString longSheet(const QString &directory)
+{
+    QString text = QStringLiteral("学号,姓名,性别,班级,电话,房间编号\n");
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("%1,学生%1,%2,计算机%3班,1380013%4,%5\n")
+                    .arg(200 + i)
+                    .arg(i % 7 == 0 ? QStringLiteral("?") : QStringLiteral("男"))
+                    .arg(i % 5)
+                    .arg(i, 4, 10, QLatin1Char('0'))
+                    .arg(i % 3 == 0 ? QStringLiteral("999") : QStringLiteral("101"));
+    const QString path = QDir(directory).filePath(QStringLiteral("名单.csv"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    return path;
+}
+
 class Screens : public FormTest
 {
 protected:
+    // Every window of the program, opened alone as a user opens it, on the screen of the run.
+    void checkEveryWindowFitsOrScrolls(const QSize &screen)
+    {
+        ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), screen)
+            << "run this test on the screen its ctest entry starts";
+        const QString sheet = longSheet(db.directory());
+        const QList<Use> uses = {
+            {"frmLogin", [] { return Forms::show<frmLogin>(); }},
+            {"Form1", [] { return Forms::show<Form1>(); }},
+            {"UserAdmin", [] { return Forms::show<UserAdmin>(); }},
+            {"关于", [] { return Forms::show<关于>(); }},
+            {"FrmMain", [] { return Forms::show<FrmMain>(); }},
+            {"FrmMain1", [] { return Forms::show<FrmMain1>(); }},
+            {"FrmRoom", [] { return Forms::show<FrmRoom>(); }},
+            {"FrmStuInfo to add", [] { return Forms::show<FrmStuInfo>(); }},
+            {"FrmStuInfo to edit",
+             [] {
+                 return Forms::show<FrmStuInfo>(FrmStuInfo::Opening{FrmStuInfo::Mode::Edit, 1});
+             }},
+            {"FrmRoomInfo", [] { return Forms::show<FrmRoomInfo>(); }},
+            {"FrmRoomClass", [] { return Forms::show<FrmRoomClass>(); }},
+            {"FrmRoomBatch",
+             [] { return Forms::show<FrmRoomBatch>(); },
+             {{"with a preview",
+               [](QWidget *w) {
+                   static_cast<FrmRoomBatch *>(w)->TxtRanges->setText(
+                       QStringLiteral("100-130, 200-230"));
+               }}}},
+            {"FrmStays", [] { return Forms::show<FrmStays>(); }},
+            {"FrmOccupancy with its chart",
+             [] {
+                 QSettings().setValue(QStringLiteral("FrmOccupancy/showChart"), true);
+                 return Forms::show<FrmOccupancy>();
+             }},
+            {"FrmOccupancy",
+             [] {
+                 QSettings().setValue(QStringLiteral("FrmOccupancy/showChart"), false);
+                 return Forms::show<FrmOccupancy>();
+             },
+             {{"its chart shown",
+               [](QWidget *w) { static_cast<FrmOccupancy *>(w)->ChkChart->click(); }},
+              {"and hidden again",
+               [](QWidget *w) { static_cast<FrmOccupancy *>(w)->ChkChart->click(); }}}},
+            {"FrmIntake",
+             [] { return Forms::show<FrmIntake>(); },
+             {{"a sheet chosen",
+               [&](QWidget *w) { static_cast<FrmIntake *>(w)->openSheet(sheet); }}}},
+            {"FrmIntake with a sheet", [&] { return Forms::show<FrmIntake>(sheet); }},
+            {"FrmIntakeRow",
+             [] {
+                 Intake::RawRow row;
+                 row.sheetRow = 5;
+                 row.setValue(Intake::Field::StudentNo, QStringLiteral("40000"));
+                 return Forms::show<FrmIntakeRow>(
+                     row, QStringList{QStringLiteral("学号[40000]不在 -32768 到 32767 之间"),
+                                      QStringLiteral("没有房间编号")});
+             }},
+            {"FrmMoveOut", [] { return Forms::show<FrmMoveOut>(); }},
+            {"FrmChangeRoom",
+             [] { return Forms::show<FrmChangeRoom>(qint16(1)); },
+             {{"to swap", [](QWidget *w) { static_cast<FrmChangeRoom *>(w)->OptSwap->click(); }},
+              {"every room",
+               [](QWidget *w) {
+                   auto *dialog = static_cast<FrmChangeRoom *>(w);
+                   dialog->OptRoom->click();
+                   dialog->ChkSuitable->click();
+               }}}},
+            {"FrmUsers", [] { return Forms::show<FrmUsers>(); }},
+            {"FrmLog", [] { return Forms::show<FrmLog>(); }},
+            {"FrmOfficeSettings", [] { return Forms::show<FrmOfficeSettings>(); }},
+            {"FrmRestore", [] { return Forms::show<FrmRestore>(); }},
+            {"FrmFirstRun", [] { return Forms::show<FrmFirstRun>(); }},
+        };
+        for (const Use &use : uses) {
+            QWidget *window = use.open();
+            ASSERT_NE(window, nullptr) << use.name;
+            ASSERT_TRUE(Forms::isLoaded(window)) << use.name;
+            settle();
+            expectFitsOrScrolls(window, use.name);
+            for (const auto &[step, run] : use.steps) {
+                run(window);
+                expectFitsOrScrolls(window, std::string(use.name) + ", " + step);
+            }
+            boxes.clear();
+            Forms::destroyAll();
+            settle();
+        }
+        QSettings().remove(QStringLiteral("FrmOccupancy/showChart"));
+    }
     // Opens each of the program's windows alone and checks it: inside the screen; those
     // named in `shrunk` smaller than their layout and scrolling, the others as laid out.
     void checkEveryWindow(const QSize &screen, const QStringList &shrunk)
@@ -203,6 +378,7 @@ protected:
 };
 
 using SmallScreen = Screens;
+using LaptopScreen = Screens;
 using ScaledScreen = Screens;
 
 } // namespace
@@ -210,6 +386,21 @@ using ScaledScreen = Screens;
 TEST_F(SmallScreen, EveryWindowFitsALaptopScreenAsLaidOut)
 {
     checkEveryWindow(QSize(1366, 768), {});
+}
+
+TEST_F(SmallScreen, EveryWindowFitsOrScrollsWhateverItShows)
+{
+    checkEveryWindowFitsOrScrolls(QSize(1366, 768));
+}
+
+TEST_F(LaptopScreen, EveryWindowFitsOrScrollsWhateverItShows)
+{
+    checkEveryWindowFitsOrScrolls(QSize(1280, 720));
+}
+
+TEST_F(ScaledScreen, EveryWindowFitsOrScrollsWhateverItShows)
+{
+    checkEveryWindowFitsOrScrolls(QSize(960, 540));
 }
 
 TEST_F(SmallScreen, TheMainMenuOpenedAgainAndPlacedHalfOffTheScreenComesWhollyOnIt)

@@ -318,6 +318,71 @@ TEST_F(ServerRights, TheServerLogsWhatPsqlChangesAndNumbersEntriesSoThatCheckSee
         << check.out.toStdString();
 }
 
+// Where the server checks the passwords it logs the wrong ones and the locks itself, as the
+// program does on a file, and the login window's login (not each connection's after it).
+TEST_F(ServerRights, TheServerLogsADesksLoginsWrongPasswordsAndLocksWithoutThePassword)
+{
+    RightsServer server;
+    ASSERT_TRUE(server.ready());
+    const QString entries =
+        QStringLiteral("select 用户, 操作, 对象, 记录, 原值, 新值, 数据库角色 = %1 from 操作记录 "
+                       "order by 序号")
+            .arg(QLatin1Char('\'') + server.role() + QLatin1Char('\''));
+    QStringList expected;
+    for (int failures = 1; failures <= 5; ++failures) {
+        const std::shared_ptr<Engine> desk = server.desk();
+        const UserAccounts::LogIn login = UserAccounts::logIn(*desk, {}, RightsServer::clerk,
+                                                              QStringLiteral("猜%1").arg(failures));
+        EXPECT_EQ(login.kind, UserAccounts::LogIn::Kind::Wrong);
+        EXPECT_EQ(login.failures, failures);
+        expected.append(
+            QStringLiteral("小王|登录失败|用户|小王|NULL|连续输错 %1 次|1").arg(failures));
+    }
+    expected.append(QStringLiteral("小王|锁定|用户|小王|NULL|须等待 30 秒|1"));
+    EXPECT_EQ(server.db().rows(entries), expected);
+    server.db().exec(QStringLiteral("delete from 登录失败"));
+    server.logInProgram(RightsServer::clerk, RightsServer::clerkPassword);
+    // The data store's own connection logs in with the account's proof: no entry of its own.
+    EXPECT_TRUE(ExecuteSQL(QStringLiteral("select count(*) from 学生信息")));
+    CloseConn();
+    expected.append(QStringLiteral("小王|登录|用户|小王|NULL|角色: 值班员|1"));
+    EXPECT_EQ(server.db().rows(entries), expected);
+    EXPECT_EQ(server.db().scalar(QStringLiteral("select count(*) from 操作记录 where 新值 like "
+                                                "'%猜%' or 记录 like '%猜%'")),
+              QStringLiteral("0"));
+}
+
+// A server set up before the log had the logins: its desks log in as before, without an
+// entry, until the upgrade lets their role log them.
+TEST_F(ServerRights, AServerSetUpBeforeTheLogHadLoginsLogsThemOnceUpgraded)
+{
+    RightsServer server;
+    ASSERT_TRUE(server.ready());
+    server.db().backTo(Schema::movesLoggedVersion - 1);
+    // The grants as they were then: none of this version's or the registers' after it.
+    for (const QString &grant : ServerCode::grantStatements(server.role())) {
+        bool later = false;
+        for (const char *name : {"tarnwick_logged_in", "报修", "访客登记", "visitor"})
+            later = later || grant.contains(QString::fromUtf8(name));
+        if (!later)
+            server.db().exec(grant);
+    }
+    const QString logins = QStringLiteral("select 操作 || '|' || 记录 from 操作记录 where 操作 = "
+                                          "'登录' order by 序号");
+    const auto logIn = [&] {
+        const std::shared_ptr<Engine> desk = server.desk();
+        return UserAccounts::logIn(*desk, {}, RightsServer::clerk, RightsServer::clerkPassword)
+            .kind;
+    };
+    EXPECT_EQ(logIn(), UserAccounts::LogIn::Kind::Done);
+    EXPECT_EQ(server.db().rows(logins), QStringList());
+
+    const ToolRun upgrade = runTool({QStringLiteral("upgrade"), server.db().path()});
+    ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+    EXPECT_EQ(logIn(), UserAccounts::LogIn::Kind::Done);
+    EXPECT_EQ(server.db().rows(logins), QStringList{QStringLiteral("登录|小王")});
+}
+
 TEST_F(ServerRights, TheProgramWorksThroughADesksRoleAsAClerkAndAsAnAdministrator)
 {
     RightsServer server;
@@ -366,13 +431,15 @@ TEST_F(ServerRights, TheProgramWorksThroughADesksRoleAsAClerkAndAsAnAdministrato
     EXPECT_TRUE(UserAccounts::removeAccount(*db, QStringLiteral("新人")));
     EXPECT_TRUE(MoveInRules::setRule(MoveInRules::Rule::Refuse));
     ASSERT_TRUE(AuditLog::list({}));
+    // Each login too, by the program's login, not by every connection that logs in after it.
     EXPECT_EQ(Rs.columnTexts(QStringLiteral("用户")),
               (QStringList{"admin", "admin", "admin", "admin", "admin", "admin", "admin", "admin",
-                           "admin", "小王", "小王", "小王"}));
+                           "admin", "admin", "小王", "小王", "小王", "小王"}));
     EXPECT_EQ(
         server.db().rows(QStringLiteral("select 操作, 对象, 记录, 原值, 新值 from 操作记录 where "
                                         "对象 in ('用户', '办公室设置') order by 序号")),
-        (QStringList{"修改口令|用户|小王|NULL|NULL", "添加|用户|新人|NULL|角色: 值班员",
+        (QStringList{"登录|用户|小王|NULL|角色: 值班员", "修改口令|用户|小王|NULL|NULL",
+                     "登录|用户|admin|NULL|角色: 管理员", "添加|用户|新人|NULL|角色: 值班员",
                      "修改|用户|小王|角色: 值班员|角色: 管理员", "修改口令|用户|新人|NULL|NULL",
                      "删除|用户|新人|角色: 值班员|NULL",
                      "修改|办公室设置|入住检查|照常入住,不提醒|不允许入住"}));

@@ -332,6 +332,6 @@ TEST_F(ServerRules, AnExistingServerDatabaseTakesTheServersRightsInOneTransactio
     EXPECT_EQ(
         db.rows(QStringLiteral("select 序号, 操作, 记录, 数据库角色 = current_user from 操作记录 "
                                "where 序号 > 3 order by 序号")),
-        (QStringList{"4|删除|10|0", "5|添加|103|1"}));
+        (QStringList{"4|登录|admin|0", "5|删除|10|0", "6|添加|103|1"}));
     EXPECT_TRUE(notices.notices.isEmpty()) << notices.texts().join(u'\n').toStdString();
 }

@@ -8,6 +8,7 @@
 #include "support/ToolRun.h"
 
 #include "data/base/Session.h"
+#include "data/base/Text.h"
 #include "data/dormitory/Stays.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseFile.h"
@@ -18,6 +19,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 using namespace DBCtrl;
@@ -124,6 +126,31 @@ TEST(StayDates, EveryFormTheProgramHasWrittenIsReadAndNothingIsGuessed)
 }
 
 RUN_ON_EACH_ENGINE(StayRecords);
+
+// A date is shown in the regional settings' short format, exactly as QLocale writes it,
+// whichever settings are in force, also after they change.
+TEST(StayDates, ADateIsShownInTheShortFormatOfTheSettingsInForce)
+{
+    const QLocale before;
+    const QLocale locales[] = {
+        QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China),
+        QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::English, QLocale::UnitedKingdom),
+        QLocale(QLocale::Arabic, QLocale::Egypt),
+        QLocale(QLocale::Japanese, QLocale::Japan),
+        QLocale::c()};
+    const QDate dates[] = {QDate(2026, 1, 5),  QDate(2013, 12, 31), QDate(1999, 10, 9),
+                           QDate(1000, 1, 1),  QDate(9999, 12, 31), QDate(999, 3, 4),
+                           QDate(12026, 7, 8), QDate(-44, 3, 15),   QDate()};
+    for (const QLocale &locale : locales) {
+        QLocale::setDefault(locale);
+        for (const QDate &date : dates)
+            EXPECT_EQ(shortDateText(date), locale.toString(date, QLocale::ShortFormat))
+                << locale.name().toStdString() << " " << date.toString(Qt::ISODate).toStdString();
+    }
+    QLocale::setDefault(before);
+}
 
 TEST_P(StayRecords, AMoveInOpensTheStudentsStayAsEnteredAndSaysWhoRecordedIt)
 {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString rooms = QStringLiteral("select 学号, 房间编号 from 学生信息 order by 学号");
@@ -77,7 +79,7 @@ TEST_P(StudentMovesTest, AStudentChangesRoomOrTwoSwapTheirRoomsKeepingEverything
     const QStringList before = db.rows(fields);
     ASSERT_TRUE(StudentMoves::changeRoom(1, roomNo(102)));
     EXPECT_EQ(db.rows(rooms), (QStringList{"1|102", "2|101", "3|201"}));
-    ASSERT_TRUE(StudentMoves::swapRooms(1, 3));
+    ASSERT_TRUE(StudentMoves::swapRooms(1, 3, MoveInRules::Consent::Given));
     EXPECT_EQ(db.rows(rooms), (QStringList{"1|201", "2|101", "3|102"}));
     EXPECT_EQ(db.rows(fields), before);
 
@@ -148,4 +150,54 @@ TEST_P(StudentMovesTest, TheOfficesRuleNamesWhatIsWrongAndRefusesInsideTheTransa
               QStringLiteral("1"));
     EXPECT_TRUE(moveIn(Consent::Given));
     EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+TEST_P(StudentMovesTest, ChangesOfRoomGoByTheirOwnRuleWhichAServerKeepsToo)
+{
+    using namespace MoveInRules;
+    TestDatabase db(standardSeed());
+    const QString where =
+        QStringLiteral("select 学号 || '|' || 房间编号 from 学生信息 order by 学号");
+    using Kind = Outcome::Kind;
+    const struct
+    {
+        const char *what;
+        Rule moveIn;
+        std::optional<Rule> change;
+        Kind changed, swapped; // 张三 into 201, then 李四 with 王芳
+    } cases[] = {
+        {"by default a change asks", Rule::Accept, {}, Kind::Warning, Kind::Warning},
+        {"and refuses with the move-in rule", Rule::Refuse, {}, Kind::Refused, Kind::Refused},
+        {"the office's refusal", Rule::Accept, Rule::Refuse, Kind::Refused, Kind::Refused},
+        {"or its yes, whatever the move-in rule", Rule::Refuse, Rule::Accept, Kind::Done,
+         Kind::Done},
+    };
+    for (const auto &c : cases) {
+        db.exec(QStringLiteral("delete from 办公室设置"));
+        ASSERT_TRUE(setRule(c.moveIn)) << c.what;
+        if (c.change)
+            ASSERT_TRUE(setChangeRule(*c.change)) << c.what;
+        const QStringList before = db.rows(where);
+        const Outcome changed = StudentMoves::changeRoom(1, roomNo(201));
+        EXPECT_EQ(changed.kind, c.changed) << c.what << ": " << changed.text.toStdString();
+        const Outcome swapped = StudentMoves::swapRooms(2, 3);
+        EXPECT_EQ(swapped.kind, c.swapped) << c.what << ": " << swapped.text.toStdString();
+        EXPECT_EQ(StudentMoves::checkSwap(2, 3).kind, c.swapped) << c.what;
+        if (c.changed == Kind::Done) {
+            EXPECT_EQ(db.rows(where), (QStringList{"1|201", "2|201", "3|101"})) << c.what;
+            ASSERT_TRUE(StudentMoves::changeRoom(1, roomNo(101)));
+            ASSERT_TRUE(StudentMoves::swapRooms(2, 3));
+        } else {
+            EXPECT_EQ(db.rows(where), before) << c.what;
+        }
+    }
+    // The log says the rule for changes by its captions, on each engine alike.
+    db.exec(QStringLiteral("delete from 办公室设置"));
+    db.exec(QStringLiteral("delete from 操作记录"));
+    ASSERT_TRUE(setChangeRule(Rule::Accept));
+    ASSERT_TRUE(setChangeRule(Rule::Refuse));
+    EXPECT_EQ(db.rows(QStringLiteral("select 操作, 记录, 原值, 新值 from 操作记录 where 对象 = "
+                                     "'办公室设置' order by 编号")),
+              (QStringList{"修改|调换检查|提醒并询问是否仍要调换|照常调换,不提醒",
+                           "修改|调换检查|照常调换,不提醒|不允许调换"}));
 }

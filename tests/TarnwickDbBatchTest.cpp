@@ -153,6 +153,26 @@ TEST_P(TarnwickDbBatch, IntakePrintsEachRowAndBringsTheWholeSheetIn)
     EXPECT_EQ(students().size(), 5);
 }
 
+TEST_P(TarnwickDbBatch, IntakeGivesNoNumberThatSomeoneWhoLeftHasHad)
+{
+    // 3 moved out this term, 4 years ago: the new student is 5.
+    db->exec(QStringLiteral("insert into 住宿记录 (学号, 姓名, 性别, 房间编号, 入住日期, 迁出日期, "
+                            "结束方式) values (4, '旧生', '男', 101, '2020-09-01', '2021-07-01', "
+                            "'迁出')"));
+    ASSERT_EQ(runTool({QStringLiteral("moveout"), db->path(), QStringLiteral("--class"),
+                       QStringLiteral("英语2302班")})
+                  .exitCode,
+              0);
+    const QString file =
+        sheet(QStringLiteral("新生.csv"),
+              QStringLiteral("学籍号,姓名,性别,房间号\r\n202601010001,甲,女,201\r\n"));
+    const ToolRun run = runTool({QStringLiteral("intake"), db->path(), file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(students(), (QStringList{QStringLiteral("1|张三|男|101|计算机2301班|NULL"),
+                                       QStringLiteral("2|李四|男|101|NULL|NULL"),
+                                       QStringLiteral("5|甲|女|201|NULL|202601010001")}));
+}
+
 TEST_P(TarnwickDbBatch, IntakeWritesNothingWhenAnyRowHasAProblemOrTheFileIsNoSheet)
 {
     const QStringList before = students();
@@ -238,4 +258,158 @@ TEST(TarnwickDbBatchOnAnOlderFile, ADryRunChangesNothingAndARunUpgradesFirst)
               QString::number(Schema::newestVersion()));
     EXPECT_EQ(db.scalar(QStringLiteral("select 姓名 from 学生信息 where 学号 = 70")),
               QStringLiteral("甲"));
+}
+
+TEST_P(TarnwickDbBatch, RoomsAddPutsTheRoomsInTheBuildingGiven)
+{
+    TestDatabase inBuildings(buildingsSeed());
+    const QStringList floor = {"--from", "101", "--to", "102", "--type", "四人间", "--sex", "男"};
+    const struct
+    {
+        const char *what;
+        QStringList building;
+        int exitCode;
+        QString said;
+    } cases[] = {
+        {"no such building", {"--building", "9号楼"}, 1, QStringLiteral("9号楼")},
+        {"taken there",
+         {"--building", "1号楼"},
+         1,
+         QStringLiteral("房间 1号楼 101  房间编号已存在")},
+        {"of the other sex",
+         {"--building", "2号楼"},
+         1,
+         QStringLiteral("房间 2号楼 102  楼栋[2号楼]是女生楼,不能有供男生使用的房间")},
+        {"free in none", {"--dry-run"}, 0, QStringLiteral("房间 102  可以添加")},
+        {"free in none by name",
+         {"--building", "未分楼栋"},
+         0,
+         QStringLiteral("已添加 2 个房间。")},
+        {"free in another",
+         {"--building", "学苑楼"},
+         1,
+         QStringLiteral("房间 学苑楼 101  房间编号已存在")},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = runTool(QStringList{QStringLiteral("rooms-add"), inBuildings.path()} +
+                                    floor + c.building);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(c.said))
+            << c.what << ": " << (run.out + run.err).toStdString();
+    }
+    const ToolRun run =
+        runTool({QStringLiteral("rooms-add"), inBuildings.path(), QStringLiteral("--from"),
+                 QStringLiteral("102"), QStringLiteral("--to"), QStringLiteral("103"),
+                 QStringLiteral("--type"), QStringLiteral("四人间"), QStringLiteral("--sex"),
+                 QStringLiteral("男"), QStringLiteral("--building"), QStringLiteral("学苑楼")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(inBuildings.rows(QStringLiteral("select coalesce(b.楼栋名称, '-'), 房间编号, 楼层 "
+                                              "from 房间信息 r left join 楼栋 b on b.楼栋标识 = "
+                                              "r.楼栋标识 where 房间标识 > 6 order by 房间标识")),
+              (QStringList{"-|101|1", "-|102|1", "学苑楼|102|1", "学苑楼|103|1"}));
+}
+
+TEST_P(TarnwickDbBatch, RoomsAddAddsAFloorInOneTransactionOrNothing)
+{
+    const QString rooms =
+        QStringLiteral("select 房间编号, 类型名称, 使用性别, 可否入住 from 房间信息 "
+                       "r join 房间类型 t on t.类型编号 = r.房间类型 where "
+                       "房间编号 >= 400 order by 房间编号");
+    const auto roomsAdd = [&](const QStringList &args) {
+        return runTool(QStringList{QStringLiteral("rooms-add"), db->path()} + args);
+    };
+    const struct
+    {
+        const char *what;
+        QStringList args;
+        int exitCode;
+        QString said; // on the output or the errors
+    } refused[] = {
+        {"a number taken",
+         {"--from", "100", "--to", "102", "--type", "四人间", "--sex", "男"},
+         1,
+         QStringLiteral("房间 101  房间编号已存在")},
+        {"out of range",
+         {"--from", "32766", "--to", "32768", "--type", "四人间", "--sex", "男"},
+         1,
+         QStringLiteral("房间 32768  房间编号必须是-32768到32767之间的整数")},
+        {"backwards",
+         {"--from", "410", "--to", "401", "--type", "四人间", "--sex", "男"},
+         1,
+         QStringLiteral("范围[410-401]的起始编号大于结束编号")},
+        {"no such type",
+         {"--from", "401", "--to", "402", "--type", "八人间", "--sex", "男"},
+         1,
+         QStringLiteral("没有名为[八人间]的房间类型")},
+        {"no such sex",
+         {"--from", "401", "--to", "402", "--type", "四人间", "--sex", "x"},
+         1,
+         QStringLiteral("使用性别必须是男或女")},
+        {"too many",
+         {"--from", "1000", "--to", "9000", "--type", "四人间", "--sex", "男"},
+         1,
+         QStringLiteral("一次最多添加")},
+        {"a dry run",
+         {"--from", "401", "--to", "403", "--type", "四人间", "--sex", "男", "--dry-run"},
+         0,
+         QStringLiteral("房间 403  可以添加")},
+        {"no sex given",
+         {"--from", "401", "--to", "403", "--type", "四人间"},
+         2,
+         QStringLiteral("--sex")},
+    };
+    for (const auto &c : refused) {
+        const ToolRun run = roomsAdd(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(c.said))
+            << c.what << ": " << (run.out + run.err).toStdString();
+        EXPECT_TRUE(db->rows(rooms).isEmpty()) << c.what;
+    }
+    const ToolRun run =
+        roomsAdd({QStringLiteral("--from"), QStringLiteral("401"), QStringLiteral("--to"),
+                  QStringLiteral("403"), QStringLiteral("--type"), QStringLiteral("六人间"),
+                  QStringLiteral("--sex"), QStringLiteral("女"), QStringLiteral("--closed")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("已添加 3 个房间。")));
+    const QString closed = QStringLiteral("0");
+    EXPECT_EQ(db->rows(rooms), (QStringList{"401|六人间|女|" + closed, "402|六人间|女|" + closed,
+                                            "403|六人间|女|" + closed}));
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select count(*) from 操作记录 where 操作 = '添加' and 对象 = "
+                                  "'房间' and 记录 in ('401', '402', '403')")),
+        QStringLiteral("3"));
+    // One taken among them: none of the others either.
+    const ToolRun again =
+        roomsAdd({QStringLiteral("--from"), QStringLiteral("403"), QStringLiteral("--to"),
+                  QStringLiteral("405"), QStringLiteral("--type"), QStringLiteral("六人间"),
+                  QStringLiteral("--sex"), QStringLiteral("女")});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(db->rows(rooms).size(), 3);
+}
+
+TEST_P(TarnwickDbBatch, IntakeKeepsTheColumnsItIsToldInTheStudentsNotes)
+{
+    const QString path =
+        sheet(QStringLiteral("新生.csv"), QStringLiteral("学号,姓名,性别,身份证号,备注,宿舍\n"
+                                                         "40,甲,男,110101200501011239,走读,\n"
+                                                         "41,乙,女,,,\n"));
+    const QString notes = QStringLiteral(
+        "select s.姓名 || '|' || n.备注 from 学生备注 n join 学生信息 s on s.学号 = n.学号 order "
+        "by s.姓名");
+    const ToolRun wrong = runTool({QStringLiteral("intake"), db->path(), path,
+                                   QStringLiteral("--notes"), QStringLiteral("籍贯")});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("--notes: 表头中没有[籍贯]一列。")))
+        << wrong.err.toStdString();
+    const ToolRun run =
+        runTool({QStringLiteral("intake"), db->path(), path, QStringLiteral("--allocate"),
+                 QStringLiteral("--notes"), QStringLiteral("身份证号"), QStringLiteral("--notes"),
+                 QStringLiteral("备注"), QStringLiteral("--notes"), QStringLiteral("宿舍")});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(db->rows(notes),
+              QStringList{QStringLiteral("甲|身份证号: 110101200501011239; 备注: 走读")});
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select count(*) from 操作记录 where 新值 = '备注: 身份证号: "
+                                  "110101200501011239; 备注: 走读'")),
+        QStringLiteral("1"));
 }

@@ -228,6 +228,16 @@ TEST(TarnwickDbHistory, TheStaysOfTheBuildingsGivenWithTheirBuildingAndBed)
                              "结束方式 入住登记人 迁出登记人"));
     EXPECT_EQ(lines.at(2).simplified(), QStringLiteral("3 王芳 女 2号楼 101 1 四人间 2024/9/2 甲"));
 
+    // Aligned, every stay with the columns of the CSV: a stay in a room of no building says so.
+    const ToolRun aligned = runTool({QStringLiteral("history"), db.path()});
+    ASSERT_EQ(aligned.exitCode, 0) << aligned.err.toStdString();
+    const QStringList alignedLines = aligned.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(alignedLines.size(), 2 + rows.size());
+    EXPECT_EQ(alignedLines.at(0).simplified().split(QLatin1Char(' ')),
+              inBuildings.trimmed().split(QLatin1Char(',')));
+    EXPECT_EQ(alignedLines.at(2).simplified(),
+              QStringLiteral("9 钱七 男 未分楼栋 101 四人间 2020/9/1 2021/6/30 迁出 甲 甲"));
+
     // The export has the same rows.
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("住宿记录.csv"));

@@ -247,3 +247,23 @@ TEST(TarnwickDbReport, AServerGivesTheSameReportAndExportsAsAFile)
             << table;
     }
 }
+
+TEST(TarnwickDbReport, TheStudentsExportHasTheirNotesWhereAnyHasSome)
+{
+    QStringList seed = standardSeed();
+    seed.append(QStringLiteral("insert into 学生备注 values (2, '身份证号: 110101200501011239'), "
+                               "(3, '')"));
+    TestDatabase db(seed);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("学生.csv"));
+    const ToolRun run =
+        runTool({QStringLiteral("export"), db.path(), QStringLiteral("students"), path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const ReadSheet sheet = readSpreadsheet(path);
+    ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+    ASSERT_EQ(sheet.cells.size(), 4);
+    EXPECT_EQ(sheet.cells[0].last(), QStringLiteral("备注"));
+    EXPECT_EQ(sheet.cells[1].last(), QString());
+    EXPECT_EQ(sheet.cells[2].last(), QStringLiteral("身份证号: 110101200501011239"));
+    EXPECT_EQ(sheet.cells[3].last(), QString());
+}

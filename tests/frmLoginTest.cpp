@@ -15,9 +15,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -173,6 +175,48 @@ TEST_F(Login, TheThirdFailureShowsTheBoxThenEndsTheProgram)
     ASSERT_EQ(ends.size(), 1);
     EXPECT_EQ(ends[0].how, ProgramEnd::AtOnce);
     EXPECT_EQ(ends[0].boxesBefore, 3) << "the box comes first";
+}
+
+// A box of the login opens centred over it, also while the window system has not made the
+// login window the active one (it may not, for a program's first window); what it adds under
+// its words shows under them.
+TEST_F(Login, ItsBoxesOpenCentredOverItEvenBeforeItIsActive)
+{
+    db.exec(QStringLiteral("insert into 登录失败 values ('admin', 2, '2020-01-01T00:00:00Z')"));
+    open();
+    settle();
+    login->move(30, 20);
+    settle();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    // As the recorder sees it, and as a real box shows it.
+    attempt(QStringLiteral("admin"), QStringLiteral("x"));
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].over, login);
+    QApplication::setActiveWindow(nullptr);
+    const MsgBoxHandler recorder = setMsgBoxHandler({});
+    QRect shown;
+    QString text, more;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->frameGeometry();
+            text = box->text();
+            more = box->informativeText();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    attempt(QStringLiteral("admin"), QStringLiteral("y"));
+    closer.stop();
+    setMsgBoxHandler(recorder);
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_LE((shown.center() - login->frameGeometry().center()).manhattanLength(), 4)
+        << shown.center().x() << "," << shown.center().y() << " over "
+        << login->frameGeometry().center().x() << "," << login->frameGeometry().center().y();
+    EXPECT_EQ(text, refused);
+    EXPECT_EQ(more,
+              QStringLiteral("这个用户名已连续输错 4 次口令,再输错 1 次就须等待 30 秒才能再试。"));
 }
 
 TEST_F(Login, ARightPairOpensTheMainMenu)

@@ -340,7 +340,7 @@ def run(program, database):
     editor = program.window(Atspi.Role.DIALOG, "Tarnwick - 添加学生信息")
     check_controls_named(editor, "the student editor")
     boxes = sorted(n.get_name() for n in of_role(editor, Atspi.Role.TEXT))
-    check(boxes == sorted(["学号", "姓名", "电话", "年龄", "班级"]),
+    check(boxes == sorted(["学号", "姓名", "电话", "年龄", "班级", "备注"]),
           "the student editor's text boxes: %s" % boxes)
     for box in of_role(editor, Atspi.Role.TEXT):
         check(label_of(box) is not None, "the text box %r has its label" % box.get_name())

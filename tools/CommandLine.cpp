@@ -313,6 +313,7 @@ const QList<Command> &commands()
          {{QStringLiteral("--allocate"), QString()},
           {QStringLiteral("--sheet"), QStringLiteral("NAME|N")},
           {QStringLiteral("--column"), QStringLiteral("FIELD=HEADER"), false, true},
+          {QStringLiteral("--notes"), QStringLiteral("HEADER"), false, true},
           {QStringLiteral("--skip-problems"), QString()},
           {QStringLiteral("--skip-hidden"), QString()},
           buildingOption,
@@ -322,7 +323,8 @@ const QList<Command> &commands()
              "的问题和房间;加 --allocate 则为没有房间的学生分配空床位(逐栋按楼层从低到高,\n"
              "一个班尽量住在同一层)。--building 只入住这个楼栋的房间(可以多次;未分楼栋\n"
              "的房间写“未分楼栋”)。--sheet 选择工作表\n"
-             "(名称,或从 1 数起的序号);--column 班级=专业班级 指定某项在哪一列(可以多次)。\n"
+             "(名称,或从 1 数起的序号);--column 班级=专业班级 指定某项在哪一列(可以多次);\n"
+             "--notes 身份证号 把这一列的表头和内容存入每个学生的备注(可以多次)。\n"
              "任何一行有问题,或加了 --dry-run,都不写入(有问题时退出状态为 1);加\n"
              "--skip-problems 则不导入有问题的行,其余的入住;--skip-hidden 不导入隐藏的行。\n"
              "否则在一个事务中全部入住。\n"
@@ -332,7 +334,9 @@ const QList<Command> &commands()
              "where the beds allow);\n--building NAME brings them into that building's rooms "
              "only (as often as\nneeded; 未分楼栋 for the rooms of none); --sheet\nchooses the "
              "worksheet (by name, or its number from 1); --column "
-             "FIELD=HEADER says\nwhich column holds a field (as often as needed). Nothing is "
+             "FIELD=HEADER says\nwhich column holds a field (as often as needed); --notes "
+             "HEADER keeps that column's\nheader and value in each student's notes (as often "
+             "as needed). Nothing is "
              "written with\n--dry-run or when any row has a problem (exit status 1), unless "
              "--skip-problems\nleaves those rows out and brings the rest in; --skip-hidden "
              "leaves hidden rows\nout. Every row that comes in comes in one transaction."),
@@ -345,6 +349,29 @@ const QList<Command> &commands()
                         "Move a whole class out at once (in one transaction, a file backed up "
                         "first);\n--dry-run only lists its students."),
          runMoveout},
+        {QStringLiteral("rooms-add"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--from"), QStringLiteral("N"), true},
+          {QStringLiteral("--to"), QStringLiteral("N"), true},
+          {QStringLiteral("--type"), QStringLiteral("NAME"), true},
+          {QStringLiteral("--sex"), QStringLiteral("男|女"), true},
+          {QStringLiteral("--building"), QStringLiteral("NAME")},
+          {QStringLiteral("--closed"), QString()},
+          dryRun},
+         QStringLiteral("添加编号从 --from 到 --to 的全部房间,类型为 NAME(类型名称),使用性别为\n"
+                        "男或女,可以入住(加 --closed 则不能入住),属于楼栋 --building(不给或写"
+                        "“未分楼栋”则\n不属于任何楼栋),楼层按编号读出(301 为 3 层);先列出每个"
+                        "房间和它的问题(编号\n在楼栋内已存在、超出范围、楼栋只供另一性别使用)。"
+                        "有问题或加了 --dry-run 都不\n添加(有问题时退出状态为 1),否则在一个事务"
+                        "中全部添加。\n"
+                        "Add every room numbered from --from to --to, of the type NAME, for 男 or "
+                        "女, open\n(--closed: closed to moving in), in the building --building "
+                        "(none, or 未分楼栋: of\nno building), each on the floor its number reads "
+                        "as (301: 3); each room is listed\nfirst with its problem (a number taken "
+                        "in the building, out of range, a building of\nthe other sex). Nothing is "
+                        "added with --dry-run or when any room has a problem\n(exit status 1); "
+                        "otherwise all in one transaction."),
+         runRoomsAdd},
         {QStringLiteral("buildings"),
          {QStringLiteral("LOCATION")},
          {},

@@ -22,6 +22,7 @@ int runUserdel(const Invocation &invocation);
 int runLog(const Invocation &invocation);
 int runIntake(const Invocation &invocation);
 int runMoveout(const Invocation &invocation);
+int runRoomsAdd(const Invocation &invocation);
 int runBuildings(const Invocation &invocation);
 int runBuildingAdd(const Invocation &invocation);
 int runBuildingDel(const Invocation &invocation);

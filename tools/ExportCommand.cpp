@@ -243,10 +243,9 @@ int runExport(const Invocation &invocation)
         err(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
         return 1;
     }
-    const std::shared_ptr<Engine> db = openLocation(location);
+    const std::shared_ptr<Engine> db = openForReadingOnce(location);
     if (!db)
         return 1;
-    readingOnce(*db);
     EngineError error;
     // A database from before the registrar's numbers is read as it is, without them.
     int version = 0;
@@ -297,6 +296,29 @@ int runExport(const Invocation &invocation)
                 older.columns.insert(0, text("楼栋", "楼栋名称"));
                 older.columns.insert(2, number("楼层"));
             }
+            chosen = &older;
+        }
+    }
+    // The students' notes are a column, last, where any student has some.
+    if (chosen->name == QLatin1String("students") && version >= Schema::studentNotesVersion) {
+        Recordset any;
+        if (!db->execute(QStringLiteral("select case when exists (select 1 from 学生备注 where "
+                                        "备注 <> '') then 1 else 0 end"),
+                         {}, &any, &error)) {
+            err(QStringLiteral("无法读取 %1: %2")
+                    .arg(DatabaseLocation::displayed(location), error.message()));
+            return 1;
+        }
+        if (any.value(0, 0).toInt() == 1) {
+            Register withNotes = *chosen;
+            withNotes.sql
+                .replace(QStringLiteral(" from 学生信息 s "),
+                         QStringLiteral(", n.备注 from 学生信息 s "))
+                .replace(
+                    QStringLiteral(" order by s.学号"),
+                    QStringLiteral(" left join 学生备注 n on n.学号 = s.学号 order by s.学号"));
+            withNotes.columns.append(text("备注"));
+            older = withNotes;
             chosen = &older;
         }
     }

@@ -59,10 +59,9 @@ int runHistory(const Invocation &invocation)
     }
     if (invocation.has(QStringLiteral("--building")))
         filter.buildings = invocation.value(QStringLiteral("--building")).split(QLatin1Char('\n'));
-    const std::shared_ptr<Engine> db = openLocation(location);
+    const std::shared_ptr<Engine> db = openForReadingOnce(location);
     if (!db)
         return 1;
-    readingOnce(*db);
     EngineError error;
     int version = 0;
     if (!Schema::storedVersion(*db, &version, &error) || version < Schema::staysVersion) {
@@ -99,10 +98,14 @@ int runHistory(const Invocation &invocation)
     const StayHistory::Query query = StayHistory::select(filter, earliest, version);
     const bool csv = invocation.has(QStringLiteral("--csv"));
     // The building, the bed and the registrar's numbers are columns only where a stay has
-    // one: asked first, as the rows come one at a time.
-    if (!run(StayHistory::optionalColumnsQuery(query)))
-        return failed(error);
-    const QList<StayHistory::Column> columns = StayHistory::shownColumnsOf(small);
+    // one. CSV asks first, as its header comes before the rows; an aligned table knows at its
+    // end, without reading the stays twice.
+    QList<StayHistory::Column> columns = StayHistory::allColumns();
+    if (csv) {
+        if (!run(StayHistory::optionalColumnsQuery(query)))
+            return failed(error);
+        columns = StayHistory::shownColumnsOf(small);
+    }
     const qsizetype shown = columns.size();
     QStringList headers;
     QList<bool> numbers;
@@ -125,6 +128,9 @@ int runHistory(const Invocation &invocation)
     QList<bool> asStored;
     for (qsizetype c = 0; c < shown; ++c)
         asStored.append(!StayHistory::hasShownText(columns[c]));
+    QList<bool> optional;
+    for (const StayHistory::Column &column : std::as_const(columns))
+        optional.append(column.optional);
     int count = 0;
     const bool written = printRows(
         *rows, headers, numbers, csv,
@@ -132,7 +138,7 @@ int runHistory(const Invocation &invocation)
             if (asStored[c]) {
                 rows->appendText(fields[c], cell);
                 makeValidUtf8(cell);
-                return;
+                return !columns[c].optional || rows->type(fields[c]) != Value::Type::Null;
             }
             const Value value = rows->value(fields[c]);
             // For scripts, as report --csv: every text exactly as it is stored, dates ISO.
@@ -140,8 +146,9 @@ int runHistory(const Invocation &invocation)
                 appendUtf8(cell, value.toString());
             else
                 appendUtf8(cell, shownDates.text(columns[c], value));
+            return !columns[c].optional || !value.isNull();
         },
-        {}, &count);
+        optional, &count);
     if (rows->failed())
         return failed(rows->error());
     rows.reset();

@@ -1,7 +1,7 @@
 // tarnwick-db intake LOCATION FILE [--allocate] [--sheet NAME|N] [--column FIELD=HEADER]...
-// [--skip-problems] [--skip-hidden] [--building NAME]... [--dry-run]: new students brought in from
-// a spreadsheet, as 批量入住… of the program does: every row's problems and rooms printed, and the
-// whole batch written in one transaction, or nothing.
+// [--notes HEADER]... [--skip-problems] [--skip-hidden] [--building NAME]... [--dry-run]: new
+// students brought in from a spreadsheet, as 批量入住… of the program does: every row's problems
+// and rooms printed, and the whole batch written in one transaction, or nothing.
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -111,6 +111,20 @@ int runIntake(const Invocation &invocation)
         if (!applied) {
             err(QStringLiteral("--column: ") + applied.text);
             return 2;
+        }
+        Intake::remap(&read, mapping);
+    }
+    if (invocation.has(QStringLiteral("--notes")) && read->book && read->mapping.headerRow >= 0) {
+        Intake::Mapping mapping = read->mapping;
+        for (const QString &header :
+             invocation.value(QStringLiteral("--notes")).split(QLatin1Char('\n'))) {
+            const int column = Intake::columnOfHeader(read->book->table, mapping, header);
+            if (column < 0) {
+                err(QStringLiteral("--notes: 表头中没有[%1]一列。").arg(header));
+                return 2;
+            }
+            if (!mapping.notesColumns.contains(column))
+                mapping.notesColumns.append(column);
         }
         Intake::remap(&read, mapping);
     }

@@ -31,10 +31,9 @@ int runLog(const Invocation &invocation)
         err(message);
         return 2;
     }
-    const std::shared_ptr<Engine> db = openLocation(location);
+    const std::shared_ptr<Engine> db = openForReadingOnce(location);
     if (!db)
         return 1;
-    readingOnce(*db);
     EngineError error;
     int version = 0;
     const auto failed = [&](const EngineError &why) {

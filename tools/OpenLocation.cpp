@@ -8,14 +8,28 @@
 #include "data/schema/ServerCode.h"
 #include "data/store/Connection.h"
 
-std::shared_ptr<Engine> openLocation(const QString &location)
+namespace {
+
+std::shared_ptr<Engine> openToRead(const QString &location, OpenFor purpose)
 {
     EngineError error;
-    std::shared_ptr<Engine> db = openDatabase(location, &error);
+    std::shared_ptr<Engine> db = openDatabase(location, &error, purpose);
     if (!db)
         err(QStringLiteral("无法打开数据库 %1: %2")
                 .arg(DatabaseLocation::displayed(location), error.message()));
     return db && ownersOnly(*db, location) ? db : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<Engine> openLocation(const QString &location)
+{
+    return openToRead(location, OpenFor::Reading);
+}
+
+std::shared_ptr<Engine> openForReadingOnce(const QString &location)
+{
+    return openToRead(location, OpenFor::ReadingOnce);
 }
 
 std::shared_ptr<Engine> openForWriting(const QString &location)
@@ -42,10 +56,4 @@ bool ownersOnly(Engine &db, const QString &location)
                            "之后使用:tarnwick-db 要以数据库所有者的身份连接。")
                 .arg(DatabaseLocation::displayed(location)));
     return !desk;
-}
-
-void readingOnce(Engine &db)
-{
-    if (db.dialect() == Engine::Dialect::Sqlite)
-        db.execute(QStringLiteral("pragma cache_size = -2000"), {}, nullptr, nullptr);
 }

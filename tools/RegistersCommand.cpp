@@ -48,10 +48,9 @@ int list(const Invocation &invocation, Make make)
         invocation.has(QStringLiteral("--building"))
             ? invocation.value(QStringLiteral("--building")).split(QLatin1Char('\n'))
             : QStringList();
-    const std::shared_ptr<Engine> db = openLocation(location);
+    const std::shared_ptr<Engine> db = openForReadingOnce(location);
     if (!db)
         return 1;
-    readingOnce(*db);
     const auto failed = [&](const EngineError &why) {
         err(QStringLiteral("无法读取 %1: %2")
                 .arg(DatabaseLocation::displayed(location), why.message()));
@@ -90,7 +89,7 @@ int list(const Invocation &invocation, Make make)
             if (column.shown == Registers::Column::Shown::AsStored) {
                 rows->appendText(fields[c], cell);
                 makeValidUtf8(cell);
-                return;
+                return true;
             }
             // For scripts, every text as stored (times in UTC); a building as stored in both,
             // so that an aligned table leaves the column out while no room has one.
@@ -98,6 +97,7 @@ int list(const Invocation &invocation, Make make)
             appendUtf8(cell, csv || column.shown == Registers::Column::Shown::Building
                                  ? Registers::plainText(column, value)
                                  : Registers::text(column, value));
+            return true;
         },
         dropped);
     if (rows->failed())

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,12 +87,6 @@ bool breaksTheLine(QByteArrayView utf8)
     return false;
 }
 
-void appendSpaces(QByteArray *out, qsizetype count)
-{
-    if (count > 0)
-        out->append(count, ' ');
-}
-
 } // namespace
 
 struct AlignedTable::Spill
@@ -115,7 +111,7 @@ bool AlignedTable::add(const QStringList &cells)
     return endRow();
 }
 
-void AlignedTable::cell(QByteArrayView utf8)
+void AlignedTable::cell(QByteArrayView utf8, bool isValue)
 {
     QByteArray shown;
     if (breaksTheLine(utf8)) {
@@ -127,20 +123,19 @@ void AlignedTable::cell(QByteArrayView utf8)
         return;
     const int width = displayWidth(utf8);
     if (!utf8.isEmpty()) {
-        m_used[column] = true;
+        if (isValue)
+            m_used[column] = true;
         m_widths[column] = qMax(m_widths.at(column), width);
     }
     const quint32 size = quint32(utf8.size());
     const quint16 columns = quint16(qMin(width, 0xFFFF));
-    if (m_rows.capacity() < spillAt + (64 << 10))
-        m_rows.reserve(spillAt + (64 << 10));
-    const qsizetype at = m_rows.size();
-    m_rows.resize(at + cellHead + utf8.size());
-    char *to = m_rows.data() + at;
-    std::memcpy(to, &size, 4);
-    std::memcpy(to + 4, &columns, 2);
-    if (!utf8.isEmpty())
-        std::memcpy(to + cellHead, utf8.data(), size_t(utf8.size()));
+    if (m_rows.capacity() < size_t(spillAt + (64 << 10)))
+        m_rows.reserve(size_t(spillAt + (64 << 10)));
+    char head[cellHead];
+    std::memcpy(head, &size, 4);
+    std::memcpy(head + 4, &columns, 2);
+    m_rows.append(head, size_t(cellHead));
+    m_rows.append(utf8.data(), size_t(utf8.size()));
 }
 
 bool AlignedTable::endRow()
@@ -149,7 +144,7 @@ bool AlignedTable::endRow()
         cell({});
     m_column = 0;
     ++m_count;
-    if (m_rows.size() < spillAt)
+    if (m_rows.size() < size_t(spillAt))
         return true;
     if (!m_spill) {
         m_spill = std::make_unique<Spill>();
@@ -158,11 +153,11 @@ bool AlignedTable::endRow()
             return false;
         }
     }
-    if (m_spill->file.write(m_rows) != m_rows.size()) {
+    if (m_spill->file.write(m_rows.data(), qint64(m_rows.size())) != qint64(m_rows.size())) {
         err(QStringLiteral("无法写入临时文件: %1").arg(m_spill->file.errorString()));
         return false;
     }
-    m_rows.truncate(0);
+    m_rows.clear();
     return true;
 }
 
@@ -174,33 +169,48 @@ bool AlignedTable::print(const QList<bool> &droppedWhenEmpty)
         out(QStringLiteral("  (无)"));
         return true;
     }
-    QList<bool> shown;
+    // What each column needs, looked up once rather than for each of its cells.
+    struct Layout
+    {
+        bool shown;
+        bool right; // numbers
+        int width;
+    };
+    std::vector<Layout> layout;
     for (int c = 0; c < m_headers.size(); ++c)
-        shown.append(!droppedWhenEmpty.value(c, false) || m_used.at(c));
-    QByteArray text;
+        layout.push_back({!droppedWhenEmpty.value(c, false) || m_used.at(c),
+                          m_numbers.value(c, false), m_widths.at(c)});
+    // Plain bytes: a listing appends two or three pieces for each of its cells.
+    std::string text;
+    text.reserve((64 << 10) + 4096);
     // A line: a space, then each cell after a space, padded to its column's width (numbers on
-    // the right), without the spaces at its end.
+    // the right), without the spaces at its end: the spaces after the last text written are
+    // held back until more text follows.
     int column = 0;
     qsizetype pending = 1;
+    const int columns = int(layout.size());
     auto put = [&](QByteArrayView cell, int width) {
-        const int c = column++;
-        if (shown.at(c)) {
-            const qsizetype pad = m_widths.at(c) - width;
-            const bool right = m_numbers.value(c, false);
-            pending += 1 + (right ? pad : 0);
-            if (!cell.isEmpty()) {
-                appendSpaces(&text, pending);
-                text.append(cell.data(), cell.size());
-                pending = 0;
-                while (text.endsWith(' ')) {
-                    text.chop(1);
-                    ++pending;
-                }
+        const Layout &at = layout[size_t(column++)];
+        if (at.shown) {
+            const qsizetype pad = at.width - width;
+            pending += 1 + (at.right ? pad : 0);
+            qsizetype size = cell.size();
+            qsizetype trailing = 0;
+            while (size > 0 && cell[size - 1] == ' ') {
+                --size;
+                ++trailing;
             }
-            if (!right)
+            if (size > 0) {
+                text.append(size_t(pending), ' ');
+                text.append(cell.data(), size_t(size));
+                pending = trailing;
+            } else {
+                pending += trailing;
+            }
+            if (!at.right)
                 pending += pad;
         }
-        if (column == m_headers.size()) {
+        if (column == columns) {
             text += '\n';
             column = 0;
             pending = 1;
@@ -208,8 +218,8 @@ bool AlignedTable::print(const QList<bool> &droppedWhenEmpty)
     };
     // Written a block at a time: a long history is many lines.
     auto flush = [&] {
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        text.truncate(0);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        text.clear();
     };
     for (const QString &header : std::as_const(m_headers))
         put(header.toUtf8(), displayWidth(header));
@@ -227,7 +237,7 @@ bool AlignedTable::print(const QList<bool> &droppedWhenEmpty)
                 break;
             put(QByteArrayView(kept.data() + at + cellHead, qsizetype(size)), width);
             at += cellHead + size;
-            if (text.size() >= (64 << 10))
+            if (text.size() >= size_t(64 << 10))
                 flush();
         }
         return at;
@@ -240,14 +250,14 @@ bool AlignedTable::print(const QList<bool> &droppedWhenEmpty)
             carried.remove(0, lines(carried));
         }
     }
-    lines(m_rows);
+    lines(QByteArrayView(m_rows.data(), qsizetype(m_rows.size())));
     flush();
     std::fflush(stdout);
     return !std::ferror(stdout);
 }
 
 bool printRows(Cursor &rows, const QStringList &headers, const QList<bool> &numbers, bool csv,
-               const std::function<void(int column, QByteArray *text)> &cell,
+               const std::function<bool(int column, QByteArray *text)> &cell,
                const QList<bool> &droppedWhenEmpty, int *count)
 {
     AlignedTable table(QString(), headers, numbers);
@@ -261,9 +271,9 @@ bool printRows(Cursor &rows, const QStringList &headers, const QList<bool> &numb
         ++read;
         for (int c = 0; c < columns; ++c) {
             one.truncate(0);
-            cell(c, &one);
+            const bool isValue = cell(c, &one);
             if (!csv) {
-                table.cell(one);
+                table.cell(one, isValue);
                 continue;
             }
             if (c > 0)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class Cursor;
 
@@ -37,7 +38,9 @@ public:
     // False when the temporary file could not be written (it has said why).
     bool add(const QStringList &cells);
     // The same a cell at a time, in UTF-8, as a cursor gives them; endRow() after the last.
-    void cell(QByteArrayView utf8);
+    // A cell that is no value (isValue false: a text shown for a missing one) leaves its column
+    // as empty for print()'s dropping.
+    void cell(QByteArrayView utf8, bool isValue = true);
     bool endRow();
     // Prints the table, leaving out the columns marked so that no row has a value in.
     bool print(const QList<bool> &droppedWhenEmpty = {});
@@ -49,17 +52,18 @@ private:
     QList<bool> m_numbers;
     QList<int> m_widths;
     QList<bool> m_used;
-    QByteArray m_rows; // each cell: its bytes' count and width (4 and 2 bytes), its bytes
+    std::string m_rows; // each cell: its bytes' count and width (4 and 2 bytes), its bytes
     int m_column = 0;
     std::unique_ptr<Spill> m_spill;
     qint64 m_count = 0;
 };
 
 // A cursor's rows printed as aligned columns, or as CSV for scripts (every text as given, no
-// apostrophe against formulas), a row at a time: cell(column, text) appends each cell's UTF-8.
-// An aligned table leaves out the columns marked dropped where no row has a value in them. The
+// apostrophe against formulas), a row at a time: cell(column, text) appends each cell's UTF-8
+// and says whether it is a value (false: a text shown for a missing one). An aligned table
+// leaves out the columns marked dropped where no row has a value in them. The
 // rows are counted into *count. False when the output (or an aligned table's temporary file)
 // could not be written; a failure of the cursor is the caller's to read.
 bool printRows(Cursor &rows, const QStringList &headers, const QList<bool> &numbers, bool csv,
-               const std::function<void(int column, QByteArray *text)> &cell,
+               const std::function<bool(int column, QByteArray *text)> &cell,
                const QList<bool> &droppedWhenEmpty = {}, int *count = nullptr);

@@ -140,6 +140,20 @@ void leadsBackToMenu(QWidget *window, bool leads)
         detail::backToMenu().remove(window);
 }
 
+void unloadAll()
+{
+    detail::backToMenu().clear();
+    // Each unload step may unload others: take them one at a time.
+    while (!detail::loaded().isEmpty()) {
+        const QPointer<QWidget> window = detail::loaded().begin().value();
+        if (!window || !isLoaded(window.data())) {
+            detail::loaded().erase(detail::loaded().begin());
+            continue;
+        }
+        unload(window.data());
+    }
+}
+
 void destroyAll()
 {
     const auto windows = detail::loaded();

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QHash>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QWidget>
 
@@ -37,6 +38,9 @@ void unload(QWidget *window);
 bool isLoaded(const QWidget *window);
 // Destroys every window without unload steps: the program is ending.
 void destroyAll();
+// Unloads every window, each with its unload step, none going back to the main menu: the
+// user is leaving the desk. The caller shows the next window in the same handler.
+void unloadAll();
 // Whether any window of the program is on screen.
 bool anyVisible();
 
@@ -113,8 +117,15 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         Base::showEvent(event);
-        if (!event->spontaneous())
+        if (!event->spontaneous()) {
+            makeRoomForWrappedText(this);
             fitToScreen(this);
+        }
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Base::resizeEvent(event);
+        refitWhenOutgrown(this);
     }
     void closeEvent(QCloseEvent *event) override
     {

@@ -58,12 +58,19 @@ private:
 
 } // namespace
 
+// A .csv is text for other programs: a spreadsheet program that opens it reads 学籍号, phones
+// and other long numbers as numbers.
+const QString csvNote =
+    QStringLiteral(".csv 是给其他程序读取的:在电子表格程序里打开时,开头的 0 会丢掉,很长的数字"
+                   "(学籍号、电话)会变成 1.23E+11 那样;要在电子表格程序里用,请保存为 .xlsx,"
+                   "它们都会保持原样。");
+
 void exportList(QAbstractItemView *view, const QString &fileStem)
 {
-    const QString path =
-        SaveFileDialog::ask(view->window(), QStringLiteral("导出为电子表格"), fileStem,
-                            {{QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx")},
-                             {QStringLiteral("CSV 文件,UTF-8 (*.csv)"), QStringLiteral("csv")}});
+    const QString path = SaveFileDialog::ask(
+        view->window(), QStringLiteral("导出为电子表格"), fileStem,
+        {{QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx")},
+         {QStringLiteral("CSV 文件,UTF-8 (*.csv)"), QStringLiteral("csv"), csvNote}});
     if (!path.isEmpty())
         saveList(view, path, fileStem);
 }

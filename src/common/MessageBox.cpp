@@ -12,13 +12,41 @@
 
 namespace {
 
+// Qt breaks lines at "\n"; a lone "\r" would show as a stray glyph.
+QString shown(const QString &text)
+{
+    return QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// The window a box belongs over: the active one, else the program's window shown last (a
+// window that has not been activated yet, as a window manager may leave the login window).
+QWidget *ownerWindow()
+{
+    if (QWidget *active = QApplication::activeModalWidget())
+        return active;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    QWidget *last = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !window->isMinimized() && !window->inherits("QMenu") &&
+            window->windowType() != Qt::ToolTip)
+            last = window;
+    }
+    return last;
+}
+
 MsgAnswer showRealBox(const MsgRequest &request)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QWidget *over = const_cast<QWidget *>(request.over);
+    QMessageBox box(over);
     box.setWindowTitle(request.title);
-    // Qt breaks lines at "\n"; a lone "\r" would show as a stray glyph.
-    box.setText(QString(request.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    QString text = shown(request.text);
+    if (!request.lead.isEmpty())
+        text = shown(request.lead) + QLatin1Char('\n') + text;
+    box.setText(text);
     box.setTextFormat(Qt::PlainText);
+    if (!request.more.isEmpty())
+        box.setInformativeText(shown(request.more));
     if (!request.details.isEmpty())
         box.setDetailedText(request.details);
     switch (request.icon) {
@@ -39,6 +67,8 @@ MsgAnswer showRealBox(const MsgRequest &request)
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    // A box with a parent opens centred over it; one without, where the window system puts a
+    // new window (a screen's corner).
     return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
 }
 
@@ -53,7 +83,14 @@ MsgBoxHandler &handler()
 MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
                  const QString &details)
 {
-    const MsgRequest request{text, buttons, icon, title.isEmpty() ? programTitle : title, details};
+    return msgBox(MsgRequest{text, buttons, icon, title, details});
+}
+
+MsgAnswer msgBox(MsgRequest request)
+{
+    if (request.title.isEmpty())
+        request.title = programTitle;
+    request.over = ownerWindow();
     // A box in the middle of a long action waits for a click: no busy cursor over it.
     const bool busy = BusyCursor::active();
     if (busy)

@@ -2,11 +2,12 @@
 
 #include "MessageBox.h"
 
-Outcome moveUnderRule(const std::function<Outcome(MoveInRules::Consent)> &move)
+Outcome moveUnderRule(const std::function<Outcome(MoveInRules::Consent)> &move,
+                      const QString &title)
 {
     Outcome moved = move(MoveInRules::Consent::NotAsked);
     if (moved.is(Outcome::Kind::Warning)) {
-        if (!confirmed(moved.text, QStringLiteral("警告 - 入住")))
+        if (!confirmed(moved.text, title))
             return Outcome::of(Outcome::Kind::Cancelled);
         moved = move(MoveInRules::Consent::Given);
     }

@@ -60,6 +60,19 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    // A list lays out every row after a refill, asking for each one's index and children:
+    // answered here without going round the general model's checks.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override
+    {
+        if (parent.isValid() || row < 0 || row >= m_rows.recordCount() || column < 0 ||
+            column >= m_columns.size())
+            return QModelIndex();
+        return createIndex(row, column);
+    }
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return !parent.isValid() && m_rows.recordCount() > 0 && !m_columns.isEmpty();
+    }
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 

@@ -5,9 +5,13 @@
 #include "Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSettings>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -17,6 +21,67 @@ const QString sortColumnKey = QStringLiteral("sortColumn");
 const QString sortOrderKey = QStringLiteral("sortOrder");
 const QString descending = QStringLiteral("descending");
 constexpr int widestColumn = 10000; // pixels; anything wider is no width a user set
+
+// Paints a cell as the style does, its text laid out once. The style lays a cell's text out
+// three times (for its size, for eliding it and for drawing it), and laying out is most of
+// what painting a list costs: a text that fits on its line, as nearly every cell's does, is
+// drawn from the one layout that measured it; any other goes the style's way.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        if (text.isEmpty() || !cell.icon.isNull() ||
+            (cell.features &
+             (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+              QStyleOptionViewItem::WrapText)) ||
+            cell.state & QStyle::State_Editing || text.contains(QLatin1Char('\n')))
+            return QStyledItemDelegate::paint(painter, option, index);
+        const QWidget *widget = cell.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
+
+        QTextOption layoutOption;
+        layoutOption.setWrapMode(QTextOption::ManualWrap);
+        layoutOption.setTextDirection(cell.direction);
+        layoutOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+        QTextLayout layout(text, cell.font, painter->device());
+        layout.setTextOption(layoutOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(textRect.width());
+        line.setPosition(QPointF(0, 0));
+        const bool oneLine = !layout.createLine().isValid();
+        layout.endLayout();
+        if (!oneLine || line.naturalTextWidth() > textRect.width())
+            return QStyledItemDelegate::paint(painter, option, index);
+
+        // The background, the selection and the focus as the style draws them, without text.
+        cell.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        QPalette::ColorGroup group =
+            cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(cell.rect);
+        painter->setPen(cell.palette.color(group, cell.state & QStyle::State_Selected
+                                                      ? QPalette::HighlightedText
+                                                      : QPalette::Text));
+        const QRect placed =
+            QStyle::alignedRect(cell.direction, cell.displayAlignment & Qt::AlignVertical_Mask,
+                                QSize(int(line.naturalTextWidth()), int(line.height())), textRect);
+        layout.draw(painter, QPointF(textRect.x(), placed.top()));
+        painter->restore();
+    }
+};
 } // namespace
 
 ReportView::ReportView(RecordsetModel *model, const QList<int> &widthsInTwips, QWidget *parent)
@@ -24,6 +89,7 @@ ReportView::ReportView(RecordsetModel *model, const QList<int> &widthsInTwips, Q
 {
     model->setParent(this);
     setModel(model);
+    setItemDelegate(new CellDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true); // keeps a refill of many rows cheap

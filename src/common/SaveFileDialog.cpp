@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QStandardPaths>
 
 namespace SaveFileDialog {
@@ -36,9 +38,23 @@ QString ask(QWidget *parent, const QString &caption, const QString &fileStem,
 {
     QFileDialog dialog(parent, caption, startFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    QStringList filters;
-    for (const Kind &kind : kinds)
+    QStringList filters, notes;
+    for (const Kind &kind : kinds) {
         filters.append(kind.filter);
+        if (!kind.note.isEmpty())
+            notes.append(kind.note);
+    }
+    // What a kind of file keeps and loses, in a line under the file types, where it is chosen:
+    // the dialog is Qt's own, whose layout takes the line.
+    if (!notes.isEmpty()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+            auto *note = new QLabel(notes.join(QLatin1Char('\n')), &dialog);
+            note->setObjectName(QStringLiteral("kindNote"));
+            note->setWordWrap(true);
+            grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(kinds.value(0).suffix);
     dialog.selectFile(suggestedName(fileStem, kinds.value(0).suffix));

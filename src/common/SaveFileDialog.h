@@ -16,8 +16,9 @@ namespace SaveFileDialog {
 
 struct Kind
 {
-    QString filter; // "Excel 工作簿 (*.xlsx)"
-    QString suffix; // "xlsx"
+    QString filter;           // "Excel 工作簿 (*.xlsx)"
+    QString suffix;           // "xlsx"
+    QString note = QString(); // what to know before choosing it, said under the file types
 };
 
 // The chosen file, or an empty text when the user cancelled. The offered name follows the

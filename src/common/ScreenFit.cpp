@@ -117,6 +117,37 @@ bool fitToScreen(QWidget *window)
     return true;
 }
 
+bool makeRoomForWrappedText(QWidget *window)
+{
+    QLayout *layout = window->layout();
+    if (!layout || !layout->hasHeightForWidth() ||
+        window->findChild<QScrollArea *>(scrollName, Qt::FindDirectChildrenOnly))
+        return false;
+    const int needed = layout->totalMinimumHeightForWidth(window->width());
+    if (needed <= window->height())
+        return false;
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedHeight(needed);
+    else
+        window->resize(window->width(), needed);
+    return true;
+}
+
+void refitWhenOutgrown(QWidget *window)
+{
+    if (!window->isVisible())
+        return;
+    const QRect area = availableArea(window);
+    const QSize outer = window->size().grownBy(frameOf(window));
+    if (area.isEmpty() || (outer.width() <= area.width() && outer.height() <= area.height()))
+        return;
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, window, [guard] {
+        if (guard && guard->isVisible())
+            fitToScreen(guard);
+    });
+}
+
 void keepOnScreen(QWidget *window)
 {
     const QRect area = availableArea(window);

@@ -10,6 +10,12 @@ bool fitToScreen(QWidget *window);
 // Moves a window, title bar and borders included, inside its screen's available area where it
 // reaches past it.
 void keepOnScreen(QWidget *window);
+// A window whose layout holds text that wraps (a long note) as tall as that text needs at
+// the window's width, so that it squeezes none of its controls; false when it was already.
+bool makeRoomForWrappedText(QWidget *window);
+// A window that has grown past its screen while shown (a chart or a list shown in it) is
+// fitted to the screen again, once the growing has settled.
+void refitWhenOutgrown(QWidget *window);
 class QRect;
 // Scrolls a fitted window's contents so that this part of one of its controls is on screen.
 void revealInWindow(QWidget *control, const QRect &part);

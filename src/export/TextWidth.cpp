@@ -19,6 +19,11 @@ int widthOf(char32_t c)
         return 0;
     if (c < 0x7F)
         return 1;
+    // The Chinese characters of most cells, and other blocks that hold no combining mark,
+    // without asking for the character's category.
+    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+        (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x20000 && c <= 0x2A6DF))
+        return 2;
     if (c == 0xFEFF || QChar::category(c) == QChar::Mark_NonSpacing ||
         QChar::category(c) == QChar::Mark_Enclosing)
         return 0;

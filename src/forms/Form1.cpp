@@ -30,6 +30,7 @@
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
+#include "frmLogin.h"
 #include "关于.h"
 
 #include <QFileDialog>
@@ -115,6 +116,8 @@ Form1::Form1()
     offerOnlyWith(feeTerms, Rights::Right::SetFees);
     datasave->setToolTipsVisible(true);
     datasave->addSeparator();
+    logout = item(datasave, "logout", QStringLiteral("注销"));
+    logout->setToolTip(QStringLiteral("关闭所有窗口,回到登录窗口,换一个用户登录"));
     comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
     help = menu(bar, "help", QStringLiteral("帮助"));
     guanyu = item(help, "guanyu", QStringLiteral("关于Tarnwick"));
@@ -143,6 +146,7 @@ Form1::Form1()
     onMenuCommand(return1, this, [this] { closeThenShow<Form1>(); });
     onMenuCommand(manage, this, [this] { showThenClose<UserAdmin>(); });
     onMenuCommand(guanyu, this, [this] { showThenClose<关于>(); });
+    onMenuCommand(logout, this, [] { frmLogin::logOut(); });
     onMenuCommand(comeout, this, [] { endProgram(); });
     onMenuCommand(exit, this, [] { endProgram(); });
     onMenuCommand(backup, this, [this] { backUpNow(); });

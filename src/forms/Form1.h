@@ -27,6 +27,8 @@ public:
     // 日常管理: the building's registers.
     QMenu *daily;
     QAction *repairs, *inspections, *visits, *lateReturns;
+    // 注销: back to the login window for the next user of the desk.
+    QAction *logout;
 
     void formLoad() override;
 

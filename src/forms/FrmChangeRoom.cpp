@@ -9,6 +9,7 @@
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
 #include "data/base/RoomNames.h"
+#include "data/dormitory/Beds.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Students.h"
 #include "data/store/DBCtrl.h"
@@ -105,6 +106,9 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
         LstRooms->setEnabled(room);
         TxtFind->setEnabled(!room);
         LstStudents->setEnabled(!room);
+        // What the user types next finds the other student.
+        if (!room && isVisible())
+            TxtFind->setFocus(Qt::OtherFocusReason);
         enableOK();
     };
     connect(OptRoom, &QRadioButton::toggled, this, showChoice);
@@ -114,10 +118,15 @@ FrmChangeRoom::FrmChangeRoom(qint16 studentNo) : m_studentNo(studentNo)
         UpdateStudentList();
     };
     connect(TxtFind, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const int row = LstStudents->rows()->findRow(text.trimmed(), {0, 1}, 0, true);
+        const int row = findStudent(LstStudents->rows(), text);
         if (row >= 0)
             LstStudents->selectRow(row);
+        else
+            chooseNoStudent();
+        enableOK();
     });
+    connect(LstStudents->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { enableOK(); });
     LstRooms->onOpen = [this] { BtnOK_Click(); };
     LstStudents->onOpen = [this] {
         OptSwap->setChecked(true);
@@ -145,6 +154,43 @@ void FrmChangeRoom::formLoad()
     LstBuildings->refresh();
     UpdateRoomList();
     UpdateStudentList();
+}
+
+Outcome FrmChangeRoom::swapAfterAsking(qint16 other, const QString &otherName,
+                                       const QString &otherRoom, std::optional<qint16> otherBed)
+{
+    // One question naming both students and both rooms (and beds, where they have them), with
+    // what the rule for changes finds wrong when it asks; a refusal is said without asking.
+    const Outcome rule = StudentMoves::checkSwap(m_student.number, other);
+    if (rule.is(Outcome::Kind::Refused)) {
+        msgBox(rule.text);
+        return Outcome::of(Outcome::Kind::Refused);
+    }
+    if (!rule && !rule.is(Outcome::Kind::Warning))
+        return rule;
+    // Each takes the other's bed; one without a bed leaves the other the lowest free one.
+    const auto place = [](const QString &room, std::optional<qint16> bed) {
+        return QStringLiteral("房间[%1]").arg(room) +
+               (bed ? QStringLiteral("的") + Beds::bedText(*bed) : QString());
+    };
+    const QString mine = place(m_student.roomName, m_student.bed);
+    const QString theirs = place(otherRoom, otherBed);
+    QString question = QStringLiteral("学号为[%1]的%2(%3)和学号为[%4]的%5(%6)对调房间:%2住进%6,"
+                                      "%5住进%3。")
+                           .arg(m_student.number)
+                           .arg(m_student.name, mine)
+                           .arg(other)
+                           .arg(otherName, theirs);
+    if (rule.is(Outcome::Kind::Warning))
+        question += QStringLiteral("\r\n") + rule.text + QStringLiteral("。");
+    question += QStringLiteral("\r\n确定要对调吗?");
+    if (!confirmed(question, QStringLiteral("调换房间")))
+        return Outcome::of(Outcome::Kind::Cancelled);
+    const Outcome swapped =
+        StudentMoves::swapRooms(m_student.number, other, MoveInRules::Consent::Given);
+    if (swapped.is(Outcome::Kind::Refused) && !swapped.told)
+        msgBox(swapped.text);
+    return swapped;
 }
 
 void FrmChangeRoom::showEvent(QShowEvent *event)
@@ -177,8 +223,37 @@ void FrmChangeRoom::UpdateStudentList()
         return;
     LstStudents->rows()->setRows(students->snapshot());
     LstStudents->setColumnHidden(5, LstBuildings->count() == 0);
-    LstStudents->selectFirstRow();
+    // Nobody until the user chooses: a swap goes to the student the user meant or to none.
+    chooseNoStudent();
     enableOK();
+}
+
+int FrmChangeRoom::findStudent(const RecordsetModel *students, const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return -1;
+    bool number = false;
+    text.toInt(&number);
+    // A number is a student's number exactly (81 is not 181); a name the student's whole name,
+    // or the one name that holds it.
+    const int column = number ? 0 : 1;
+    int holding = -1, holdingCount = 0;
+    for (int row = 0; row < students->rowCount(); ++row) {
+        const QString shown = students->text(row, column);
+        if (shown == text)
+            return row;
+        if (!number && shown.contains(text)) {
+            holding = row;
+            ++holdingCount;
+        }
+    }
+    return holdingCount == 1 ? holding : -1;
+}
+
+void FrmChangeRoom::chooseNoStudent()
+{
+    LstStudents->selectionModel()->clear();
 }
 
 void FrmChangeRoom::enableOK()
@@ -204,11 +279,19 @@ void FrmChangeRoom::BtnOK_Click()
     if (!toRoom)
         other = list->rows()->text(row, 0).toShort();
     DBCtrl::HeldChanges held;
-    // The office's rule for the rooms is the record operation's.
-    const Outcome moved = moveUnderRule([&](MoveInRules::Consent consent) {
-        return toRoom ? StudentMoves::changeRoom(m_student.number, roomId, consent)
-                      : StudentMoves::swapRooms(m_student.number, other, consent);
-    });
+    Outcome moved;
+    if (toRoom) {
+        // The office's rule for the rooms is the record operation's.
+        moved = moveUnderRule(
+            [&](MoveInRules::Consent consent) {
+                return StudentMoves::changeRoom(m_student.number, roomId, consent);
+            },
+            QStringLiteral("警告 - 调换房间"));
+    } else {
+        const Value bed = list->rows()->value(row, Students::bedColumn);
+        moved = swapAfterAsking(other, list->rows()->text(row, 1), room,
+                                bed.isNull() ? std::nullopt : std::optional(qint16(bed.toInt())));
+    }
     if (moved.is(Outcome::Kind::Refused) || moved.is(Outcome::Kind::Cancelled))
         return;
     if (moved.is(Outcome::Kind::Gone)) {

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RecordsetModel;
 class ReportView;
 
 // 调换房间…: one student into another room (each room shown with its sex, whether it is open
@@ -23,6 +24,9 @@ public:
     explicit FrmChangeRoom(qint16 studentNo = 0);
 
     void formLoad() override;
+
+    // The row of the student typed: by number exactly, or by name; -1 when none is meant.
+    static int findStudent(const RecordsetModel *students, const QString &typed);
 
     QLabel *LblStudent, *LblBuildings;
     BuildingChoice *LstBuildings;
@@ -42,6 +46,9 @@ private:
     void UpdateStudentList();
     void BtnOK_Click();
     void enableOK();
+    void chooseNoStudent();
+    Outcome swapAfterAsking(qint16 other, const QString &otherName, const QString &otherRoom,
+                            std::optional<qint16> otherBed);
 
     const qint16 m_studentNo;
     StudentMoves::Student m_student;

@@ -14,6 +14,7 @@
 #include "data/dormitory/RoomTypes.h"
 #include "sheets/TemplateWriter.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -118,6 +120,16 @@ FrmIntake::FrmIntake(QString file) : m_file(std::move(file))
         connect(box, &QComboBox::activated, this, [this] { mappingChosen(); });
         CbxColumns.append(box);
     }
+    // Any other columns (身份证号, 备注, ...) the user wants kept go into the students' notes.
+    BtnNotes = new QPushButton(FrameColumns);
+    BtnNotes->setObjectName(QStringLiteral("BtnNotes"));
+    BtnNotes->setAccessibleName(QStringLiteral("存入备注的列"));
+    BtnNotes->setAutoDefault(false);
+    BtnNotes->setMenu(new QMenu(BtnNotes));
+    auto *notesLabel = new QLabel(QStringLiteral("存入备注:"), FrameColumns);
+    notesLabel->setBuddy(BtnNotes);
+    columns->addWidget(notesLabel, Intake::fieldCount / 6, (Intake::fieldCount % 6) * 2);
+    columns->addWidget(BtnNotes, Intake::fieldCount / 6, (Intake::fieldCount % 6) * 2 + 1);
 
     FrameAllocate = new QGroupBox(QStringLiteral("分配房间"), this);
     FrameAllocate->setObjectName(QStringLiteral("FrameAllocate"));
@@ -292,6 +304,20 @@ void FrmIntake::showMapping()
         box->setCurrentIndex(qMax(0, box->findData(m_sheet->mapping.columns[size_t(f)])));
         box->setEnabled(read);
     }
+    QMenu *menu = BtnNotes->menu();
+    menu->clear();
+    QStringList chosen;
+    for (int c = 0; c < titles.size(); ++c) {
+        QAction *column = menu->addAction(titles[c]);
+        column->setCheckable(true);
+        column->setData(c);
+        column->setChecked(m_sheet->mapping.notesColumns.contains(c));
+        if (column->isChecked())
+            chosen.append(titles[c]);
+        connect(column, &QAction::toggled, this, [this] { notesChosen(); });
+    }
+    BtnNotes->setText(chosen.isEmpty() ? QStringLiteral("(不存)") : chosen.join(u'、'));
+    BtnNotes->setEnabled(read);
     LblHeader->setText(read ? QStringLiteral("表头在第 %1 行")
                                   .arg(m_sheet->book->table.rows[m_sheet->mapping.headerRow].number)
                             : QString());
@@ -307,6 +333,28 @@ void FrmIntake::mappingChosen()
         mapping.columns[size_t(f)] = CbxColumns[f]->currentData().toInt();
     Intake::remap(&m_sheet, mapping);
     // A sheet that becomes usable only now has not had the dormitory read beside it.
+    UpdatePreview();
+}
+
+void FrmIntake::notesChosen()
+{
+    if (m_showingMapping || !m_sheet->book)
+        return;
+    Intake::Mapping mapping = m_sheet->mapping;
+    mapping.notesColumns.clear();
+    for (const QAction *column : BtnNotes->menu()->actions()) {
+        if (column->isChecked())
+            mapping.notesColumns.append(column->data().toInt());
+    }
+    Intake::remap(&m_sheet, mapping);
+    // The menu stays as it is (the entry toggled is the signal's sender); the button says
+    // what is chosen.
+    QStringList chosen;
+    for (const QAction *column : BtnNotes->menu()->actions()) {
+        if (column->isChecked())
+            chosen.append(column->text());
+    }
+    BtnNotes->setText(chosen.isEmpty() ? QStringLiteral("(不存)") : chosen.join(u'、'));
     UpdatePreview();
 }
 

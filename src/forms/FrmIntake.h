@@ -49,6 +49,8 @@ public:
     QComboBox *CbxSheet;
     QGroupBox *FrameColumns, *FrameAllocate;
     QList<QComboBox *> CbxColumns; // one a field, in the order of Intake::fields()
+    // The columns kept in the students' notes, checked in its menu (one entry a column).
+    QPushButton *BtnNotes;
     QCheckBox *ChkAllocate;
     QComboBox *CbxRoomType;
     QTreeView *LstPreview;
@@ -62,6 +64,7 @@ private:
     void saveTemplate();
     void showMapping();
     void mappingChosen();
+    void notesChosen();
     void showPlan();
     void fillRoomTypes();
     Intake::Options options() const;

@@ -72,6 +72,8 @@ FrmMoveOut::FrmMoveOut()
     CbxClass->setObjectName(QStringLiteral("CbxClass"));
     CbxClass->setAccessibleName(QStringLiteral("班级"));
     CbxClass->setMinimumWidth(twips(3000));
+    // A class is the user's choice: one chosen for them could send a class out unasked.
+    CbxClass->setPlaceholderText(chooseClassText);
     OptDate = new QRadioButton(QStringLiteral("入住时间早于(&D):"), this);
     OptDate->setObjectName(QStringLiteral("OptDate"));
     DtBefore = new QDateEdit(Clock::today(), this);
@@ -156,14 +158,13 @@ void FrmMoveOut::UpdateClassList()
     CbxClass->clear();
     for (const auto &[name, count] : *classes)
         CbxClass->addItem(QStringLiteral("%1(%2 人)").arg(name).arg(count), name);
-    const int at = CbxClass->findData(chosen);
-    CbxClass->setCurrentIndex(at >= 0 ? at : 0);
+    CbxClass->setCurrentIndex(chosen.isEmpty() ? -1 : CbxClass->findData(chosen));
 }
 
 void FrmMoveOut::UpdatePreview()
 {
     Fallible<StudentMoves::Before> found;
-    if (OptClass->isChecked() && CbxClass->count() > 0) {
+    if (OptClass->isChecked() && CbxClass->currentIndex() >= 0) {
         Fallible<QList<StudentMoves::Student>> ofClass =
             StudentMoves::ofClass(CbxClass->currentData().toString());
         found = {ofClass.outcome, {std::move(*ofClass), 0}};
@@ -180,6 +181,8 @@ void FrmMoveOut::UpdatePreview()
     LstPreview->rows()->setRows(snapshotOf(students));
     LstPreview->selectFirstRow();
     QString count = QStringLiteral("将退宿 %1 名学生").arg(students.size());
+    if (OptClass->isChecked() && CbxClass->currentIndex() < 0)
+        count = chooseClassText;
     if (!students.isEmpty())
         count += QStringLiteral(",房间: ") + roomsOf(students);
     if (unreadable > 0)

@@ -32,6 +32,8 @@ public:
     QLabel *LblCount;
     QPushButton *BtnMoveOut, *BtnReturn;
 
+    static inline const QString chooseClassText = QStringLiteral("请选择要退宿的班级");
+
 protected:
     void showEvent(QShowEvent *event) override;
 

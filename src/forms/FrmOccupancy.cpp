@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -44,11 +45,24 @@
 
 namespace {
 
+// The report's pages. A page's height for a width is the height its lists would like (each
+// with all its rows), which the window's layout would take as its least height: the window
+// would open taller than the screen. The pages take the height the window is laid out with,
+// their lists scrolling where the screen is short.
+class PagesOfTheirOwnHeight : public QTabWidget
+{
+public:
+    using QTabWidget::QTabWidget;
+    bool hasHeightForWidth() const override { return false; }
+};
+
 const QString title = QStringLiteral("入住情况统计");
 const QString occupiedText = QStringLiteral("已住人数");
 const QString freeText = QStringLiteral("空床位数");
 const QString closedText = QStringLiteral("停用床位");
 const QString chartShownKey = QStringLiteral("FrmOccupancy/showChart");
+const QString freeRoomsHint =
+    QStringLiteral("选中上面或下面的表中的一行,这里列出它的空床位在哪些房间。");
 constexpr int chartHeight = 300; // the chart's frame, the legend and the axes included
 
 QTreeView *tableView(QWidget *frame, const char *name, TextTableModel *model)
@@ -198,6 +212,11 @@ FrmOccupancy::FrmOccupancy()
     LblExplanation = new QLabel(OccupancyReport::explanation(), this);
     LblExplanation->setObjectName(QStringLiteral("LblExplanation"));
     LblExplanation->setWordWrap(true);
+    // Which rooms hold the free beds of the line chosen in a table.
+    LblFreeRooms = new QLabel(freeRoomsHint, this);
+    LblFreeRooms->setObjectName(QStringLiteral("LblFreeRooms"));
+    LblFreeRooms->setWordWrap(true);
+    LblFreeRooms->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Several lists in one window: Ctrl+E saves the one that has the focus.
     ListExport::attach(LstByType, QStringLiteral("入住情况-按房间类型"),
                        Qt::WidgetWithChildrenShortcut);
@@ -302,14 +321,14 @@ FrmOccupancy::FrmOccupancy()
     for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf, BtnReturn})
         buttons->addWidget(b);
 
-    TabPages = new QTabWidget(this);
+    TabPages = new PagesOfTheirOwnHeight(this);
     TabPages->setObjectName(QStringLiteral("TabPages"));
     PageOccupancy = new QWidget(TabPages);
     PageOccupancy->setObjectName(QStringLiteral("PageOccupancy"));
     PageOccupancy->setAccessibleName(QStringLiteral("入住情况"));
-    for (QWidget *w : std::initializer_list<QWidget *>{LblExplanation, FrameType, FrameSex,
-                                                       FrameTypeSex, FrameIssues, FrameBuildings,
-                                                       FrameMoves, FrameFees, FrameChart})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             LblExplanation, LblFreeRooms, FrameType, FrameSex, FrameTypeSex, FrameIssues,
+             FrameBuildings, FrameMoves, FrameFees, FrameChart})
         w->setParent(PageOccupancy);
     m_top = new QGridLayout;
     m_middle = new QGridLayout;
@@ -317,6 +336,7 @@ FrmOccupancy::FrmOccupancy()
     occupancy->setContentsMargins(0, 0, 0, 0);
     occupancy->addLayout(m_top);
     occupancy->addWidget(LblExplanation);
+    occupancy->addWidget(LblFreeRooms);
     // The lists grow to their rows before the chart gets what is left.
     occupancy->addLayout(m_middle, 100);
     occupancy->addWidget(FrameBuildings, 60);
@@ -401,6 +421,10 @@ FrmOccupancy::FrmOccupancy()
             UpdateMonth();
     });
 
+    for (QTreeView *list : {LstByType, LstBySex, LstByTypeSex}) {
+        connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, list](const QModelIndex &current) { showFreeRooms(list, current.row()); });
+    }
     connect(BtnRefresh, &QPushButton::clicked, this, [this] { UpdateReport(); });
     connect(BtnMoves, &QPushButton::clicked, this, [this] { UpdateMoves(); });
     connect(TxtMovesFrom, &QLineEdit::returnPressed, this, [this] { UpdateMoves(); });
@@ -559,6 +583,7 @@ void FrmOccupancy::showReport()
     m_bySex->setTable(m_report.sexTable());
     m_byTypeSex->setTable(m_report.typeSexTable());
     m_issues->setTable(m_report.issueTable());
+    LblFreeRooms->setText(freeRoomsHint); // the tables' rows are chosen afresh
     // An office without buildings sees the report as before.
     const bool buildings = m_report.hasBuildings();
     m_byBuilding->setTable(buildings ? m_report.buildingTable() : TextTable());
@@ -598,8 +623,9 @@ void FrmOccupancy::showReport()
         const int more = sideBySide ? qMax(lacking(LstByTypeSex), lacking(LstIssues))
                                     : lacking(LstByTypeSex) + lacking(LstIssues);
         QSize tables = size() + QSize(0, more);
-        // A window that scrolls anyway shows every list whole.
-        if (tables.height() > screenRoom.height()) {
+        // A window that scrolls anyway (its least height past the screen) shows every list
+        // whole; one that fits leaves its longer lists scrolling within it.
+        if (minimumSizeHint().height() > screenRoom.height()) {
             for (QTreeView *list : {LstByTypeSex, LstIssues})
                 list->setMinimumHeight(list->maximumHeight());
         }
@@ -612,6 +638,40 @@ void FrmOccupancy::showReport()
             tables.rheight() += chartHeight + layout()->spacing();
         resize(tables.boundedTo(screenRoom));
     }
+}
+
+void FrmOccupancy::showFreeRooms(const QTreeView *list, int row)
+{
+    if (row < 0) {
+        LblFreeRooms->setText(freeRoomsHint);
+        return;
+    }
+    // The line's type, sex or both; the total line has neither.
+    std::optional<qint64> type;
+    QString sex, line;
+    if (list == LstByType && row < m_report.types.size()) {
+        type = m_report.types.at(row).typeId;
+        line = m_report.types.at(row).typeName;
+    } else if (list == LstBySex && row < m_report.sexes.size()) {
+        sex = m_report.sexes.at(row).sex;
+        line = sex;
+    } else if (list == LstByTypeSex && row < m_report.typeSexes.size()) {
+        type = m_report.typeSexes.at(row).typeId;
+        sex = m_report.typeSexes.at(row).sex;
+        line = m_report.typeSexes.at(row).typeName + QStringLiteral(" · ") + sex;
+    } else {
+        line = QStringLiteral("合计");
+    }
+    const QList<OccupancyReport::FreeRoom> rooms = m_report.freeRoomsOf(type, sex);
+    qint64 beds = 0;
+    for (const OccupancyReport::FreeRoom &room : rooms)
+        beds += room.freeBeds;
+    LblFreeRooms->setText(rooms.isEmpty()
+                              ? QStringLiteral("空床位所在的房间(%1):没有空床位。").arg(line)
+                              : QStringLiteral("空床位所在的房间(%1,共 %2 张):%3")
+                                    .arg(line)
+                                    .arg(beds)
+                                    .arg(OccupancyReport::freeRoomsText(rooms)));
 }
 
 void FrmOccupancy::arrange()

@@ -55,6 +55,8 @@ public:
     static QChart *makeChart(const OccupancyReport &report, int ticks = 6);
 
     QLabel *LblTitle, *LblDate, *LblIssueCount, *LblExplanation;
+    // The rooms that hold the free beds of the line chosen in one of the three tables.
+    QLabel *LblFreeRooms;
     QGroupBox *FrameType, *FrameSex, *FrameTypeSex, *FrameChart, *FrameIssues;
     QTreeView *LstByType, *LstBySex, *LstByTypeSex, *LstIssues;
     // The moves of a period: moved in, moved out, changed room, per month and per type.
@@ -91,6 +93,7 @@ protected:
 
 private:
     void showReport();
+    void showFreeRooms(const QTreeView *list, int row);
     void redrawChart();
     // Side by side where the screen is wide enough for both, else one under the other.
     void arrange();

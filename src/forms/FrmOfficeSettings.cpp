@@ -22,30 +22,71 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-QGroupBox *FrmOfficeSettings::ruleFrame(QWidget *parent, QRadioButton **accept, QRadioButton **ask,
-                                        QRadioButton **refuse)
+namespace {
+
+struct Choice
+{
+    QString title, frameName, prefix;
+    QString (*captionOf)(MoveInRules::Rule);
+};
+
+QGroupBox *choiceFrame(QWidget *parent, const Choice &choice, QRadioButton **accept,
+                       QRadioButton **ask, QRadioButton **refuse)
 {
     using MoveInRules::Rule;
-    auto *frame = new QGroupBox(QStringLiteral("新生入住或修改学生时,房间不能入住、使用性别不同或"
-                                               "已住满"),
-                                parent);
-    frame->setObjectName(QStringLiteral("FrameRule"));
+    auto *frame = new QGroupBox(choice.title, parent);
+    frame->setObjectName(choice.frameName);
     auto *layout = new QVBoxLayout(frame);
     const struct
     {
         QRadioButton **option;
         const char *name;
         Rule rule;
-    } options[] = {{accept, "OptAccept", Rule::Accept},
-                   {ask, "OptAsk", Rule::Ask},
-                   {refuse, "OptRefuse", Rule::Refuse}};
+    } options[] = {{accept, "Accept", Rule::Accept},
+                   {ask, "Ask", Rule::Ask},
+                   {refuse, "Refuse", Rule::Refuse}};
     for (const auto &o : options) {
-        *o.option = new QRadioButton(MoveInRules::caption(o.rule), frame);
-        (*o.option)->setObjectName(QLatin1String(o.name));
+        *o.option = new QRadioButton(choice.captionOf(o.rule), frame);
+        (*o.option)->setObjectName(choice.prefix + QLatin1String(o.name));
         layout->addWidget(*o.option);
     }
     (*accept)->setChecked(true);
     return frame;
+}
+
+void showRule(MoveInRules::Rule rule, QRadioButton *accept, QRadioButton *ask, QRadioButton *refuse)
+{
+    (rule == MoveInRules::Rule::Refuse ? refuse
+     : rule == MoveInRules::Rule::Ask  ? ask
+                                       : accept)
+        ->setChecked(true);
+}
+
+MoveInRules::Rule chosenRule(QRadioButton *ask, QRadioButton *refuse)
+{
+    using MoveInRules::Rule;
+    return refuse->isChecked() ? Rule::Refuse : ask->isChecked() ? Rule::Ask : Rule::Accept;
+}
+
+} // namespace
+
+QGroupBox *FrmOfficeSettings::ruleFrame(QWidget *parent, QRadioButton **accept, QRadioButton **ask,
+                                        QRadioButton **refuse)
+{
+    return choiceFrame(parent,
+                       {QStringLiteral("新生入住或修改学生时,房间不能入住、使用性别不同或已住满"),
+                        QStringLiteral("FrameRule"), QStringLiteral("Opt"), MoveInRules::caption},
+                       accept, ask, refuse);
+}
+
+QGroupBox *FrmOfficeSettings::changeRuleFrame(QWidget *parent, QRadioButton **accept,
+                                              QRadioButton **ask, QRadioButton **refuse)
+{
+    return choiceFrame(parent,
+                       {QStringLiteral("调换房间或对调房间时,房间不能入住、使用性别不同或已住满"),
+                        QStringLiteral("FrameChangeRule"), QStringLiteral("OptChange"),
+                        MoveInRules::changeCaption},
+                       accept, ask, refuse);
 }
 
 FrmOfficeSettings::FrmOfficeSettings()
@@ -54,6 +95,7 @@ FrmOfficeSettings::FrmOfficeSettings()
     setWindowTitle(QStringLiteral("Tarnwick - 办公室设置"));
     setFixedDialogFrame(this);
     FrameRule = ruleFrame(this, &OptAccept, &OptAsk, &OptRefuse);
+    FrameChangeRule = changeRuleFrame(this, &OptChangeAccept, &OptChangeAsk, &OptChangeRefuse);
     FrameFees = new QGroupBox(QStringLiteral("住宿费"), this);
     FrameFees->setObjectName(QStringLiteral("FrameFees"));
     auto *fees = new QGridLayout(FrameFees);
@@ -121,10 +163,21 @@ FrmOfficeSettings::FrmOfficeSettings()
     LblShared->setObjectName(QStringLiteral("LblShared"));
     QHBoxLayout *buttons =
         okCancelRow(this, QStringLiteral("确定"), QStringLiteral("取消"), &BtnOK, &BtnCancel);
+    // The rules beside the fees and the registers' lists, so that the window fits a short
+    // screen.
+    auto *rules = new QVBoxLayout;
+    rules->addWidget(FrameRule);
+    rules->addWidget(FrameChangeRule);
+    rules->addStretch(1);
+    auto *others = new QVBoxLayout;
+    others->addWidget(FrameFees);
+    others->addWidget(FrameRegisters);
+    others->addStretch(1);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(rules);
+    columns->addLayout(others);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(FrameRule);
-    layout->addWidget(FrameFees);
-    layout->addWidget(FrameRegisters);
+    layout->addLayout(columns);
     layout->addWidget(LblShared);
     layout->addLayout(buttons);
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
@@ -134,17 +187,8 @@ FrmOfficeSettings::FrmOfficeSettings()
 
 void FrmOfficeSettings::formLoad()
 {
-    switch (MoveInRules::rule()) {
-    case MoveInRules::Rule::Accept:
-        OptAccept->setChecked(true);
-        break;
-    case MoveInRules::Rule::Ask:
-        OptAsk->setChecked(true);
-        break;
-    case MoveInRules::Rule::Refuse:
-        OptRefuse->setChecked(true);
-        break;
-    }
+    showRule(MoveInRules::rule(), OptAccept, OptAsk, OptRefuse);
+    showRule(MoveInRules::changeRule(), OptChangeAccept, OptChangeAsk, OptChangeRefuse);
     (Fees::period() == Fees::Period::Year ? OptByYear : OptByTerm)->setChecked(true);
     switch (Fees::method()) {
     case Fees::Method::ByDays:
@@ -198,9 +242,8 @@ void FrmOfficeSettings::showEvent(QShowEvent *event)
 void FrmOfficeSettings::BtnOK_Click()
 {
     using MoveInRules::Rule;
-    const Rule rule = OptRefuse->isChecked() ? Rule::Refuse
-                      : OptAsk->isChecked()  ? Rule::Ask
-                                             : Rule::Accept;
+    const Rule rule = chosenRule(OptAsk, OptRefuse);
+    const Rule changeRule = chosenRule(OptChangeAsk, OptChangeRefuse);
     // Lists that cannot be used are said before anything is saved.
     const RegisterSettings::Lists lists = typedLists();
     if (const QString problem = RegisterSettings::problem(lists); !problem.isEmpty()) {
@@ -211,14 +254,18 @@ void FrmOfficeSettings::BtnOK_Click()
     const Fees::Method method = OptNoChange->isChecked()   ? Fees::Method::NoChange
                                 : OptByMonths->isChecked() ? Fees::Method::ByMonths
                                                            : Fees::Method::ByDays;
-    // A failed statement has told its box; the dialog stays for another try. The fees'
-    // settings are written only when changed (each change is an entry of the log).
+    // A failed statement has told its box; the dialog stays for another try. The rule for
+    // changes is stored once it is to be other than it stands at with the move-in rule
+    // chosen, so that until then it follows the move-in rule's refusal. The fees' settings and
+    // the registers' lists are written only when changed (each change is an entry of the log).
     if (!(lists == m_lists)) {
         if (!told(RegisterSettings::save(lists)))
             return;
         m_lists = lists;
     }
     if (!MoveInRules::setRule(rule))
+        return;
+    if (changeRule != MoveInRules::changeRule() && !MoveInRules::setChangeRule(changeRule))
         return;
     if (period != Fees::period() && !told(Fees::setPeriod(period)))
         return;

@@ -4,6 +4,7 @@
 #include "FrmDoorCards.h"
 #include "FrmInspections.h"
 #include "FrmRepairs.h"
+#include "FrmRoomBatch.h"
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
 #include "FrmStays.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -108,7 +110,7 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     BtnClassAdd = button(Frame4, "BtnClassAdd", QStringLiteral("添加宿舍类型(&C)"));
     BtnClassEdit = button(Frame4, "BtnClassEdit", QStringLiteral("设置当前类型(&S)"));
     BtnClassDel = button(Frame4, "BtnClassDel", QStringLiteral("删除当前类型(&R)"));
-    // The six buttons have one size.
+    // The buttons have one size.
     QSize common;
     for (QPushButton *b : std::as_const(buttons))
         common = common.expandedTo(b->sizeHint());
@@ -171,8 +173,22 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
                            [=] { ofRoom(&FrmInspections::showRoom); });
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
+    // What the last deletion of a type took, for as long as the window shows its result.
+    LblSummary = new QLabel(Frame1);
+    LblSummary->setObjectName(QStringLiteral("LblSummary"));
+    LblSummary->setWordWrap(true);
+    LblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblSummary->hide();
+    // Many rooms at once, at the list's foot: after the list, as the keyboard goes.
+    BtnRoomBatch = new QPushButton(QStringLiteral("批量添加房间(&M)…"), Frame1);
+    BtnRoomBatch->setObjectName(QStringLiteral("BtnRoomBatch"));
+    BtnRoomBatch->setAutoDefault(false);
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(LblLstCount, 1);
+    foot->addWidget(BtnRoomBatch);
     Frame1->layout()->addWidget(LstRoom);
-    Frame1->layout()->addWidget(LblLstCount);
+    static_cast<QVBoxLayout *>(Frame1->layout())->addLayout(foot);
+    Frame1->layout()->addWidget(LblSummary);
     // Room for the building and floor beside the five columns.
     LstRoom->setMinimumWidth(twips(6000) + 4);
 
@@ -220,6 +236,11 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
     connect(BtnRoomAdd, &QPushButton::clicked, this, [this] {
         const QList<BuildingId> shown = buildingsChosen();
         Forms::showModal<FrmRoomInfo>(RoomId(), shown.size() == 1 ? shown.first() : BuildingId());
+    });
+    // Rooms in bulk go into the building the list shows, where it shows one.
+    connect(BtnRoomBatch, &QPushButton::clicked, this, [this] {
+        const QList<BuildingId> shown = buildingsChosen();
+        Forms::showModal<FrmRoomBatch>(shown.size() == 1 ? shown.first() : BuildingId());
     });
     connect(BtnRoomEdit, &QPushButton::clicked, this, [this] { editRoom(); });
     LstRoom->onOpen = [this] { editRoom(); };
@@ -495,18 +516,44 @@ void FrmRoom::deleteRoomClass()
     if (!typeSelected())
         return;
     const QString t = CbxRoomClass->currentText();
+    const qint16 typeId = qint16(CbxRoomClass->currentData().toInt());
+    // How much goes, said before the question: its rooms, their students, and the backup.
+    const Fallible<Occupancy::OfType> holds = Occupancy::ofType(typeId);
+    if (!holds)
+        return;
+    const QString folder = DBCtrl::backupFolderBeforeDeleting();
+    QString lead = QStringLiteral("类型[%1]有 %2 个房间,住着 %3 名学生。")
+                       .arg(t)
+                       .arg(holds->rooms)
+                       .arg(holds->students);
+    // A deletion of more than one row backs the file up first.
+    if (!folder.isEmpty() && holds->rooms + holds->students > 0)
+        lead +=
+            QStringLiteral("删除之前会先把数据库备份到 %1。").arg(QDir::toNativeSeparators(folder));
+    LblSummary->hide();
     if (!confirmed(
             QStringLiteral("你确定要删除类型[%1]吗?\r\n这将会删除类型[%1]和这种类型的所有房间"
                            "和学生住宿信息!")
                 .arg(t),
-            QStringLiteral("警告 - 删除类型")))
+            QStringLiteral("警告 - 删除类型"), lead))
         return;
     const BusyCursor busy; // all its rooms and their students, then every room listed again
     DBCtrl::HeldChanges held;
-    DBCtrl::DelRoomClass(qint16(CbxRoomClass->currentData().toInt()));
+    const Outcome deleted = DBCtrl::DelRoomClass(typeId);
     UpdateRoomClass();
     UpdateRoomList();
     held.release(m_changes.id());
+    if (!deleted)
+        return; // its box said why
+    QString summary = QStringLiteral("已删除类型[%1]、它的 %2 个房间和住在其中的 %3 名学生。")
+                          .arg(t)
+                          .arg(holds->rooms)
+                          .arg(holds->students);
+    if (const QString backup = DBCtrl::lastBackupBeforeDeleting(); !backup.isEmpty())
+        summary +=
+            QStringLiteral("删除之前的数据库已备份为 %1。").arg(QDir::toNativeSeparators(backup));
+    LblSummary->setText(summary);
+    LblSummary->show();
 }
 
 void FrmRoom::dataChanged(const DBCtrl::Change &change)

@@ -36,6 +36,7 @@ public:
 
     QGroupBox *Frame1, *Frame2, *Frame3, *Frame4, *FrameBeds;
     QPushButton *BtnRoomAdd, *BtnRoomEdit, *BtnRoomDel, *BtnClassAdd, *BtnClassEdit, *BtnClassDel;
+    QPushButton *BtnRoomBatch; // 批量添加房间…
     QComboBox *CbxRoomClass, *CbxBuilding, *CbxFloor;
     QLabel *LblBuilding, *LblFloor;
     ReportView *LstRoom, *LstBeds;
@@ -43,6 +44,7 @@ public:
     // Door cards of the rooms chosen (several with Shift, Ctrl) or of a building; a building's
     // bed list.
     QPushButton *BtnDoorCards, *BtnBedList;
+    QLabel *LblSummary; // what the last deletion of a type took
 
     // Ctrl+F: finds rooms by number.
     FindDialog *findDialog() const { return m_find; }

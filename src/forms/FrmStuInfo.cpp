@@ -14,6 +14,7 @@
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
+#include "data/dormitory/StudentNotes.h"
 #include "data/store/DBCtrl.h"
 
 #include <QApplication>
@@ -100,6 +101,27 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
                                   "TxtBalance", 5, 0);
     LblBalance->hide();
     TxtBalance->hide();
+    // The registrar's number, where the student has one: shown, not edited here (the intake
+    // brings it, with the student).
+    Label9 = new QLabel(QStringLiteral("学籍号:"), Frame1);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    LblRegistrarNo = new QLabel(Frame1);
+    LblRegistrarNo->setObjectName(QStringLiteral("LblRegistrarNo"));
+    LblRegistrarNo->setAccessibleName(QStringLiteral("学籍号"));
+    LblRegistrarNo->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                            Qt::TextSelectableByKeyboard);
+    Label9->setBuddy(LblRegistrarNo);
+    grid->addWidget(Label9, 6, 0);
+    grid->addWidget(LblRegistrarNo, 6, 1, 1, 3);
+    Label9->hide();
+    LblRegistrarNo->hide();
+    TxtNotes = new QLineEdit(Frame1);
+    TxtNotes->setMaxLength(StudentNotes::longest);
+    TxtNotes->setPlaceholderText(QStringLiteral("如身份证号、走读、免住宿费"));
+    Label10 =
+        addLabelledField(grid, "Label10", QStringLiteral("备注:"), TxtNotes, "TxtNotes", 7, 0);
+    grid->removeWidget(TxtNotes);
+    grid->addWidget(TxtNotes, 7, 1, 1, 3);
     grid->setColumnStretch(1, 3); // the phone box is the wide one
     grid->setColumnStretch(3, 2);
     TxtAge->setMaximumWidth(twips(900));
@@ -129,7 +151,8 @@ FrmStuInfo::FrmStuInfo(Opening opening) : m_opening(opening)
     setTabOrder(TxtStuClass, TxtPhone);
     setTabOrder(TxtPhone, TxtAge);
     setTabOrder(TxtAge, CbxSex);
-    setTabOrder(CbxSex, BtnStuCtrl);
+    setTabOrder(CbxSex, TxtNotes);
+    setTabOrder(TxtNotes, BtnStuCtrl);
     setTabOrder(BtnStuCtrl, BtnCancel);
     setTabOrder(BtnCancel, CbxRoom);
     setTabOrder(CbxRoom, CbxRoomClass);
@@ -168,6 +191,7 @@ void FrmStuInfo::formLoad()
         UpdateRoomClass();
         UpdateRoomList(CbxRoomClass->currentText());
         CbxSex->setCurrentIndex(0);
+        suggestNumber();
         return;
     case Mode::Edit:
         setWindowTitle(QStringLiteral("Tarnwick - 修改学生信息"));
@@ -200,10 +224,23 @@ void FrmStuInfo::formLoad()
     }
 }
 
+void FrmStuInfo::suggestNumber()
+{
+    // A number someone who left has had would mix two people in the stays: the box offers
+    // the lowest that nobody has lived here with, and the user types it or another.
+    const Fallible<qint64> free = Students::lowestUnusedNumber();
+    if (!free || *free > 32767)
+        return;
+    TxtStuNo->setPlaceholderText(QStringLiteral("如 %1").arg(*free));
+    TxtStuNo->setToolTip(
+        QStringLiteral("%1 是没有学生用过的最小学号(迁出的学生的学号不再给新生)").arg(*free));
+    TxtStuNo->setAccessibleDescription(TxtStuNo->toolTip());
+}
+
 void FrmStuInfo::showViewOnly()
 {
     BtnStuCtrl->setEnabled(false); // nothing to save
-    for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass})
+    for (QLineEdit *box : {TxtStuNo, TxtStuName, TxtPhone, TxtAge, TxtStuClass, TxtNotes})
         box->setReadOnly(true);
     for (QComboBox *list : {CbxRoomClass, CbxRoom, CbxSex, CbxBuilding, CbxBed})
         list->setEnabled(false);
@@ -219,6 +256,10 @@ void FrmStuInfo::showViewOnly()
 
 void FrmStuInfo::showEvent(QShowEvent *event)
 {
+    // The layout's size as the dialog is shown, in the fonts it shows, with the registrar's
+    // row where the student has it: never smaller than its layout needs.
+    if (!event->spontaneous())
+        setFixedSize(size().expandedTo(minimumSizeHint()));
     Form<QDialog>::showEvent(event);
     // Centred over the window that opened it, which is still the active one.
     centreOver(this, QApplication::activeWindow());
@@ -258,6 +299,19 @@ void FrmStuInfo::setStudent(const Students::Student &student)
     TxtStuClass->setText(student.className);
     TxtPhone->setText(student.phone);
     TxtAge->setText(QString::number(student.age));
+    // A text set in a box leaves it showing its end: a long class or name shows from its start.
+    for (QLineEdit *box : {TxtStuName, TxtStuClass, TxtPhone})
+        box->setCursorPosition(0);
+    LblRegistrarNo->setText(student.registrar.isEmpty() ? QStringLiteral("(无)")
+                                                        : student.registrar);
+    QString notes;
+    if (StudentNotes::of(student.number, &notes)) {
+        TxtNotes->setText(notes);
+        TxtNotes->setCursorPosition(0);
+    }
+    Label9->show();
+    LblRegistrarNo->show();
+
     // A sex stored as something else than the two entries leaves the choice open.
     CbxSex->setCurrentIndex(CbxSex->findText(student.sex));
     const RoomId room = student.room;
@@ -398,7 +452,8 @@ void FrmStuInfo::BtnStuCtrl_Click()
         const QString inDate = shortDateText(Clock::today());
         const Outcome added = moveUnderRule([&](MoveInRules::Consent consent) {
             return DBCtrl::AddStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                      TxtPhone->text(), TxtStuClass->text(), inDate, consent, bed);
+                                      TxtPhone->text(), TxtStuClass->text(), inDate, consent, bed,
+                                      TxtNotes->text());
         });
         if (stopped(added)) {
             UpdateBeds(); // a bed taken meanwhile
@@ -420,7 +475,8 @@ void FrmStuInfo::BtnStuCtrl_Click()
     } else {
         const Outcome edited = moveUnderRule([&](MoveInRules::Consent consent) {
             return DBCtrl::EditStuInfo(stuNo, TxtStuName->text(), CbxSex->currentText(), room, age,
-                                       TxtPhone->text(), TxtStuClass->text(), consent, bed);
+                                       TxtPhone->text(), TxtStuClass->text(), consent, bed,
+                                       TxtNotes->text());
         });
         if (stopped(edited)) {
             UpdateBeds();

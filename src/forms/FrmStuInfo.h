@@ -46,11 +46,14 @@ public:
 
     QGroupBox *Frame1;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
+    QLabel *Label9, *LblRegistrarNo; // 学籍号, of a student edited or looked at
+    QLabel *Label10;                 // 备注
     QLabel *LblBuilding, *LblBed;
     // What the student owes (住宿费余额), shown once the student has an account.
     QLabel *LblBalance;
     QLineEdit *TxtBalance;
     QLineEdit *TxtStuNo, *TxtStuName, *TxtPhone, *TxtAge, *TxtStuClass;
+    QLineEdit *TxtNotes; // 备注: what else the office keeps of the student
     QComboBox *CbxRoomClass, *CbxRoom, *CbxSex, *CbxBuilding, *CbxBed;
     QPushButton *BtnStuCtrl, *BtnCancel;
 
@@ -73,6 +76,8 @@ private:
     // offers the rooms there are now.
     void roomGone(const QString &room);
     void enableSave();
+    // In the number box, greyed until the user types: the lowest number free for a new student.
+    void suggestNumber();
     // Looking a student up: every field read-only but as legible as ever, and a note saying so.
     void showViewOnly();
 

@@ -82,6 +82,9 @@ FrmUsers::FrmUsers()
     grid->setColumnStretch(0, 1);
 
     connect(LstUsers, &QTreeWidget::itemSelectionChanged, this, [this] { LstUsers_Click(); });
+    connect(TxtUserName, &QLineEdit::textEdited, this, [this] { nameEdited(); });
+    connect(CbxRole, &QComboBox::activated, this,
+            [this] { m_roleChosenForNewName = !namesSelectedAccount(); });
     connect(BtnUserAdd, &QPushButton::clicked, this, [this] { BtnUserAdd_Click(); });
     connect(BtnRoleSet, &QPushButton::clicked, this, [this] { BtnRoleSet_Click(); });
     connect(BtnPasswordSet, &QPushButton::clicked, this, [this] { BtnPasswordSet_Click(); });
@@ -137,9 +140,31 @@ void FrmUsers::LstUsers_Click()
     if (!item)
         return;
     TxtUserName->setText(item->text(0));
-    const int role = CbxRole->findData(item->data(1, Qt::UserRole));
-    CbxRole->setCurrentIndex(qMax(0, role));
+    showSelectedRole();
     clearPasswords();
+}
+
+void FrmUsers::showSelectedRole()
+{
+    m_roleChosenForNewName = false;
+    if (const QTreeWidgetItem *item = LstUsers->currentItem())
+        CbxRole->setCurrentIndex(qMax(0, CbxRole->findData(item->data(1, Qt::UserRole))));
+}
+
+bool FrmUsers::namesSelectedAccount() const
+{
+    const QTreeWidgetItem *item = LstUsers->currentItem();
+    return item && item->text(0) == TxtUserName->text();
+}
+
+void FrmUsers::nameEdited()
+{
+    // A name typed for a new user is a clerk until the user chooses otherwise: the role of
+    // the account selected in the list is no default for someone else.
+    if (namesSelectedAccount())
+        showSelectedRole();
+    else if (!m_roleChosenForNewName)
+        CbxRole->setCurrentIndex(CbxRole->findData(int(Role::Clerk)));
 }
 
 QString FrmUsers::selectedUser()

@@ -54,4 +54,11 @@ private:
     // After a change: the box, the list read again, and every window that shows the log told.
     void changed(const QString &box, const QString &selected);
     void clearPasswords();
+    // The role box follows the name: the selected account's role for its name, a clerk's for a
+    // new name until the user chooses a role for it.
+    void showSelectedRole();
+    bool namesSelectedAccount() const;
+    void nameEdited();
+
+    bool m_roleChosenForNewName = false;
 };

@@ -9,6 +9,7 @@
 #include "common/WindowStyle.h"
 #include "common/mdlCommon.h"
 #include "data/accounts/AuditLog.h"
+#include "data/base/LoginWaits.h"
 #include "data/base/Session.h"
 #include "data/base/Text.h"
 #include "data/files/Backups.h"
@@ -41,6 +42,24 @@ QLabel *caption(QWidget *parent, const char *name, const QString &text, const QL
     label->setGeometry(above->geometry().center().x() - width / 2, twips(1800), width,
                        label->sizeHint().height());
     return label;
+}
+
+// What the name's wrong passwords in a row (on every desk, in every run) lead to: from two
+// before the wait, how many tries are left; from the wait on, how long it is.
+QString waitAhead(int failures)
+{
+    using LoginThrottle::triesBeforeWaiting;
+    using LoginThrottle::waitAfter;
+    if (failures >= triesBeforeWaiting)
+        return QStringLiteral("这个用户名已连续输错 %1 次口令,须等待 %2 秒才能再试。")
+            .arg(failures)
+            .arg(waitAfter(failures));
+    if (failures >= triesBeforeWaiting - 2)
+        return QStringLiteral("这个用户名已连续输错 %1 次口令,再输错 %2 次就须等待 %3 秒才能再试。")
+            .arg(failures)
+            .arg(triesBeforeWaiting - failures)
+            .arg(waitAfter(triesBeforeWaiting));
+    return QString();
 }
 
 } // namespace
@@ -195,8 +214,10 @@ void frmLogin::cmdOK_Click()
         UserAccounts::first(AdoUsers.accounts(), txtUserName->text());
     gUserName = found ? found->name : QString();
     gPassword = found ? found->password : QString();
-    msgBox(QStringLiteral("用户名或密码不对！"), MsgButtons::Ok, MsgIcon::Information,
-           QStringLiteral("提示"));
+    MsgRequest refused{QStringLiteral("用户名或密码不对！"), MsgButtons::Ok, MsgIcon::Information,
+                       QStringLiteral("提示")};
+    refused.more = waitAhead(login.failures);
+    msgBox(std::move(refused));
     ++m_failedAttempts;
     if (m_failedAttempts >= 3) {
         AdoUsers.close();
@@ -205,6 +226,19 @@ void frmLogin::cmdOK_Click()
     }
     txtPassword->setFocus();
     txtPassword->selectAll();
+}
+
+void frmLogin::logOut()
+{
+    Forms::unloadAll();
+    DBCtrl::CloseConn();
+    gUserName.clear();
+    gPassword.clear();
+    Session::setUser(QString());
+    Session::setRole(Session::Role::None);
+    Session::setLoginProof(QString());
+    Session::setRoleKeptByDatabase(false);
+    Forms::show<frmLogin>();
 }
 
 void frmLogin::cmdCancel_Click()

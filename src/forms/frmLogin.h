@@ -27,6 +27,11 @@ public:
 
     qint16 failedAttempts() const { return m_failedAttempts; }
 
+    // 注销, for a change of desk: every window closes (each with its unload step), the session
+    // ends (its account, role and proof forgotten, the data store's connection, which a server
+    // logged in as the account, closed), and a fresh login window asks who comes next.
+    static void logOut();
+
 protected:
     void reject() override; // Esc
     void showEvent(QShowEvent *event) override;

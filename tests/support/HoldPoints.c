@@ -1,10 +1,10 @@
 /* Loaded into the database tool with LD_PRELOAD by the tests, to stop it at a known point:
  * just before it links a finished database into place, as it starts copying the pages of a
  * backup, or as its reading child opens an Access file; and, in another desk of the tests,
- * as a statement whose text holds TARNWICK_TEST_STATEMENT is about to run, on a file or a
- * server ("statement"). It writes "<point> <pid>" to the file named by TARNWICK_TEST_MARKER
- * and waits there, so that a test can send a signal at exactly that moment. Without the
- * variables set, it only passes the calls on. */
+ * as a statement whose text holds TARNWICK_TEST_STATEMENT is about to run (or, on a server, to
+ * be sent with others), on a file or a server ("statement"). It writes "<point> <pid>" to the file
+ * named by TARNWICK_TEST_MARKER and waits there, so that a test can send a signal at exactly that
+ * moment. Without the variables set, it only passes the calls on. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -33,7 +33,8 @@ static void hold(const char *point)
 int link(const char *from, const char *to)
 {
     hold("link");
-    int (*real)(const char *, const char *) = (int (*)(const char *, const char *))dlsym(RTLD_NEXT, "link");
+    int (*real)(const char *, const char *) =
+        (int (*)(const char *, const char *))dlsym(RTLD_NEXT, "link");
     return real(from, to);
 }
 
@@ -66,18 +67,36 @@ int sqlite3_step(void *stmt)
     return real(stmt);
 }
 
+/* libpq comes with the PostgreSQL module, loaded on its own, out of the global scope. */
+static void *libpqCall(const char *name)
+{
+    void *real = dlsym(RTLD_NEXT, name);
+    if (!real) {
+        void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        real = libpq ? dlsym(libpq, name) : 0;
+    }
+    return real;
+}
+
 typedef void *(*ExecParams)(void *, const char *, int, const void *, const char *const *,
                             const int *, const int *, int);
 void *PQexecParams(void *connection, const char *command, int count, const void *types,
                    const char *const *values, const int *lengths, const int *formats, int format)
 {
     holdAtStatement(command);
-    ExecParams real = (ExecParams)dlsym(RTLD_NEXT, "PQexecParams");
-    // libpq comes with the PostgreSQL module, loaded on its own, out of the global scope.
-    if (!real) {
-        void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
-        real = libpq ? (ExecParams)dlsym(libpq, "PQexecParams") : 0;
-    }
+    ExecParams real = (ExecParams)libpqCall("PQexecParams");
+    return real(connection, command, count, types, values, lengths, formats, format);
+}
+
+/* A server's transaction sends its changes with the commit, all at once: held as the statement
+ * is put among them, those before it sent. */
+typedef int (*SendParams)(void *, const char *, int, const void *, const char *const *, const int *,
+                          const int *, int);
+int PQsendQueryParams(void *connection, const char *command, int count, const void *types,
+                      const char *const *values, const int *lengths, const int *formats, int format)
+{
+    holdAtStatement(command);
+    SendParams real = (SendParams)libpqCall("PQsendQueryParams");
     return real(connection, command, count, types, values, lengths, formats, format);
 }
 

@@ -120,9 +120,10 @@ bool deleting(Record record, const QString &column, const Value &value)
 {
     if (!programWrites())
         return true;
+    const bool movedOut = record == Record::Student && currentMove() == Move::MoveOut;
     return DBCtrl::ExecuteSQL(fromRows(record, column + QStringLiteral("=?"),
                                        shapeOf(record).text(), QStringLiteral("null")),
-                              who(deletedText, record) << value);
+                              who(movedOut ? movedOutText : deletedText, record) << value);
 }
 
 bool deletingStudentsOfType(qint16 typeId)
@@ -152,14 +153,16 @@ bool added(Record record, const QString &column, const Value &value)
                               who(addedText, record) << value);
 }
 
-bool added(Record record, const QString &keys)
+bool added(Record record, const QList<Value> &keys)
 {
     if (!programWrites())
         return true;
     const Shape &shape = shapeOf(record);
-    return DBCtrl::ExecuteSQL(fromRows(record, QStringLiteral("%1 in (%2)").arg(shape.lookup, keys),
-                                       QStringLiteral("null"), shape.text()),
-                              who(addedText, record));
+    return DBCtrl::ExecuteSQL(
+        fromRows(record,
+                 QStringLiteral("%1 in (%2)").arg(shape.lookup, DBCtrl::placesFor(keys.size())),
+                 QStringLiteral("null"), shape.text()),
+        who(addedText, record) + keys);
 }
 
 bool addedWhere(Record record, const QString &condition, const QList<Value> &bound)
@@ -210,11 +213,14 @@ bool afterEdit(const Edit &edit)
     }
     if (was.isEmpty())
         return true;
+    const bool changedRoom =
+        edit.record == Record::Student && !roomKept && currentMove() == Move::ChangeOfRoom;
     return DBCtrl::ExecuteSQL(
         QStringLiteral("insert into 操作记录 (%1) values (?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(columnsWithRoom),
-        who(changedText, edit.record) << after->first() << was.join(QStringLiteral("; "))
-                                      << became.join(QStringLiteral("; ")) << room);
+        who(changedRoom ? roomChangedText : changedText, edit.record)
+            << after->first() << was.join(QStringLiteral("; ")) << became.join(QStringLiteral("; "))
+            << room);
 }
 
 bool write(Engine &db, const Entry &entry, EngineError *error)
@@ -222,6 +228,13 @@ bool write(Engine &db, const Entry &entry, EngineError *error)
     if (keptByDatabase(db))
         return true;
     return db.execute(entrySql, entryValues(entry), nullptr, error);
+}
+
+bool writeLogin(Engine &db, const Entry &entry, EngineError *error)
+{
+    QList<Value> values = entryValues(entry);
+    values[1] = entry.key;
+    return db.execute(entrySql, values, nullptr, error);
 }
 
 bool write(const Entry &entry)

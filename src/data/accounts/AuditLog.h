@@ -35,8 +35,8 @@ bool deletingStudentsOfType(qint16 typeId);
 // after the insert. The same for the rows whose column holds the value.
 bool added(Record record, const Value &key);
 bool added(Record record, const QString &column, const Value &value);
-// The rows with these keys, joined by commas, each logged as added.
-bool added(Record record, const QString &keys);
+// The rows with these keys, each logged as added.
+bool added(Record record, const QList<Value> &keys);
 // The rows the condition picks (with its values bound), each logged as added: a batch.
 bool addedWhere(Record record, const QString &condition, const QList<Value> &bound);
 // An edit of the row with the key: the row as it is before the update, then, after it, logged
@@ -62,6 +62,10 @@ struct Entry
     QString after;
 };
 bool write(Engine &db, const Entry &entry, EngineError *error);
+// An account's login, wrong password or lock (the entry's key the name typed, which is also
+// who it names as the user), where the program checked the password: on a file, or through a
+// server's tables' owner; a server that checks the password itself writes its own.
+bool writeLogin(Engine &db, const Entry &entry, EngineError *error);
 // The same through the data store, inside its transaction.
 bool write(const Entry &entry);
 

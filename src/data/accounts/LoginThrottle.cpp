@@ -62,18 +62,23 @@ bool secondsToWait(Engine &db, const QString &name, int *seconds, EngineError *e
     return ok;
 }
 
-bool failed(Engine &db, const QString &name, EngineError *error)
+bool failed(Engine &db, const QString &name, EngineError *error, int *failures)
 {
     // One statement, so that two desks failing at once both count. ISO times in UTC sort as
     // they follow each other.
-    return db.execute(
-        QStringLiteral("insert into 登录失败 (用户名, 次数, 最后失败) values (?, 1, %1) "
-                       "on conflict (用户名) do update set 次数 = case when "
-                       "登录失败.次数 < 10000 then 登录失败.次数 + 1 else 登录失败.次数 "
-                       "end, 最后失败 = case when excluded.最后失败 > 登录失败.最后失败 then "
-                       "excluded.最后失败 else 登录失败.最后失败 end")
-            .arg(nowOf(db)),
-        QList<Value>{name} << nowValue(db), nullptr, error);
+    Recordset counted;
+    if (!db.execute(
+            QStringLiteral("insert into 登录失败 (用户名, 次数, 最后失败) values (?, 1, %1) "
+                           "on conflict (用户名) do update set 次数 = case when "
+                           "登录失败.次数 < 10000 then 登录失败.次数 + 1 else 登录失败.次数 "
+                           "end, 最后失败 = case when excluded.最后失败 > 登录失败.最后失败 then "
+                           "excluded.最后失败 else 登录失败.最后失败 end returning 次数")
+                .arg(nowOf(db)),
+            QList<Value>{name} << nowValue(db), &counted, error))
+        return false;
+    if (failures)
+        *failures = counted.recordCount() > 0 ? int(counted.field(0).toInt()) : 0;
+    return true;
 }
 
 bool forget(Engine &db, const QString &name, EngineError *error)

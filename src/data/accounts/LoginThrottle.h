@@ -26,8 +26,9 @@ struct Wait
 bool check(Engine &db, const QString &name, Wait *wait, EngineError *error);
 // How many seconds the name must still wait before it may try again; 0 when it may now.
 bool secondsToWait(Engine &db, const QString &name, int *seconds, EngineError *error);
-// One more wrong password for the name; its time never goes back.
-bool failed(Engine &db, const QString &name, EngineError *error);
+// One more wrong password for the name; its time never goes back. How many in a row it has
+// now goes into failures, when given.
+bool failed(Engine &db, const QString &name, EngineError *error, int *failures = nullptr);
 // The count starts again: after a login, or once the name has a new password.
 bool forget(Engine &db, const QString &name, EngineError *error);
 

@@ -491,12 +491,16 @@ LogIn logIn(Engine &db, const QList<Account> &accounts, const QString &name, con
             return result;
         }
         result.seconds = login.seconds;
+        result.failures = login.failures;
         if (login.kind == ServerCode::Login::Kind::Wait) {
             result.kind = LogIn::Kind::Wait;
         } else if (login.kind == ServerCode::Login::Kind::Done) {
             result.kind = LogIn::Kind::Done;
             result.account = {name, proof, Value(), Session::roleNamed(login.role)};
             result.serverProof = proof;
+            // The server logs it; one of a version before it did keeps the login as it was.
+            EngineError logged;
+            ServerCode::loggedIn(db, &logged);
         }
         return result;
     }
@@ -517,9 +521,28 @@ LogIn logIn(Engine &db, const QList<Account> &accounts, const QString &name, con
     }
     const std::optional<Account> found = first(accounts, name);
     // An unknown name takes as long to refuse as a wrong password.
+    // Logged for the office, never with the password; a log that cannot be written keeps
+    // nobody out.
+    EngineError logged;
     if (!matches(found, typed)) {
         EngineError counted;
-        LoginThrottle::failed(db, name, &counted);
+        if (LoginThrottle::failed(db, name, &counted, &result.failures)) {
+            AuditLog::writeLogin(db,
+                                 {AuditLog::loginFailedText,
+                                  AuditLog::Record::User,
+                                  name,
+                                  {},
+                                  AuditLog::failuresText(QString::number(result.failures))},
+                                 &logged);
+            if (const int wait = LoginThrottle::waitAfter(result.failures); wait > 0)
+                AuditLog::writeLogin(db,
+                                     {AuditLog::lockedText,
+                                      AuditLog::Record::User,
+                                      name,
+                                      {},
+                                      AuditLog::waitText(QString::number(wait))},
+                                     &logged);
+        }
         return result;
     }
     result.kind = LogIn::Kind::Done;
@@ -529,6 +552,13 @@ LogIn logIn(Engine &db, const QList<Account> &accounts, const QString &name, con
     if (!hashIfInClear(db, &result.account, typed, &error))
         result.account.password = found->password;
     LoginThrottle::forget(db, name, &error);
+    AuditLog::writeLogin(db,
+                         {AuditLog::loggedInText,
+                          AuditLog::Record::User,
+                          name,
+                          {},
+                          AuditLog::roleText(Session::roleName(found->role))},
+                         &logged);
     return result;
 }
 

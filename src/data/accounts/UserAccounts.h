@@ -53,6 +53,7 @@ struct LogIn
     };
     Kind kind = Kind::Wrong;
     int seconds = 0;
+    int failures = 0;    // for Wrong: the name's wrong passwords in a row now
     QString lastFailure; // for ClockBehind
     Account account;
     // What a server takes as the password's proof on this desk's further connections (kept in

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 
 QString trimSpaces(const QString &text)
 {
@@ -34,9 +35,91 @@ void useChineseRegionalSettings()
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
 }
 
+namespace {
+
+// A date format of numbers alone (the regional settings' short one is "yyyy/M/d"): each
+// field with its width, and the text between fields.
+struct NumericDateFormat
+{
+    struct Part
+    {
+        char field = 0; // 'y', 'M', 'd', or 0 for text
+        int width = 0;
+        QString text;
+    };
+    QList<Part> parts;
+};
+
+// Nothing where the format has any other field, quotes, or the locale digits of its own:
+// those go through QLocale.
+std::optional<NumericDateFormat> numericDateFormat(const QLocale &locale)
+{
+    if (locale.zeroDigit() != QLatin1String("0"))
+        return std::nullopt;
+    // A date's text is then at most twice the format's length.
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (format.size() > 32)
+        return std::nullopt;
+    NumericDateFormat numeric;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('y') || c == QLatin1Char('M') || c == QLatin1Char('d')) {
+            qsizetype end = i;
+            while (end < format.size() && format.at(end) == c)
+                ++end;
+            const int width = int(end - i);
+            if (c == QLatin1Char('y') ? width != 4 : width > 2)
+                return std::nullopt;
+            numeric.parts.append({char(c.unicode()), width, QString()});
+            i = end;
+        } else if (c.isLetter() || c == QLatin1Char('\'')) {
+            return std::nullopt;
+        } else {
+            if (numeric.parts.isEmpty() || numeric.parts.last().field != 0)
+                numeric.parts.append(NumericDateFormat::Part());
+            numeric.parts.last().text.append(c);
+            ++i;
+        }
+    }
+    return numeric;
+}
+
+} // namespace
+
 QString shortDateText(const QDate &date)
 {
-    return QLocale().toString(date, QLocale::ShortFormat);
+    // A list shows thousands of dates: where the format is numbers alone they are written
+    // here, the same text as QLocale's at a small part of its cost.
+    const QLocale locale;
+    thread_local std::optional<QLocale> known;
+    thread_local std::optional<NumericDateFormat> numeric;
+    if (!known || *known != locale) {
+        known = locale;
+        numeric = numericDateFormat(locale);
+    }
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!numeric || !date.isValid() || year < 1000 || year > 9999)
+        return locale.toString(date, QLocale::ShortFormat);
+    QChar text[64];
+    qsizetype size = 0;
+    for (const NumericDateFormat::Part &part : std::as_const(numeric->parts)) {
+        if (part.field == 0) {
+            for (const QChar c : part.text)
+                text[size++] = c;
+            continue;
+        }
+        const int number = part.field == 'y' ? year : part.field == 'M' ? month : day;
+        char digits[4];
+        int count = 0;
+        for (int rest = number; rest > 0 || count == 0; rest /= 10)
+            digits[count++] = char('0' + rest % 10);
+        if (part.width == 2 && count == 1)
+            digits[count++] = '0';
+        while (count > 0)
+            text[size++] = QLatin1Char(digits[--count]);
+    }
+    return QString(text, size);
 }
 
 QString textWithLeadingMarks(const char *utf8, qsizetype size)
@@ -133,4 +216,15 @@ QDate readDate(const QString &text)
 QString isoDateText(const QDate &date)
 {
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+QString phoneText(const QString &typed)
+{
+    QString text = typed;
+    for (QChar &c : text) {
+        // The full-width forms of ASCII's printable characters, in their order.
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+    }
+    return text;
 }

@@ -8,6 +8,11 @@ QString trimSpaces(const QString &text);
 // Empty once trimmed.
 bool isBlank(const QString &text);
 
+// A phone number as stored: full-width letters, digits and signs (１３８－００１３, as a Chinese
+// input method types them) as their ASCII forms, so that it is found, sorted and dialled as
+// typed in half width; everything else as it is.
+QString phoneText(const QString &typed);
+
 // The program's regional settings are Simplified Chinese, whatever the shell's locale says:
 // every move-in date is then written in one form. Called once at start.
 void useChineseRegionalSettings();

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 namespace Beds {
 
@@ -150,23 +151,28 @@ Fallible<QList<qint16>> freeFor(RoomId room, std::optional<qint16> student)
 
 Fallible<QList<Given>> give(const QList<Wanted> &wanted)
 {
-    QStringList ids;
-    QList<RoomId> held;
+    QList<RoomId> ids;
+    QSet<RoomId> seen;
     for (const Wanted &w : wanted) {
-        const QString id = QString::number(w.room.value());
-        if (!ids.contains(id)) {
-            ids.append(id);
-            held.append(w.room);
+        if (!seen.contains(w.room)) {
+            seen.insert(w.room);
+            ids.append(w.room);
         }
     }
     // The rooms held first: another desk giving a bed in them meanwhile waits, then reads the
     // beds this one gave.
-    if (!Occupancy::holdRooms(held))
+    if (!Occupancy::holdRooms(ids))
         return DBCtrl::failure();
     QHash<RoomId, RoomState> rooms;
-    if (!ids.isEmpty()) {
-        // The rooms with their beds taken, in one read.
-        const QString in = ids.join(QLatin1Char(','));
+    // The rooms with their beds taken, read a part at a time with their identities bound: a
+    // part of each size keeps one text, prepared once.
+    constexpr qsizetype perRead = 500;
+    for (qsizetype from = 0; from < ids.size(); from += perRead) {
+        const qsizetype count = qMin(perRead, ids.size() - from);
+        QList<Value> params;
+        for (qsizetype i = 0; i < count; ++i)
+            params.append(ids.at(from + i));
+        const QString in = QStringLiteral("?") + QStringLiteral(", ?").repeated(count - 1);
         if (!DBCtrl::ExecuteSQL(
                 giving
                     ? QStringLiteral("select r.房间标识, r.房间编号, %1, t.限住人数, s.床位, "
@@ -177,7 +183,8 @@ Fallible<QList<Given>> give(const QList<Wanted> &wanted)
                           .arg(roomNameSql(QStringLiteral("r")), in)
                     : QStringLiteral("select r.房间标识, r.房间编号, %1 from 房间信息 r where "
                                      "r.房间标识 in (%2)")
-                          .arg(roomNameSql(QStringLiteral("r")), in)))
+                          .arg(roomNameSql(QStringLiteral("r")), in),
+                params))
             return DBCtrl::failure();
         for (int r = 0; r < Rs.recordCount(); ++r) {
             RoomState &room = rooms[RoomId(Rs.value(r, 0).toInt())];

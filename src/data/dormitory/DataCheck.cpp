@@ -219,6 +219,12 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
                                    "学号 from 学生信息) order by 学号"),
                     QStringLiteral("学籍号 %2 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
                     error)) &&
+           (version < Schema::studentNotesVersion ||
+            eachRow(db,
+                    QStringLiteral("select 学号 from 学生备注 where 学号 not in (select 学号 from "
+                                   "学生信息) order by 学号"),
+                    QStringLiteral("学生备注 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
+                    error)) &&
            // A file keeps no references: a result whose round is gone was written past them.
            (version < Schema::registersVersion ||
             eachRow(db,

@@ -273,6 +273,18 @@ void RawRow::setValue(Field field, const QString &text)
         text.trimmed().isEmpty() ? SheetCell::Kind::Empty : SheetCell::Kind::Text;
 }
 
+namespace {
+
+// A column's header as the sheet gives it; its letter when it has none.
+QString headerOf(const SheetTable &table, const Mapping &mapping, int column)
+{
+    const SheetRow &row = table.rows[mapping.headerRow];
+    const QString header = column < row.cells.size() ? row.cells[column].text.trimmed() : QString();
+    return header.isEmpty() ? columnLetter(column) : header;
+}
+
+} // namespace
+
 QList<RawRow> rowsOf(const SheetTable &table, const Mapping &mapping)
 {
     QList<RawRow> rows;
@@ -293,11 +305,31 @@ QList<RawRow> rowsOf(const SheetTable &table, const Mapping &mapping)
             row.kinds[size_t(f)] = cell.kind;
             any = any || !cell.isEmpty();
         }
+        QStringList notes;
+        for (const int c : mapping.notesColumns) {
+            const QString value =
+                c < sheetRow.cells.size() ? sheetRow.cells[c].text.trimmed() : QString();
+            if (!value.isEmpty())
+                notes.append(headerOf(table, mapping, c) + QStringLiteral(": ") + value);
+        }
+        row.notes = notes.join(QStringLiteral("; "));
         // A row with nothing in the mapped columns (a note below the list) is no student.
         if (any)
             rows.append(row);
     }
     return rows;
+}
+
+int columnOfHeader(const SheetTable &table, const Mapping &mapping, const QString &header)
+{
+    if (mapping.headerRow < 0)
+        return -1;
+    const SheetRow &row = table.rows[mapping.headerRow];
+    for (int c = 0; c < row.cells.size(); ++c) {
+        if (row.cells[c].text.trimmed() == header.trimmed())
+            return c;
+    }
+    return -1;
 }
 
 } // namespace Intake

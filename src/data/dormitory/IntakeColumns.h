@@ -43,6 +43,9 @@ struct Mapping
 {
     int headerRow = -1; // the index into the sheet's rows; the rows after it are students
     std::array<int, fieldCount> columns;
+    // The columns (any of the sheet's, 身份证号, 备注, ...) whose headers and values go into each
+    // student's notes, as the user chose them.
+    QList<int> notesColumns;
 
     Mapping() { columns.fill(-1); }
     int column(Field field) const { return columns[size_t(field)]; }
@@ -90,11 +93,15 @@ struct RawRow
     // date where a number belongs.
     std::array<SheetCell::Kind, fieldCount> kinds{};
 
+    // The notes columns' values, each after its header: "身份证号: 1101…; 备注: 走读".
+    QString notes;
     const QString &value(Field field) const { return values[size_t(field)]; }
     void setValue(Field field, const QString &text);
 };
 
 // The rows below the header, in order.
 QList<RawRow> rowsOf(const SheetTable &table, const Mapping &mapping);
+// The column whose header is the text, or -1: a column chosen for the notes by its header.
+int columnOfHeader(const SheetTable &table, const Mapping &mapping, const QString &header);
 
 } // namespace Intake

@@ -10,6 +10,8 @@
 #include "data/dormitory/RoomTypes.h"
 #include "data/dormitory/Rooms.h"
 #include "data/dormitory/Stays.h"
+#include "data/dormitory/StudentNotes.h"
+#include "data/dormitory/Students.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -141,6 +143,10 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     e->sheetRow = row.sheetRow;
     e->included = row.included;
     e->hidden = row.hidden;
+    e->notes = row.notes;
+    if (e->notes.size() > StudentNotes::longest)
+        problems.append(
+            QStringLiteral("存入备注的内容太长(最多 %1 个字)").arg(StudentNotes::longest));
     for (const FieldInfo &f : fields()) {
         if (row.kinds[size_t(f.field)] == SheetCell::Kind::Error)
             problems.append(
@@ -225,7 +231,7 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
             e->age = qint16(qMin(yearsBetween(*born, options.today), 32767));
     }
 
-    e->phone = row.value(Field::Phone).trimmed();
+    e->phone = phoneText(row.value(Field::Phone).trimmed());
     if (isExponentForm(plain(e->phone)))
         problems.append(exponentProblem(QStringLiteral("电话"), e->phone));
     e->className = row.value(Field::Class).trimmed();
@@ -257,30 +263,50 @@ void readRow(const RawRow &row, const Options &options, Entry *e)
     }
 }
 
+// The rooms by what a row may name them by, found once for the whole sheet: by number, and
+// by a building's name with the number run into it ("A1101" for A1 101).
+struct RoomIndex
+{
+    QHash<qint16, QList<const RoomState *>> byNumber;
+    QHash<QString, QList<const RoomState *>> byTyped;
+    QHash<BuildingId, QString> buildingNames;
+
+    explicit RoomIndex(const Dormitory &dormitory)
+    {
+        for (const auto &[id, name] : dormitory.buildings)
+            buildingNames.insert(id, name);
+        for (const RoomState &room : dormitory.rooms) {
+            byNumber[room.number].append(&room);
+            const QString name = buildingNames.value(room.building);
+            if (!name.isEmpty())
+                byTyped[name + roomName(QString(), room.number)].append(&room);
+        }
+    }
+};
+
 // The room a row names: its number in the building it names, or, without one, the room of
 // that number in no building, else the only room of that number in the buildings the intake
 // goes to (all when none); its name, or why there is none.
-const RoomState *roomNamed(const Entry &e, const Dormitory &dormitory, const Options &options,
-                           QString *problem)
+const RoomState *roomNamed(const Entry &e, const Dormitory &dormitory, const RoomIndex &index,
+                           const Options &options, QString *problem)
 {
     const qint16 number = *e.room;
     QString building = e.roomBuilding;
-    // A building named with the digits run into the number ("A1101" for A1 101) is read by
-    // the longest of the names the text starts with.
-    const QString typed = e.roomBuilding + QString::number(number);
     QList<const RoomState *> found;
-    for (const RoomState &room : dormitory.rooms) {
-        const QString shown = roomName(QString(), room.number);
-        QString name;
-        for (const auto &[id, buildingName] : dormitory.buildings) {
-            if (id == room.building)
-                name = buildingName;
+    if (building.isEmpty()) {
+        found = index.byNumber.value(number);
+    } else {
+        for (const RoomState *room : index.byNumber.value(number)) {
+            if (index.buildingNames.value(room->building) == building)
+                found.append(room);
         }
-        const bool named = !building.isEmpty() ? (name == building && room.number == number) ||
-                                                     (!name.isEmpty() && typed == name + shown)
-                                               : room.number == number;
-        if (named)
-            found.append(&room);
+        // A building named with the digits run into the number is read by the longest of the
+        // names the text starts with.
+        for (const RoomState *room :
+             index.byTyped.value(e.roomBuilding + QString::number(number))) {
+            if (!found.contains(room))
+                found.append(room);
+        }
     }
     std::sort(found.begin(), found.end(), [](const RoomState *a, const RoomState *b) {
         return std::pair(a->building.value(), a->number) <
@@ -372,10 +398,11 @@ void findTakenNumbers(QList<Entry> &entries, const Dormitory &dormitory)
     }
 }
 
-// The lowest free numbers, from 1 up, for the rows that bring only a registrar's number.
+// The lowest numbers from 1 up that nobody has lived here with, for the rows that bring only
+// a registrar's number.
 void giveNumbers(QList<Entry> &entries, const Dormitory &dormitory)
 {
-    QSet<qint16> used;
+    QSet<qint16> used = dormitory.numbersUsed;
     for (auto it = dormitory.students.cbegin(); it != dormitory.students.cend(); ++it)
         used.insert(it.key());
     for (const Entry &e : std::as_const(entries)) {
@@ -389,7 +416,7 @@ void giveNumbers(QList<Entry> &entries, const Dormitory &dormitory)
         while (next <= 32767 && used.contains(qint16(next)))
             ++next;
         if (next > 32767) {
-            e.problems.append(QStringLiteral("没有空闲的学号了(1 到 32767 都已有学生)"));
+            e.problems.append(QStringLiteral("没有空闲的学号了(1 到 32767 都已有学生用过)"));
             continue;
         }
         e.number = qint16(next++);
@@ -406,11 +433,12 @@ QString sexOfRoom(const RoomState &room)
 void checkGivenRooms(QList<Entry> &entries, const Dormitory &dormitory, const Options &options,
                      QHash<RoomId, int> *taken)
 {
+    const RoomIndex index(dormitory);
     for (Entry &e : entries) {
         if (!e.included || !e.room)
             continue;
         QString problem;
-        const RoomState *room = roomNamed(e, dormitory, options, &problem);
+        const RoomState *room = roomNamed(e, dormitory, index, options, &problem);
         if (!room) {
             e.problems.append(problem);
             continue;
@@ -555,6 +583,10 @@ Fallible<Dormitory> readDormitory()
         return DBCtrl::failure();
     for (int r = 0; r < Rs.recordCount(); ++r)
         d->students.insert(qint16(Rs.value(r, 0).toInt()), Rs.value(r, 1).toString());
+    Fallible<QSet<qint16>> used = Students::numbersEverUsed();
+    if (!used)
+        return used.outcome;
+    d->numbersUsed = std::move(*used);
     QHash<qint16, QString> registrars;
     if (!RegistrarNumbers::all(&registrars))
         return DBCtrl::failure();
@@ -643,7 +675,7 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
                 DBCtrl::backedUpBefore(QStringLiteral("select %1").arg(plan.ready()));
             !backedUp)
             return backedUp;
-        QList<QPair<qint16, QString>> registrars;
+        QList<QPair<qint16, QString>> registrars, notes;
         QList<DBCtrl::NewStudent> students;
         for (const Entry &e : std::as_const(plan.entries)) {
             if (!e.ready())
@@ -652,6 +684,8 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
                 {*e.number, e.name, e.sex, e.roomId, e.age, e.phone, e.className, e.inDate});
             if (!e.registrar.isEmpty())
                 registrars.append({*e.number, e.registrar});
+            if (!e.notes.isEmpty())
+                notes.append({*e.number, e.notes});
         }
         const Outcome added = DBCtrl::AddStudents(students, options.consent);
         // A number taken or a room gone since the plan was made: the database changed.
@@ -660,7 +694,8 @@ Fallible<Plan> write(const QList<RawRow> &rows, const Options &options, const Pl
         if (!added)
             return added;
         // A student just moved in has no number kept yet: they are all kept together.
-        return DBCtrl::outcomeOf(RegistrarNumbers::keepNew(registrars));
+        return DBCtrl::outcomeOf(RegistrarNumbers::keepNew(registrars) &&
+                                 StudentNotes::keepNew(notes));
     });
     return {std::move(outcome), std::move(plan)};
 }

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 
 #include <optional>
 
@@ -41,6 +42,7 @@ struct Dormitory
     QList<QPair<qint16, QString>> types;         // id and name, in id order
     QList<QPair<BuildingId, QString>> buildings; // in the order they were registered
     QHash<qint16, QString> students;             // 学号 -> 姓名
+    QSet<qint16> numbersUsed;                    // by the living and by every stay, for new numbers
     QHash<QString, qint16> registrars;           // 学籍号 -> 学号
 };
 // A failure when a query failed (the data store has told its notice).
@@ -75,6 +77,7 @@ struct Entry
     QString roomName;           // the room found, as the user reads it
     bool roomAllocated = false;
     QString inDate; // as 学生信息.日期 keeps it
+    QString notes;  // kept in the student's notes
     QStringList problems;
 
     // Brought in when the rows are written.

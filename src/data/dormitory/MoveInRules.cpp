@@ -6,6 +6,8 @@
 #include "data/dormitory/Occupancy.h"
 #include "data/store/OfficeSettings.h"
 
+#include <algorithm>
+
 namespace MoveInRules {
 
 namespace {
@@ -17,20 +19,39 @@ Rule rule()
     return ruleOf(OfficeSettings::value(settingKey));
 }
 
-Outcome setRule(Rule rule)
+Rule changeRule()
+{
+    return changeRuleOf(OfficeSettings::value(changeSettingKey), rule());
+}
+
+namespace {
+
+Outcome setSetting(const QString &key, Rule (*current)(), QString (*captionOf)(Rule), Rule rule)
 {
     // The change and its entry in the log together, or neither.
     return DBCtrl::inOneTransaction([&] {
         // The role as the database has it now.
         if (const Outcome allowed = Rights::check(Rights::Right::ChangeSettings); !allowed)
             return allowed;
-        const Rule before = MoveInRules::rule();
-        if (before == rule)
+        const Rule before = current();
+        if (before == rule && (key == settingKey || OfficeSettings::value(key)))
             return Outcome::done();
-        return DBCtrl::outcomeOf(OfficeSettings::setValue(settingKey, storedText(rule)) &&
+        return DBCtrl::outcomeOf(OfficeSettings::setValue(key, storedText(rule)) &&
                                  AuditLog::write({AuditLog::changedText, AuditLog::Record::Settings,
-                                                  settingKey, caption(before), caption(rule)}));
+                                                  key, captionOf(before), captionOf(rule)}));
     });
+}
+
+} // namespace
+
+Outcome setChangeRule(Rule rule)
+{
+    return setSetting(changeSettingKey, changeRule, changeCaption, rule);
+}
+
+Outcome setRule(Rule rule)
+{
+    return setSetting(settingKey, MoveInRules::rule, caption, rule);
 }
 
 bool setRule(Engine &db, Rule rule, EngineError *error)
@@ -46,11 +67,11 @@ bool check(const Target &target, Found *found)
     if (!DBCtrl::ExecuteSQL(
             QStringLiteral("select r.可否入住, r.使用性别, t.限住人数, %1, %2 from 房间信息 r left "
                            "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = ?")
-                .arg(Occupancy::countIn(
-                         QStringLiteral("r"),
-                         QString::number(target.student ? int(*target.student) : 32768)),
+                .arg(Occupancy::countIn(QStringLiteral("r"),
+                                        target.student ? QStringLiteral("?") : QString()),
                      roomNameSql(QStringLiteral("r"))),
-            {target.room}))
+            target.student ? QList<Value>{*target.student, target.room}
+                           : QList<Value>{target.room}))
         return false;
     if (Rs.recordCount() == 0)
         return true; // a room gone: the record operation says so
@@ -103,11 +124,16 @@ QString askedText(const Found &found)
     return found.text + QStringLiteral("。\r\n仍要入住吗?");
 }
 
-Outcome apply(const QList<Target> &targets, Consent consent)
+Outcome apply(const QList<Target> &targets, Consent consent, Move move)
 {
-    if (consent == Consent::AppliedToTheWhole)
+    // Nothing counted (an edit that keeps the room and the sex): no rule can stand in the way,
+    // and the rule is not read.
+    const bool counted = std::any_of(targets.cbegin(), targets.cend(), [](const Target &target) {
+        return target.counted.toInt() != 0;
+    });
+    if (consent == Consent::AppliedToTheWhole || !counted)
         return Outcome::done();
-    const Rule now = rule();
+    const Rule now = move == Move::ChangeOfRoom ? changeRule() : rule();
     if (now == Rule::Accept || (now == Rule::Ask && consent == Consent::Given))
         return Outcome::done();
     // The rooms held first: a desk moving someone into one of them meanwhile waits for this

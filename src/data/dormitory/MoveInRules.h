@@ -24,6 +24,9 @@ Rule rule();
 Outcome setRule(Rule rule);
 // For a database being made.
 bool setRule(Engine &db, Rule rule, EngineError *error);
+// The rule for changes of room and swaps (changeRuleOf), and the office's choice of it.
+Rule changeRule();
+Outcome setChangeRule(Rule rule);
 
 enum class Issue { Closed = 0x1, OtherSex = 0x2, Full = 0x4 };
 Q_DECLARE_FLAGS(Issues, Issue)
@@ -65,7 +68,9 @@ enum class Consent { NotAsked, Given, AppliedToTheWhole };
 // room another desk filled meanwhile counts): done when it lets them go on; Refused (its text
 // the refusal's box) when it forbids them; Warning (its text the question) when it asks and
 // the user has not said yes yet: the caller asks and makes the same call again with consent.
-Outcome apply(const QList<Target> &targets, Consent consent);
+// A change of room or a swap goes by the rule for changes.
+enum class Move { MoveIn, ChangeOfRoom };
+Outcome apply(const QList<Target> &targets, Consent consent, Move move = Move::MoveIn);
 
 } // namespace MoveInRules
 

@@ -10,24 +10,40 @@ const QString men = QStringLiteral("男");
 const QString women = QStringLiteral("女");
 // Held by a query that reads nothing but the rooms' identities; nothing to hold where the
 // transaction holds the whole database.
-bool hold(const QString &where)
+QString holding(const QString &where)
 {
-    const QString held = DBCtrl::rowHold();
-    return held.isEmpty() ||
-           DBCtrl::ExecuteSQL(
-               QStringLiteral("select 房间标识 from 房间信息 %1 order by 房间标识").arg(where) +
-               held);
+    return QStringLiteral("select 房间标识 from 房间信息 %1 order by 房间标识").arg(where) +
+           DBCtrl::rowHold();
+}
+
+bool hold(const QString &where, const QList<Value> &params = {})
+{
+    return DBCtrl::rowHold().isEmpty() || DBCtrl::holdRows(holding(where), params);
+}
+
+QString inRooms(qsizetype count)
+{
+    return QStringLiteral("where 房间标识 in (%1)").arg(DBCtrl::placesFor(count));
+}
+
+QList<Value> identities(const QList<RoomId> &rooms)
+{
+    QList<Value> values;
+    for (const RoomId room : rooms)
+        values.append(room);
+    return values;
 }
 
 } // namespace
 
 bool holdRooms(const QList<RoomId> &rooms)
 {
-    QStringList identities;
-    for (const RoomId room : rooms)
-        identities.append(QString::number(room.value()));
-    return rooms.isEmpty() ||
-           hold(QStringLiteral("where 房间标识 in (%1)").arg(identities.join(QLatin1Char(','))));
+    return rooms.isEmpty() || hold(inRooms(rooms.size()), identities(rooms));
+}
+
+Engine::Queued holdingRooms(const QList<RoomId> &rooms)
+{
+    return {holding(inRooms(rooms.size())), identities(rooms)};
 }
 
 bool holdEveryRoom()
@@ -52,6 +68,16 @@ Fallible<QHash<RoomId, qint64>> ofEveryRoom()
     for (int row = 0; row < DBCtrl::Rs.recordCount(); ++row)
         counts.insert(RoomId(DBCtrl::Rs.value(row, 0).toInt()), DBCtrl::Rs.value(row, 1).toInt());
     return counts;
+}
+
+Fallible<OfType> ofType(qint16 typeId)
+{
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select count(*), coalesce(sum(%1), 0) from 房间信息 r "
+                                           "where r.房间类型 = ?")
+                                .arg(countIn(QStringLiteral("r"))),
+                            {typeId}))
+        return DBCtrl::failure();
+    return OfType{DBCtrl::Rs.field(0).toInt(), DBCtrl::Rs.field(1).toInt()};
 }
 
 void Occupants::add(const QString &sex)

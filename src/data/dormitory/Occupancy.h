@@ -2,6 +2,7 @@
 
 #include "data/base/Outcome.h"
 #include "data/base/RoomId.h"
+#include "data/engine/Engine.h"
 #include "data/schema/Occupants.h"
 
 #include <QHash>
@@ -20,6 +21,8 @@ namespace Occupancy {
 // ends, in the order of their identities, so that another desk moving students into one of
 // them meanwhile waits, then counts this one's students too. False when it failed (told).
 bool holdRooms(const QList<RoomId> &rooms);
+// The statement that holds them, for work that sends it with others (DBCtrl::inOneExchange).
+Engine::Queued holdingRooms(const QList<RoomId> &rooms);
 // Every room, for work that may move students into any (an intake).
 bool holdEveryRoom();
 
@@ -27,6 +30,13 @@ bool holdEveryRoom();
 Fallible<qint64> of(RoomId room);
 // Those of every room that has any, by the room.
 Fallible<QHash<RoomId, qint64>> ofEveryRoom();
+// The rooms of a type and the students living in them: what deleting the type takes.
+struct OfType
+{
+    qint64 rooms = 0;
+    qint64 students = 0;
+};
+Fallible<OfType> ofType(qint16 typeId);
 
 // The students of one room: how many, and how many of each sex.
 struct Occupants

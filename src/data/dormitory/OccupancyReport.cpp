@@ -186,6 +186,9 @@ bool OccupancyReport::compute(const Query &query)
         } else {
             TypeLine &line = types[*type];
             addRoom(&line, open, line.capacity, here.all);
+            if (open && line.capacity > here.all)
+                freeRooms.append(
+                    {roomNo, typeId, roomSex, line.capacity - here.all, issue.roomName});
             // Rooms and beds by the room's sex (its free beds those it has left); its students
             // by their own, below.
             TypeSexLine &ofRoomSex = typeSex(*type, roomSex);
@@ -285,6 +288,30 @@ bool OccupancyReport::compute(Engine &db, EngineError *error)
     return compute([&db, error](const QString &sql, Recordset *rows) {
         return db.execute(sql, {}, rows, error);
     });
+}
+
+QList<OccupancyReport::FreeRoom> OccupancyReport::freeRoomsOf(std::optional<qint64> typeId,
+                                                              const QString &sex) const
+{
+    QList<FreeRoom> rooms;
+    for (const FreeRoom &room : freeRooms) {
+        if ((!typeId || room.typeId == *typeId) && (sex.isEmpty() || room.sex == sex))
+            rooms.append(room);
+    }
+    return rooms;
+}
+
+QString OccupancyReport::freeRoomsText(const QList<FreeRoom> &rooms, int most)
+{
+    QStringList texts;
+    for (const FreeRoom &room : rooms.mid(0, most))
+        texts.append(
+            QStringLiteral("%1(%2 张)")
+                .arg(room.roomName.isEmpty() ? QString::number(room.roomNo) : room.roomName)
+                .arg(room.freeBeds));
+    if (rooms.size() > most)
+        texts.append(QStringLiteral("…共 %1 个房间").arg(rooms.size()));
+    return texts.join(QStringLiteral("、"));
 }
 
 QString OccupancyReport::percentText(const Beds &beds)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Engine;
 class Recordset;
@@ -87,6 +88,21 @@ public:
     QList<BuildingTypeSexLine> buildingTypeSexes;
     Beds total;          // rooms whose type exists; the same for every split
     QList<Issue> issues; // by kind, then by key
+    // The rooms that hold the free beds counted, each with how many, by room number.
+    struct FreeRoom
+    {
+        qint64 roomNo = 0;
+        qint64 typeId = 0;
+        QString sex; // the room's 使用性别
+        qint64 freeBeds = 0;
+        QString roomName = QString(); // as the user reads it: "3号楼 512"
+    };
+    QList<FreeRoom> freeRooms;
+    // Those of a line: of a type, of a room's sex, of both; all of them for neither.
+    QList<FreeRoom> freeRoomsOf(std::optional<qint64> typeId, const QString &sex = QString()) const;
+    // As the report says them, "102(1 张)、3号楼 201(2 张)", at most `most` of them and how many
+    // more.
+    static QString freeRoomsText(const QList<FreeRoom> &rooms, int most = 60);
 
     // Runs one query and hands over its rows; false when it failed.
     using Query = std::function<bool(const QString &sql, Recordset *rows)>;

@@ -6,8 +6,10 @@
 #include "data/base/Text.h"
 #include "data/dormitory/Beds.h"
 #include "data/dormitory/Buildings.h"
+#include "data/dormitory/Occupancy.h"
 #include "data/dormitory/RegistrarNumbers.h"
 #include "data/dormitory/Stays.h"
+#include "data/dormitory/StudentNotes.h"
 
 #include <QHash>
 #include <QMap>
@@ -19,16 +21,6 @@ namespace {
 
 using Kind = Outcome::Kind;
 
-QString n(qint16 number)
-{
-    return QString::number(number);
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 // A transaction that deletes students, kept apart from other desks as the stays need it.
 Outcome inOneDeletion(const std::function<Outcome()> &steps)
 {
@@ -37,13 +29,11 @@ Outcome inOneDeletion(const std::function<Outcome()> &steps)
 
 // Rows that deleting the rooms of a type takes, the rooms and their students, each counted
 // up to two: all a cascade needs to know is whether it deletes more than one row.
-QString roomsOfTypeRows(qint16 typeId)
-{
-    return QStringLiteral("(select count(*) from (select 1 from 房间信息 where 房间类型=%1 limit "
-                          "2) r) + (select count(*) from (select 1 from 学生信息 where 房间标识 in "
-                          "(select 房间标识 from 房间信息 where 房间类型=%1) limit 2) s)")
-        .arg(typeId);
-}
+// The type's id is bound twice.
+const QString roomsOfTypeRows =
+    QStringLiteral("(select count(*) from (select 1 from 房间信息 where 房间类型=? limit 2) r) + "
+                   "(select count(*) from (select 1 from 学生信息 where 房间标识 in (select "
+                   "房间标识 from 房间信息 where 房间类型=?) limit 2) s)");
 
 // A statement's success, noted as a change of the tables.
 bool changed(bool ok, Tables tables, std::optional<qint16> edited = std::nullopt)
@@ -72,7 +62,7 @@ Fallible<qint16> roomNumber(RoomId room)
 
 Outcome typeStillThere(qint16 typeId)
 {
-    if (!ExecuteSQL(QStringLiteral("select 类型编号 from 房间类型 where 类型编号=") + n(typeId)))
+    if (!ExecuteSQL(QStringLiteral("select 类型编号 from 房间类型 where 类型编号=?"), {typeId}))
         return failure();
     return Rs.recordCount() == 0 ? Outcome::of(Kind::Gone) : Outcome::done();
 }
@@ -111,7 +101,7 @@ Outcome buildingTakes(BuildingId building, const QStringList &sexes)
 // room does now is refused while a bed past its capacity is taken.
 Outcome bedsFitType(RoomId room, const QString &roomName, qint16 capacityNow, qint16 typeId)
 {
-    if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") + n(typeId)))
+    if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=?"), {typeId}))
         return failure();
     const qint64 capacity = Rs.recordCount() > 0 ? Rs.field(0).toInt() : 0;
     if (capacity >= capacityNow)
@@ -130,14 +120,81 @@ Outcome bedsFitType(RoomId room, const QString &roomName, qint16 capacityNow, qi
 
 } // namespace
 
-Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
+namespace {
+
+// A text as stored: none when blank.
+Value unlessBlank(const QString &text)
+{
+    return isBlank(text) ? Value() : Value(text);
+}
+
+const QString addStudentSql =
+    QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄, 电话, "
+                   "班级, 日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// On a server, a move-in that the room takes without a word (open, for the student's sex, not
+// full, or one the office's rule lets the student into; the bed chosen free or a bed free) in one
+// round trip: the room held, then the checks, the student's row in the lowest free bed and the
+// stay in one statement, whose triggers write the entry and keep the office's rule and the
+// rights as for every insert, begin and commit around them. False when
+// it did not move the student in, nothing changed: the whole way then says why (the number
+// taken, the room gone or full, the bed taken, the office's rule).
+bool movedInAtOnce(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                    qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
                    MoveInRules::Consent consent, std::optional<qint16> Bed)
 {
+    if (!Beds::given() || !Stays::keeping())
+        return false;
+    static const QString insert =
+        QStringLiteral(
+            "insert into 学生信息 (学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄, 电话, 班级, "
+            "日期) select cast(? as smallint), cast(? as text), cast(? as text), r.房间编号, "
+            "r.房间标识, b.床位, cast(? as smallint), cast(? as text), cast(? as text), cast(? as "
+            "text) from 房间信息 r join 房间类型 t on t.类型编号 = r.房间类型 cross join lateral "
+            "(select min(n) as 床位 from generate_series(1, t.限住人数) n where (cast(? as "
+            "integer) is null or n = cast(? as integer)) and not exists (select 1 from 学生信息 o "
+            "where o.房间标识 = r.房间标识 and o.床位 = n)) b where r.房间标识 = ? and b.床位 is "
+            "not null and not exists (select 1 from 学生信息 x where x.学号 = ?) and ((r.可否入住 "
+            "and r.使用性别 = ? and %1 < t.限住人数) or cast(? as boolean) or coalesce((select "
+            "值 from 办公室设置 where 设置项 = ?), '') not in (?, ?)) returning *")
+            .arg(Occupancy::countIn(QStringLiteral("r")));
+    // Where the room would not take the student without a word, the office's rule may take
+    // the student all the same (as MoveInRules::apply): the rules that do, as stored.
+    using MoveInRules::Consent, MoveInRules::Rule, MoveInRules::storedText;
+    const bool whole = consent == Consent::AppliedToTheWhole;
+    const QString refuse = storedText(Rule::Refuse);
+    const QString ask = consent == Consent::Given ? refuse : storedText(Rule::Ask);
+    static const QString sql = Stays::movedInWith(insert);
+    const Value bed = Bed ? Value(*Bed) : Value();
+    Recordset added;
+    // The room held first, as every move-in holds it, the checks then reading what another
+    // desk moving into it meanwhile wrote.
+    return DBCtrl::inOneExchange(
+               {Occupancy::holdingRooms({Room}),
+                {sql, QList<Value>{StuNo, StuName, Sex, Age, unlessBlank(phoneText(Phone)),
+                                   unlessBlank(StuClass), InDate, bed, bed, Room, StuNo, Sex, whole,
+                                   MoveInRules::settingKey, ask, refuse} +
+                          Stays::movedInValues(InDate)}},
+               Engine::Isolation::Constraints,
+               {Tables(Table::Students) | Table::Stays, std::nullopt}, &added) &&
+           added.recordCount() == 1;
+}
+
+} // namespace
+
+Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
+                   qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
+                   MoveInRules::Consent consent, std::optional<qint16> Bed,
+                   const std::optional<QString> &notes)
+{
+    // Notes to keep go the whole way, with the student's row.
+    if ((!notes || notes->trimmed().isEmpty()) &&
+        movedInAtOnce(StuNo, StuName, Sex, Room, Age, Phone, StuClass, InDate, consent, Bed))
+        return Outcome::done();
     // The checks and the insert in one transaction: another desk cannot take the number, nor
     // delete the room, between them.
     return inOneTransaction([&] {
-        if (!ExecuteSQL(QStringLiteral("select * from 学生信息 where 学号=") + n(StuNo)))
+        if (!ExecuteSQL(QStringLiteral("select 1 from 学生信息 where 学号=?"), {StuNo}))
             return failure();
         if (Rs.recordCount() != 0)
             return Outcome::of(Kind::Taken);
@@ -147,31 +204,14 @@ Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, Roo
             return given.outcome;
         if (const Outcome rule = MoveInRules::apply({{Room, Sex, std::nullopt}}, consent); !rule)
             return rule;
-
-        QString columns = QStringLiteral("学号, 姓名, 性别, 房间编号, 房间标识, 床位, 年龄");
-        QString values = n(StuNo) + QStringLiteral(", ?, ?, ") + n(given->first().roomNo) +
-                         QStringLiteral(", ?, ?, ") + n(Age);
-        QList<Value> params{StuName, Sex, Room, bedValue(given->first())};
-        if (!isBlank(Phone)) {
-            columns += QStringLiteral(", 电话");
-            values += QStringLiteral(", ?");
-            params.append(Phone);
-        }
-        if (!isBlank(StuClass)) {
-            columns += QStringLiteral(", 班级");
-            values += QStringLiteral(", ?");
-            params.append(StuClass);
-        }
-        columns += QStringLiteral(", 日期");
-        values += QStringLiteral(", ?");
-        params.append(InDate);
         return outcomeOf(
-            changed(
-                ExecuteSQL(
-                    QStringLiteral("insert into 学生信息 (%1) values (%2)").arg(columns, values),
-                    params),
-                Table::Students) &&
-            Stays::movedIn(StuNo, InDate) && AuditLog::added(AuditLog::Record::Student, StuNo));
+            changed(ExecuteSQL(addStudentSql,
+                               {StuNo, StuName, Sex, given->first().roomNo, Room,
+                                bedValue(given->first()), Age, unlessBlank(phoneText(Phone)),
+                                unlessBlank(StuClass), InDate}),
+                    Table::Students) &&
+            Stays::movedIn(StuNo, InDate) && AuditLog::added(AuditLog::Record::Student, StuNo) &&
+            (!notes || StudentNotes::keep(StuNo, notes->trimmed())));
     });
 }
 
@@ -196,41 +236,41 @@ Outcome AddStudents(const QList<NewStudent> &students, MoveInRules::Consent cons
             return rule;
         for (qsizetype from = 0; from < students.size(); from += perStatement) {
             const QList<NewStudent> part = students.mid(from, perStatement);
-            QStringList studentNumbers, rows;
-            QList<Value> params;
+            QList<Value> numbers, params;
             for (qsizetype i = 0; i < part.size(); ++i) {
                 const NewStudent &s = part.at(i);
                 const Beds::Given &place = given->at(from + i);
-                studentNumbers.append(n(s.StuNo));
-                rows.append(QStringLiteral("(%1, ?, ?, %2, %3, ?, %4, ?, ?, ?)")
-                                .arg(n(s.StuNo), n(place.roomNo), QString::number(s.Room.value()),
-                                     n(s.Age)));
-                params << s.StuName << s.Sex << bedValue(place)
-                       << (isBlank(s.Phone) ? Value() : Value(s.Phone))
-                       << (isBlank(s.StuClass) ? Value() : Value(s.StuClass)) << s.InDate;
+                numbers.append(s.StuNo);
+                params << s.StuNo << s.StuName << s.Sex << place.roomNo << s.Room << bedValue(place)
+                       << s.Age << unlessBlank(phoneText(s.Phone)) << unlessBlank(s.StuClass)
+                       << s.InDate;
             }
-            const QString inNumbers = studentNumbers.join(QLatin1Char(','));
             if (!ExecuteSQL(QStringLiteral("select count(*) from 学生信息 where 学号 in (%1)")
-                                .arg(inNumbers)))
+                                .arg(placesFor(numbers.size())),
+                            numbers))
                 return failure();
             if (Rs.field(0).toInt() != 0)
                 return Outcome::of(Kind::Taken);
-            if (!changed(ExecuteSQL(QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, "
-                                                   "房间编号, 房间标识, 床位, 年龄, 电话, 班级, "
-                                                   "日期) values ") +
-                                        rows.join(QStringLiteral(", ")),
-                                    params),
-                         Table::Students))
+            // Every full part the same text, prepared once.
+            if (!changed(
+                    ExecuteSQL(
+                        QStringLiteral("insert into 学生信息 (学号, 姓名, 性别, "
+                                       "房间编号, 房间标识, 床位, 年龄, 电话, 班级, "
+                                       "日期) values ") +
+                            QStringLiteral("(%1)").arg(placesFor(10)) +
+                            QStringLiteral(", (%1)").arg(placesFor(10)).repeated(part.size() - 1),
+                        params),
+                    Table::Students))
                 return failure();
             // Each day's move-ins open their stays together.
-            QMap<QString, QStringList> byDay;
+            QMap<QString, QList<Value>> byDay;
             for (const NewStudent &s : part)
-                byDay[s.InDate].append(n(s.StuNo));
+                byDay[s.InDate].append(s.StuNo);
             for (auto day = byDay.cbegin(); day != byDay.cend(); ++day) {
-                if (!Stays::movedIn(day.value().join(QLatin1Char(',')), day.key()))
+                if (!Stays::movedIn(day.value(), day.key()))
                     return failure();
             }
-            if (!AuditLog::added(AuditLog::Record::Student, inNumbers))
+            if (!AuditLog::added(AuditLog::Record::Student, numbers))
                 return failure();
         }
         return Outcome::done();
@@ -258,8 +298,9 @@ Outcome editStudent(const StudentEdit &e)
 {
     // The student's room, sex and bed as stored now: the row held, so that another desk moving
     // the student meanwhile waits for this edit.
-    if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别, 床位 from 学生信息 where 学号=") +
-                    n(e.StuNo) + rowHold()))
+    if (!ExecuteSQL(QStringLiteral("select 房间标识, 性别, 床位 from 学生信息 where 学号=?") +
+                        rowHold(),
+                    {e.StuNo}))
         return failure();
     const bool here = Rs.recordCount() > 0;
     const bool sameRoom = here && RoomId(Rs.field(0).toInt()) == e.Room;
@@ -291,9 +332,8 @@ Outcome editStudent(const StudentEdit &e)
         edit = *e.logged;
     else if (!AuditLog::beforeEdit(AuditLog::Record::Student, e.StuNo, &edit))
         return failure();
-    QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=") + n(roomNo) +
-                          QStringLiteral(", 房间标识=?, 年龄=") + n(e.Age);
-    QList<Value> params{e.StuName, e.Sex, e.Room};
+    QString assignments = QStringLiteral("姓名=?, 性别=?, 房间编号=?, 房间标识=?, 年龄=?");
+    QList<Value> params{e.StuName, e.Sex, roomNo, e.Room, e.Age};
     if (Beds::given() && !bedless) {
         assignments += QStringLiteral(", 床位=?");
         params.append(bedValue(given->first()));
@@ -301,15 +341,15 @@ Outcome editStudent(const StudentEdit &e)
     // A blank phone or class keeps what is stored.
     if (!isBlank(e.Phone)) {
         assignments += QStringLiteral(", 电话=?");
-        params.append(e.Phone);
+        params.append(phoneText(e.Phone));
     }
     if (!isBlank(e.StuClass)) {
         assignments += QStringLiteral(", 班级=?");
         params.append(e.StuClass);
     }
     return outcomeOf(changed(ExecuteSQL(QStringLiteral("update 学生信息 set ") + assignments +
-                                            QStringLiteral(" where 学号=") + n(e.StuNo),
-                                        params),
+                                            QStringLiteral(" where 学号=?"),
+                                        params << e.StuNo),
                              Table::Students, e.StuNo) &&
                      Stays::edited(e.StuNo) && AuditLog::afterEdit(edit));
 }
@@ -318,14 +358,19 @@ Outcome editStudent(const StudentEdit &e)
 
 Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                     qint16 Age, const QString &Phone, const QString &StuClass,
-                    MoveInRules::Consent consent, std::optional<qint16> Bed)
+                    MoveInRules::Consent consent, std::optional<qint16> Bed,
+                    const std::optional<QString> &notes)
 {
     return inOneTransaction([&] {
-        return editStudent({StuNo, StuName, Sex, Room, Age, Phone, StuClass, consent, Bed});
+        const Outcome edited =
+            editStudent({StuNo, StuName, Sex, Room, Age, Phone, StuClass, consent, Bed});
+        if (!edited || !notes)
+            return edited;
+        return outcomeOf(StudentNotes::keep(StuNo, notes->trimmed()));
     });
 }
 
-Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
+Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent, MoveInRules::Move move)
 {
     return inOneTransaction([&] {
         struct Row
@@ -338,29 +383,29 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
             AuditLog::Edit logged;
         };
         Row rows[2];
-        // Both rows held in the order of their numbers, so that two desks swapping the same two
-        // students never wait for each other.
-        if (!ExecuteSQL(QStringLiteral("select 学号 from 学生信息 where 学号 in (") +
-                        n(std::min(One, Other)) + QStringLiteral(", ") + n(std::max(One, Other)) +
-                        QStringLiteral(") order by 学号") + rowHold()))
+        // Both rows in one read, held in the order of their numbers, so that two desks swapping
+        // the same two students never wait for each other.
+        if (!ExecuteSQL(QStringLiteral("select 学号, 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 "
+                                       "from 学生信息 where 学号 in (?, ?) order by 学号") +
+                            rowHold(),
+                        {One, Other}))
             return failure();
+        const Recordset found = Rs;
         for (int i = 0; i < 2; ++i) {
             const qint16 number = i == 0 ? One : Other;
-            if (!ExecuteSQL(
-                    QStringLiteral("select 姓名, 性别, 年龄, 电话, 班级, 房间标识, 床位 from "
-                                   "学生信息 where 学号=") +
-                    n(number) + rowHold()))
-                return failure();
-            if (Rs.recordCount() == 0)
+            int r = 0;
+            while (r < found.recordCount() && found.value(r, 0).toInt() != number)
+                ++r;
+            if (r == found.recordCount())
                 return Outcome::of(Kind::Gone);
-            const Value bed = Rs.field(6);
+            const Value bed = found.value(r, 7);
             rows[i] = {number,
-                       Rs.field(0).toString(),
-                       Rs.field(1).toString(),
-                       Rs.field(3).toString(),
-                       Rs.field(4).toString(),
-                       qint16(Rs.field(2).toInt()),
-                       RoomId(Rs.field(5).toInt()),
+                       found.value(r, 1).toString(),
+                       found.value(r, 2).toString(),
+                       found.value(r, 4).toString(),
+                       found.value(r, 5).toString(),
+                       qint16(found.value(r, 3).toInt()),
+                       RoomId(found.value(r, 6).toInt()),
                        bed.isNull() ? std::nullopt : std::optional(qint16(bed.toInt())),
                        {}};
             if (!AuditLog::beforeEdit(AuditLog::Record::Student, number, &rows[i].logged))
@@ -372,7 +417,7 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
             MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
         if (const Outcome rule = MoveInRules::apply(
                 {{second.room, first.sex, One, counted}, {first.room, second.sex, Other, counted}},
-                consent);
+                consent, move);
             !rule)
             return rule;
         // Each into the other's bed: on a file the first leaves its bed for a moment, so that
@@ -380,7 +425,7 @@ Outcome SwapStuInfo(qint16 One, qint16 Other, MoveInRules::Consent consent)
         // the program writes sees each move whole); a server holds it at commit.
         Engine *engine = DBCtrl::engine();
         if (first.bed && engine && engine->dialect() == Engine::Dialect::Sqlite &&
-            !ExecuteSQL(QStringLiteral("update 学生信息 set 床位 = null where 学号=") + n(One)))
+            !ExecuteSQL(QStringLiteral("update 学生信息 set 床位 = null where 学号=?"), {One}))
             return failure();
         for (const auto &[row, into] : {std::pair{&second, &first}, std::pair{&first, &second}}) {
             // A blank phone or class keeps what is stored, which is what it is.
@@ -401,8 +446,8 @@ Outcome DelStuInfo(qint16 StuNo)
         return outcomeOf(
             Stays::leaving(StuNo) &&
             AuditLog::deleting(AuditLog::Record::Student, QStringLiteral("学号"), StuNo) &&
-            RegistrarNumbers::forget(StuNo) &&
-            changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 学号=") + n(StuNo)),
+            RegistrarNumbers::forget(StuNo) && StudentNotes::forget(StuNo) &&
+            changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 学号=?"), {StuNo}),
                     Table::Students));
     });
 }
@@ -413,7 +458,7 @@ Outcome DelStuInfo(RoomId Room)
         return outcomeOf(
             Stays::leavingRoom(Room) &&
             AuditLog::deleting(AuditLog::Record::Student, QStringLiteral("房间标识"), Room) &&
-            RegistrarNumbers::forgetRoom(Room) &&
+            RegistrarNumbers::forgetRoom(Room) && StudentNotes::forgetRoom(Room) &&
             changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间标识=?"), {Room}),
                     Table::Students));
     });
@@ -434,9 +479,9 @@ Outcome AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
             inBuilding.append(Place.building);
         const QString ofBuilding = Place.building ? QStringLiteral(" and 楼栋标识=?")
                                                   : QStringLiteral(" and 楼栋标识 is null");
-        if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=") +
-                            n(RoomNo) + ofBuilding,
-                        inBuilding))
+        if (!ExecuteSQL(QStringLiteral("select 房间编号 from 房间信息 where 房间编号=?") +
+                            ofBuilding,
+                        QList<Value>{RoomNo} + inBuilding))
             return failure();
         if (Rs.recordCount() != 0)
             return Outcome::of(Kind::Taken);
@@ -446,14 +491,12 @@ Outcome AddRoomInfo(qint16 RoomNo, qint16 TypeId, const QString &Sex, bool CanUs
             return building;
         if (!changed(
                 ExecuteSQL(QStringLiteral("insert into 房间信息 (房间编号, 房间类型, 可否入住, "
-                                          "使用性别, 楼栋标识, 楼层) values (%1, %2, %3, ?, "
-                                          "?, ?)")
-                               .arg(n(RoomNo), n(TypeId), flag(CanUse)),
-                           {Sex, Place.building, floorValue(Place.floor)}),
+                                          "使用性别, 楼栋标识, 楼层) values (?, ?, ?, ?, ?, ?)"),
+                           {RoomNo, TypeId, CanUse, Sex, Place.building, floorValue(Place.floor)}),
                 Table::Rooms) ||
-            !ExecuteSQL(QStringLiteral("select 房间标识 from 房间信息 where 房间编号=") +
-                            n(RoomNo) + ofBuilding,
-                        inBuilding))
+            !ExecuteSQL(QStringLiteral("select 房间标识 from 房间信息 where 房间编号=?") +
+                            ofBuilding,
+                        QList<Value>{RoomNo} + inBuilding))
             return failure();
         return outcomeOf(AuditLog::added(AuditLog::Record::Room, QStringLiteral("房间标识"),
                                          RoomId(Rs.field(0).toInt())));
@@ -497,9 +540,8 @@ Outcome editRoom(RoomId Room, qint16 TypeId, const QString &Sex, bool CanUse,
         AuditLog::Edit edit;
         if (!AuditLog::beforeEdit(AuditLog::Record::Room, Room, &edit))
             return failure();
-        QString assignments =
-            QStringLiteral("房间类型=%1, 使用性别=?, 可否入住=%2").arg(n(TypeId), flag(CanUse));
-        QList<Value> params{Sex};
+        QString assignments = QStringLiteral("房间类型=?, 使用性别=?, 可否入住=?");
+        QList<Value> params{TypeId, Sex, CanUse};
         if (Place) {
             assignments += QStringLiteral(", 楼栋标识=?, 楼层=?");
             params << Place->building << floorValue(Place->floor);
@@ -531,21 +573,23 @@ Outcome PutRoomsInBuilding(const QList<RoomId> &Rooms, BuildingId Building)
     return inOneTransaction([&] {
         if (Rooms.isEmpty())
             return Outcome::done();
-        QStringList ids;
+        QList<Value> ids;
         for (const RoomId room : Rooms)
-            ids.append(QString::number(room.value()));
-        const QString in = QStringLiteral("(%1)").arg(ids.join(QLatin1Char(',')));
+            ids.append(room);
+        const QString in = QStringLiteral("(%1)").arg(placesFor(ids.size()));
         if (!ExecuteSQL(QStringLiteral("select 房间标识, 房间编号, 使用性别, %1 from 房间信息 r "
                                        "where 房间标识 in %2 order by 房间编号")
-                            .arg(roomNameSql(QStringLiteral("r")), in)))
+                            .arg(roomNameSql(QStringLiteral("r")), in),
+                        ids))
             return failure();
         const Recordset moving = Rs;
-        QStringList sexes, numbers;
+        QStringList sexes;
+        QList<Value> numbers;
         QHash<qint64, QString> byNumber;
         QStringList twice;
         for (int r = 0; r < moving.recordCount(); ++r) {
             sexes.append(moving.value(r, 2).toString());
-            numbers.append(moving.value(r, 1).toString());
+            numbers.append(qint16(moving.value(r, 1).toInt()));
             const QString name = moving.value(r, 3).toString();
             const auto seen = byNumber.constFind(moving.value(r, 1).toInt());
             if (seen != byNumber.cend())
@@ -562,11 +606,11 @@ Outcome PutRoomsInBuilding(const QList<RoomId> &Rooms, BuildingId Building)
         if (Building)
             inBuilding.append(Building);
         // The numbers another room of the building has, or two of these rooms.
-        if (!ExecuteSQL(QStringLiteral("select %1 from 房间信息 r where %2 and 房间标识 not in %3 "
-                                       "and 房间编号 in (%4) order by 房间编号")
-                            .arg(roomNameSql(QStringLiteral("r")), where, in,
-                                 numbers.join(QLatin1Char(','))),
-                        inBuilding))
+        if (!ExecuteSQL(
+                QStringLiteral("select %1 from 房间信息 r where %2 and 房间标识 not in %3 "
+                               "and 房间编号 in (%4) order by 房间编号")
+                    .arg(roomNameSql(QStringLiteral("r")), where, in, placesFor(numbers.size())),
+                inBuilding + ids + numbers))
             return failure();
         QStringList taken = Rs.columnTexts(Rs.fieldNames().value(0));
         if (!twice.isEmpty() || !taken.isEmpty())
@@ -585,9 +629,9 @@ Outcome PutRoomsInBuilding(const QList<RoomId> &Rooms, BuildingId Building)
         }
         if (!changed(
                 ExecuteSQL(QStringLiteral("update 房间信息 set 楼栋标识=? where 房间标识 in ") + in,
-                           {Building}),
+                           QList<Value>{Building} + ids),
                 Tables(Table::Rooms) | Table::Buildings) ||
-            !Stays::roomsRenamed(QStringLiteral("in ") + in, {}))
+            !Stays::roomsRenamed(QStringLiteral("in ") + in, ids))
             return failure();
         for (const AuditLog::Edit &edit : std::as_const(edits)) {
             if (!AuditLog::afterEdit(edit))
@@ -604,9 +648,8 @@ Outcome DelRoomInfo(RoomId Room)
         // The role as the database has it now.
         if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
             return allowed;
-        if (const Outcome backedUp =
-                backedUpBefore(QStringLiteral("select 1 + count(*) from 学生信息 where 房间标识=") +
-                               QString::number(Room.value()));
+        if (const Outcome backedUp = backedUpBefore(
+                QStringLiteral("select 1 + count(*) from 学生信息 where 房间标识=?"), {Room});
             !backedUp)
             return backedUp;
         if (const Outcome students = DelStuInfo(Room); !students)
@@ -626,26 +669,27 @@ Outcome DelRoomsOfType(qint16 TypeId)
         if (const Outcome allowed = Rights::check(Rights::Right::DeleteRooms); !allowed)
             return allowed;
         if (const Outcome backedUp =
-                backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows(TypeId));
+                backedUpBefore(QStringLiteral("select ") + roomsOfTypeRows, {TypeId, TypeId});
             !backedUp)
             return backedUp;
         const Stays::LeavingType leaving(TypeId);
         if (!leaving.ok() ||
-            !ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=") + n(TypeId)))
+            !ExecuteSQL(QStringLiteral("select * from 房间信息 where 房间类型=?"), {TypeId}))
             return failure();
         // The students of the rooms listed in Rs, in one statement: inside the transaction it
         // deletes what a deletion room by room would, and a type of a thousand rooms takes
         // one statement instead of a thousand.
         if (Rs.recordCount() > 0 &&
             !(AuditLog::deletingStudentsOfType(TypeId) && RegistrarNumbers::forgetType(TypeId) &&
+              StudentNotes::forgetType(TypeId) &&
               changed(ExecuteSQL(QStringLiteral("delete from 学生信息 where 房间标识 in (select "
-                                                "房间标识 from 房间信息 where 房间类型=") +
-                                 n(TypeId) + QLatin1Char(')')),
+                                                "房间标识 from 房间信息 where 房间类型=?)"),
+                                 {TypeId}),
                       Table::Students)))
             return failure();
         return outcomeOf(
             AuditLog::deleting(AuditLog::Record::Room, QStringLiteral("房间类型"), TypeId) &&
-            changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=") + n(TypeId)),
+            changed(ExecuteSQL(QStringLiteral("delete from 房间信息 where 房间类型=?"), {TypeId}),
                     Table::Rooms));
     });
 }
@@ -677,10 +721,9 @@ Outcome AddRoomClass(const QString &TypeName, qint16 FullValue)
                 id = *lowest;
             }
             return outcomeOf(changed(ExecuteSQL(QStringLiteral("insert into 房间类型 (类型编号, "
-                                                               "类型名称, 限住人数) values (%1, ?, "
-                                                               "%2)")
-                                                    .arg(QString::number(id), n(FullValue)),
-                                                {TypeName}),
+                                                               "类型名称, 限住人数) values (?, ?, "
+                                                               "?)"),
+                                                {qint16(id), TypeName, FullValue}),
                                      Table::Types) &&
                              AuditLog::added(AuditLog::Record::Type, qint16(id)));
         },
@@ -696,15 +739,14 @@ Outcome EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
                 return allowed;
             // The type's own name is no clash: only another type's name is refused.
             if (!ExecuteSQL(
-                    QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>") +
-                        n(TypeId),
-                    {TypeName}))
+                    QStringLiteral("select * from 房间类型 where 类型名称=? and 类型编号<>?"),
+                    {TypeName, TypeId}))
                 return failure();
             if (Rs.recordCount() > 0)
                 return Outcome::of(Kind::Taken);
             // Fewer beds than before: none of them may be taken.
-            if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=") +
-                            n(TypeId)))
+            if (!ExecuteSQL(QStringLiteral("select 限住人数 from 房间类型 where 类型编号=?"),
+                            {TypeId}))
                 return failure();
             if (Rs.recordCount() > 0 && FullValue < Rs.field(0).toInt()) {
                 const Fallible<QStringList> past = Beds::roomsWithBedsPast(TypeId, FullValue);
@@ -722,9 +764,8 @@ Outcome EditRoomClass(qint16 TypeId, const QString &TypeName, qint16 FullValue)
             if (!AuditLog::beforeEdit(AuditLog::Record::Type, TypeId, &edit))
                 return failure();
             return outcomeOf(changed(ExecuteSQL(QStringLiteral("update 房间类型 set 类型名称=?, "
-                                                               "限住人数=%1 where 类型编号=%2")
-                                                    .arg(n(FullValue), n(TypeId)),
-                                                {TypeName}),
+                                                               "限住人数=? where 类型编号=?"),
+                                                {TypeName, FullValue, TypeId}),
                                      Table::Types) &&
                              AuditLog::afterEdit(edit));
         },
@@ -739,14 +780,14 @@ Outcome DelRoomClass(qint16 TypeId)
         if (const Outcome allowed = Rights::check(Rights::Right::DeleteTypes); !allowed)
             return allowed;
         if (const Outcome backedUp =
-                backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows(TypeId));
+                backedUpBefore(QStringLiteral("select 1 + ") + roomsOfTypeRows, {TypeId, TypeId});
             !backedUp)
             return backedUp;
         if (const Outcome rooms = DelRoomsOfType(TypeId); !rooms)
             return rooms;
         return outcomeOf(
             AuditLog::deleting(AuditLog::Record::Type, QStringLiteral("类型编号"), TypeId) &&
-            changed(ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=") + n(TypeId)),
+            changed(ExecuteSQL(QStringLiteral("delete from 房间类型 where 类型编号=?"), {TypeId}),
                     Table::Types));
     });
 }

@@ -18,7 +18,8 @@
 // failed (Failed, told). A room is named by its identity; a student's row keeps the room's
 // number beside it, as the lists show it. A student moved into a room is held to the office's
 // move-in rule there (MoveInRules::apply: Refused, or a Warning until the call is made again
-// with the user's consent).
+// with the user's consent). A phone is stored with its full-width digits and signs as ASCII
+// (phoneText).
 //
 // A student moved into a room gets a bed there: the one chosen (Bed), which must be within the
 // room's capacity (Invalid) and nobody else's (Refused, the text naming who is there), or the
@@ -27,10 +28,12 @@
 // of two desks choosing the same bed at once, one gets it and the other is refused.
 namespace DBCtrl {
 
+// Notes given are kept with the student (StudentNotes), in the same transaction.
 Outcome AddStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                    qint16 Age, const QString &Phone, const QString &StuClass, const QString &InDate,
                    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked,
-                   std::optional<qint16> Bed = std::nullopt);
+                   std::optional<qint16> Bed = std::nullopt,
+                   const std::optional<QString> &notes = std::nullopt);
 // A batch of new students, as AddStuInfo would add each (the same checks, rows, stays and log
 // entries) but a few hundred to a statement: a term's intake on a server waits for dozens of
 // round trips, not for thousands. Taken when any number is, Gone when any room is.
@@ -51,11 +54,14 @@ Outcome AddStudents(const QList<NewStudent> &students,
 Outcome EditStuInfo(qint16 StuNo, const QString &StuName, const QString &Sex, RoomId Room,
                     qint16 Age, const QString &Phone, const QString &StuClass,
                     MoveInRules::Consent consent = MoveInRules::Consent::NotAsked,
-                    std::optional<qint16> Bed = std::nullopt);
+                    std::optional<qint16> Bed = std::nullopt,
+                    const std::optional<QString> &notes = std::nullopt);
 // Two students swap their rooms and beds (two of one room their beds), their other fields
-// kept; only the rooms' sex and whether they are open count for the office's rule.
+// kept; only the rooms' sex and whether they are open count for the office's rule (the move-in
+// rule, or that for changes).
 Outcome SwapStuInfo(qint16 One, qint16 Other,
-                    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
+                    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked,
+                    MoveInRules::Move move = MoveInRules::Move::MoveIn);
 // One student out (KeyNo by ByStuNo), or every student of a room.
 Outcome DelStuInfo(qint16 StuNo);
 Outcome DelStuInfo(RoomId Room);

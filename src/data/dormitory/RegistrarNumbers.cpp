@@ -29,24 +29,23 @@ bool keepNew(const QList<QPair<qint16, QString>> &numbers)
 {
     constexpr qsizetype perStatement = 500;
     for (qsizetype from = 0; from < numbers.size(); from += perStatement) {
-        QStringList rows;
-        QList<Value> params;
-        for (const auto &[stuNo, number] : numbers.mid(from, perStatement)) {
-            rows.append(QStringLiteral("(%1, ?)").arg(stuNo));
-            params.append(number);
+        const QList<QPair<qint16, QString>> part = numbers.mid(from, perStatement);
+        QList<Value> params, students;
+        for (const auto &[stuNo, number] : part) {
+            params << stuNo << number;
+            students.append(stuNo);
         }
         if (!DBCtrl::ExecuteSQL(QStringLiteral("insert into 学生学籍号 (学号, 学籍号) values ") +
-                                    rows.join(QStringLiteral(", ")),
+                                    QStringLiteral("(?, ?)") +
+                                    QStringLiteral(", (?, ?)").repeated(part.size() - 1),
                                 params))
             return false;
         // The stays they moved in with, opened before the numbers were kept, keep them too.
-        QStringList students;
-        for (const auto &kept : numbers.mid(from, perStatement))
-            students.append(QString::number(kept.first));
         if (!DBCtrl::ExecuteSQL(QStringLiteral("update 住宿记录 set 学籍号 = (select g.学籍号 from "
                                                "学生学籍号 g where g.学号 = 住宿记录.学号) where "
                                                "迁出日期 is null and 学号 in (%1)")
-                                    .arg(students.join(QLatin1Char(',')))))
+                                    .arg(DBCtrl::placesFor(students.size())),
+                                students))
             return false;
     }
     return true;
@@ -54,7 +53,7 @@ bool keepNew(const QList<QPair<qint16, QString>> &numbers)
 
 bool forget(qint16 stuNo)
 {
-    return DBCtrl::ExecuteSQL(QStringLiteral("delete from 学生学籍号 where 学号=%1").arg(stuNo));
+    return DBCtrl::ExecuteSQL(QStringLiteral("delete from 学生学籍号 where 学号=?"), {stuNo});
 }
 
 bool forgetRoom(RoomId room)
@@ -71,8 +70,8 @@ bool forgetType(qint16 typeId)
         QStringLiteral(
             "delete from 学生学籍号 where exists (select 1 from 学生信息 s join 房间信息 "
             "r on r.房间标识 = s.房间标识 where s.学号 = 学生学籍号.学号 and "
-            "r.房间类型=%1)")
-            .arg(typeId));
+            "r.房间类型=?)"),
+        {typeId});
 }
 
 bool anyKept(bool *any)

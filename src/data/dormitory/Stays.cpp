@@ -56,9 +56,11 @@ QString buildingOfRoom(const QString &row)
 
 // A stay opened from the student's row as it is now, with the start and its recorder bound
 // first, then what the residence binds. The room's type by its name: the room may be gone when
-// the stay is read. A stay of its own residence (a move-in) names none.
+// the stay is read. A stay of its own residence (a move-in) names none. The students are those
+// of 学生信息, or of the rows a statement's data-modifying part returned.
 QString openFromStudents(const QString &where, const QString &start = QStringLiteral("?"),
-                         const QString &residence = QStringLiteral("null"))
+                         const QString &residence = QStringLiteral("null"),
+                         const QString &students = QStringLiteral("学生信息"))
 {
     return QStringLiteral(
                "insert into 住宿记录 (学号, 姓名, 性别, 班级, 电话, 房间编号, 房间标识, 类型名称, "
@@ -66,8 +68,8 @@ QString openFromStudents(const QString &where, const QString &start = QStringLit
                "s.性别, s.班级, s.电话, s.房间编号, s.房间标识, (select t.类型名称 from 房间信息 r "
                "join 房间类型 t on t.类型编号 = r.房间类型 where r.房间标识 = s.房间标识), %1, ?, "
                "(select g.学籍号 from 学生学籍号 g where g.学号 = s.学号), %2, %3, s.床位 from "
-               "学生信息 s where ")
-               .arg(start, residence, buildingOfRoom(QStringLiteral("s"))) +
+               "%4 s where ")
+               .arg(start, residence, buildingOfRoom(QStringLiteral("s")), students) +
            where;
 }
 
@@ -130,31 +132,55 @@ namespace {
 
 // Opens the stays of the new students the condition picks, from the move-in date given (today
 // when it cannot be read).
+// A stay's start and its recorder, as bound first.
+QList<Value> opening(const QString &inDate)
+{
+    const QDate given = readDate(inDate);
+    return {given.isValid() ? isoText(given) : today(), recorder()};
+}
+
 // Each begins a residence of their own: a balance another student of the number left (one a
 // desk wrote while another moved that student out) is none of theirs.
 bool openFrom(const QString &inDate, const QString &students, const QList<Value> &bound)
 {
     if (!kept)
         return true;
-    const QDate given = readDate(inDate);
-    return written(
-        DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 ") + students +
-                                            QStringLiteral(" order by s.学号")),
-                           QList<Value>{given.isValid() ? isoText(given) : today(), recorder()} +
-                               bound) &&
-        DBCtrl::ExecuteSQL(balanceGone + students, bound));
+    return written(DBCtrl::ExecuteSQL(openFromStudents(QStringLiteral("s.学号 ") + students +
+                                                       QStringLiteral(" order by s.学号")),
+                                      opening(inDate) + bound) &&
+                   DBCtrl::ExecuteSQL(balanceGone + students, bound));
 }
 
 } // namespace
+
+bool keeping()
+{
+    return kept;
+}
+
+QString movedInWith(const QString &insertReturning)
+{
+    return QStringLiteral("with added as (%1), gone as (%2in (select 学号 from added)) ")
+               .arg(insertReturning, balanceGone) +
+           openFromStudents(QStringLiteral("true"), QStringLiteral("?"), QStringLiteral("null"),
+                            QStringLiteral("added")) +
+           QStringLiteral(" returning 学号");
+}
+
+QList<Value> movedInValues(const QString &inDate)
+{
+    return opening(inDate);
+}
 
 bool movedIn(qint16 studentNo, const QString &inDate)
 {
     return openFrom(inDate, QStringLiteral("= ?"), {Value(studentNo)});
 }
 
-bool movedIn(const QString &studentNumbers, const QString &inDate)
+bool movedIn(const QList<Value> &studentNumbers, const QString &inDate)
 {
-    return openFrom(inDate, QStringLiteral("in (%1)").arg(studentNumbers), {});
+    return openFrom(inDate, QStringLiteral("in (%1)").arg(DBCtrl::placesFor(studentNumbers.size())),
+                    studentNumbers);
 }
 
 bool edited(qint16 studentNo)

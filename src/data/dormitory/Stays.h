@@ -38,8 +38,14 @@ public:
 // After a new student's row is written: opens the stay, from the move-in date given (today
 // when it cannot be read).
 bool movedIn(qint16 studentNo, const QString &inDate);
-// The same for several new students of one move-in date, their numbers joined by commas.
-bool movedIn(const QString &studentNumbers, const QString &inDate);
+// The same for several new students of one move-in date.
+bool movedIn(const QList<Value> &studentNumbers, const QString &inDate);
+// On a server, a new student's row and its stay in one statement: `insertReturning` inserts the
+// row (returning it whole), its bound values before movedInValues; the statement returns the
+// number of the student whose stay it opened. Only while stays are kept (keeping()).
+QString movedInWith(const QString &insertReturning);
+QList<Value> movedInValues(const QString &inDate);
+bool keeping();
 // After a student's row is rewritten: a new room closes the stay and opens the next one
 // today; the open stay takes the student's details as they are now.
 bool edited(qint16 studentNo);

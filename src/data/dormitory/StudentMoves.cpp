@@ -3,6 +3,7 @@
 #include "data/base/RoomNames.h"
 #include "data/dormitory/RecordOperations.h"
 #include "data/dormitory/Stays.h"
+#include "data/schema/LogEntries.h"
 
 #include <optional>
 
@@ -128,10 +129,13 @@ Fallible<QList<QPair<QString, int>>> classes()
 
 Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
 {
-    // The stays of a batch end as a batch move-out.
+    // The stays of a batch end as a batch move-out, and the log says its students moved out.
     std::optional<Stays::Ending> ending;
-    if (leaving == Leaving::AsABatch)
+    std::optional<AuditLog::Naming> naming;
+    if (leaving == Leaving::AsABatch) {
         ending.emplace(Stays::End::BatchMoveOut);
+        naming.emplace(AuditLog::Move::MoveOut);
+    }
     int count = 0;
     Outcome outcome = DBCtrl::inOneTransaction(
         [&] {
@@ -157,6 +161,7 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving)
 Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent,
                    std::optional<qint16> bed)
 {
+    const AuditLog::Naming naming(AuditLog::Move::ChangeOfRoom);
     return DBCtrl::inOneTransaction([&] {
         Row row;
         bool found = false;
@@ -164,13 +169,53 @@ Outcome changeRoom(qint16 student, RoomId room, MoveInRules::Consent consent,
             return DBCtrl::failure();
         if (!found)
             return Outcome::of(Outcome::Kind::Gone);
-        return moveTo(student, row, room, consent, bed);
+        if (const Outcome rule = MoveInRules::apply({{room, row.sex, student}}, consent,
+                                                    MoveInRules::Move::ChangeOfRoom);
+            !rule)
+            return rule;
+        return moveTo(student, row, room, MoveInRules::Consent::AppliedToTheWhole, bed);
     });
+}
+
+namespace {
+
+// A swap leaves every room as full as it was: only the rooms' sex and state count.
+QList<MoveInRules::Target> swapTargets(qint16 one, const Row &first, qint16 other,
+                                       const Row &second)
+{
+    const MoveInRules::Issues counted =
+        MoveInRules::Issues(MoveInRules::Issue::Closed) | MoveInRules::Issue::OtherSex;
+    return {{second.room, first.sex, one, counted}, {first.room, second.sex, other, counted}};
+}
+
+} // namespace
+
+Outcome checkSwap(qint16 one, qint16 other)
+{
+    Row first, second;
+    bool found = false, alsoFound = false;
+    if (!readRow(one, &first, &found) || !readRow(other, &second, &alsoFound))
+        return DBCtrl::failure();
+    if (!found || !alsoFound)
+        return Outcome::of(Outcome::Kind::Gone);
+    const QList<MoveInRules::Target> targets = swapTargets(one, first, other, second);
+    const MoveInRules::Rule rule = MoveInRules::changeRule();
+    if (rule == MoveInRules::Rule::Accept)
+        return Outcome::done();
+    MoveInRules::Found issues;
+    if (!MoveInRules::check(targets, &issues))
+        return DBCtrl::failure();
+    if (!issues.issues)
+        return Outcome::done();
+    return rule == MoveInRules::Rule::Refuse
+               ? Outcome::of(Outcome::Kind::Refused, MoveInRules::refusedText(issues))
+               : Outcome::of(Outcome::Kind::Warning, issues.text);
 }
 
 Outcome swapRooms(qint16 one, qint16 other, MoveInRules::Consent consent)
 {
-    return DBCtrl::SwapStuInfo(one, other, consent);
+    const AuditLog::Naming naming(AuditLog::Move::ChangeOfRoom);
+    return DBCtrl::SwapStuInfo(one, other, consent, MoveInRules::Move::ChangeOfRoom);
 }
 
 } // namespace StudentMoves

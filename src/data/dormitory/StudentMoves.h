@@ -52,7 +52,12 @@ Fallible<int> moveOut(const QList<qint16> &numbers, Leaving leaving);
 Outcome changeRoom(qint16 student, RoomId room,
                    MoveInRules::Consent consent = MoveInRules::Consent::NotAsked,
                    std::optional<qint16> bed = std::nullopt);
-// Two students swap their rooms and beds (two of one room their beds), in one transaction.
+// What the rule for changes says of two students swapping rooms, before it is asked: done when
+// it lets the swap go on unasked, Warning (its text what is wrong) when it asks, Refused (its
+// text the refusal's box) when it refuses; Gone when a student is no longer here.
+Outcome checkSwap(qint16 one, qint16 other);
+// Two students swap their rooms and beds (two of one room their beds), in one transaction,
+// under the rule for changes.
 Outcome swapRooms(qint16 one, qint16 other,
                   MoveInRules::Consent consent = MoveInRules::Consent::NotAsked);
 

@@ -16,6 +16,9 @@ const QString columns = QStringLiteral(
     "(select b.楼栋名称 from 房间信息 r join 楼栋 b on b.楼栋标识 = r.楼栋标识 where r.房间标识 = "
     "s.房间标识) as 楼栋");
 
+const QString everUsed =
+    QStringLiteral("(select 学号 from 学生信息 union select 学号 from 住宿记录) 用过的学号");
+
 } // namespace
 
 Student Student::read(const Recordset &rows, int row)
@@ -100,6 +103,22 @@ Fallible<std::optional<Student>> withNumber(qint16 number)
     if (Rs.recordCount() == 0)
         return std::optional<Student>();
     return std::optional(Student::read(Rs, 0));
+}
+
+Fallible<QSet<qint16>> numbersEverUsed()
+{
+    if (!DBCtrl::ExecuteSQL(QStringLiteral("select 学号 from ") + everUsed))
+        return DBCtrl::failure();
+    QSet<qint16> numbers;
+    numbers.reserve(Rs.recordCount());
+    for (int r = 0; r < Rs.recordCount(); ++r)
+        numbers.insert(qint16(Rs.value(r, 0).toInt()));
+    return numbers;
+}
+
+Fallible<qint64> lowestUnusedNumber()
+{
+    return DBCtrl::LowestFreeNumber(everUsed, numberColumn, 1);
 }
 
 } // namespace Students

@@ -6,6 +6,7 @@
 #include "data/base/RoomId.h"
 #include "data/store/Rows.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -65,5 +66,11 @@ struct Filter
 Fallible<Rows<Student>> living(const Filter &filter = {});
 // The student of the number; none when there is none.
 Fallible<std::optional<Student>> withNumber(qint16 number);
+
+// A 学号 stays its student's in the stays after the student has left, so a new student gets
+// one that nobody has ever lived here with: the numbers of the living and of every stay.
+Fallible<QSet<qint16>> numbersEverUsed();
+// The lowest such number from 1 up that is free; 32768 when every one is used.
+Fallible<qint64> lowestUnusedNumber();
 
 } // namespace Students

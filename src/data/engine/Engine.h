@@ -97,6 +97,21 @@ public:
     // run. The snapshot of execute() stays the way for everything else.
     virtual std::unique_ptr<Cursor> query(const QString &sql, const QList<Value> &params,
                                           EngineError *error) = 0;
+    // A statement with its bound values, for running several as one exchange.
+    struct Queued
+    {
+        QString sql;
+        QList<Value> params;
+    };
+    // Runs the statements in order as one exchange: a server is sent them all at once and
+    // answers them in one round trip (libpq's pipeline mode); a file runs them one by one. The
+    // rows of the last one that yields any go to rows when given. Stops at the first that
+    // fails, its index in *failed; those after it do not run.
+    virtual bool executeAll(const QList<Queued> &statements, Recordset *rows, int *failed,
+                            EngineError *error);
+    // The exchanges with a server so far, each one round trip (none on a file): what the
+    // benchmarks count of a record operation.
+    virtual qint64 exchanges() const { return 0; }
     // Rows changed by the last statement that changed any.
     virtual qint64 changes() const = 0;
     virtual bool inTransaction() const = 0;

@@ -268,6 +268,7 @@ bool PostgresEngine::prepare(Statement *statement, int params, EngineError *erro
         PQtransactionStatus(m_connection.get()) == PQTRANS_INERROR)
         return true;
     const QByteArray name = "tw" + QByteArray::number(++m_preparedCount);
+    ++m_exchanges;
     ResultPtr result(PQprepare(m_connection.get(), name.constData(), statement->text.constData(),
                                params, nullptr));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
@@ -296,6 +297,7 @@ bool PostgresEngine::run(const Statement &statement, const QList<Value> &params,
     std::vector<QByteArray> texts;
     std::vector<const char *> values;
     parameterTexts(params, &texts, &values);
+    ++m_exchanges;
     // One statement a call: the extended protocol refuses a second one in the text.
     ResultPtr result(statement.prepared.isEmpty()
                          ? PQexecParams(connection, statement.text.constData(), int(params.size()),
@@ -310,30 +312,37 @@ bool PostgresEngine::run(const Statement &statement, const QList<Value> &params,
         setError(error, e);
         return false;
     }
-    if (status == PGRES_COMMAND_OK) {
-        const char *changed = PQcmdTuples(result.get());
+    took(result.get(), rows);
+    return true;
+}
+
+void PostgresEngine::took(const pg_result *result, Recordset *rows)
+{
+    if (PQresultStatus(result) == PGRES_COMMAND_OK) {
+        const char *changed = PQcmdTuples(const_cast<PGresult *>(result));
         if (changed && *changed)
             m_changes = std::strtoll(changed, nullptr, 10);
-        return true;
+        return;
     }
     if (!rows)
-        return true;
-    const int columns = PQnfields(result.get());
+        return;
+    const int columns = PQnfields(result);
     QStringList names;
     std::vector<Oid> types(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        names.append(QString::fromUtf8(PQfname(result.get(), c)));
-        types[size_t(c)] = PQftype(result.get(), c);
+        names.append(QString::fromUtf8(PQfname(result, c)));
+        types[size_t(c)] = PQftype(result, c);
     }
     RecordsetBuilder builder(names);
-    const int count = PQntuples(result.get());
+    const int count = PQntuples(result);
+    builder.reserve(qsizetype(count) * columns, 0);
     for (int r = 0; r < count; ++r) {
         for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(result.get(), r, c)) {
+            if (PQgetisnull(result, r, c)) {
                 builder.addNull();
                 continue;
             }
-            const char *text = PQgetvalue(result.get(), r, c);
+            const char *text = PQgetvalue(result, r, c);
             switch (types[size_t(c)]) {
             case int2Oid:
             case int4Oid:
@@ -344,12 +353,120 @@ bool PostgresEngine::run(const Statement &statement, const QList<Value> &params,
                 builder.addBoolean(text[0] == 't');
                 break;
             default:
-                builder.addText(text, PQgetlength(result.get(), r, c));
+                builder.addText(text, PQgetlength(result, r, c));
             }
         }
         builder.endRow();
     }
     *rows = builder.finish();
+}
+
+bool PostgresEngine::executeAll(const QList<Queued> &statements, Recordset *rows, int *failed,
+                                EngineError *error)
+{
+    PGconn *connection = m_connection.get();
+    *failed = 0;
+    if (statements.size() < 2 || PQstatus(connection) != CONNECTION_OK ||
+        PQtransactionStatus(connection) == PQTRANS_INERROR)
+        return Engine::executeAll(statements, rows, failed, error);
+    if (!applyLockTimeout(error))
+        return false;
+    if (!PQenterPipelineMode(connection))
+        return Engine::executeAll(statements, rows, failed, error);
+    // Each statement sent as it would be on its own: by the name the server prepared it under,
+    // or its text, prepared among the others the second time it comes.
+    std::vector<std::vector<QByteArray>> texts(size_t(statements.size()));
+    std::vector<std::vector<const char *>> values(size_t(statements.size()));
+    std::vector<QByteArray> sent(size_t(statements.size()));
+    std::vector<bool> prepared(size_t(statements.size()), false);
+    std::vector<bool> preparing(size_t(statements.size()), false);
+    bool sending = true;
+    for (qsizetype i = 0; i < statements.size() && sending; ++i) {
+        const Queued &q = statements.at(i);
+        parameterTexts(q.params, &texts[size_t(i)], &values[size_t(i)]);
+        auto found = m_statements.find(q.sql);
+        if (found == m_statements.end()) {
+            if (m_statements.size() > 512)
+                m_statements.removeIf(
+                    [](const auto &entry) { return entry.value().prepared.isEmpty(); });
+            found = m_statements.insert(q.sql, Statement{numberedParameters(q.sql), {}, 0});
+        }
+        Statement &statement = found.value();
+        ++statement.uses;
+        if (statement.prepared.isEmpty() && statement.uses >= 2 && m_preparedCount < 200 &&
+            preparable(statement.text)) {
+            statement.prepared = "tw" + QByteArray::number(++m_preparedCount);
+            preparing[size_t(i)] = true;
+            sending = PQsendPrepare(connection, statement.prepared.constData(),
+                                    statement.text.constData(), int(q.params.size()), nullptr);
+        }
+        prepared[size_t(i)] = !statement.prepared.isEmpty();
+        sent[size_t(i)] = prepared[size_t(i)] ? statement.prepared : statement.text;
+        sending =
+            sending &&
+            (prepared[size_t(i)]
+                 ? PQsendQueryPrepared(connection, sent[size_t(i)].constData(),
+                                       int(q.params.size()), values[size_t(i)].data(), nullptr,
+                                       nullptr, 0)
+                 : PQsendQueryParams(connection, sent[size_t(i)].constData(), int(q.params.size()),
+                                     nullptr, values[size_t(i)].data(), nullptr, nullptr, 0));
+    }
+    if (!sending || !PQpipelineSync(connection)) {
+        // Only a connection gone fails to send: the data store connects afresh.
+        EngineError lost = errorOf(connection, nullptr, statements.first().sql);
+        lost.kind = EngineError::Kind::ConnectionLost;
+        setError(error, lost);
+        return false;
+    }
+    ++m_exchanges;
+    // One result a statement (each followed by a null), then the sync's. After one fails, the
+    // rest are aborted unrun.
+    int failedAt = -1;
+    EngineError failure;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        if (preparing[size_t(i)]) {
+            ResultPtr made(PQgetResult(connection));
+            if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+                m_statements[statements.at(i).sql].prepared.clear();
+                // What the server said of the statement, not that the rest was left unrun.
+                if (failedAt < 0 && made && PQresultStatus(made.get()) != PGRES_PIPELINE_ABORTED) {
+                    failedAt = int(i);
+                    failure = errorOf(connection, made.get(), statements.at(i).sql);
+                }
+            }
+            if (made) {
+                while (PGresult *end = PQgetResult(connection))
+                    PQclear(end);
+            }
+        }
+        ResultPtr result(PQgetResult(connection));
+        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            took(result.get(), rows);
+        } else if (failedAt < 0) {
+            failedAt = int(i);
+            failure = errorOf(connection, result.get(), statements.at(i).sql);
+            // Another desk changed a table under the prepared plan: sent unprepared from now
+            // on, the transaction run again.
+            if (prepared[size_t(i)] && failure.description.contains(u"(SQLSTATE 0A000)")) {
+                m_statements[statements.at(i).sql].prepared.clear();
+                failure.kind = EngineError::Kind::Retry;
+            }
+        }
+        if (result) {
+            while (PGresult *end = PQgetResult(connection))
+                PQclear(end);
+        }
+    }
+    ResultPtr sync(PQgetResult(connection));
+    PQexitPipelineMode(connection);
+    if (failedAt >= 0) {
+        if (failure.kind == EngineError::Kind::Busy)
+            LockWait::markWaitedOut();
+        *failed = failedAt;
+        setError(error, failure);
+        return false;
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 struct pg_conn;
+struct pg_result;
 
 // A Tarnwick database on a PostgreSQL server, for an office with several desks. The only
 // place that calls libpq. Statements keep their ? for bound values; they are sent as $1, $2,
@@ -26,7 +27,10 @@ public:
                  EngineError *error) override;
     std::unique_ptr<Cursor> query(const QString &sql, const QList<Value> &params,
                                   EngineError *error) override;
+    bool executeAll(const QList<Queued> &statements, Recordset *rows, int *failed,
+                    EngineError *error) override;
     qint64 changes() const override { return m_changes; }
+    qint64 exchanges() const override { return m_exchanges; }
     bool inTransaction() const override;
     void setLockTimeout(int seconds) override;
     bool readCatalog(Catalog *catalog, EngineError *error) override;
@@ -70,12 +74,15 @@ private:
     bool run(const Statement &statement, const QList<Value> &params, Recordset *rows,
              EngineError *error, const QString &sql);
     bool applyLockTimeout(EngineError *error);
+    // A result's rows as a snapshot; a change's count of rows kept for changes().
+    void took(const pg_result *result, Recordset *rows);
     void forgetPrepared();
 
     std::unique_ptr<pg_conn, Finish> m_connection;
     QHash<QString, Statement> m_statements;
     int m_preparedCount = 0;
     qint64 m_changes = 0;
+    qint64 m_exchanges = 0;
     int m_lockTimeoutMs = 5000;
     int m_lockTimeoutSet = -1; // what the server session has now
 };

@@ -5,72 +5,115 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
+
+namespace {
+
+// Snapshots let go of recently, kept for the next of their size. Kept only from this size up:
+// smaller blocks come from the allocator's own lists, larger ones fresh from the system.
+constexpr qsizetype recycledFrom = 64 * 1024;
+constexpr qsizetype recycledAtMost = 64 * 1024 * 1024; // bytes kept, all spares together
+
+} // namespace
+
+thread_local Recordset::Storage *Recordset::spares[spareCount] = {};
+
+qsizetype Recordset::Storage::bytes() const
+{
+    return qsizetype(cells.capacity() * sizeof(Cell)) + pool.capacity;
+}
+
+void Recordset::Recycle::operator()(Storage *storage) const
+{
+    if (storage->bytes() < recycledFrom || storage->bytes() > recycledAtMost) {
+        delete storage;
+        return;
+    }
+    storage->cells.clear();
+    storage->pool.size = 0;
+    // In place of the oldest; then the spares' bytes kept within bounds, the oldest first.
+    delete spares[0];
+    std::move(spares + 1, spares + spareCount, spares);
+    spares[spareCount - 1] = storage;
+    qsizetype kept = 0;
+    for (int i = spareCount - 1; i >= 0; --i) {
+        if (!spares[i])
+            continue;
+        kept += spares[i]->bytes();
+        if (kept > recycledAtMost) {
+            delete spares[i];
+            spares[i] = nullptr;
+        }
+    }
+}
+
+std::shared_ptr<Recordset::Storage> Recordset::storageFor(qsizetype cells, qsizetype textBytes)
+{
+    if (qsizetype(size_t(cells) * sizeof(Cell)) + textBytes >= recycledFrom) {
+        // The smallest spare with room enough.
+        int best = -1;
+        for (int i = 0; i < spareCount; ++i) {
+            const Storage *spare = spares[i];
+            if (spare && spare->cells.capacity() >= size_t(cells) &&
+                spare->pool.capacity >= textBytes &&
+                (best < 0 || spare->bytes() < spares[best]->bytes()))
+                best = i;
+        }
+        if (best >= 0)
+            return std::shared_ptr<Storage>(std::exchange(spares[best], nullptr), Recycle());
+    }
+    std::shared_ptr<Storage> made(new Storage, Recycle());
+    made->cells.reserve(size_t(cells));
+    made->pool.reserve(textBytes);
+    return made;
+}
+
+RecordsetBuilder::RecordsetBuilder(const QStringList &names)
+    : m_storage(Recordset::storageFor(0, 0))
+{
+    m_rows.m_names = names;
+    m_rows.m_columns = int(names.size());
+}
+
+void RecordsetBuilder::reserve(qsizetype cells, qsizetype textBytes)
+{
+    if (m_storage->cells.empty()) {
+        m_storage = Recordset::storageFor(cells, textBytes);
+    } else {
+        m_storage->cells.reserve(size_t(cells));
+        m_storage->pool.reserve(textBytes);
+    }
+}
 
 Recordset RecordsetBuilder::finish()
 {
-    m_rows.m_cells = std::make_shared<std::vector<Recordset::Cell>>(std::move(m_cells));
+    m_rows.m_data = std::move(m_storage);
     m_rows.m_state = Recordset::Open;
     m_rows.m_position = 0;
     return std::move(m_rows);
 }
 
-namespace {
-
-bool sameName(const QString &candidate, const QChar *data, qsizetype size)
+int Recordset::findField(const QString &name) const
 {
-    return candidate.size() == size && candidate.constData()[0] == data[0] &&
-           std::memcmp(candidate.constData(), data, size_t(size) * sizeof(QChar)) == 0;
-}
-
-} // namespace
-
-int Recordset::fieldIndex(const QString &name) const
-{
-    // Every field read of a list fill comes through here, most often for the column after
-    // the one read before: that one is tried first, then the size and first unit tell the
-    // columns apart before any full comparison.
-    const qsizetype size = name.size();
-    if (size == 0)
-        return -1;
-    const QChar *data = name.constData();
-    const int columns = int(m_names.size());
-    const int next = m_lastField + 1 < columns ? m_lastField + 1 : 0;
-    if (next < columns && sameName(m_names.at(next), data, size))
-        return m_lastField = next;
-    for (int i = 0; i < columns; ++i) {
-        if (sameName(m_names.at(i), data, size))
+    for (int i = 0; i < m_columns; ++i) {
+        if (sameName(m_names.at(i), name))
             return m_lastField = i;
     }
     // Column names are case-insensitive in SQL.
-    for (int i = 0; i < columns; ++i) {
+    for (int i = 0; i < m_columns; ++i) {
         if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
 }
 
-Value Recordset::field(const QString &name) const
-{
-    return field(fieldIndex(name));
-}
-
-Value Recordset::field(int index) const
-{
-    return value(m_position, index);
-}
-
 bool Recordset::textsNeverRise(int column) const
 {
-    if (column < 0 || column >= m_names.size() || m_rowCount < 2)
+    if (unsigned(column) >= unsigned(m_columns) || m_rowCount < 2)
         return true;
-    const size_t stride = size_t(m_names.size());
-    const Cell *cell = m_cells->data() + column;
-    const char *pool = m_pool.constData();
-    QByteArrayView before(pool + cell->number, cell->type == Value::Type::Text ? cell->size : 0);
+    QByteArrayView before = textBytes(0, column);
     for (int row = 1; row < m_rowCount; ++row) {
-        cell += stride;
-        const QByteArrayView now(pool + cell->number,
-                                 cell->type == Value::Type::Text ? cell->size : 0);
+        const QByteArrayView now = textBytes(row, column);
         if (before < now)
             return false;
         before = now;
@@ -83,50 +126,37 @@ Recordset Recordset::reordered(const std::vector<int> &order) const
     Recordset rows;
     rows.m_state = m_state;
     rows.m_names = m_names;
-    rows.m_pool = m_pool;
-    if (!m_cells)
+    rows.m_columns = m_columns;
+    if (!m_data)
         return rows;
-    const size_t columns = size_t(m_names.size());
-    auto cells = std::make_shared<std::vector<Cell>>(order.size() * columns);
-    Cell *to = cells->data();
-    const Cell *from = m_cells->data();
+    const size_t columns = size_t(m_columns);
+    const std::shared_ptr<Storage> storage =
+        storageFor(qsizetype(order.size() * columns), m_data->pool.size);
+    storage->pool.reserve(m_data->pool.size);
+    if (m_data->pool.size > 0)
+        std::memcpy(storage->pool.bytes, m_data->pool.bytes, size_t(m_data->pool.size));
+    storage->pool.size = m_data->pool.size;
+    storage->cells.resize(order.size() * columns);
+    Cell *to = storage->cells.data();
+    const Cell *from = m_data->cells.data();
     for (const int row : order) {
         std::memcpy(static_cast<void *>(to), from + size_t(row) * columns, columns * sizeof(Cell));
         to += columns;
     }
-    rows.m_cells = std::move(cells);
+    rows.m_data = storage;
     rows.m_rowCount = int(order.size());
     return rows;
 }
 
 bool Recordset::anyValueIn(int column) const
 {
-    if (column < 0 || column >= m_names.size())
+    if (unsigned(column) >= unsigned(m_columns))
         return false;
     for (int row = 0; row < m_rowCount; ++row) {
-        if ((*m_cells)[size_t(row) * size_t(m_names.size()) + size_t(column)].type !=
-            Value::Type::Null)
+        if (cellAt(row, column)->type != Value::Type::Null)
             return true;
     }
     return false;
-}
-
-Value Recordset::value(int row, int column) const
-{
-    if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)
-        return Value();
-    const Cell &cell = (*m_cells)[size_t(row) * size_t(m_names.size()) + size_t(column)];
-    switch (cell.type) {
-    case Value::Type::Null:
-        break;
-    case Value::Type::Integer:
-        return Value::integer(cell.number);
-    case Value::Type::Boolean:
-        return Value(cell.number != 0);
-    case Value::Type::Text:
-        return Value(textFromUtf8(m_pool.constData() + cell.number, cell.size));
-    }
-    return Value();
 }
 
 namespace {
@@ -144,9 +174,10 @@ void appendTo(QByteArray *out, const char *bytes, qsizetype size)
 
 void Recordset::appendText(int row, int column, QByteArray *out) const
 {
-    if (column < 0 || column >= m_names.size() || row < 0 || row >= m_rowCount)
+    const Cell *found = cellAt(row, column);
+    if (!found)
         return;
-    const Cell &cell = (*m_cells)[size_t(row) * size_t(m_names.size()) + size_t(column)];
+    const Cell &cell = *found;
     switch (cell.type) {
     case Value::Type::Null:
         break;
@@ -160,7 +191,7 @@ void Recordset::appendText(int row, int column, QByteArray *out) const
         appendTo(out, cell.number != 0 ? "True" : "False", cell.number != 0 ? 4 : 5);
         break;
     case Value::Type::Text:
-        appendTo(out, m_pool.constData() + cell.number, cell.size);
+        appendTo(out, m_data->pool.bytes + cell.number, cell.size);
         break;
     }
 }

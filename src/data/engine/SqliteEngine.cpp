@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <fcntl.h>
 #include <unistd.h>
@@ -190,25 +191,34 @@ int fetch(sqlite3_stmt *stmt, Recordset *rows, Extent *extent)
     builder.reserve(extent->cells, extent->textBytes);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        RecordsetBuilder::Row row = builder.addRow();
         for (int c = 0; c < columns; ++c) {
             // Each cell taken once from the row and read from there: the connection is this
             // thread's alone, and each sqlite3_column_ call would look the cell up again.
             sqlite3_value *cell = sqlite3_column_value(stmt, c);
             const ColumnKind kind = kinds[size_t(c)];
+            if (kind == ColumnKind::Text) {
+                // Any value of a text column in its text form; no text only for Null (or
+                // an empty blob, which reads as an empty text).
+                if (const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell)))
+                    row.setText(c, text, sqlite3_value_bytes(cell));
+                else if (sqlite3_value_type(cell) != SQLITE_NULL)
+                    row.setText(c, "", 0);
+                continue;
+            }
             const int storage = sqlite3_value_type(cell);
-            if (storage == SQLITE_NULL) {
-                builder.addNull();
-            } else if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean) {
-                builder.addBoolean(sqlite3_value_int64(cell) != 0);
-            } else if (storage == SQLITE_INTEGER && kind != ColumnKind::Text) {
-                builder.addInteger(sqlite3_value_int64(cell));
+            if (storage == SQLITE_NULL)
+                continue;
+            if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean) {
+                row.setBoolean(c, sqlite3_value_int64(cell) != 0);
+            } else if (storage == SQLITE_INTEGER) {
+                row.setInteger(c, sqlite3_value_int64(cell));
             } else {
-                // Text columns, and any value that is no integer, in its text form.
+                // Any value that is no integer, in its text form.
                 const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
-                builder.addText(text ? text : "", sqlite3_value_bytes(cell));
+                row.setText(c, text ? text : "", sqlite3_value_bytes(cell));
             }
         }
-        builder.endRow();
     }
     if (rc == SQLITE_DONE) {
         *extent = {builder.cells(), builder.textBytes()};
@@ -226,6 +236,51 @@ bool isWalFile(const QString &path)
     const QByteArray header = file.read(20);
     return header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 &&
            header[19] == 2;
+}
+
+// A pragma's rows, the named columns of each as text (a number as its digits, Null as an
+// empty text), on a statement of its own.
+bool pragmaRows(sqlite3 *db, const QString &sql, const QStringList &columns,
+                QList<QStringList> *rows, EngineError *error)
+{
+    rows->clear();
+    StatementPtr stmt = prepare(db, sql, error);
+    if (!stmt)
+        return false;
+    QList<int> at;
+    const int count = sqlite3_column_count(stmt.get());
+    for (const QString &column : columns) {
+        int found = -1;
+        for (int c = 0; c < count && found < 0; ++c) {
+            if (QLatin1String(sqlite3_column_name(stmt.get(), c)) == column)
+                found = c;
+        }
+        at.append(found);
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        QStringList row;
+        for (const int c : std::as_const(at)) {
+            const auto *text =
+                c < 0 ? nullptr
+                      : reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), c));
+            row.append(text ? textFromUtf8(text, sqlite3_column_bytes(stmt.get(), c)) : QString());
+        }
+        rows->append(row);
+    }
+    if (rc != SQLITE_DONE) {
+        const EngineError e = errorOf(db, sql);
+        if (e.kind == EngineError::Kind::Busy)
+            LockWait::markWaitedOut();
+        setError(error, e);
+        return false;
+    }
+    return true;
+}
+
+bool isTrue(const QString &number)
+{
+    return !number.isEmpty() && number != QLatin1String("0");
 }
 
 } // namespace
@@ -448,29 +503,28 @@ public:
     }
     void appendText(int column, QByteArray *out) const override
     {
-        switch (type(column)) {
-        case Value::Type::Null:
+        // The cell taken from the row once, as the snapshot's fill does: each sqlite3_column_
+        // call would look it up again.
+        sqlite3_value *cell = sqlite3_column_value(m_stmt.get(), column);
+        const int storage = sqlite3_value_type(cell);
+        if (storage == SQLITE_NULL)
             return;
-        case Value::Type::Boolean:
-            out->append(sqlite3_column_int64(m_stmt.get(), column) ? "True" : "False");
+        const ColumnKind kind = m_kinds[size_t(column)];
+        if (storage == SQLITE_INTEGER && kind == ColumnKind::Boolean) {
+            out->append(sqlite3_value_int64(cell) ? "True" : "False");
             return;
-        case Value::Type::Integer:
+        }
+        if (storage == SQLITE_INTEGER && kind != ColumnKind::Text) {
             // Read as the number it is: a conversion to text would change what the statement
             // says of the cell's type.
-            {
-                char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits,
-                                               sqlite3_column_int64(m_stmt.get(), column))
-                                     .ptr;
-                out->append(digits, end - digits);
-                return;
-            }
-        case Value::Type::Text:
-            break;
+            char digits[24];
+            const auto end =
+                std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(cell)).ptr;
+            out->append(digits, end - digits);
+            return;
         }
-        const auto *text =
-            reinterpret_cast<const char *>(sqlite3_column_text(m_stmt.get(), column));
-        out->append(text ? text : "", sqlite3_column_bytes(m_stmt.get(), column));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        out->append(text ? text : "", sqlite3_value_bytes(cell));
     }
 
 private:
@@ -524,31 +578,46 @@ bool SqliteEngine::readCatalog(Catalog *catalog, EngineError *error)
         else if (type == QLatin1String("trigger"))
             catalog->triggers.append({name, table, rows.field(3).toString()});
     }
+    // Each table's pragmas run as statements of their own: through SQLite's pragma tables
+    // each call prepared the pragma again inside them, twice the work; and uncached, so that
+    // the cache keeps the statements the program runs again.
+    sqlite3 *db = m_handles->db.get();
+    QList<QStringList> found;
     for (Catalog::Table &table : catalog->tables) {
-        Recordset columns;
-        if (!execute(QStringLiteral("select name, type, \"notnull\", pk from pragma_table_info(?)"),
-                     {Value(table.name)}, &columns, error))
+        const QString quoted = quoteIdentifier(table.name);
+        if (!pragmaRows(db, QStringLiteral("pragma table_info(%1)").arg(quoted),
+                        {QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("notnull"),
+                         QStringLiteral("pk")},
+                        &found, error))
             return false;
-        for (columns.moveFirst(); !columns.isEof(); columns.moveNext())
-            table.columns.append({columns.field(0).toString(), columns.field(1).toString(),
-                                  columns.field(2).toInt() != 0, columns.field(3).toInt() != 0});
-        Recordset indexes;
-        if (!execute(QStringLiteral("select name, \"unique\", partial from pragma_index_list(?) "
-                                    "where origin <> 'pk' order by name"),
-                     {Value(table.name)}, &indexes, error))
+        for (const QStringList &column : std::as_const(found))
+            table.columns.append({column[0], column[1], isTrue(column[2]), isTrue(column[3])});
+        if (!pragmaRows(db, QStringLiteral("pragma index_list(%1)").arg(quoted),
+                        {QStringLiteral("name"), QStringLiteral("unique"), QStringLiteral("origin"),
+                         QStringLiteral("partial")},
+                        &found, error))
             return false;
-        for (indexes.moveFirst(); !indexes.isEof(); indexes.moveNext()) {
-            Catalog::Index index{indexes.field(0).toString(),
-                                 table.name,
-                                 {},
-                                 indexes.field(1).toInt() != 0,
-                                 indexes.field(2).toInt() != 0};
-            Recordset parts;
-            if (!execute(QStringLiteral("select name from pragma_index_info(?) order by seqno"),
-                         {Value(index.name)}, &parts, error))
+        // By name, as SQLite orders texts: their UTF-8 bytes.
+        std::stable_sort(found.begin(), found.end(),
+                         [](const QStringList &a, const QStringList &b) {
+                             return a[0].toUtf8() < b[0].toUtf8();
+                         });
+        const QList<QStringList> indexes = found;
+        for (const QStringList &index : indexes) {
+            if (index[2] == QLatin1String("pk"))
+                continue;
+            Catalog::Index read{index[0], table.name, {}, isTrue(index[1]), isTrue(index[3])};
+            if (!pragmaRows(db,
+                            QStringLiteral("pragma index_info(%1)").arg(quoteIdentifier(read.name)),
+                            {QStringLiteral("seqno"), QStringLiteral("name")}, &found, error))
                 return false;
-            index.columns = parts.columnTexts(QStringLiteral("name"));
-            catalog->indexes.append(index);
+            std::stable_sort(found.begin(), found.end(),
+                             [](const QStringList &a, const QStringList &b) {
+                                 return a[0].toLongLong() < b[0].toLongLong();
+                             });
+            for (const QStringList &part : std::as_const(found))
+                read.columns.append(part[1]);
+            catalog->indexes.append(read);
         }
     }
     Recordset id;

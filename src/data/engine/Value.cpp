@@ -28,19 +28,21 @@ bool Value::toBool() const
     return false;
 }
 
-QString Value::toString() const
+void Value::otherText() const
 {
     switch (m_type) {
     case Type::Integer:
-        return QString::number(m_int);
+        if (m_text.isNull())
+            m_text = QString::number(m_int);
+        break;
     case Type::Boolean:
-        return m_int ? QStringLiteral("True") : QStringLiteral("False");
+        if (m_text.isNull())
+            m_text = m_int ? QStringLiteral("True") : QStringLiteral("False");
+        break;
     case Type::Text:
-        return m_text;
     case Type::Null:
         break;
     }
-    return QString();
 }
 
 bool Value::operator==(const Value &other) const

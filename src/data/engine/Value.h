@@ -40,14 +40,31 @@ public:
 
     qint64 toInt() const;
     bool toBool() const;
-    // Text form as the windows show it: decimal numbers, "True"/"False", empty for Null.
-    QString toString() const;
+    // Text form as the windows show it: decimal numbers, "True"/"False", empty for Null. Of a
+    // value that lives on, the text it holds (a number's made once): reading a cell's text
+    // then costs no count of its sharers up and down again, which is as much as making it.
+    // Of a temporary one, the text itself.
+    const QString &toString() const &
+    {
+        if (m_type != Type::Text)
+            otherText();
+        return m_text;
+    }
+    QString toString() &&
+    {
+        if (m_type != Type::Text)
+            otherText();
+        return std::move(m_text);
+    }
 
     bool operator==(const Value &other) const;
     bool operator!=(const Value &other) const { return !(*this == other); }
 
 private:
+    // The text form of a value that is not a text, kept in m_text, which it does not use.
+    void otherText() const;
+
     Type m_type = Type::Null;
     qint64 m_int = 0;
-    QString m_text;
+    mutable QString m_text;
 };

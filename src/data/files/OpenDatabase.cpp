@@ -18,6 +18,13 @@ std::shared_ptr<Engine> openDatabase(const QString &location, EngineError *error
     if (!engine)
         return nullptr;
     engine->setLockTimeout(Engine::lockTimeoutSeconds);
+    if (purpose == OpenFor::ReadingOnce && engine->dialect() == Engine::Dialect::Sqlite) {
+        // One read transaction from the checks to the last row: each statement on its own
+        // would take the file's lock, look for a journal and read the first page again.
+        if (!engine->execute(QStringLiteral("pragma cache_size = -2000"), {}, nullptr, error) ||
+            !engine->execute(QStringLiteral("begin"), {}, nullptr, error))
+            return nullptr;
+    }
     // Reading the catalog is what tells a database of ours from another file: a file of
     // another format fails here ("file is not a database"), before anything is written.
     Schema::Findings findings;

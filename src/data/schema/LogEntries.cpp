@@ -5,7 +5,47 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace AuditLog {
+
+namespace {
+
+std::vector<Move> &moves()
+{
+    static std::vector<Move> living;
+    return living;
+}
+
+} // namespace
+
+Naming::Naming(Move move)
+{
+    moves().push_back(move);
+}
+
+Naming::~Naming()
+{
+    moves().pop_back();
+}
+
+Move currentMove()
+{
+    return moves().empty() ? Move::None : moves().front();
+}
+
+QString moveText(Move move)
+{
+    switch (move) {
+    case Move::MoveOut:
+        return movedOutText;
+    case Move::ChangeOfRoom:
+        return roomChangedText;
+    case Move::None:
+        break;
+    }
+    return QString();
+}
 
 QString recordName(Record record)
 {
@@ -181,7 +221,7 @@ const Shape &before(Record record)
                                QStringLiteral("学号"),
                                {{QStringLiteral("姓名"), QStringLiteral("姓名")},
                                 {QStringLiteral("性别"), QStringLiteral("性别")},
-                                {QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")},
+                                {roomLabel, QStringLiteral("cast(房间编号 as text)")},
                                 {QStringLiteral("年龄"), QStringLiteral("cast(年龄 as text)")},
                                 {QStringLiteral("班级"), QStringLiteral("coalesce(班级, '')")},
                                 {QStringLiteral("电话"), QStringLiteral("coalesce(电话, '')")},

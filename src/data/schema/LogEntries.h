@@ -41,6 +41,45 @@ inline const QString changedText = QStringLiteral("修改");
 inline const QString deletedText = QStringLiteral("删除");
 inline const QString passwordText = QStringLiteral("修改口令");
 inline const QString restoredText = QStringLiteral("恢复备份");
+// Moves, as the work that moves students names its entries of them (see Naming).
+inline const QString movedOutText = QStringLiteral("迁出");
+inline const QString roomChangedText = QStringLiteral("调换房间");
+// An account's logins: one that got in, a wrong password (or a name nobody has), and the
+// wrong password after which the name must wait.
+inline const QString loggedInText = QStringLiteral("登录");
+inline const QString loginFailedText = QStringLiteral("登录失败");
+inline const QString lockedText = QStringLiteral("锁定");
+// A student's notes in an entry of the student: "备注: " and the notes.
+inline const QString notesLabel = QStringLiteral("备注: ");
+// What the entry of a wrong password says (how many in a row), and that of a lock (how long
+// the wait is), from the number as text: the program's and a server's log say it alike.
+inline QString failuresText(const QString &count)
+{
+    return QStringLiteral("连续输错 %1 次").arg(count);
+}
+inline QString waitText(const QString &seconds)
+{
+    return QStringLiteral("须等待 %1 秒").arg(seconds);
+}
+
+// What the work under way does to students, so that the log says a move as one: while a
+// Naming lives, the students that record operations delete are moved out (迁出) and those
+// whose room they change change rooms (调换房间); an edit that keeps the room, and the
+// record operations on their own, say 修改 and 删除. Made before the work's transaction starts:
+// a server's log reads it from the transaction (DBCtrl's transaction names it). When several live,
+// the first one made holds.
+enum class Move { None, MoveOut, ChangeOfRoom };
+class Naming
+{
+public:
+    explicit Naming(Move move);
+    ~Naming();
+    Naming(const Naming &) = delete;
+    Naming &operator=(const Naming &) = delete;
+};
+Move currentMove();
+// The operation's word for a move: 迁出, 调换房间; empty for none.
+QString moveText(Move move);
 
 // What an entry says of a row of a record's table: each field's label and its text (SQL that
 // both engines read, over the row's bare column names, giving text, never Null). The server's

@@ -41,8 +41,17 @@ inline constexpr int buildingsVersion = roomIdentityVersion + 1;
 // account; and each stay names the residence (a move-in and the changes of room after it) its
 // fees go to.
 inline constexpr int feesVersion = buildingsVersion + 1;
+// The log names moves as moves (a batch move-out 迁出, a change of room 调换房间) and holds the
+// logins, wrong passwords and locks; on a server its own code writes them so.
+inline constexpr int movesLoggedVersion = feesVersion + 1;
+// Changes of room and swaps held to a rule of their own (调换检查); on a server its own code
+// refuses them by that rule.
+inline constexpr int changeRuleVersion = movesLoggedVersion + 1;
+// A student's notes (学生备注): what else the office keeps of a student, as the editor and the
+// intake's chosen columns give it.
+inline constexpr int studentNotesVersion = changeRuleVersion + 1;
 // The building's daily registers: repairs, hygiene inspections, visitors and late returns.
-inline constexpr int registersVersion = feesVersion + 1;
+inline constexpr int registersVersion = studentNotesVersion + 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number

@@ -54,6 +54,7 @@ struct Trigger
 };
 
 const QString administrator = Session::roleName(Session::Role::Administrator);
+const QString notesTable = QStringLiteral("学生备注");
 
 QString literal(const QString &text)
 {
@@ -65,7 +66,8 @@ QString literal(const QString &text)
 // One entry into the log, from the rows of a query: its columns give the operation's record,
 // what it was and what it became, and the room it is about (by its identity) where one is
 // given.
-QString entriesFrom(const QString &operation, Record record, const QString &key,
+// The operation as SQL: a word, or what decides between words.
+QString entriesWith(const QString &operation, Record record, const QString &key,
                     const QString &before, const QString &after, const QString &from,
                     const QString &room = QString())
 {
@@ -73,9 +75,41 @@ QString entriesFrom(const QString &operation, Record record, const QString &key,
     return QStringLiteral("insert into 操作记录 (%1, 数据库角色%2) select tarnwick_now(), (select "
                           "tarnwick_actor()), %3, %4, %5, %6, %7, session_user%8 %9;")
         .arg(AuditLog::columns,
-             room.isEmpty() ? QString() : QStringLiteral(", ") + AuditLog::roomColumn,
-             literal(operation), literal(AuditLog::recordName(record)), key, before, after,
-             withRoom, from);
+             room.isEmpty() ? QString() : QStringLiteral(", ") + AuditLog::roomColumn, operation,
+             literal(AuditLog::recordName(record)), key, before, after, withRoom, from);
+}
+
+QString entriesFrom(const QString &operation, Record record, const QString &key,
+                    const QString &before, const QString &after, const QString &from,
+                    const QString &room = QString())
+{
+    return entriesWith(literal(operation), record, key, before, after, from, room);
+}
+
+// The work under way that the program names for the transaction (nameTheMove): a move-out's
+// deleted students are moved out, a change of room's students change rooms, as AuditLog
+// writes them on a file. Before that version, the plain words.
+const QString moveSetting = QStringLiteral("current_setting('tarnwick.move', true)");
+
+QString deletedWord(Record record, int version)
+{
+    if (record != Record::Student || version < Schema::movesLoggedVersion)
+        return literal(AuditLog::deletedText);
+    return QStringLiteral("case %1 when %2 then %2 else %3 end")
+        .arg(moveSetting, literal(AuditLog::movedOutText), literal(AuditLog::deletedText));
+}
+
+// An edit of a student that moves it to another room (roomChanged: SQL of the edit) is a
+// change of room while the program names one.
+QString changedWord(
+    Record record, int version,
+    const QString &roomChanged = QStringLiteral("OLD.房间编号 is distinct from NEW.房间编号"))
+{
+    if (record != Record::Student || version < Schema::movesLoggedVersion)
+        return literal(AuditLog::changedText);
+    return QStringLiteral("case when %1 = %2 and %4 then %2 else %3 end")
+        .arg(moveSetting, literal(AuditLog::roomChangedText), literal(AuditLog::changedText),
+             roomChanged);
 }
 
 // The room an entry of the record is about, as SQL over its row, from the version on which
@@ -100,7 +134,8 @@ QString rowsBody(Record record, int version)
                QStringLiteral("from new_rows as %1 order by %2").arg(shape.table, shape.key),
                room) +
            QStringLiteral("\n    else\n        ") +
-           entriesFrom(AuditLog::deletedText, record, key, shape.text(), QStringLiteral("null"),
+           entriesWith(deletedWord(record, version), record, key, shape.text(),
+                       QStringLiteral("null"),
                        QStringLiteral("from old_rows as %1 order by %2")
                            .arg(shape.table, shape.orderOfDeleted),
                        room) +
@@ -148,7 +183,7 @@ begin
     end if;
     )")
                .arg(labels.join(QStringLiteral(", ")), values, shape.table, shape.key) +
-           entriesFrom(AuditLog::changedText, record,
+           entriesWith(changedWord(record, version), record,
                        QStringLiteral("cast(NEW.%1 as text)").arg(shape.key),
                        QStringLiteral("was_text"), QStringLiteral("became_text"),
                        room.isEmpty() ? QString()
@@ -248,7 +283,7 @@ begin
     )")
                .arg(labels.join(QStringLiteral(", ")), sameRoomOnly.join(QStringLiteral(", ")),
                     values, shape.table, roomKept, keyChange) +
-           entriesFrom(AuditLog::changedText, record,
+           entriesWith(changedWord(record, version, QStringLiteral("not room_kept")), record,
                        QStringLiteral("cast(%1 as text)").arg(shape.key),
                        QStringLiteral("was_text"), QStringLiteral("became_text"),
                        QStringLiteral("from (select (NEW).*) as ") + shape.table, room) +
@@ -264,7 +299,25 @@ QString roleTextOf(const QString &name)
         .arg(literal(administrator), literal(Session::roleName(Session::Role::Clerk)), name);
 }
 
-// The text of a stored setting as the log gives it: the office's rule by its caption.
+// The text of a stored setting as the log gives it: the office's rules by their captions (the
+// rule for changes, unset, as it stands).
+QString ruleCases(QString (*captionOf)(MoveInRules::Rule))
+{
+    using MoveInRules::Rule;
+    QString cases;
+    for (const Rule rule : {Rule::Ask, Rule::Refuse, Rule::Accept})
+        cases += QStringLiteral(" when %1 then %2")
+                     .arg(literal(MoveInRules::storedText(rule)), literal(captionOf(rule)));
+    return cases;
+}
+
+const QString refuseRule = MoveInRules::storedText(MoveInRules::Rule::Refuse);
+
+QString storedSetting(const QString &key)
+{
+    return QStringLiteral("(select s.值 from 办公室设置 s where s.设置项 = %1)").arg(literal(key));
+}
+
 QString settingText(const QString &key, const QString &value, int version)
 {
     using MoveInRules::Rule;
@@ -273,6 +326,18 @@ QString settingText(const QString &key, const QString &value, int version)
         cases +=
             QStringLiteral(" when %1 then %2")
                 .arg(literal(MoveInRules::storedText(rule)), literal(MoveInRules::caption(rule)));
+    QString text = QStringLiteral("case when %1 = %2 then case %3%4 else %5 end")
+                       .arg(key, literal(MoveInRules::settingKey), value, cases,
+                            literal(MoveInRules::caption(Rule::Accept)));
+    if (version >= Schema::changeRuleVersion)
+        text += QStringLiteral(" when %1 = %2 then case when %3 is null then case when %4 = %5 "
+                               "then %6 else %7 end else case %3%8 else %9 end end")
+                    .arg(key, literal(MoveInRules::changeSettingKey), value,
+                         storedSetting(MoveInRules::settingKey), literal(refuseRule),
+                         literal(MoveInRules::changeCaption(Rule::Refuse)),
+                         literal(MoveInRules::changeCaption(Rule::Ask)),
+                         ruleCases(MoveInRules::changeCaption),
+                         literal(MoveInRules::changeCaption(Rule::Accept)));
     // The registers' settings never set are the office's usual ones, as the program logs them.
     QString other = value;
     if (version >= Schema::registersVersion) {
@@ -283,16 +348,24 @@ QString settingText(const QString &key, const QString &value, int version)
                 QStringLiteral(" when %1 then %2").arg(literal(setting.key), literal(setting.text));
         other = QStringLiteral("coalesce(%1, case %2%3 end)").arg(value, key, usual);
     }
-    return QStringLiteral("case when %1 = %2 then case %3%4 else %5 end else %6 end")
-        .arg(key, literal(MoveInRules::settingKey), value, cases,
-             literal(MoveInRules::caption(Rule::Accept)), other);
+    return text + QStringLiteral(" else %1 end").arg(other);
 }
 
-// What a refusal of the office's rule says, as the program says it.
-const QString refuseRule = MoveInRules::storedText(MoveInRules::Rule::Refuse);
-const QString ruleNow = QStringLiteral("coalesce((select s.值 from 办公室设置 s where s.设置项 = "
-                                       "%1), '') = %2")
-                            .arg(literal(MoveInRules::settingKey), literal(refuseRule));
+// Whether the office's rule refuses what this transaction does: a change of room by the rule
+// for changes (the move-in rule's until the office chose one), anything else by the move-in
+// rule.
+QString ruleNow(int version)
+{
+    const QString moveIn = QStringLiteral("coalesce(%1, '') = %2")
+                               .arg(storedSetting(MoveInRules::settingKey), literal(refuseRule));
+    if (version < Schema::changeRuleVersion)
+        return moveIn;
+    return QStringLiteral("case when %1 is not distinct from %2 then coalesce(%3, %4, '') = %5 "
+                          "else %6 end")
+        .arg(moveSetting, literal(AuditLog::moveText(AuditLog::Move::ChangeOfRoom)),
+             storedSetting(MoveInRules::changeSettingKey), storedSetting(MoveInRules::settingKey),
+             literal(refuseRule), moveIn);
+}
 
 // The wait after so many wrong passwords, as LoginThrottle counts it.
 QString waitBody()
@@ -326,6 +399,98 @@ end
 const QString sameProof = QStringLiteral("sha256(convert_to(%1, 'UTF8')) = "
                                          "sha256(convert_to(coalesce(%2, ''), 'UTF8'))");
 
+// An entry of an account's login: by the account (the name typed), of its row, with what it
+// says of it (an SQL text); never the password, nor its proof.
+QString loginEntry(const QString &operation, const QString &said)
+{
+    return QStringLiteral("insert into 操作记录 (%1, 数据库角色) values (tarnwick_now(), who, %2, "
+                          "%3, who, null, %4, session_user);")
+        .arg(AuditLog::columns, literal(operation), literal(AuditLog::recordName(Record::User)),
+             said);
+}
+
+// The login through the server: the wait after wrong passwords by the server's clock, the
+// account's password checked against the proof, the connection the account's from then on.
+// From the version on which the log has the logins, each wrong password and lock is an entry,
+// and a wrong password's row says how many came in a row. The login itself is logged by the
+// login window (tarnwick_logged_in): each connection of a desk logs in here with its proof.
+QString loginBody(int version)
+{
+    QString body = QStringLiteral(R"(
+#variable_conflict use_column
+declare
+    failures integer;
+    last_failure timestamptz;
+    wait integer;
+    seconds_left integer;
+    stored text;
+    kept regclass;
+begin
+    select f.次数, f.最后失败::timestamptz into failures, last_failure from 登录失败 f where f.用户名 = who;
+    wait := tarnwick_wait_after(coalesce(failures, 0));
+    if wait > 0 and last_failure is not null then
+        -- Never longer than the wait itself, whatever clock wrote the time.
+        seconds_left := least(ceil(extract(epoch from last_failure + make_interval(secs => wait) - now())), wait);
+        if seconds_left > 0 then
+            return query select 'wait'::text, seconds_left, null::text;
+            return;
+        end if;
+    end if;
+    select u."Password" into stored from "Users" u where u."Name" = who order by u.ctid limit 1;
+    if stored like '$argon2id$%' and %1 then
+        delete from 登录失败 f where f.用户名 = who;
+        kept := to_regclass('pg_temp.tarnwick_login');
+        if kept is not null and (select c.relowner from pg_class c where c.oid = kept)
+                <> (select r.oid from pg_roles r where r.rolname = current_user) then
+            raise exception 'pg_temp.tarnwick_login is not the login of Tarnwick';
+        end if;
+        if kept is null then
+            create temporary table tarnwick_login (用户名 text not null);
+        end if;
+        delete from pg_temp.tarnwick_login;
+        insert into pg_temp.tarnwick_login values (who);
+        return query select 'ok'::text, 0, coalesce((select r.角色 from 用户角色 r where r.用户名 = who), '');
+        return;
+    end if;
+    insert into 登录失败 (用户名, 次数, 最后失败) values (who, 1, tarnwick_now())
+        on conflict (用户名) do update set 次数 = case when 登录失败.次数 < 10000 then 登录失败.次数 + 1 else 登录失败.次数 end,
+            最后失败 = excluded.最后失败;
+    return query select 'wrong'::text, 0, null::text;
+end
+)")
+                       .arg(sameProof.arg(QStringLiteral("stored"), QStringLiteral("proof")));
+    if (version < Schema::movesLoggedVersion)
+        return body;
+    const QString counted =
+        QStringLiteral("            最后失败 = excluded.最后失败;\n    return query select "
+                       "'wrong'::text, 0, null::text;");
+    const QString words = QStringLiteral("'%1'");
+    body.replace(
+        counted,
+        QStringLiteral("            最后失败 = excluded.最后失败\n        returning 次数 into "
+                       "failures;\n    ") +
+            loginEntry(AuditLog::loginFailedText,
+                       words.arg(AuditLog::failuresText(QStringLiteral("' || failures || '")))) +
+            QStringLiteral("\n    wait := tarnwick_wait_after(failures);\n    if wait > 0 then\n"
+                           "        ") +
+            loginEntry(AuditLog::lockedText,
+                       words.arg(AuditLog::waitText(QStringLiteral("' || wait || '")))) +
+            QStringLiteral("\n    end if;\n    return query select 'wrong'::text, failures, "
+                           "null::text;"));
+    return body;
+}
+
+// The login window's login of the account this connection logged in as, for the log.
+const QString loggedInBody = QStringLiteral(R"(
+declare
+    who text := tarnwick_account();
+begin
+    if who is not null then
+        %1
+    end if;
+end
+)");
+
 // The office's rule, when it refuses: no student moves into a room closed to moving in or
 // used for the other sex, nor one left fuller than its beds at commit. Until rooms had an
 // identity a student lived in the room of its number; from then on in the room of its
@@ -343,7 +508,7 @@ QList<Function> ruleFunctions(int version)
                                 .arg(row);
     };
     const auto words = [&](QString body) {
-        return body.replace(QStringLiteral("{rule}"), ruleNow)
+        return body.replace(QStringLiteral("{rule}"), ruleNow(version))
             .replace(QStringLiteral("{room}"),
                      byIdentity ? QStringLiteral("房间标识") : QStringLiteral("房间编号"))
             .replace(QStringLiteral("{numberOfBad}"),
@@ -503,50 +668,7 @@ end
              .arg(literal(saltLimits))},
         {QStringLiteral("tarnwick_login"), QStringLiteral("who text, proof text"),
          QStringLiteral("TABLE(结果 text, 等待秒数 integer, 角色 text)"), plpgsql, true,
-         volatileCode,
-         QStringLiteral(R"(
-#variable_conflict use_column
-declare
-    failures integer;
-    last_failure timestamptz;
-    wait integer;
-    seconds_left integer;
-    stored text;
-    kept regclass;
-begin
-    select f.次数, f.最后失败::timestamptz into failures, last_failure from 登录失败 f where f.用户名 = who;
-    wait := tarnwick_wait_after(coalesce(failures, 0));
-    if wait > 0 and last_failure is not null then
-        -- Never longer than the wait itself, whatever clock wrote the time.
-        seconds_left := least(ceil(extract(epoch from last_failure + make_interval(secs => wait) - now())), wait);
-        if seconds_left > 0 then
-            return query select 'wait'::text, seconds_left, null::text;
-            return;
-        end if;
-    end if;
-    select u."Password" into stored from "Users" u where u."Name" = who order by u.ctid limit 1;
-    if stored like '$argon2id$%' and %1 then
-        delete from 登录失败 f where f.用户名 = who;
-        kept := to_regclass('pg_temp.tarnwick_login');
-        if kept is not null and (select c.relowner from pg_class c where c.oid = kept)
-                <> (select r.oid from pg_roles r where r.rolname = current_user) then
-            raise exception 'pg_temp.tarnwick_login is not the login of Tarnwick';
-        end if;
-        if kept is null then
-            create temporary table tarnwick_login (用户名 text not null);
-        end if;
-        delete from pg_temp.tarnwick_login;
-        insert into pg_temp.tarnwick_login values (who);
-        return query select 'ok'::text, 0, coalesce((select r.角色 from 用户角色 r where r.用户名 = who), '');
-        return;
-    end if;
-    insert into 登录失败 (用户名, 次数, 最后失败) values (who, 1, tarnwick_now())
-        on conflict (用户名) do update set 次数 = case when 登录失败.次数 < 10000 then 登录失败.次数 + 1 else 登录失败.次数 end,
-            最后失败 = excluded.最后失败;
-    return query select 'wrong'::text, 0, null::text;
-end
-)")
-             .arg(sameProof.arg(QStringLiteral("stored"), QStringLiteral("proof")))},
+         volatileCode, loginBody(version)},
         {QStringLiteral("tarnwick_accounts"), QString(),
          QStringLiteral("TABLE(名称 text, 角色 text)"), plpgsql, true, stable,
          QStringLiteral(R"(
@@ -784,6 +906,33 @@ end
 )")
                         .arg(visitors, literal(administrator),
                              literal(Rights::whyNot(Rights::Right::ReadIdNumbers)), wholeNumber)});
+    if (version >= Schema::movesLoggedVersion)
+        all.append({QStringLiteral("tarnwick_logged_in"), QString(), QStringLiteral("void"),
+                    plpgsql, true, volatileCode,
+                    loggedInBody.arg(
+                        loginEntry(AuditLog::loggedInText, roleTextOf(QStringLiteral("who"))))});
+    if (version >= Schema::studentNotesVersion)
+        all.append(
+            {QStringLiteral("tarnwick_log_notes"), QString(), trigger, plpgsql, true, volatileCode,
+             QStringLiteral(R"(
+begin
+    if TG_OP = 'INSERT' and NEW.备注 <> '' then
+        %1
+    elsif TG_OP = 'UPDATE' and NEW.备注 is distinct from OLD.备注 then
+        %2
+    end if;
+    return null;
+end
+)")
+                 .arg(entriesWith(literal(AuditLog::addedText), Record::Student,
+                                  QStringLiteral("cast(NEW.学号 as text)"), QStringLiteral("null"),
+                                  literal(AuditLog::notesLabel) + QStringLiteral(" || NEW.备注"),
+                                  QString()),
+                      entriesWith(literal(AuditLog::changedText), Record::Student,
+                                  QStringLiteral("cast(NEW.学号 as text)"),
+                                  literal(AuditLog::notesLabel) + QStringLiteral(" || OLD.备注"),
+                                  literal(AuditLog::notesLabel) + QStringLiteral(" || NEW.备注"),
+                                  QString()))});
     if (version >= Schema::buildingsVersion)
         all += QList<Function>{{QStringLiteral("tarnwick_log_buildings"), QString(), trigger,
                                 plpgsql, true, volatileCode, rowsBody(Record::Building, version)},
@@ -909,7 +1058,10 @@ QList<Trigger> triggers(int version)
     };
     const QStringList events{QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                              QStringLiteral("DELETE")};
-    for (const QString &table : {QStringLiteral("学生信息"), QStringLiteral("学生学籍号")}) {
+    QStringList studentTables{QStringLiteral("学生信息"), QStringLiteral("学生学籍号")};
+    if (version >= Schema::studentNotesVersion)
+        studentTables.append(notesTable);
+    for (const QString &table : std::as_const(studentTables)) {
         for (const QString &event : events)
             rights(table, event, logged, QString());
     }
@@ -972,6 +1124,11 @@ QList<Trigger> triggers(int version)
                     t.rows});
         all.append({QStringLiteral("tarnwick_log_update"), t.table, events[1], false, true, false,
                     t.edit});
+    }
+    if (version >= Schema::studentNotesVersion) {
+        for (const QString &event : {events[0], events[1]})
+            all.append({QStringLiteral("tarnwick_log_%1").arg(event.toLower()), notesTable, event,
+                        false, true, false, QStringLiteral("tarnwick_log_notes")});
     }
     all.append({QStringLiteral("tarnwick_log_row"), QStringLiteral("Users"),
                 QStringLiteral("INSERT"), false, true, false, QStringLiteral("tarnwick_log_user")});
@@ -1106,6 +1263,8 @@ QList<Visibility> visibility(int version)
         all.append({table, loggedIn});
     for (const Register &r : registersAt(version))
         all.append({r.table, loggedIn});
+    if (version >= Schema::studentNotesVersion)
+        all.append({notesTable, loggedIn});
     if (version >= Schema::buildingsVersion)
         all.append({QStringLiteral("楼栋"), loggedIn});
     all.append({QStringLiteral("Users"),
@@ -1401,6 +1560,12 @@ QStringList grantStatements(const QString &role)
         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 房间类型, 房间信息, 学生信息, "
                        "学生学籍号, 办公室设置, 用户角色, 楼栋 TO %1")
             .arg(r),
+        // The notes where the database has them already (an older one gets them, and this
+        // grant, when it is upgraded).
+        QStringLiteral("DO $body$ BEGIN IF to_regclass(format('%I.学生备注', current_schema())) IS "
+                       "NOT NULL THEN EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON "
+                       "学生备注 TO %s', %1); END IF; END $body$")
+            .arg(literal(r)),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON 住宿记录 TO %1").arg(r),
         // Nobody's password hash leaves the server, nor a password in the clear.
         QStringLiteral("GRANT SELECT (\"Name\"), INSERT (\"Name\", \"Password\"), DELETE ON "
@@ -1416,7 +1581,8 @@ QStringList grantStatements(const QString &role)
           QStringLiteral("tarnwick_login_salt(who text)"), QStringLiteral("tarnwick_accounts()"),
           QStringLiteral("tarnwick_check_password(proof text)"),
           QStringLiteral("tarnwick_set_password(who text, old_proof text, new_hash text)"),
-          QStringLiteral("tarnwick_role()"), QStringLiteral("tarnwick_account()")})
+          QStringLiteral("tarnwick_role()"), QStringLiteral("tarnwick_account()"),
+          QStringLiteral("tarnwick_logged_in()")})
         statements.append(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(name, r));
     return statements;
 }
@@ -1448,7 +1614,51 @@ bool logIn(Engine &db, const QString &name, const QString &proof, Login *login, 
                                                   : Login::Kind::Wrong;
     login->seconds = int(rows.field(1).toInt());
     login->role = rows.field(2).toString();
+    // A wrong password's row gives the count in a row where a wait's gives the seconds.
+    if (login->kind == Login::Kind::Wrong) {
+        login->failures = login->seconds;
+        login->seconds = 0;
+    }
     return true;
+}
+
+bool loggedIn(Engine &db, EngineError *error)
+{
+    Recordset rows;
+    return db.execute(QStringLiteral("select tarnwick_logged_in()"), {}, &rows, error);
+}
+
+bool grantLoggedInToDesks(Engine &db, EngineError *error)
+{
+    // The roles that may log in through the server, as server-setup granted it them.
+    return db.execute(QStringLiteral(R"(DO $body$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN SELECT DISTINCT p.grantee FROM information_schema.routine_privileges p
+            WHERE p.routine_schema = current_schema() AND p.routine_name = 'tarnwick_login'
+                AND p.privilege_type = 'EXECUTE' AND p.grantee <> current_user LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION tarnwick_logged_in() TO %I', r.grantee);
+    END LOOP;
+END
+$body$)"),
+                      {}, nullptr, error);
+}
+
+bool grantNotesToDesks(Engine &db, EngineError *error)
+{
+    return db.execute(QStringLiteral(R"(DO $body$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN SELECT DISTINCT p.grantee FROM information_schema.table_privileges p
+            WHERE p.table_schema = current_schema() AND p.table_name = '学生学籍号'
+                AND p.privilege_type = 'INSERT' AND p.grantee <> current_user LOOP
+        EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON 学生备注 TO %I', r.grantee);
+    END LOOP;
+END
+$body$)"),
+                      {}, nullptr, error);
 }
 
 bool saltOf(Engine &db, const QString &name, QString *salt, EngineError *error)

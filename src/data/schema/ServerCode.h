@@ -52,6 +52,8 @@ bool nameWhoWorks(Engine &db, EngineError *error);
 // version, log in, and do through row security and our triggers what the account logged in
 // on its connection may do.
 QStringList grantStatements(const QString &role);
+// The desks' roles (those that may write the registrar's numbers) may write the students' notes.
+bool grantNotesToDesks(Engine &db, EngineError *error);
 // The grants of the tables that a version brought (the fees', the registers') for the roles
 // the desks connect as already: the upgrade to it.
 bool grantToDesks(Engine &db, int version, EngineError *error);
@@ -67,8 +69,16 @@ struct Login
     enum class Kind { Done, Wrong, Wait } kind = Kind::Wrong;
     int seconds = 0;
     QString role; // as stored, for Done
+    // For Wrong: the name's wrong passwords in a row now (0 from a server of a version before
+    // the log had the logins).
+    int failures = 0;
 };
 bool logIn(Engine &db, const QString &name, const QString &proof, Login *login, EngineError *error);
+// After the login window's login through the server: its entry in the log, for the account
+// the connection logged in as (a server of a version before the log had logins has none).
+bool loggedIn(Engine &db, EngineError *error);
+// The desks' roles of a server set up before the login window logged its logins may log them.
+bool grantLoggedInToDesks(Engine &db, EngineError *error);
 // The stored salt and limits of the account's password ("$argon2id$v=19$m=..,t=..,p=1$SALT$"),
 // or those of no account, made up alike for every name nobody has.
 bool saltOf(Engine &db, const QString &name, QString *salt, EngineError *error);

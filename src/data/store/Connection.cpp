@@ -54,6 +54,18 @@ bool Connection::inAutocommit() const
     return !m_engine || !m_engine->inTransaction();
 }
 
+bool Connection::executeAll(const QList<Engine::Queued> &statements, Recordset *result)
+{
+    if (!m_engine)
+        return fail(
+            {21, QStringLiteral("The connection is not open."), EngineError::Kind::CantOpen});
+    EngineError error;
+    int failed = 0;
+    if (!m_engine->executeAll(statements, result, &failed, &error))
+        return fail(error);
+    return true;
+}
+
 bool Connection::execute(const QString &sql, const QList<Value> &params, Recordset *result)
 {
     if (!m_engine)

@@ -44,6 +44,9 @@ public:
     // result is given, result becomes their snapshot; otherwise the rows are dropped.
     bool execute(const QString &sql, const QList<Value> &params = {}, Recordset *result = nullptr);
 
+    // Runs the statements as one exchange (Engine::executeAll); the last one's rows in result.
+    bool executeAll(const QList<Engine::Queued> &statements, Recordset *result = nullptr);
+
     const EngineError &lastError() const { return m_error; }
     void clearError() { m_error.clear(); }
 

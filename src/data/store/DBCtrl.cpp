@@ -7,6 +7,7 @@
 #include "data/files/Backups.h"
 #include "data/files/DatabaseLocation.h"
 #include "data/files/ProgramDirectory.h"
+#include "data/schema/LogEntries.h"
 #include "data/schema/ServerCode.h"
 #include "data/store/Connection.h"
 
@@ -27,6 +28,26 @@ namespace {
 
 std::unique_ptr<Connection> Conn;
 int transactionDepth = 0;
+// A server's transaction sends its changes with what comes next (a query, the commit) in one
+// round trip, begin included: a change's success is known only then, and the transaction is
+// told of a failure at that statement, before anything is committed. A file runs each at once.
+QList<Engine::Queued> waiting;
+
+bool holdsChanges()
+{
+    return Conn && Conn->engine() && Conn->engine()->dialect() == Engine::Dialect::Postgres;
+}
+
+// A change that can wait for the next statement: one that returns no rows to a query.
+bool canWait(const QString &sql)
+{
+    for (const QLatin1String word :
+         {QLatin1String("insert "), QLatin1String("update "), QLatin1String("delete ")}) {
+        if (QStringView(sql).startsWith(word))
+            return true;
+    }
+    return false;
+}
 
 NoticeHandler &noticeHandler()
 {
@@ -68,6 +89,7 @@ bool lostRace = false;
 bool backupsBeforeDeleting = true;
 // Set once the transaction under way has its backup: a cascade inside another needs none.
 bool backedUp = false;
+QString lastBackup;
 
 // Who is told of changes, what the transaction under way has changed, and what is held.
 struct Subscriber
@@ -122,6 +144,8 @@ bool ensureOpen()
 
 void rollback()
 {
+    // What was never sent never took effect; a begin among it never began.
+    waiting.clear();
     if (Conn && Conn->state() == Connection::Open && !Conn->inAutocommit()) {
         Conn->execute(QStringLiteral("rollback"));
         Conn->clearError();
@@ -145,6 +169,17 @@ bool namedWhoWorks()
     return true;
 }
 
+// The entries a server writes of the students a move moves say so: told at the start of its
+// transaction.
+bool namedTheMove()
+{
+    if (AuditLog::currentMove() == AuditLog::Move::None || !holdsChanges())
+        return true;
+    // Through the statements of the transaction, after its begin that may still be waiting.
+    return ExecuteSQL(QStringLiteral("select set_config('tarnwick.move', ?, true)"),
+                      {AuditLog::moveText(AuditLog::currentMove())});
+}
+
 } // namespace
 
 Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolation isolation)
@@ -152,10 +187,17 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     if (transactionDepth > 0)
         return steps();
     for (int attempt = 1;; ++attempt) {
-        if (!ensureOpen() || !namedWhoWorks() || !ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+        if (!ensureOpen() || !namedWhoWorks())
+            return failure();
+        if (holdsChanges())
+            waiting.append({Conn->engine()->beginWrite(isolation), {}});
+        else if (!ExecuteSQL(Conn->engine()->beginWrite(isolation)))
+            return failure();
+        if (!namedTheMove())
             return failure();
         ++transactionDepth;
         backedUp = false;
+        lastBackup.clear();
         mayRunAgain = attempt < attempts;
         lostRace = false;
         uncommitted = Change();
@@ -176,6 +218,43 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
     }
 }
 
+bool inOneExchange(const QList<Engine::Queued> &statements, Engine::Isolation isolation,
+                   const Change &changes, Recordset *rows)
+{
+    if (transactionDepth > 0 || !Conn || Conn->state() != Connection::Open ||
+        Conn->engine()->dialect() != Engine::Dialect::Postgres || !Conn->inAutocommit() ||
+        Conn->named() != Session::user())
+        return false;
+    const QList<Engine::Queued> all =
+        QList<Engine::Queued>{{Conn->engine()->beginWrite(isolation), {}}} + statements +
+        QList<Engine::Queued>{{QStringLiteral("commit"), {}}};
+    if (!Conn->executeAll(all, rows)) {
+        const EngineError error = Conn->lastError();
+        Conn->clearError();
+        // The ordinary way connects afresh to a server that went away, and tells why.
+        if (error.kind == EngineError::Kind::ConnectionLost) {
+            Conn->close();
+            return false;
+        }
+        if (!Conn->inAutocommit()) {
+            Conn->execute(QStringLiteral("rollback"));
+            Conn->clearError();
+        }
+        return false;
+    }
+    tellChange(changes);
+    return true;
+}
+
+bool holdRows(const QString &sql, const QList<Value> &params)
+{
+    if (transactionDepth > 0 && holdsChanges() && ensureOpen()) {
+        waiting.append({sql, params});
+        return true;
+    }
+    return ExecuteSQL(sql, params);
+}
+
 bool inTransaction()
 {
     return transactionDepth > 0;
@@ -183,7 +262,7 @@ bool inTransaction()
 
 // Made inside the transaction, which already holds the write lock, so that nothing can change
 // between the backup and the deletion. It reads through a connection of its own.
-Outcome backedUpBefore(const QString &countRows)
+Outcome backedUpBefore(const QString &countRows, const QList<Value> &params)
 {
     Engine *engine = Conn->engine();
     if (!backupsBeforeDeleting || backedUp || !engine ||
@@ -191,7 +270,7 @@ Outcome backedUpBefore(const QString &countRows)
         return Outcome::done();
     // Counted past ExecuteSQL, which would replace Rs.
     Recordset count;
-    if (engine->execute(countRows, {}, &count, nullptr) && count.field(0).toInt() <= 1)
+    if (engine->execute(countRows, params, &count, nullptr) && count.field(0).toInt() <= 1)
         return Outcome::done();
     const QString database = ConnectionString::dataSource(Conn->connectionString());
     const Fallible<Backups::Made> made = Backups::make(database, Backups::Check::AsOpened);
@@ -199,6 +278,7 @@ Outcome backedUpBefore(const QString &countRows)
         return lastFailure = tell(Outcome::failedBecause(
                    backupFailedText(Backups::folderOf(database)), made.outcome.text));
     backedUp = true;
+    lastBackup = made->path;
     return Outcome::done();
 }
 
@@ -259,6 +339,19 @@ QString backupFailedText(const QString &folder)
 void setBackupsBeforeDeleting(bool on)
 {
     backupsBeforeDeleting = on;
+}
+
+QString backupFolderBeforeDeleting()
+{
+    if (!backupsBeforeDeleting || !ensureOpen() || !Conn->engine() ||
+        Conn->engine()->dialect() != Engine::Dialect::Sqlite)
+        return QString();
+    return Backups::folderOf(ConnectionString::dataSource(Conn->connectionString()));
+}
+
+QString lastBackupBeforeDeleting()
+{
+    return lastBackup;
 }
 
 QString connectFailedTextFor(const QString &location, const EngineError &error)
@@ -347,7 +440,20 @@ bool run(const QString &sql, const QList<Value> &params, Recordset *rows)
 {
     if (!ensureOpen())
         return false;
-    if (!Conn->execute(sql, params, rows)) {
+    // A change that returns no rows waits for the next statement (its rows asked for, it goes
+    // now, with what waits before it).
+    if (!rows && transactionDepth > 0 && holdsChanges() && canWait(sql)) {
+        waiting.append({sql, params});
+        return true;
+    }
+    bool ran = true;
+    if (waiting.isEmpty()) {
+        ran = Conn->execute(sql, params, rows);
+    } else {
+        waiting.append({sql, params});
+        ran = Conn->executeAll(std::exchange(waiting, {}), rows);
+    }
+    if (!ran) {
         const EngineError error = Conn->lastError();
         Conn->clearError();
         const QString text = statementFailedTextFor(programDatabase(Separator::WhenMissing), error);
@@ -402,6 +508,7 @@ bool select(const QString &sql, const QList<Value> &params, Recordset *rows)
 
 void CloseConn()
 {
+    waiting.clear();
     if (Conn && Conn->state() == Connection::Open)
         Conn->close();
     if (Rs.state() == Recordset::Open)

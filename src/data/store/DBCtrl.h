@@ -53,9 +53,18 @@ Engine *engine();
 // What ends a query so that the rows it reads are held for the rest of the transaction
 // (Engine::rowHold): empty on a file, whose write transaction holds it all.
 QString rowHold();
+// A query that only holds rows (its text ends in rowHold()), its rows unread: on a server it
+// goes with the next exchange, before what comes after it in the transaction.
+bool holdRows(const QString &sql, const QList<Value> &params = {});
 // Runs one statement with its text values bound in order. A statement is a query when its
 // first six characters are exactly "select".
 bool ExecuteSQL(const QString &sql, const QList<Value> &params = {});
+// "?, ?, ?": the places of that many bound values, for a list that a statement binds (a list of
+// each length keeps one text, prepared once).
+inline QString placesFor(qsizetype count)
+{
+    return count <= 0 ? QString() : QStringLiteral("?") + QStringLiteral(", ?").repeated(count - 1);
+}
 // Lets go of the database; the next statement connects afresh. The program's end does it too.
 void CloseConn();
 
@@ -140,10 +149,18 @@ private:
 // other desk did; steps must therefore start from what they read.
 Outcome inOneTransaction(const std::function<Outcome()> &steps,
                          Engine::Isolation isolation = Engine::Isolation::Constraints);
+// On a server, where every statement is a round trip: work done by a few statements whose
+// results decide nothing until they are all done, sent as one transaction with its begin and
+// commit in one exchange, outside any other; the rows of the last that yields any in *rows,
+// and what it changed told once it is committed. False where it cannot be (a file, a
+// transaction under way) or when it failed: nothing is changed then and nothing told, and the
+// caller does the work the ordinary way, which says what stands in its way.
+bool inOneExchange(const QList<Engine::Queued> &statements, Engine::Isolation isolation,
+                   const Change &changes, Recordset *rows);
 // Inside a transaction, before a change that deletes or replaces more than one row (counted
 // by the query): a backup of the database file as it is now, made once a transaction. A
 // failure, told, when it cannot be made; a server keeps its own backups.
-Outcome backedUpBefore(const QString &countRows);
+Outcome backedUpBefore(const QString &countRows, const QList<Value> &params = {});
 
 // Whether the data store's database is on a server (connected first; false when it cannot be).
 bool onServer();
@@ -154,6 +171,11 @@ Fallible<qint64> insertReturningKey(const QString &sql, const QList<Value> &para
 
 // Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
 void setBackupsBeforeDeleting(bool on);
+// Where a deletion of more than one row backs the database up first: the database file's
+// backups folder; empty where none is made (a server keeps its own backups).
+QString backupFolderBeforeDeleting();
+// The backup the last transaction made before it deleted; empty when it made none.
+QString lastBackupBeforeDeleting();
 
 // The lowest number from `from` up that no row of the table has in the column, found
 // through ExecuteSQL; 32768 when every one up to 32767 is taken.

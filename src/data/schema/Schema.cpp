@@ -957,7 +957,7 @@ bool movesLoggedCarryOver(Engine &db, EngineError *error)
 {
     return db.dialect() != Dialect::Postgres ||
            (ServerCode::install(db, movesLoggedVersion, error) &&
-            ServerCode::grantLoggedInToDesks(db, error));
+            ServerCode::grantToDesks(db, movesLoggedVersion, error));
 }
 
 // A server's code refuses a change of room by the rule for changes from now on.
@@ -971,7 +971,7 @@ bool studentNotesCarryOver(Engine &db, EngineError *error)
 {
     return db.dialect() != Dialect::Postgres ||
            (ServerCode::install(db, studentNotesVersion, error) &&
-            ServerCode::grantNotesToDesks(db, error));
+            ServerCode::grantToDesks(db, studentNotesVersion, error));
 }
 
 // A server keeps the registers' rules and log itself, and its desks' roles may use them.

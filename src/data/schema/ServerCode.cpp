@@ -1518,11 +1518,25 @@ QStringList feeGrants(const QString &role)
                 .arg(role)};
 }
 
+// The grants of what a version brought for a desk's role.
+QStringList grantsOf(int version, const QString &role)
+{
+    if (version == Schema::feesVersion)
+        return feeGrants(role);
+    if (version == Schema::movesLoggedVersion)
+        return {QStringLiteral("GRANT EXECUTE ON FUNCTION tarnwick_logged_in() TO %1").arg(role)};
+    if (version == Schema::studentNotesVersion)
+        return {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
+                    .arg(notesTable, role)};
+    if (version == Schema::registersVersion)
+        return registerGrants(role);
+    return {};
+}
+
 } // namespace
 
 bool grantToDesks(Engine &db, int version, EngineError *error)
 {
-    const auto grants = version == Schema::feesVersion ? feeGrants : registerGrants;
     // The desks' roles are those the students' table is granted to.
     Recordset roles;
     if (!db.execute(QStringLiteral("select distinct a.grantee::regrole::text from pg_class c, "
@@ -1532,7 +1546,7 @@ bool grantToDesks(Engine &db, int version, EngineError *error)
                     {}, &roles, error))
         return false;
     for (const QString &role : roles.columnTexts(roles.fieldNames().value(0))) {
-        for (const QString &sql : grants(role)) {
+        for (const QString &sql : grantsOf(version, role)) {
             if (!db.execute(sql, {}, nullptr, error))
                 return false;
         }
@@ -1626,39 +1640,6 @@ bool loggedIn(Engine &db, EngineError *error)
 {
     Recordset rows;
     return db.execute(QStringLiteral("select tarnwick_logged_in()"), {}, &rows, error);
-}
-
-bool grantLoggedInToDesks(Engine &db, EngineError *error)
-{
-    // The roles that may log in through the server, as server-setup granted it them.
-    return db.execute(QStringLiteral(R"(DO $body$
-DECLARE
-    r record;
-BEGIN
-    FOR r IN SELECT DISTINCT p.grantee FROM information_schema.routine_privileges p
-            WHERE p.routine_schema = current_schema() AND p.routine_name = 'tarnwick_login'
-                AND p.privilege_type = 'EXECUTE' AND p.grantee <> current_user LOOP
-        EXECUTE format('GRANT EXECUTE ON FUNCTION tarnwick_logged_in() TO %I', r.grantee);
-    END LOOP;
-END
-$body$)"),
-                      {}, nullptr, error);
-}
-
-bool grantNotesToDesks(Engine &db, EngineError *error)
-{
-    return db.execute(QStringLiteral(R"(DO $body$
-DECLARE
-    r record;
-BEGIN
-    FOR r IN SELECT DISTINCT p.grantee FROM information_schema.table_privileges p
-            WHERE p.table_schema = current_schema() AND p.table_name = '学生学籍号'
-                AND p.privilege_type = 'INSERT' AND p.grantee <> current_user LOOP
-        EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON 学生备注 TO %I', r.grantee);
-    END LOOP;
-END
-$body$)"),
-                      {}, nullptr, error);
 }
 
 bool saltOf(Engine &db, const QString &name, QString *salt, EngineError *error)

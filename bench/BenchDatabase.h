@@ -51,6 +51,9 @@ double readEveryStudent();
 // refills the student list of the window with all of them, from the click on "所有房间" to
 // the list painted, after another entry each time; returns the milliseconds of the refill.
 double refillTheStudentList(FrmMain *window, int students);
+// A dormitory of 2,000 rooms and 32,767 students with a year of the building's registers:
+// 20,000 repair requests, 50 rounds of 2,000 rooms, 100,000 visits, 10,000 late returns.
+QString yearOfRegisters();
 // The student list, shown and painted.
 FrmMain *showStudentList();
 

@@ -14,10 +14,15 @@
 #include "data/files/Backups.h"
 #include "data/files/ProgramDirectory.h"
 #include "data/store/DBCtrl.h"
+#include "forms/FrmInspections.h"
+#include "forms/FrmLateReturns.h"
 #include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
+#include "forms/FrmOccupancy.h"
 #include "forms/FrmOwing.h"
+#include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
+#include "forms/FrmVisits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +32,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -447,6 +455,109 @@ void BM_RefillStudentListSortedByName(benchmark::State &state)
 BENCHMARK(BM_RefillStudentListSortedByName)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+namespace {
+
+// A register's window refilled with every entry of a year (from the click on 全部记录 after a
+// list of one room's, to the list painted), beside the student list refilled with all 32,767
+// students of the same database, in turn in each round: the floor is the student list's time
+// for as many rows as the register lists.
+template <class Window> void registerWindowBesideStudentList(benchmark::State &state, int entries)
+{
+    useCopyOf(yearOfRegisters());
+    constexpr int students = 32767;
+    FrmMain *list = showStudentList();
+    Window *window = Forms::show<Window>();
+    QCoreApplication::processEvents();
+    timeAgainstFloor(
+        state,
+        [window, entries] {
+            window->TxtRoomNo->setText(QStringLiteral("1007"));
+            window->BtnQuery->click();
+            QCoreApplication::processEvents();
+            // The click, as the student list's choice, then the window paints.
+            const double ms = millisecondsOf([window] {
+                window->BtnAll->click();
+                QCoreApplication::processEvents();
+            });
+            if (window->LstEntries->model()->rowCount() != entries) {
+                std::fprintf(stderr, "not every entry listed: %d\n",
+                             window->LstEntries->model()->rowCount());
+                std::exit(1);
+            }
+            return ms;
+        },
+        [list, entries] { return refillTheStudentList(list, students) * entries / students; });
+    state.counters["rows"] = entries;
+    Forms::destroyAll();
+}
+
+void BM_RepairWindowBesideStudentList(benchmark::State &state)
+{
+    registerWindowBesideStudentList<FrmRepairs>(state, 20000);
+}
+BENCHMARK(BM_RepairWindowBesideStudentList)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_InspectionWindowBesideStudentList(benchmark::State &state)
+{
+    registerWindowBesideStudentList<FrmInspections>(state, 100000);
+}
+BENCHMARK(BM_InspectionWindowBesideStudentList)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_VisitWindowBesideStudentList(benchmark::State &state)
+{
+    registerWindowBesideStudentList<FrmVisits>(state, 100000);
+}
+BENCHMARK(BM_VisitWindowBesideStudentList)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_LateReturnWindowBesideStudentList(benchmark::State &state)
+{
+    registerWindowBesideStudentList<FrmLateReturns>(state, 10000);
+}
+BENCHMARK(BM_LateReturnWindowBesideStudentList)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The report's 月报 page of a month in the middle of the year, from the click on 统计 to the
+// page painted.
+void BM_MonthReportPage(benchmark::State &state)
+{
+    useCopyOf(yearOfRegisters());
+    FrmOccupancy *report = Forms::show<FrmOccupancy>();
+    report->DtpMonth->setDate(QDate(2026, 3, 1));
+    report->TabPages->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QTest::mouseClick(report->BtnMonth, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    state.counters["repair_rows"] = report->MonthLists[0]->model()->rowCount();
+    Forms::destroyAll();
+}
+BENCHMARK(BM_MonthReportPage)
+    ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

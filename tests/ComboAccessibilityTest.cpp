@@ -12,13 +12,18 @@
 #include "forms/FrmDoorCards.h"
 #include "forms/FrmFeeTerms.h"
 #include "forms/FrmFees.h"
+#include "forms/FrmInspections.h"
 #include "forms/FrmIntake.h"
+#include "forms/FrmLateReturns.h"
 #include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
 #include "forms/FrmMoveOut.h"
 #include "forms/FrmOccupancy.h"
+#include "forms/FrmOfficeSettings.h"
 #include "forms/FrmOwing.h"
+#include "forms/FrmRepair.h"
+#include "forms/FrmRepairs.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomBatch.h"
 #include "forms/FrmRoomClass.h"
@@ -26,6 +31,7 @@
 #include "forms/FrmStays.h"
 #include "forms/FrmStuInfo.h"
 #include "forms/FrmUsers.h"
+#include "forms/FrmVisits.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -171,6 +177,22 @@ TEST_F(ComboAccessibility, EveryDropDownListGivesItsLabelItsEntryAndItsEntries)
         {"FrmMoveOut",
          [&](TestDatabase &) { return opened(Forms::show<FrmMoveOut>()); },
          {"CbxClass"}},
+        {"FrmOfficeSettings",
+         [&](TestDatabase &) { return opened(Forms::get<FrmOfficeSettings>()); },
+         {"CbxScoring"}},
+        {"FrmRepairs",
+         [&](TestDatabase &) { return opened(Forms::show<FrmRepairs>()); },
+         {"CbxBuilding", "CbxState"}},
+        {"FrmRepair", [&](TestDatabase &) { return opened(Forms::get<FrmRepair>()); }, {"CbxKind"}},
+        {"FrmInspections",
+         [&](TestDatabase &) { return opened(Forms::show<FrmInspections>()); },
+         {"CbxBuilding", "CbxState"}},
+        {"FrmVisits",
+         [&](TestDatabase &) { return opened(Forms::show<FrmVisits>()); },
+         {"CbxBuilding", "CbxState"}},
+        {"FrmLateReturns",
+         [&](TestDatabase &) { return opened(Forms::show<FrmLateReturns>()); },
+         {"CbxBuilding"}},
         {"FrmIntake",
          [&](TestDatabase &database) {
              const QString path = QDir(database.directory()).filePath(QStringLiteral("新生.csv"));

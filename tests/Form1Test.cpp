@@ -44,7 +44,8 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
     QStringList bar;
     for (QAction *action : menu->menuBar()->actions())
         bar.append(action->text());
-    EXPECT_EQ(bar, (QStringList{"学生宿舍信息", "查询输出", "系统维护", "帮助", "退出"}));
+    EXPECT_EQ(bar,
+              (QStringList{"学生宿舍信息", "查询输出", "系统维护", "帮助", "日常管理", "退出"}));
     const struct
     {
         QMenu *menu;
@@ -60,6 +61,7 @@ TEST_F(MainMenu, HasTheMenusOfTheOffice)
          {"管理员权限", "", "备份数据库", "备份到…", "恢复备份…", "", "用户管理", "操作记录",
           "办公室设置…", "学期与收费标准…", "", "注销", "退出系统"}},
         {menu->help, {"关于Tarnwick"}},
+        {menu->daily, {"报修", "卫生检查", "访客登记", "晚归登记"}},
     };
     for (const auto &m : menus) {
         QStringList items;
@@ -86,6 +88,8 @@ TEST_F(MainMenu, EachCommandLeavesTheRightWindowsOpen)
         {"comeout", {"Form1"}, true},           {"exit", {"Form1"}, true},
         {"occupancy", {"FrmOccupancy"}, false}, {"stays", {"FrmStays"}, false},
         {"users", {"FrmUsers"}, false},         {"auditLog", {"FrmLog"}, false},
+        {"repairs", {"FrmRepairs"}, false},     {"inspections", {"FrmInspections"}, false},
+        {"visits", {"FrmVisits"}, false},       {"lateReturns", {"FrmLateReturns"}, false},
         {"logout", {"frmLogin"}, false},
     };
     for (const auto &c : cases) {
@@ -295,7 +299,7 @@ TEST_F(MainMenu, EveryMenuItemsActionReturnsBeforeItsCommandRuns)
 {
     Form1 *menu = Forms::show<Form1>();
     QStringList items;
-    for (QMenu *m : {menu->studentroom, menu->chaxun, menu->datasave, menu->help}) {
+    for (QMenu *m : {menu->studentroom, menu->chaxun, menu->datasave, menu->help, menu->daily}) {
         for (QAction *action : m->actions()) {
             if (!action->isSeparator())
                 items.append(action->objectName());
@@ -329,6 +333,10 @@ TEST_F(MainMenu, EveryMenuItemsActionReturnsBeforeItsCommandRuns)
         {"feeTerms", "FrmFeeTerms"},
         {"comeout", "end"},
         {"guanyu", "关于"},
+        {"repairs", "FrmRepairs"},
+        {"inspections", "FrmInspections"},
+        {"visits", "FrmVisits"},
+        {"lateReturns", "FrmLateReturns"},
         {"exit", "end"},
     };
     EXPECT_EQ(QStringList(shown.keys()).size(), items.size());

@@ -15,8 +15,12 @@
 #include "forms/FrmFeeTerms.h"
 #include "forms/FrmFees.h"
 #include "forms/FrmFirstRun.h"
+#include "forms/FrmInspection.h"
+#include "forms/FrmInspections.h"
 #include "forms/FrmIntake.h"
 #include "forms/FrmIntakeRow.h"
+#include "forms/FrmLateReturn.h"
+#include "forms/FrmLateReturns.h"
 #include "forms/FrmLog.h"
 #include "forms/FrmMain.h"
 #include "forms/FrmMain1.h"
@@ -25,6 +29,8 @@
 #include "forms/FrmOfficeSettings.h"
 #include "forms/FrmOwing.h"
 #include "forms/FrmReceipt.h"
+#include "forms/FrmRepair.h"
+#include "forms/FrmRepairs.h"
 #include "forms/FrmRestore.h"
 #include "forms/FrmRoom.h"
 #include "forms/FrmRoomBatch.h"
@@ -33,6 +39,8 @@
 #include "forms/FrmStays.h"
 #include "forms/FrmStuInfo.h"
 #include "forms/FrmUsers.h"
+#include "forms/FrmVisit.h"
+#include "forms/FrmVisits.h"
 #include "forms/UserAdmin.h"
 #include "forms/frmLogin.h"
 #include "forms/关于.h"
@@ -40,9 +48,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -52,7 +62,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <ostream>
@@ -131,6 +143,14 @@ const Opening programWindows[] = {
     {"FrmRoomClass", [] { return Forms::get<FrmRoomClass>(); }, Place::CentredOverOpener},
     {"FrmOccupancy", [] { return Forms::get<FrmOccupancy>(); }, Place::CentredOnScreen},
     {"FrmStays", [] { return Forms::get<FrmStays>(); }, Place::CentredOnScreen},
+    {"FrmRepairs", [] { return Forms::get<FrmRepairs>(); }, Place::CentredOnScreen},
+    {"FrmInspections", [] { return Forms::get<FrmInspections>(); }, Place::CentredOnScreen},
+    {"FrmVisits", [] { return Forms::get<FrmVisits>(); }, Place::CentredOnScreen},
+    {"FrmLateReturns", [] { return Forms::get<FrmLateReturns>(); }, Place::CentredOnScreen},
+    {"FrmRepair", [] { return Forms::get<FrmRepair>(); }, Place::CentredOverOpener},
+    {"FrmInspection", [] { return Forms::get<FrmInspection>(); }, Place::CentredOverOpener},
+    {"FrmVisit", [] { return Forms::get<FrmVisit>(); }, Place::CentredOverOpener},
+    {"FrmLateReturn", [] { return Forms::get<FrmLateReturn>(); }, Place::CentredOverOpener},
     {"FrmBuildings", [] { return Forms::get<FrmBuildings>(); }, Place::CentredOnScreen},
     {"FrmDoorCards", [] { return Forms::get<FrmDoorCards>(); }, Place::CentredOverOpener},
     {"FrmBedList", [] { return Forms::get<FrmBedList>(); }, Place::CentredOverOpener},
@@ -411,7 +431,9 @@ TEST_F(SmallScreen, TheMainMenuOpenedAgainAndPlacedHalfOffTheScreenComesWhollyOn
 TEST_F(ScaledScreen, TheListWindowsAndTheReportShrinkAndScrollTheOthersStayAsLaidOut)
 {
     ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-    checkEveryWindow(QSize(960, 540), {"FrmMain", "FrmMain1", "FrmOccupancy", "FrmStays"});
+    checkEveryWindow(QSize(960, 540),
+                     {"FrmMain", "FrmMain1", "FrmOccupancy", "FrmStays", "FrmRepairs",
+                      "FrmInspections", "FrmVisits", "FrmLateReturns"});
 }
 
 TEST_F(ScaledScreen, AShrunkStudentListStillWorks)
@@ -557,4 +579,37 @@ TEST_F(ScreenFit, AWindowThatFitsKeepsItsSizeAndPlace)
     EXPECT_EQ(window->size(), QSize(300, 200));
     EXPECT_EQ(window->pos(), QPoint(120, 140));
     EXPECT_EQ(scrollOf(window), nullptr);
+}
+
+// Where the office has buildings and terms the occupancy page is longer than a laptop's screen
+// and scrolls; the month page beside it fits, every table of it in sight.
+TEST_F(SmallScreen, TheReportsMonthPageShowsEveryTableBesideALongOccupancyPage)
+{
+    db.exec(QStringLiteral("insert into 楼栋 (楼栋名称) values ('甲楼'), ('乙楼')"));
+    db.exec(QStringLiteral("update 房间信息 set 楼栋标识 = 1 + 房间编号 % 2"));
+    ASSERT_TRUE(Fees::addTerm(QStringLiteral("第一学期"), QDate(2026, 9, 1), QDate(2027, 1, 20)));
+    auto *window = Forms::get<FrmOccupancy>();
+    window->show();
+    settle();
+    ASSERT_TRUE(window->FrameBuildings->isVisible());
+    ASSERT_TRUE(window->FrameFees->isVisible());
+    EXPECT_TRUE(area(window).contains(outer(window)));
+    expectReachable(window, "FrmOccupancy");
+    window->TabPages->setCurrentIndex(1);
+    settle();
+    EXPECT_TRUE(area(window).contains(outer(window)));
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             window->DtpMonth, window->BtnMonth, window->BtnReturn, window->MonthFrames.first(),
+             window->MonthFrames.last()}) {
+        const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(window->rect().contains(place))
+            << control->objectName().toStdString() << " at " << place.y() << "+" << place.height()
+            << " of " << window->height();
+    }
+    for (QTreeView *list : window->MonthLists)
+        EXPECT_GE(list->height(), list->minimumHeight()) << list->objectName().toStdString();
+    // Back on the occupancy page, all of it is reached again.
+    window->TabPages->setCurrentIndex(0);
+    settle();
+    expectReachable(window, "FrmOccupancy");
 }

@@ -359,8 +359,12 @@ TEST_F(ServerRights, AServerSetUpBeforeTheLogHadLoginsLogsThemOnceUpgraded)
     RightsServer server;
     ASSERT_TRUE(server.ready());
     server.db().backTo(Schema::movesLoggedVersion - 1);
+    // The grants as they were then: none of this version's or the registers' after it.
     for (const QString &grant : ServerCode::grantStatements(server.role())) {
-        if (!grant.contains(QStringLiteral("tarnwick_logged_in")))
+        bool later = false;
+        for (const char *name : {"tarnwick_logged_in", "报修", "访客登记", "visitor"})
+            later = later || grant.contains(QString::fromUtf8(name));
+        if (!later)
             server.db().exec(grant);
     }
     const QString logins = QStringLiteral("select 操作 || '|' || 记录 from 操作记录 where 操作 = "

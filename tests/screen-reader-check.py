@@ -308,7 +308,8 @@ def run(program, database):
     menu = program.window(Atspi.Role.FRAME, "宿舍管理")
     bar = next(iter(of_role(menu, Atspi.Role.MENU_BAR)), None)
     check(bar is not None and [m.get_name() for m in children(bar)] ==
-          ["学生宿舍信息", "查询输出", "系统维护", "帮助", "退出"], "the main menu's menus")
+          ["学生宿舍信息", "查询输出", "系统维护", "帮助", "日常管理", "退出"],
+          "the main menu's menus")
     item = next((n for n in descendants(menu) if n.get_role() == Atspi.Role.MENU_ITEM
                  and n.get_name() == "学生幸福之家"), None)
     if not check(item is not None, "the menu item 学生幸福之家"):

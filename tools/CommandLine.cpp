@@ -56,7 +56,8 @@ bool isHelp(const QString &argument)
 // journal, a backup's name); -1 for an operand that is no file.
 int addedBeside(const QString &command, const QString &operand)
 {
-    if (operand == QLatin1String("USER") || operand.contains(QLatin1Char('|')))
+    if (operand == QLatin1String("USER") || operand == QLatin1String("VISIT") ||
+        operand.contains(QLatin1Char('|')))
         return -1;
     // The fees' operands: numbers, amounts, names and days.
     for (const char *value : {"STUDENT", "AMOUNT", "TERM", "FIRST", "LAST", "TYPE"}) {
@@ -65,10 +66,12 @@ int addedBeside(const QString &command, const QString &operand)
     }
     if (operand == QLatin1String("OUT"))
         return 32; // ".OUT.PID.RANDOM.tmp"
-    const bool read = (command == QLatin1String("check") || command == QLatin1String("report") ||
-                       command == QLatin1String("export")) ||
-                      operand == QLatin1String("OLD.mdb") || operand == QLatin1String("FROM") ||
-                      operand == QLatin1String("BACKUP");
+    static const QStringList reading = {QStringLiteral("check"),       QStringLiteral("report"),
+                                        QStringLiteral("export"),      QStringLiteral("repairs"),
+                                        QStringLiteral("inspections"), QStringLiteral("visits"),
+                                        QStringLiteral("late")};
+    const bool read = reading.contains(command) || operand == QLatin1String("OLD.mdb") ||
+                      operand == QLatin1String("FROM") || operand == QLatin1String("BACKUP");
     if (read)
         return 0;
     return command == QLatin1String("passwd") ? 8 : addedBesideDatabase;
@@ -149,6 +152,77 @@ const QList<Command> &commands()
                         "who lived\nthere at some time between --from and --to; as aligned "
                         "columns, or as CSV\nwith --csv."),
          runHistory},
+        {QStringLiteral("repairs"),
+         {QStringLiteral("LOCATION")},
+         {fromOption, toOption, buildingOption, csvOption},
+         QStringLiteral("报修登记:未完成的在前,各按报修时间从早到晚;可按报修日期(在 --from 与\n"
+                        "--to 之间,含首尾两天)和楼栋筛选;对齐的表格,或加 --csv 输出 CSV(时间为\n"
+                        "UTC)。\n"
+                        "Print the repair requests, the open ones first, each part oldest first; "
+                        "of the\ndays between --from and --to (both included) and of the buildings "
+                        "given; as\naligned columns, or as CSV with times in UTC with --csv."),
+         runRepairs},
+        {QStringLiteral("inspections"),
+         {QStringLiteral("LOCATION")},
+         {fromOption, toOption, buildingOption, csvOption},
+         QStringLiteral("卫生检查的结果:每个房间每次检查的分数或等级和备注,最近的检查在前;可按\n"
+                        "检查日期和楼栋筛选;对齐的表格,或加 --csv 输出 CSV。\n"
+                        "Print the hygiene inspections' results, each room's score or grade and "
+                        "remark,\nthe latest round first; by inspection date and building; as "
+                        "aligned columns, or\nas CSV with --csv."),
+         runInspections},
+        {QStringLiteral("visits"),
+         {QStringLiteral("LOCATION")},
+         {fromOption, toOption, buildingOption, csvOption},
+         QStringLiteral("访客登记:最近来访的在前,证件号码只显示前四位和后四位;可按来访日期和楼栋\n"
+                        "筛选;对齐的表格,或加 --csv 输出 CSV(时间为 UTC)。\n"
+                        "Print the visitors' book, the latest visit first, each document number "
+                        "masked\nbut for its first and last four characters; by day of the visit "
+                        "and building;\nas aligned columns, or as CSV with times in UTC with "
+                        "--csv."),
+         runVisits},
+        {QStringLiteral("late"),
+         {QStringLiteral("LOCATION")},
+         {fromOption, toOption, buildingOption, csvOption},
+         QStringLiteral("晚归登记:最近的在前;可按返回日期和楼栋筛选;对齐的表格,或加 --csv 输出\n"
+                        "CSV(时间为 UTC)。\n"
+                        "Print the late returns, the latest first; by day and building; as "
+                        "aligned\ncolumns, or as CSV with times in UTC with --csv."),
+         runLate},
+        {QStringLiteral("repair-add"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--room"), QStringLiteral("N"), true},
+          {QStringLiteral("--kind"), QStringLiteral("KIND"), true},
+          {QStringLiteral("--bed"), QStringLiteral("N")},
+          {QStringLiteral("--text"), QStringLiteral("TEXT")},
+          {QStringLiteral("--reporter"), QStringLiteral("NAME")},
+          studentOption},
+         QStringLiteral(
+             "登记一张报修单(待处理):房间、报修类别(办公室设置中的一种)、床号、报修内容\n"
+             "和报修人(不给时为 --student 的学生,再不给时为运行本程序的用户)。\n"
+             "Enter a repair request (待处理): the room, one of the office's kinds, "
+             "the bed, what\nis broken and who reported it (the student of "
+             "--student, else whoever runs the tool)."),
+         runRepairAdd},
+        {QStringLiteral("visit-in"),
+         {QStringLiteral("LOCATION")},
+         {{QStringLiteral("--name"), QStringLiteral("NAME"), true},
+          {QStringLiteral("--student"), QStringLiteral("N"), true},
+          {QStringLiteral("--id-number-stdin"), QString(), true},
+          {QStringLiteral("--phone"), QStringLiteral("PHONE")}},
+         QStringLiteral(
+             "登记访客来访(现在),看望一位在住的学生;证件号码从标准输入读一行,不从命令行\n"
+             "读取。输出访客编号。\n"
+             "Register a visitor coming in now to see a student living here; the "
+             "document number\nis read as one line from standard input, never from "
+             "the command line. Prints the\nvisit's number."),
+         runVisitIn},
+        {QStringLiteral("visit-out"),
+         {QStringLiteral("LOCATION"), QStringLiteral("VISIT")},
+         {},
+         QStringLiteral("登记访客编号为 VISIT 的访客离开(现在)。\n"
+                        "Register the visitor of the number VISIT leaving now."),
+         runVisitOut},
         {QStringLiteral("copy"),
          {QStringLiteral("FROM"), QStringLiteral("TO")},
          {},
@@ -578,8 +652,11 @@ Parsed parseCommandLine(const QStringList &arguments)
                                         .join(QLatin1Char(' '))));
     for (const CommandOption &option : command->options) {
         if (option.required && !parsed.invocation.has(option.name))
-            return failedOn(QStringLiteral("%1 缺少选项 %2 %3。")
-                                .arg(command->name, option.name, option.valueName));
+            return failedOn(
+                QStringLiteral("%1 缺少选项 %2。")
+                    .arg(command->name, option.valueName.isEmpty()
+                                            ? option.name
+                                            : option.name + QLatin1Char(' ') + option.valueName));
     }
     parsed.kind = Parsed::Kind::Run;
     return parsed;

@@ -122,64 +122,36 @@ int runHistory(const Invocation &invocation)
     QList<int> fields;
     for (qsizetype c = 0; c < shown; ++c)
         fields.append(rows->columnIndex(columns[c].field));
-    AlignedTable table(QString(), headers, numbers);
-    QByteArray text, cell;
-    bool written = true;
-    int count = 0;
-    if (csv)
-        CsvFormat::appendHeader(&text, headers, CsvFormat::Guard::None);
     // A history's stays share their dates: each is made the text the window shows once.
     DateTexts shownDates;
     // Cells of the stays that are shown as stored go straight from the cursor's UTF-8.
     QList<bool> asStored;
     for (qsizetype c = 0; c < shown; ++c)
         asStored.append(!StayHistory::hasShownText(columns[c]));
-    while (rows->next()) {
-        ++count;
-        for (qsizetype c = 0; c < shown; ++c) {
-            cell.truncate(0);
+    QList<bool> optional;
+    for (const StayHistory::Column &column : std::as_const(columns))
+        optional.append(column.optional);
+    int count = 0;
+    const bool written = printRows(
+        *rows, headers, numbers, csv,
+        [&](int c, QByteArray *cell) {
             if (asStored[c]) {
-                rows->appendText(fields[c], &cell);
-                makeValidUtf8(&cell);
-            } else {
-                const Value value = rows->value(fields[c]);
-                // For scripts, as report --csv: every text exactly as it is stored, dates ISO.
-                if (csv && !value.isNull())
-                    appendUtf8(&cell, value.toString());
-                else
-                    appendUtf8(&cell, shownDates.text(columns[c], value));
+                rows->appendText(fields[c], cell);
+                makeValidUtf8(cell);
+                return !columns[c].optional || rows->type(fields[c]) != Value::Type::Null;
             }
-            if (!csv) {
-                table.cell(cell,
-                           !columns[c].optional || rows->type(fields[c]) != Value::Type::Null);
-                continue;
-            }
-            if (c > 0)
-                text += ',';
-            CsvFormat::appendField(&text, cell, numbers[c], CsvFormat::Guard::None);
-        }
-        if (!csv) {
-            written = table.endRow() && written;
-            continue;
-        }
-        text += "\r\n";
-        if (text.size() >= (64 << 10)) {
-            std::cout.write(text.constData(), text.size());
-            text.truncate(0);
-        }
-    }
+            const Value value = rows->value(fields[c]);
+            // For scripts, as report --csv: every text exactly as it is stored, dates ISO.
+            if (csv && !value.isNull())
+                appendUtf8(cell, value.toString());
+            else
+                appendUtf8(cell, shownDates.text(columns[c], value));
+            return !columns[c].optional || !value.isNull();
+        },
+        optional, &count);
     if (rows->failed())
         return failed(rows->error());
     rows.reset();
-    if (csv) {
-        std::cout.write(text.constData(), text.size());
-        std::cout.flush();
-    } else {
-        QList<bool> optional;
-        for (const StayHistory::Column &column : std::as_const(columns))
-            optional.append(column.optional);
-        written = table.print(optional) && written;
-    }
     if (!std::cout || !written)
         return 1;
     if (count == 0) {

@@ -50,6 +50,8 @@ bool converts(Kind kind, int type)
     case Kind::OptionalNumber:
     case Kind::OptionalInt16:
     case Kind::Date:
+    case Kind::Time:
+    case Kind::OptionalTime:
         break; // no table of the old files has them
     }
     return false;

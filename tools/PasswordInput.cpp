@@ -45,6 +45,14 @@ std::optional<std::string> askHidden(const char *prompt)
 
 } // namespace
 
+std::optional<QString> readLineFromStdin()
+{
+    const std::optional<std::string> line = readLine(stdin);
+    if (!line)
+        return std::nullopt;
+    return QString::fromStdString(*line);
+}
+
 std::optional<QString> readNewPassword(bool fromStdin)
 {
     if (fromStdin) {

@@ -1,11 +1,14 @@
 #include "ToolOutput.h"
 
+#include "data/engine/Engine.h"
+#include "export/CsvFormat.h"
 #include "export/TextWidth.h"
 
 #include <QTemporaryFile>
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -251,4 +254,51 @@ bool AlignedTable::print(const QList<bool> &droppedWhenEmpty)
     flush();
     std::fflush(stdout);
     return !std::ferror(stdout);
+}
+
+bool printRows(Cursor &rows, const QStringList &headers, const QList<bool> &numbers, bool csv,
+               const std::function<bool(int column, QByteArray *text)> &cell,
+               const QList<bool> &droppedWhenEmpty, int *count)
+{
+    AlignedTable table(QString(), headers, numbers);
+    QByteArray text, one;
+    bool written = true;
+    int read = 0;
+    const int columns = int(headers.size());
+    if (csv)
+        CsvFormat::appendHeader(&text, headers, CsvFormat::Guard::None);
+    while (rows.next()) {
+        ++read;
+        for (int c = 0; c < columns; ++c) {
+            one.truncate(0);
+            const bool isValue = cell(c, &one);
+            if (!csv) {
+                table.cell(one, isValue);
+                continue;
+            }
+            if (c > 0)
+                text += ',';
+            CsvFormat::appendField(&text, one, numbers.value(c), CsvFormat::Guard::None);
+        }
+        if (!csv) {
+            written = table.endRow() && written;
+            continue;
+        }
+        text += "\r\n";
+        if (text.size() >= (64 << 10)) {
+            std::cout.write(text.constData(), text.size());
+            text.truncate(0);
+        }
+    }
+    if (count)
+        *count = read;
+    if (rows.failed())
+        return written;
+    if (csv) {
+        std::cout.write(text.constData(), text.size());
+        std::cout.flush();
+    } else {
+        written = table.print(droppedWhenEmpty) && written;
+    }
+    return bool(std::cout) && written;
 }

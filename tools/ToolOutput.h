@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
+
+class Cursor;
 
 // What the tool prints: results on standard output, what went wrong on standard error.
 void out(const QString &text);
@@ -54,3 +57,13 @@ private:
     std::unique_ptr<Spill> m_spill;
     qint64 m_count = 0;
 };
+
+// A cursor's rows printed as aligned columns, or as CSV for scripts (every text as given, no
+// apostrophe against formulas), a row at a time: cell(column, text) appends each cell's UTF-8
+// and says whether it is a value (false: a text shown for a missing one). An aligned table
+// leaves out the columns marked dropped where no row has a value in them. The
+// rows are counted into *count. False when the output (or an aligned table's temporary file)
+// could not be written; a failure of the cursor is the caller's to read.
+bool printRows(Cursor &rows, const QStringList &headers, const QList<bool> &numbers, bool csv,
+               const std::function<bool(int column, QByteArray *text)> &cell,
+               const QList<bool> &droppedWhenEmpty = {}, int *count = nullptr);

@@ -55,14 +55,6 @@ inline RecordsetModel::Column moneyColumn(const QString &header, const QString &
             false,          [amount](const Value &value) { return amount(value, false); }};
 }
 
-// What a fee operation came to, told unless the data store told it already. True when done.
-inline bool told(const Outcome &outcome)
-{
-    if (!outcome && !outcome.told && !outcome.text.isEmpty())
-        msgBox(outcome.text);
-    return bool(outcome);
-}
-
 // What a student's balance (charged minus paid) says: 欠费 ¥300.00, 已结清, 预缴 ¥50.00; none
 // without an account.
 inline QString balanceText(const std::optional<Money> &owed)

@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include "BusyCursor.h"
+#include "data/base/Outcome.h"
 #include "data/engine/LockWait.h"
 
 #include <QApplication>
@@ -110,4 +111,12 @@ MsgBoxHandler setMsgBoxHandler(MsgBoxHandler replacement)
     MsgBoxHandler previous = std::move(handler());
     handler() = std::move(replacement);
     return previous;
+}
+
+bool told(const Outcome &outcome)
+{
+    if (!outcome && !outcome.told && !outcome.is(Outcome::Kind::Cancelled) &&
+        !outcome.text.isEmpty())
+        msgBox(outcome.text);
+    return bool(outcome);
 }

@@ -35,6 +35,11 @@ MsgAnswer msgBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,
 // The same with every part of the box given (an empty title: the program's).
 MsgAnswer msgBox(MsgRequest request);
 
+struct Outcome;
+// A box for what an operation came to when it was not done and the data store has not told it
+// already (a cancel by the user is no news); true when it was done.
+bool told(const Outcome &outcome);
+
 // The delete confirmations: OK and Cancel under their warning title; true on OK. The lead
 // stands above the text.
 inline bool confirmed(const QString &text, const QString &title, const QString &lead = QString())

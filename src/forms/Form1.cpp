@@ -4,16 +4,20 @@
 #include "FrmChargeTerm.h"
 #include "FrmFeeTerms.h"
 #include "FrmFees.h"
+#include "FrmInspections.h"
 #include "FrmIntake.h"
+#include "FrmLateReturns.h"
 #include "FrmLog.h"
 #include "FrmMain.h"
 #include "FrmMain1.h"
 #include "FrmMoveOut.h"
 #include "FrmOfficeSettings.h"
 #include "FrmOwing.h"
+#include "FrmRepairs.h"
 #include "FrmRestore.h"
 #include "FrmStays.h"
 #include "FrmUsers.h"
+#include "FrmVisits.h"
 #include "UserAdmin.h"
 #include "common/BackupBoxes.h"
 #include "common/BusyCursor.h"
@@ -117,6 +121,12 @@ Form1::Form1()
     comeout = item(datasave, "comeout", QStringLiteral("退出系统"));
     help = menu(bar, "help", QStringLiteral("帮助"));
     guanyu = item(help, "guanyu", QStringLiteral("关于Tarnwick"));
+    // The registers come last before the bar's own 退出.
+    daily = menu(bar, "daily", QStringLiteral("日常管理"));
+    repairs = item(daily, "repairs", QStringLiteral("报修"));
+    inspections = item(daily, "inspections", QStringLiteral("卫生检查"));
+    visits = item(daily, "visits", QStringLiteral("访客登记"));
+    lateReturns = item(daily, "lateReturns", QStringLiteral("晚归登记"));
     exit = bar->addAction(QStringLiteral("退出"));
     exit->setObjectName(QStringLiteral("exit"));
 
@@ -131,12 +141,7 @@ Form1::Form1()
             reports->showOccupancy();
         }
     });
-    // Opened from here, closing it comes back here.
-    onMenuCommand(stays, this, [this] {
-        closeThenShow<FrmStays>();
-        if (FrmStays *opened = Forms::find<FrmStays>())
-            Forms::leadsBackToMenu(opened);
-    });
+    onMenuCommand(stays, this, [this] { showLeadingBack<FrmStays>(); });
     onMenuCommand(return_, this, [this] { closeThenShow<Form1>(); });
     onMenuCommand(return1, this, [this] { closeThenShow<Form1>(); });
     onMenuCommand(manage, this, [this] { showThenClose<UserAdmin>(); });
@@ -155,13 +160,12 @@ Form1::Form1()
     onMenuCommand(fees, this, [] { Forms::showModal<FrmFees>(); });
     onMenuCommand(chargeTerm, this, [] { Forms::showModal<FrmChargeTerm>(); });
     onMenuCommand(feeTerms, this, [] { Forms::showModal<FrmFeeTerms>(); });
-    // Opened from here, closing it comes back here.
-    onMenuCommand(owing, this, [this] {
-        closeThenShow<FrmOwing>();
-        if (FrmOwing *opened = Forms::find<FrmOwing>())
-            Forms::leadsBackToMenu(opened);
-    });
+    onMenuCommand(owing, this, [this] { showLeadingBack<FrmOwing>(); });
     onMenuCommand(auditLog, this, [this] { closeThenShow<FrmLog>(); });
+    onMenuCommand(repairs, this, [this] { showLeadingBack<FrmRepairs>(); });
+    onMenuCommand(inspections, this, [this] { showLeadingBack<FrmInspections>(); });
+    onMenuCommand(visits, this, [this] { showLeadingBack<FrmVisits>(); });
+    onMenuCommand(lateReturns, this, [this] { showLeadingBack<FrmLateReturns>(); });
 
     resize(clientSizeTwips(8445, 6420));
 }
@@ -180,6 +184,13 @@ template <class Target, class... Opening> void Form1::closeThenShow(Opening &&..
 {
     Forms::unload(this);
     Forms::show<Target>(std::forward<Opening>(opening)...);
+}
+
+template <class Target> void Form1::showLeadingBack()
+{
+    closeThenShow<Target>();
+    if (Target *opened = Forms::find<Target>())
+        Forms::leadsBackToMenu(opened);
 }
 
 template <class Target> void Form1::showThenClose()

@@ -24,6 +24,9 @@ public:
     QAction *intake, *moveOut, *buildings, *officeSettings;
     // The fees: a student's payments, a term's charges, who owes, the terms and prices.
     QAction *fees, *chargeTerm, *owing, *feeTerms;
+    // 日常管理: the building's registers.
+    QMenu *daily;
+    QAction *repairs, *inspections, *visits, *lateReturns;
     // 注销: back to the login window for the next user of the desk.
     QAction *logout;
 
@@ -38,4 +41,6 @@ private:
     template <class Target, class... Opening> void closeThenShow(Opening &&...opening);
     // Shows the target first, then closes this window.
     template <class Target> void showThenClose();
+    // The same, and closing the target comes back here.
+    template <class Target> void showLeadingBack();
 };

@@ -59,9 +59,7 @@ FrmLog::FrmLog()
     addLabelledField(filters, "Label1", QStringLiteral("用户:"), CbxUser, "CbxUser", 0, 0);
     CbxRecord = new QComboBox(Frame1);
     CbxRecord->addItem(allRecords);
-    for (const AuditLog::Record record :
-         {AuditLog::Record::Student, AuditLog::Record::Room, AuditLog::Record::Type,
-          AuditLog::Record::User, AuditLog::Record::Database, AuditLog::Record::Settings})
+    for (const AuditLog::Record record : AuditLog::records())
         CbxRecord->addItem(AuditLog::recordName(record));
     addLabelledField(filters, "Label2", QStringLiteral("记录:"), CbxRecord, "CbxRecord", 1, 0);
     TxtRecordKey = new QLineEdit(Frame1);

@@ -21,6 +21,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,6 +44,17 @@
 #include <QValueAxis>
 
 namespace {
+
+// The report's pages. A page's height for a width is the height its lists would like (each
+// with all its rows), which the window's layout would take as its least height: the window
+// would open taller than the screen. The pages take the height the window is laid out with,
+// their lists scrolling where the screen is short.
+class PagesOfTheirOwnHeight : public QTabWidget
+{
+public:
+    using QTabWidget::QTabWidget;
+    bool hasHeightForWidth() const override { return false; }
+};
 
 const QString title = QStringLiteral("入住情况统计");
 const QString occupiedText = QStringLiteral("已住人数");
@@ -309,21 +321,105 @@ FrmOccupancy::FrmOccupancy()
     for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf, BtnReturn})
         buttons->addWidget(b);
 
+    TabPages = new PagesOfTheirOwnHeight(this);
+    TabPages->setObjectName(QStringLiteral("TabPages"));
+    PageOccupancy = new QWidget(TabPages);
+    PageOccupancy->setObjectName(QStringLiteral("PageOccupancy"));
+    PageOccupancy->setAccessibleName(QStringLiteral("入住情况"));
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             LblExplanation, LblFreeRooms, FrameType, FrameSex, FrameTypeSex, FrameIssues,
+             FrameBuildings, FrameMoves, FrameFees, FrameChart})
+        w->setParent(PageOccupancy);
     m_top = new QGridLayout;
     m_middle = new QGridLayout;
+    auto *occupancy = new QVBoxLayout(PageOccupancy);
+    occupancy->setContentsMargins(0, 0, 0, 0);
+    occupancy->addLayout(m_top);
+    occupancy->addWidget(LblExplanation);
+    occupancy->addWidget(LblFreeRooms);
+    // The lists grow to their rows before the chart gets what is left.
+    occupancy->addLayout(m_middle, 100);
+    occupancy->addWidget(FrameBuildings, 60);
+    occupancy->addWidget(FrameMoves, 60);
+    occupancy->addWidget(FrameFees, 40);
+    occupancy->addWidget(FrameChart, 1);
+    TabPages->addTab(PageOccupancy, QStringLiteral("入住情况"));
+
+    PageMonth = new QWidget(TabPages);
+    PageMonth->setObjectName(QStringLiteral("PageMonth"));
+    PageMonth->setAccessibleName(QStringLiteral("月报"));
+    auto *monthChoice = new QGridLayout;
+    DtpMonth = new QDateEdit(Clock::today(), PageMonth);
+    DtpMonth->setDisplayFormat(QStringLiteral("yyyy年M月"));
+    addLabelledField(monthChoice, "LblMonth", QStringLiteral("月份:"), DtpMonth, "DtpMonth", 0, 0);
+    BtnMonth = plainButton(PageMonth, "BtnMonth", QStringLiteral("统计(&M)"));
+    monthChoice->addWidget(BtnMonth, 0, 2);
+    LblMonthTitle = new QLabel(PageMonth);
+    LblMonthTitle->setObjectName(QStringLiteral("LblMonthTitle"));
+    monthChoice->addWidget(LblMonthTitle, 0, 3);
+    monthChoice->setColumnStretch(3, 1);
+    auto *month = new QVBoxLayout(PageMonth);
+    month->setContentsMargins(0, 0, 0, 0);
+    month->addLayout(monthChoice);
+    auto *monthTables = new QGridLayout;
+    const struct
+    {
+        const char *frame, *list;
+        QString title, stem;
+    } sections[] = {
+        {"FrameMonthRepairs", "LstMonthRepairs", QStringLiteral("报修"),
+         QStringLiteral("月报-报修")},
+        {"FrameMonthInspections", "LstMonthInspections", QStringLiteral("卫生检查"),
+         QStringLiteral("月报-卫生检查")},
+        {"FrameMonthVisits", "LstMonthVisits", QStringLiteral("访客"), QStringLiteral("月报-访客")},
+        {"FrameMonthLate", "LstMonthLate", QStringLiteral("晚归"), QStringLiteral("月报-晚归")},
+        {"FrameMonthAttention", "LstMonthAttention", QStringLiteral("需要注意"),
+         QStringLiteral("月报-需要注意")},
+    };
+    int at = 0;
+    for (const auto &section : sections) {
+        auto *frame = new QGroupBox(section.title, PageMonth);
+        frame->setObjectName(QLatin1String(section.frame));
+        auto *model = new TextTableModel(this);
+        QTreeView *list = tableView(frame, section.list, model);
+        list->setMinimumHeight(heightFor(list, 3));
+        ListExport::attach(list, section.stem, Qt::WidgetWithChildrenShortcut);
+        // The repairs across the page, the others two by two.
+        if (at == 0)
+            monthTables->addWidget(frame, 0, 0, 1, 2);
+        else
+            monthTables->addWidget(frame, 1 + (at - 1) / 2, (at - 1) % 2);
+        ++at;
+        MonthFrames.append(frame);
+        MonthLists.append(list);
+        m_monthTables.append(model);
+    }
+    month->addLayout(monthTables, 1);
+    TabPages->addTab(PageMonth, QStringLiteral("月报"));
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(heading);
-    layout->addLayout(m_top);
-    layout->addWidget(LblExplanation);
-    layout->addWidget(LblFreeRooms);
-    // The lists grow to their rows before the chart gets what is left.
-    layout->addLayout(m_middle, 100);
-    layout->addWidget(FrameBuildings, 60);
-    layout->addWidget(FrameMoves, 60);
-    layout->addWidget(FrameFees, 40);
-    layout->addWidget(FrameChart, 1);
+    layout->addWidget(TabPages, 1);
     layout->addLayout(buttons);
     arrange();
+    connect(BtnMonth, &QPushButton::clicked, this, [this] { UpdateMonth(); });
+    // The window is as tall as the page shown needs: the month's tables are not stretched
+    // past the screen (and out of sight) for a long page of occupancy that is not shown.
+    const auto heightOfShownPage = [this] {
+        for (QWidget *page : {PageOccupancy, PageMonth}) {
+            QSizePolicy policy = page->sizePolicy();
+            policy.setVerticalPolicy(TabPages->currentWidget() == page ? QSizePolicy::Preferred
+                                                                       : QSizePolicy::Ignored);
+            page->setSizePolicy(policy);
+        }
+    };
+    heightOfShownPage();
+    // The month is read when its page is first looked at.
+    connect(TabPages, &QTabWidget::currentChanged, this, [this, heightOfShownPage](int page) {
+        heightOfShownPage();
+        if (page == 1 && !m_month.month.from.isValid())
+            UpdateMonth();
+    });
 
     for (QTreeView *list : {LstByType, LstBySex, LstByTypeSex}) {
         connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -438,6 +534,26 @@ void FrmOccupancy::UpdateFees()
     m_feeTermShown = totals->term.name;
 }
 
+void FrmOccupancy::UpdateMonth()
+{
+    // Figures of a page nobody looked at yet wait until it is.
+    if (TabPages->currentIndex() != 1 && !m_month.month.from.isValid())
+        return;
+    MonthReport report;
+    if (!report.compute(DtpMonth->date(), QDateTime()))
+        return; // the data store has said why
+    m_month = report;
+    ensurePolished();
+    LblMonthTitle->setText(m_month.title());
+    const QList<MonthReport::Section> sections = m_month.sections();
+    for (qsizetype i = 0; i < MonthLists.size(); ++i) {
+        const MonthReport::Section section = sections.value(i);
+        MonthFrames[i]->setTitle(section.title);
+        m_monthTables[i]->setTable(section.table);
+        fitColumns(MonthLists[i]);
+    }
+}
+
 void FrmOccupancy::UpdateMoves()
 {
     QDate from, to;
@@ -507,8 +623,9 @@ void FrmOccupancy::showReport()
         const int more = sideBySide ? qMax(lacking(LstByTypeSex), lacking(LstIssues))
                                     : lacking(LstByTypeSex) + lacking(LstIssues);
         QSize tables = size() + QSize(0, more);
-        // A window that scrolls anyway shows every list whole.
-        if (tables.height() > screenRoom.height()) {
+        // A window that scrolls anyway (its least height past the screen) shows every list
+        // whole; one that fits leaves its longer lists scrolling within it.
+        if (minimumSizeHint().height() > screenRoom.height()) {
             for (QTreeView *list : {LstByTypeSex, LstIssues})
                 list->setMinimumHeight(list->maximumHeight());
         }
@@ -615,8 +732,23 @@ QChart *FrmOccupancy::makeChart(const OccupancyReport &report, int ticks)
     return chart;
 }
 
+ReportDocument FrmOccupancy::monthPrintout() const
+{
+    ReportDocument document(m_month.title(), Clock::now());
+    for (const MonthReport::Section &section : m_month.sections()) {
+        document.addHeading(section.title);
+        if (section.table.rows.isEmpty())
+            document.addText(QStringLiteral("没有记录。"));
+        else
+            document.addTable(section.table);
+    }
+    return document;
+}
+
 ReportDocument FrmOccupancy::printout() const
 {
+    if (TabPages->currentIndex() == 1)
+        return monthPrintout();
     ReportDocument document(title, m_when);
     document.addHeading(FrameType->title());
     document.addTable(m_byType->table());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Forms.h"
+#include "data/dormitory/MonthReport.h"
 #include "data/dormitory/OccupancyReport.h"
 #include "data/dormitory/StayMoves.h"
 #include "data/store/DBCtrl.h"
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 class QChart;
+class QDateEdit;
 class QChartView;
 class QCheckBox;
 class QComboBox;
@@ -25,7 +27,9 @@ class TextTableModel;
 // The occupancy report: beds and free beds per room type, per sex and per both, the rows that
 // need attention, and a chart of the beds; printed, previewed or saved as PDF. The tables
 // come first, each as tall as its rows; the chart takes the room that is left and can be
-// hidden. Closing it goes back to the main menu.
+// hidden. A second page, 月报, gives a month's figures of the building's registers (repairs,
+// inspections, visitors, late returns, what needs attention); the buttons print the page
+// shown. Closing it goes back to the main menu.
 class FrmOccupancy : public Form<QWidget>
 {
 public:
@@ -40,8 +44,12 @@ public:
     // said beside them, and no moves are shown.
     void UpdateMoves();
 
-    // What is printed: the tables and the chart as shown now.
+    // The month report of the month chosen on its page, computed afresh.
+    void UpdateMonth();
+
+    // What is printed: the page shown, its tables (and the chart) as shown now.
     ReportDocument printout() const;
+    ReportDocument monthPrintout() const;
     // The chart of the figures on its own, for the window and the printout, with at most
     // `ticks` labels on its axis of beds.
     static QChart *makeChart(const OccupancyReport &report, int ticks = 6);
@@ -70,6 +78,15 @@ public:
     QChartView *ChartBeds;
     QCheckBox *ChkChart;
     QPushButton *BtnRefresh, *BtnPreview, *BtnPrint, *BtnPdf, *BtnReturn;
+    // The pages: 入住情况 and 月报.
+    QTabWidget *TabPages;
+    QWidget *PageOccupancy, *PageMonth;
+    QDateEdit *DtpMonth;
+    QPushButton *BtnMonth;
+    QLabel *LblMonthTitle;
+    // 报修, 卫生检查, 访客, 晚归, 需要注意, in MonthReport's order.
+    QList<QGroupBox *> MonthFrames;
+    QList<QTreeView *> MonthLists;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -85,6 +102,8 @@ private:
     void saveAsPdf();
 
     OccupancyReport m_report;
+    MonthReport m_month;
+    QList<TextTableModel *> m_monthTables;
     StayMoves m_moves;
     QDateTime m_when;
     TextTableModel *m_byType, *m_bySex, *m_byTypeSex, *m_issues, *m_movesByMonth, *m_movesByType,
@@ -94,10 +113,13 @@ private:
     QGridLayout *m_top, *m_middle;
     // Figures of data that another window changed are figures no more.
     DBCtrl::Subscription m_changes{[this](const DBCtrl::Change &change) {
-        if (change.tables & (DBCtrl::Table::Students | DBCtrl::Table::Rooms | DBCtrl::Table::Types |
-                             DBCtrl::Table::Stays))
+        using DBCtrl::Table;
+        if (change.tables & (Table::Students | Table::Rooms | Table::Types | Table::Stays))
             UpdateReport();
-        else if (change.tables & DBCtrl::Table::Fees)
+        else if (change.tables & Table::Fees)
             UpdateFees();
+        if (change.tables & (Table::Repairs | Table::Inspections | Table::Visits |
+                             Table::LateReturns | Table::Settings | Table::Students | Table::Rooms))
+            UpdateMonth();
     }};
 };

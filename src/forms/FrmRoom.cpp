@@ -2,6 +2,8 @@
 
 #include "FrmBedList.h"
 #include "FrmDoorCards.h"
+#include "FrmInspections.h"
+#include "FrmRepairs.h"
 #include "FrmRoomBatch.h"
 #include "FrmRoomClass.h"
 #include "FrmRoomInfo.h"
@@ -157,6 +159,18 @@ FrmRoom::FrmRoom() : m_changes([this](const DBCtrl::Change &change) { dataChange
                    : building.isNull()                   ? noBuildingText
                                                          : building.toString();
         });
+    // The room's repairs and inspections, over this window.
+    const auto ofRoom = [this](void (*show)(const QString &, bool)) {
+        const QString room = selectedRoomNo();
+        if (room.isEmpty())
+            msgBox(QStringLiteral("请在右边列表中选择记录!"));
+        else
+            show(room, true);
+    };
+    LstRoom->addMenuAction(QStringLiteral("查看报修记录(&R)..."), "showRepairs", QKeySequence(),
+                           [=] { ofRoom(&FrmRepairs::showRoom); });
+    LstRoom->addMenuAction(QStringLiteral("查看卫生检查(&I)..."), "showInspections", QKeySequence(),
+                           [=] { ofRoom(&FrmInspections::showRoom); });
     LblLstCount = new QLabel(QStringLiteral("宿舍信息记录数:0"), Frame1);
     LblLstCount->setObjectName(QStringLiteral("LblLstCount"));
     // What the last deletion of a type took, for as long as the window shows its result.

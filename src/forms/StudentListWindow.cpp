@@ -1,8 +1,10 @@
 #include "StudentListWindow.h"
 
 #include "FrmFees.h"
+#include "FrmLateReturns.h"
 #include "FrmStays.h"
 #include "FrmStuInfo.h"
+#include "FrmVisits.h"
 #include "common/BuildingEntries.h"
 #include "common/ComboEntries.h"
 #include "common/FeeLists.h"
@@ -99,14 +101,21 @@ StudentListWindow::StudentListWindow()
     FrmStays::addMenuItem(
         LstStuInfo, FrmStays::Of::Student, [this] { return selectedStudentNo(); },
         QStringLiteral("列表中没有记录!"));
-    LstStuInfo->addMenuAction(QStringLiteral("收费/查看费用(&F)..."), "showFees",
-                              QKeySequence(Qt::CTRL | Qt::Key_J), [this] {
-                                  const QString number = selectedStudentNo();
-                                  if (number.isEmpty())
-                                      msgBox(QStringLiteral("列表中没有记录!"));
-                                  else
-                                      Forms::showModal<FrmFees>(qint16(number.toInt()));
-                              });
+    // The student's fees, visitors and late returns.
+    const auto ofStudent = [this](void (*show)(qint16)) {
+        const QString number = selectedStudentNo();
+        if (number.isEmpty())
+            msgBox(QStringLiteral("列表中没有记录!"));
+        else
+            show(number.toShort());
+    };
+    LstStuInfo->addMenuAction(
+        QStringLiteral("收费/查看费用(&F)..."), "showFees", QKeySequence(Qt::CTRL | Qt::Key_J),
+        [=] { ofStudent([](qint16 number) { Forms::showModal<FrmFees>(number); }); });
+    LstStuInfo->addMenuAction(QStringLiteral("查看访客记录(&V)..."), "showVisits", QKeySequence(),
+                              [=] { ofStudent(&FrmVisits::showStudent); });
+    LstStuInfo->addMenuAction(QStringLiteral("查看晚归记录(&W)..."), "showLateReturns",
+                              QKeySequence(), [=] { ofStudent(&FrmLateReturns::showStudent); });
     // What each student owes, a column the user may hide (kept on this computer): on the
     // column headers' context menu, where a user looks to choose columns.
     ShowBalance = new QAction(QStringLiteral("显示余额列(&B)"), LstStuInfo->header());

@@ -118,7 +118,13 @@ QStringList listed(const QAbstractItemView *view)
 
 static QPoint rowCentre(QAbstractItemView *view, int row)
 {
-    return view->visualRect(view->model()->index(row, 1)).center();
+    // In the second column where it is shown (the first may be narrow), else the first shown.
+    int column = 1;
+    if (const auto *tree = qobject_cast<QTreeView *>(view)) {
+        for (int c = 0; tree->isColumnHidden(column) && c < view->model()->columnCount(); ++c)
+            column = c;
+    }
+    return view->visualRect(view->model()->index(row, column)).center();
 }
 
 void doubleClickRow(QAbstractItemView *view, int row)

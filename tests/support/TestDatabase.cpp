@@ -260,8 +260,9 @@ QStringList statementsBackTo(bool onServer, int version)
 {
     using Schema::Table;
     QStringList sql;
-    // The later tables, those that refer to others first; a later table may also be what an
-    // earlier one refers to (a room's building): on a server its references go with it.
+    // The later tables, those that refer to others first (a result its round, a charge its
+    // term): dropped last first; a later table may also be what an earlier one refers to (a
+    // room's building): on a server its references go with it.
     for (const Table &table : Schema::tables()) {
         if (table.since > version)
             sql.prepend(QStringLiteral("drop table %1%2")

@@ -18,9 +18,10 @@ class Cursor;
 class Engine;
 class Recordset;
 
-// The log of every change to students, rooms, room types and users: who (the session's
-// account), when (UTC, ISO 8601), which record, what it was and what it became, written in the
-// transaction of the change itself. Passwords and their hashes never go into it.
+// The log of every change to students, rooms, room types, users, the office's settings and the
+// building's registers: who (the session's account), when (UTC, ISO 8601), which record, what
+// it was and what it became, written in the transaction of the change itself. Passwords and
+// their hashes never go into it, nor a visitor's whole document number (only as lists show it).
 namespace AuditLog {
 
 // Inside a record operation's transaction, through the data store; each row an entry of its

@@ -42,6 +42,12 @@ QString whyNot(Right right)
     case Right::DeleteBuildings:
         what = QStringLiteral("删除楼栋");
         break;
+    case Right::DeleteEntries:
+        what = QStringLiteral("删除登记");
+        break;
+    case Right::ReadIdNumbers:
+        what = QStringLiteral("查看访客的完整证件号码");
+        break;
     }
     return QStringLiteral("只有管理员才能%1。").arg(what);
 }

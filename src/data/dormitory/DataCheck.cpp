@@ -225,6 +225,13 @@ bool findProblems(Engine &db, Findings *findings, EngineError *error)
                                    "学生信息) order by 学号"),
                     QStringLiteral("学生备注 (学号 %1) 的学生在 学生信息 中不存在"), &problems,
                     error)) &&
+           // A file keeps no references: a result whose round is gone was written past them.
+           (version < Schema::registersVersion ||
+            eachRow(db,
+                    QStringLiteral("select 结果编号, 检查编号 from 卫生检查结果 where 检查编号 not "
+                                   "in (select 检查编号 from 卫生检查) order by 结果编号"),
+                    QStringLiteral("卫生检查结果 (结果编号 %1) 的检查 %2 在 卫生检查 中不存在"),
+                    &problems, error)) &&
            (!inBuildings || beds(db, findings, error)) &&
            (version < Schema::serverRightsVersion || db.dialect() != Engine::Dialect::Postgres ||
             findLogGaps(db, &problems, error)) &&
@@ -255,11 +262,9 @@ bool longTexts(Engine &db, QStringList *found, EngineError *error)
         const QString keyShown =
             numbered ? keyName : QStringLiteral("substr(%1, 1, 20)").arg(keyName);
         for (const Schema::Column &column : table.columns) {
-            if (column.kind == Schema::Kind::Int16 || column.kind == Schema::Kind::OptionalInt16 ||
-                column.kind == Schema::Kind::Boolean || column.kind == Schema::Kind::PasswordHash ||
-                column.kind == Schema::Kind::Serial || column.kind == Schema::Kind::OptionalDate ||
-                column.kind == Schema::Kind::OptionalNumber ||
-                column.kind == Schema::Kind::Number || column.kind == Schema::Kind::Date)
+            // Only texts that a person wrote can be too long to show.
+            if (column.kind != Schema::Kind::Text && column.kind != Schema::Kind::OptionalText &&
+                column.kind != Schema::Kind::DateText)
                 continue;
             const QString name = quoteIdentifier(column.name);
             Recordset rows;

@@ -107,6 +107,47 @@ int Recordset::findField(const QString &name) const
     return -1;
 }
 
+bool Recordset::textsNeverRise(int column) const
+{
+    if (unsigned(column) >= unsigned(m_columns) || m_rowCount < 2)
+        return true;
+    QByteArrayView before = textBytes(0, column);
+    for (int row = 1; row < m_rowCount; ++row) {
+        const QByteArrayView now = textBytes(row, column);
+        if (before < now)
+            return false;
+        before = now;
+    }
+    return true;
+}
+
+Recordset Recordset::reordered(const std::vector<int> &order) const
+{
+    Recordset rows;
+    rows.m_state = m_state;
+    rows.m_names = m_names;
+    rows.m_columns = m_columns;
+    if (!m_data)
+        return rows;
+    const size_t columns = size_t(m_columns);
+    const std::shared_ptr<Storage> storage =
+        storageFor(qsizetype(order.size() * columns), m_data->pool.size);
+    storage->pool.reserve(m_data->pool.size);
+    if (m_data->pool.size > 0)
+        std::memcpy(storage->pool.bytes, m_data->pool.bytes, size_t(m_data->pool.size));
+    storage->pool.size = m_data->pool.size;
+    storage->cells.resize(order.size() * columns);
+    Cell *to = storage->cells.data();
+    const Cell *from = m_data->cells.data();
+    for (const int row : order) {
+        std::memcpy(static_cast<void *>(to), from + size_t(row) * columns, columns * sizeof(Cell));
+        to += columns;
+    }
+    rows.m_data = storage;
+    rows.m_rowCount = int(order.size());
+    return rows;
+}
+
 bool Recordset::anyValueIn(int column) const
 {
     if (unsigned(column) >= unsigned(m_columns))

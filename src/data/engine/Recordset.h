@@ -81,6 +81,30 @@ public:
     QStringList columnTexts(const QString &name) const;
     // Whether any row holds a value in the column, without making a text of one.
     bool anyValueIn(int column) const;
+    // An integer cell's number without making a value; 0 for a cell of another kind.
+    qint64 integerAt(int row, int column) const
+    {
+        const Value::Type type = typeAt(row, column);
+        if (type != Value::Type::Integer && type != Value::Type::Boolean)
+            return 0;
+        return cellAt(row, column)->number;
+    }
+    // A text cell's bytes (UTF-8 as stored), valid while the snapshot lives; empty for a cell
+    // of another kind. For comparing rows without making a text of each.
+    QByteArrayView textBytes(int row, int column) const
+    {
+        if (typeAt(row, column) != Value::Type::Text)
+            return {};
+        const Cell *cell = cellAt(row, column);
+        return QByteArrayView(m_data->pool.bytes + cell->number, cell->size);
+    }
+    // Whether the column's texts never rise from a row to the next (by their bytes, which
+    // sort ISO dates and times as time goes): one pass, for a snapshot that should come so.
+    bool textsNeverRise(int column) const;
+    // The same rows in another order, each an index of a row of this one: the cells copied in
+    // that order, the texts in one move. Sorting a wide snapshot this way costs far less than
+    // the engine's sort of its rows.
+    Recordset reordered(const std::vector<int> &order) const;
 
     void close();
 

@@ -98,6 +98,16 @@ QString recordName(Record record)
         return QStringLiteral("住宿费");
     case Record::Payment:
         return QStringLiteral("收费");
+    case Record::Repair:
+        return QStringLiteral("报修");
+    case Record::Inspection:
+        return QStringLiteral("卫生检查");
+    case Record::InspectionResult:
+        return QStringLiteral("卫生检查结果");
+    case Record::Visit:
+        return QStringLiteral("访客登记");
+    case Record::LateReturn:
+        return QStringLiteral("晚归登记");
     case Record::Building:
         return QStringLiteral("楼栋");
     case Record::Database:
@@ -106,11 +116,22 @@ QString recordName(Record record)
     return QStringLiteral("数据库");
 }
 
+const QList<Record> &records()
+{
+    static const QList<Record> all = {Record::Student,    Record::Room,
+                                      Record::Type,       Record::User,
+                                      Record::Database,   Record::Settings,
+                                      Record::Building,   Record::Term,
+                                      Record::Price,      Record::Charge,
+                                      Record::Payment,    Record::Repair,
+                                      Record::Inspection, Record::InspectionResult,
+                                      Record::Visit,      Record::LateReturn};
+    return all;
+}
+
 std::optional<Record> recordNamed(const QString &name)
 {
-    for (const Record record : {Record::Student, Record::Room, Record::Type, Record::User,
-                                Record::Database, Record::Settings, Record::Building, Record::Term,
-                                Record::Price, Record::Charge, Record::Payment}) {
+    for (const Record record : records()) {
         if (recordName(record) == name)
             return record;
     }
@@ -199,6 +220,12 @@ const Shape &withBuildings(Record record)
     case Record::Price:
     case Record::Charge:
     case Record::Payment:
+    // The registers keep the room's number as it was when the entry was made.
+    case Record::Repair:
+    case Record::Inspection:
+    case Record::InspectionResult:
+    case Record::Visit:
+    case Record::LateReturn:
         break;
     }
     return before(record);
@@ -297,6 +324,67 @@ const Shape &before(Record record)
          {QStringLiteral("冲正"), QStringLiteral("coalesce(cast(冲正收支 as text), '')")},
          {QStringLiteral("说明"), QStringLiteral("coalesce(说明, '')")}},
         QStringLiteral("收支编号")};
+    const auto optional = [](const QString &column) {
+        return QStringLiteral("coalesce(cast(%1 as text), '')").arg(column);
+    };
+    const Field roomNo{QStringLiteral("房间"), QStringLiteral("cast(房间编号 as text)")};
+    static const Shape repair{QStringLiteral("报修"),
+                              QStringLiteral("报修编号"),
+                              {roomNo,
+                               {QStringLiteral("床号"), optional(QStringLiteral("床号"))},
+                               {QStringLiteral("报修类别"), QStringLiteral("报修类别")},
+                               {QStringLiteral("报修内容"), optional(QStringLiteral("报修内容"))},
+                               {QStringLiteral("报修人"), QStringLiteral("报修人")},
+                               {QStringLiteral("学号"), optional(QStringLiteral("学号"))},
+                               {QStringLiteral("报修时间"), QStringLiteral("报修时间")},
+                               {QStringLiteral("状态"), QStringLiteral("状态")},
+                               {QStringLiteral("完成人"), optional(QStringLiteral("完成人"))},
+                               {QStringLiteral("完成时间"), optional(QStringLiteral("完成时间"))},
+                               // In yuan, as it is typed: whole fen, never negative.
+                               {QStringLiteral("费用"), moneyText(QStringLiteral("费用"))}},
+                              QStringLiteral("报修编号"),
+                              QStringLiteral("报修编号"),
+                              roomColumn};
+    static const Shape inspection{QStringLiteral("卫生检查"),
+                                  QStringLiteral("检查编号"),
+                                  {{QStringLiteral("检查日期"), QStringLiteral("检查日期")},
+                                   {QStringLiteral("检查人"), QStringLiteral("检查人")},
+                                   {QStringLiteral("评分方式"), QStringLiteral("评分方式")}},
+                                  QStringLiteral("检查编号")};
+    static const Shape inspectionResult{
+        QStringLiteral("卫生检查结果"),
+        QStringLiteral("结果编号"),
+        {{QStringLiteral("检查编号"), QStringLiteral("cast(检查编号 as text)")},
+         roomNo,
+         {QStringLiteral("分数"), optional(QStringLiteral("分数"))},
+         {QStringLiteral("等级"), optional(QStringLiteral("等级"))},
+         {QStringLiteral("备注"), optional(QStringLiteral("备注"))}},
+        QStringLiteral("结果编号"),
+        QStringLiteral("结果编号"),
+        roomColumn};
+    static const Shape visit{QStringLiteral("访客登记"),
+                             QStringLiteral("访客编号"),
+                             {{QStringLiteral("姓名"), QStringLiteral("姓名")},
+                              {QStringLiteral("证件号码"), QStringLiteral("显示号码")},
+                              {QStringLiteral("电话"), optional(QStringLiteral("电话"))},
+                              {QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+                              {QStringLiteral("学生姓名"), QStringLiteral("学生姓名")},
+                              roomNo,
+                              {QStringLiteral("来访时间"), QStringLiteral("来访时间")},
+                              {QStringLiteral("离开时间"), optional(QStringLiteral("离开时间"))}},
+                             QStringLiteral("访客编号"),
+                             QStringLiteral("访客编号"),
+                             roomColumn};
+    static const Shape lateReturn{QStringLiteral("晚归登记"),
+                                  QStringLiteral("晚归编号"),
+                                  {{QStringLiteral("学号"), QStringLiteral("cast(学号 as text)")},
+                                   {QStringLiteral("姓名"), QStringLiteral("姓名")},
+                                   roomNo,
+                                   {QStringLiteral("返回时间"), QStringLiteral("返回时间")},
+                                   {QStringLiteral("原因"), optional(QStringLiteral("原因"))}},
+                                  QStringLiteral("晚归编号"),
+                                  QStringLiteral("晚归编号"),
+                                  roomColumn};
     static const Shape none;
     switch (record) {
     case Record::Student:
@@ -313,6 +401,16 @@ const Shape &before(Record record)
         return charge;
     case Record::Payment:
         return payment;
+    case Record::Repair:
+        return repair;
+    case Record::Inspection:
+        return inspection;
+    case Record::InspectionResult:
+        return inspectionResult;
+    case Record::Visit:
+        return visit;
+    case Record::LateReturn:
+        return lateReturn;
     case Record::User:
     case Record::Database:
     case Record::Settings:

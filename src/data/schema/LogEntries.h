@@ -21,12 +21,20 @@ enum class Record {
     Term,
     Price,
     Charge,
-    Payment
+    Payment,
+    Repair,
+    Inspection,
+    InspectionResult,
+    Visit,
+    LateReturn,
 };
 // As the log names it: 学生, 房间, 房间类型, 用户, 数据库 (a restore), 办公室设置, 楼栋, 学期,
-// 住宿费标准, 住宿费 (a charge or its correction), 收费 (a payment, a refund, a reversal).
+// 住宿费标准, 住宿费 (a charge or its correction), 收费 (a payment, a refund, a reversal), 报修,
+// 卫生检查 (a round), 卫生检查结果 (a room's result), 访客登记, 晚归登记.
 QString recordName(Record record);
 std::optional<Record> recordNamed(const QString &name);
+// Every kind, in that order, for choosing one.
+const QList<Record> &records();
 
 inline const QString addedText = QStringLiteral("添加");
 inline const QString changedText = QStringLiteral("修改");
@@ -127,10 +135,11 @@ struct Shape
     // room's.
     QString select() const;
 };
-// For students, rooms, room types and buildings, as a database of the version logs them: from
+// For students, rooms, room types, buildings, the fees' terms, prices, charges and entries and
+// the entries of the building's registers, as a database of the version logs them: from
 // buildingsVersion on a room is named as the user reads it ("3号楼 512"), also a student's, and
-// an edit tells a room's building and floor and a student's bed; and the fees' terms, prices,
-// charges and entries.
+// an edit tells a room's building and floor and a student's bed. A visitor's document number is
+// in it only as the lists show it (masked), never whole.
 const Shape &shapeOf(Record record, int version);
 const Shape &shapeOf(Record record); // of the newest version
 // The label of the field that names a row's room.

@@ -29,10 +29,20 @@ QString columnType(Kind kind, Dialect dialect)
     case Kind::PasswordHash:
     case Kind::OptionalDate:
     case Kind::Date:
+    case Kind::Time:
+    case Kind::OptionalTime:
         break;
     }
     return sqlite ? QStringLiteral("TEXT") : QStringLiteral("text");
 }
+
+// The one form of a stored date, and of a stored moment (UTC), that sorts as time does.
+const QString dateGlob = QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'");
+const QString timeGlob = QStringLiteral(
+    "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]Z'");
+const QString dateRegex = QStringLiteral("'^[0-9]{4}-[0-1][0-9]-[0-3][0-9]$'");
+const QString timeRegex =
+    QStringLiteral("'^[0-9]{4}-[0-1][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]Z$'");
 
 // SQLite keeps any value in any column: the checks keep numbers 16-bit, flags 0 or 1 and dates
 // in the one form that sorts. PostgreSQL's smallint and boolean need none. An INTEGER key is
@@ -60,6 +70,12 @@ QString sqliteCheck(const Column &column)
         return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
     if (column.kind == Kind::Number)
         return QStringLiteral("CHECK (typeof(%1) = 'integer')").arg(column.name);
+    if (column.kind == Kind::Time)
+        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB %2)")
+            .arg(column.name, timeGlob);
+    if (column.kind == Kind::OptionalTime)
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB %2))")
+            .arg(column.name, timeGlob);
     return QString();
 }
 
@@ -67,9 +83,18 @@ QString sqliteCheck(const Column &column)
 // as on a file.
 QString postgresCheck(const Column &column)
 {
-    if (column.kind == Kind::OptionalDate || column.kind == Kind::Date)
-        return QStringLiteral("CHECK (%1 IS NULL OR %1 ~ '^[0-9]{4}-[0-1][0-9]-[0-3][0-9]$')")
-            .arg(quoteIdentifier(column.name));
+    const QString c = quoteIdentifier(column.name);
+    switch (column.kind) {
+    case Kind::OptionalDate:
+    case Kind::Date:
+        return QStringLiteral("CHECK (%1 IS NULL OR %1 ~ %2)").arg(c, dateRegex);
+    case Kind::Time:
+        return QStringLiteral("CHECK (%1 ~ %2)").arg(c, timeRegex);
+    case Kind::OptionalTime:
+        return QStringLiteral("CHECK (%1 IS NULL OR %1 ~ %2)").arg(c, timeRegex);
+    default:
+        break;
+    }
     return QString();
 }
 
@@ -93,6 +118,8 @@ QString sqliteTextCheck(const Column &column)
     case Kind::Date:
     case Kind::Number:
     case Kind::OptionalNumber:
+    case Kind::Time:
+    case Kind::OptionalTime:
         break;
     }
     return QString();
@@ -148,10 +175,19 @@ QString normalized(const QString &sql)
 QString misfit(const Column &column, Dialect dialect)
 {
     const QString c = quoteIdentifier(column.name);
-    if (dialect == Dialect::Postgres)
-        return column.kind == Kind::OptionalDate || column.kind == Kind::Date
-                   ? QStringLiteral("%1 !~ '^[0-9]{4}-[0-1][0-9]-[0-3][0-9]$'").arg(c)
-                   : QStringLiteral("false");
+    if (dialect == Dialect::Postgres) {
+        switch (column.kind) {
+        case Kind::OptionalDate:
+        case Kind::Date:
+            return QStringLiteral("%1 !~ %2").arg(c, dateRegex);
+        case Kind::Time:
+        case Kind::OptionalTime:
+            return QStringLiteral("%1 !~ %2").arg(c, timeRegex);
+        default:
+            break;
+        }
+        return QStringLiteral("false");
+    }
     switch (column.kind) {
     case Kind::Int16:
     case Kind::OptionalInt16: // Null makes the condition Null: no misfit
@@ -165,9 +201,12 @@ QString misfit(const Column &column, Dialect dialect)
     case Kind::OptionalNumber:
         return QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(c);
     case Kind::Date:
-        return QStringLiteral("not (typeof(%1) = 'text' and %1 glob "
-                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
-            .arg(c);
+        return QStringLiteral("typeof(%1) <> 'text' or %1 not glob %2").arg(c, dateGlob);
+    case Kind::Time:
+        return QStringLiteral("typeof(%1) <> 'text' or %1 not glob %2").arg(c, timeGlob);
+    case Kind::OptionalTime:
+        return QStringLiteral("%1 is not null and (typeof(%1) <> 'text' or %1 not glob %2)")
+            .arg(c, timeGlob);
     case Kind::Text:
     case Kind::OptionalText:
     case Kind::DateText:
@@ -193,6 +232,9 @@ QString misfitText(Kind kind)
     case Kind::OptionalDate:
     case Kind::Date:
         return QStringLiteral("不是 yyyy-MM-dd 形式的日期");
+    case Kind::Time:
+    case Kind::OptionalTime:
+        return QStringLiteral("不是 yyyy-MM-ddTHH:mm:ssZ 形式的时间");
     case Kind::OptionalText:
     case Kind::Text:
     case Kind::DateText:
@@ -626,6 +668,77 @@ const QList<Table> &allTables()
          {{QStringLiteral("学号"), Kind::Int16, true, QStringLiteral("学生信息.学号")},
           {QStringLiteral("备注"), Kind::Text}},
          studentNotesVersion},
+        // The building's registers. Each names its room by its identity, with the room's number
+        // as it was then, and its student by 学号 with the name as it was then: an entry stays
+        // readable after the room or the student is gone. Times are moments in UTC, entered by
+        // 登记人 (the account).
+        //
+        // Repair requests: what is broken (one of the office's kinds, and in words), who reported
+        // it when, and where it stands (待处理, 处理中, then 已完成 or 已取消): who finished it,
+        // when, and what it cost.
+        {QStringLiteral("报修"),
+         {{QStringLiteral("报修编号"), Kind::Serial, true},
+          {QStringLiteral("房间标识"), Kind::Number},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("床号"), Kind::OptionalInt16},
+          {QStringLiteral("报修类别"), Kind::Text},
+          {QStringLiteral("报修内容"), Kind::OptionalText},
+          {QStringLiteral("报修人"), Kind::Text},
+          {QStringLiteral("学号"), Kind::OptionalInt16},
+          {QStringLiteral("报修时间"), Kind::Time},
+          {QStringLiteral("状态"), Kind::Text},
+          {QStringLiteral("完成人"), Kind::OptionalText},
+          {QStringLiteral("完成时间"), Kind::OptionalTime},
+          {QStringLiteral("费用"), Kind::Number},
+          {QStringLiteral("登记人"), Kind::Text}},
+         registersVersion},
+        // A round of hygiene inspections: the day, who inspected, and whether it gave scores
+        // (分数) or grades (等级), as the office chose then.
+        {QStringLiteral("卫生检查"),
+         {{QStringLiteral("检查编号"), Kind::Serial, true},
+          {QStringLiteral("检查日期"), Kind::Date},
+          {QStringLiteral("检查人"), Kind::Text},
+          {QStringLiteral("评分方式"), Kind::Text},
+          {QStringLiteral("登记人"), Kind::Text}},
+         registersVersion},
+        // A room's result in a round: a score of 0 to 100 or a grade, and a remark.
+        {QStringLiteral("卫生检查结果"),
+         {{QStringLiteral("结果编号"), Kind::Serial, true},
+          {QStringLiteral("检查编号"), Kind::Number, false, QStringLiteral("卫生检查.检查编号")},
+          {QStringLiteral("房间标识"), Kind::Number},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("分数"), Kind::OptionalInt16},
+          {QStringLiteral("等级"), Kind::OptionalText},
+          {QStringLiteral("备注"), Kind::OptionalText}},
+         registersVersion},
+        // The visitors' book: who came to see which student, when, and when they left. The
+        // document's number is kept whole, and beside it as every list shows it (masked).
+        {QStringLiteral("访客登记"),
+         {{QStringLiteral("访客编号"), Kind::Serial, true},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("证件号码"), Kind::Text},
+          {QStringLiteral("显示号码"), Kind::Text},
+          {QStringLiteral("电话"), Kind::OptionalText},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("学生姓名"), Kind::Text},
+          {QStringLiteral("房间标识"), Kind::Number},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("来访时间"), Kind::Time},
+          {QStringLiteral("离开时间"), Kind::OptionalTime},
+          {QStringLiteral("登记人"), Kind::Text},
+          {QStringLiteral("离开登记人"), Kind::OptionalText}},
+         registersVersion},
+        // Students back after the door closed: when, and why.
+        {QStringLiteral("晚归登记"),
+         {{QStringLiteral("晚归编号"), Kind::Serial, true},
+          {QStringLiteral("学号"), Kind::Int16},
+          {QStringLiteral("姓名"), Kind::Text},
+          {QStringLiteral("房间标识"), Kind::Number},
+          {QStringLiteral("房间编号"), Kind::Int16},
+          {QStringLiteral("返回时间"), Kind::Time},
+          {QStringLiteral("原因"), Kind::OptionalText},
+          {QStringLiteral("登记人"), Kind::Text}},
+         registersVersion},
     };
     return all;
 }
@@ -695,6 +808,31 @@ const QList<Index> &allIndexes()
          QStringLiteral("收据号"), feesVersion, QString(), true},
         {QStringLiteral("住宿费账户_学号"), QStringLiteral("住宿费账户"), QStringLiteral("学号"),
          feesVersion},
+        // The registers by room, by time (a month, a range), the open repairs first, the
+        // visitors still inside, a student's visits and late returns.
+        {QStringLiteral("报修_房间标识"), QStringLiteral("报修"), QStringLiteral("房间标识"),
+         registersVersion},
+        {QStringLiteral("报修_报修时间"), QStringLiteral("报修"), QStringLiteral("报修时间"),
+         registersVersion},
+        {QStringLiteral("报修_完成时间"), QStringLiteral("报修"), QStringLiteral("完成时间"),
+         registersVersion},
+        {QStringLiteral("卫生检查_检查日期"), QStringLiteral("卫生检查"),
+         QStringLiteral("检查日期"), registersVersion},
+        // A room's result once a round.
+        {QStringLiteral("卫生检查结果_检查编号"), QStringLiteral("卫生检查结果"),
+         QStringLiteral("检查编号"), registersVersion, QStringLiteral("房间标识"), true},
+        {QStringLiteral("卫生检查结果_房间标识"), QStringLiteral("卫生检查结果"),
+         QStringLiteral("房间标识"), registersVersion},
+        {QStringLiteral("访客登记_来访时间"), QStringLiteral("访客登记"),
+         QStringLiteral("来访时间"), registersVersion},
+        {QStringLiteral("访客登记_离开时间"), QStringLiteral("访客登记"),
+         QStringLiteral("离开时间"), registersVersion},
+        {QStringLiteral("访客登记_学号"), QStringLiteral("访客登记"), QStringLiteral("学号"),
+         registersVersion, QStringLiteral("来访时间")},
+        {QStringLiteral("晚归登记_返回时间"), QStringLiteral("晚归登记"),
+         QStringLiteral("返回时间"), registersVersion},
+        {QStringLiteral("晚归登记_学号"), QStringLiteral("晚归登记"), QStringLiteral("学号"),
+         registersVersion, QStringLiteral("返回时间")},
     };
     return all;
 }
@@ -771,11 +909,12 @@ bool serverRightsCarryOver(Engine &db, EngineError *error)
 }
 
 // The stays of each residence linked; a server keeps the fees' rights and log as it keeps the
-// others'.
+// others', and its desks' roles may use the fees.
 bool feesCarryOver(Engine &db, EngineError *error)
 {
-    return linkStaysOfResidences(db, error) &&
-           (db.dialect() != Dialect::Postgres || ServerCode::install(db, feesVersion, error));
+    return linkStaysOfResidences(db, error) && (db.dialect() != Dialect::Postgres ||
+                                                (ServerCode::install(db, feesVersion, error) &&
+                                                 ServerCode::grantToDesks(db, feesVersion, error)));
 }
 
 } // namespace
@@ -824,7 +963,7 @@ bool movesLoggedCarryOver(Engine &db, EngineError *error)
 {
     return db.dialect() != Dialect::Postgres ||
            (ServerCode::install(db, movesLoggedVersion, error) &&
-            ServerCode::grantLoggedInToDesks(db, error));
+            ServerCode::grantToDesks(db, movesLoggedVersion, error));
 }
 
 // A server's code refuses a change of room by the rule for changes from now on.
@@ -838,7 +977,15 @@ bool studentNotesCarryOver(Engine &db, EngineError *error)
 {
     return db.dialect() != Dialect::Postgres ||
            (ServerCode::install(db, studentNotesVersion, error) &&
-            ServerCode::grantNotesToDesks(db, error));
+            ServerCode::grantToDesks(db, studentNotesVersion, error));
+}
+
+// A server keeps the registers' rules and log itself, and its desks' roles may use them.
+bool registersCarryOver(Engine &db, EngineError *error)
+{
+    return db.dialect() != Dialect::Postgres ||
+           (ServerCode::install(db, registersVersion, error) &&
+            ServerCode::grantToDesks(db, registersVersion, error));
 }
 
 // A server's code ties each new entry to its transaction and to the entry it undoes.
@@ -900,6 +1047,10 @@ const QList<Version> &versions()
          QStringLiteral("操作记录加上批次和撤销两列(同一次修改的记录同一批次,撤销的修改记下撤销的"
                         "是哪条记录),由此可以从操作记录撤销一次修改;之前写的记录不能撤销"),
          undoCarryOver},
+        {registersVersion,
+         QStringLiteral("报修、卫生检查(每次检查和各房间的结果)、访客登记和晚归登记四个登记表;"
+                        "在服务器上:它们的权限和操作记录,访客的证件号码只有管理员能看到全部"),
+         registersCarryOver},
     };
     return all;
 }

@@ -53,6 +53,8 @@ inline constexpr int studentNotesVersion = changeRuleVersion + 1;
 // The log ties the entries of one change together (批次) and says which entry a change undid
 // (撤销), so that a change can be undone from the log; on a server its own code writes both.
 inline constexpr int undoVersion = studentNotesVersion + 1;
+// The building's daily registers: repairs, hygiene inspections, visitors and late returns.
+inline constexpr int registersVersion = undoVersion + 1;
 
 enum class Kind {
     Int16,        // a signed 16-bit number
@@ -68,6 +70,8 @@ enum class Kind {
     OptionalInt16,  // a signed 16-bit number, or Null
     Number,         // a 64-bit integer: an amount in fen, a count, a row of another table
     Date,           // a date as ISO text (yyyy-MM-dd)
+    Time,           // a moment as ISO text in UTC (yyyy-MM-ddTHH:mm:ssZ)
+    OptionalTime,   // the same, or Null
 };
 
 struct Column
@@ -92,7 +96,8 @@ struct Column
     bool nullable() const
     {
         return kind == Kind::OptionalText || kind == Kind::OptionalDate ||
-               kind == Kind::OptionalNumber || kind == Kind::OptionalInt16;
+               kind == Kind::OptionalNumber || kind == Kind::OptionalInt16 ||
+               kind == Kind::OptionalTime;
     }
 };
 

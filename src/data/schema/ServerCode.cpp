@@ -3,6 +3,7 @@
 #include "data/base/LoginWaits.h"
 #include "data/base/MoveInRule.h"
 #include "data/base/Password.h"
+#include "data/base/RegisterLists.h"
 #include "data/base/RightNames.h"
 #include "data/base/Session.h"
 #include "data/engine/Recordset.h"
@@ -191,6 +192,42 @@ begin
            QStringLiteral("\n    return null;\nend\n");
 }
 
+// The building's registers, from the version that brought them: each logged by a function of
+// its added and deleted rows and one of its edits, as the program logs them on a file.
+struct Register
+{
+    QString table;
+    Record record;
+    QString rows, edit;
+};
+
+const QList<Register> &registers()
+{
+    static const QList<Register> all = {
+        {QStringLiteral("报修"), Record::Repair, QStringLiteral("tarnwick_log_repairs"),
+         QStringLiteral("tarnwick_log_repair_edit")},
+        {QStringLiteral("卫生检查"), Record::Inspection, QStringLiteral("tarnwick_log_inspections"),
+         QStringLiteral("tarnwick_log_inspection_edit")},
+        {QStringLiteral("卫生检查结果"), Record::InspectionResult,
+         QStringLiteral("tarnwick_log_results"), QStringLiteral("tarnwick_log_result_edit")},
+        {QStringLiteral("访客登记"), Record::Visit, QStringLiteral("tarnwick_log_visits"),
+         QStringLiteral("tarnwick_log_visit_edit")},
+        {QStringLiteral("晚归登记"), Record::LateReturn,
+         QStringLiteral("tarnwick_log_late_returns"),
+         QStringLiteral("tarnwick_log_late_return_edit")},
+    };
+    return all;
+}
+
+QList<Register> registersAt(int version)
+{
+    return version >= Schema::registersVersion ? registers() : QList<Register>();
+}
+
+// The visitors' book keeps a document's whole number where only an administrator reads it.
+const QString visitors = QStringLiteral("访客登记");
+const QString wholeNumber = QStringLiteral("证件号码");
+
 // The same from buildingsVersion on: the entry names its row by the key's text over the edited
 // row (a room as the user reads it), a key column's change comes first where no field tells
 // it, and a field told only in edits of the same room (a student's bed) is left out of an edit
@@ -301,7 +338,17 @@ QString settingText(const QString &key, const QString &value, int version)
                          literal(MoveInRules::changeCaption(Rule::Ask)),
                          ruleCases(MoveInRules::changeCaption),
                          literal(MoveInRules::changeCaption(Rule::Accept)));
-    return text + QStringLiteral(" else %1 end").arg(value);
+    // The registers' settings never set are the office's usual ones, as the program logs them.
+    QString other = value;
+    if (version >= Schema::registersVersion) {
+        QString usual;
+        for (const RegisterSettings::Stored &setting :
+             RegisterSettings::stored(RegisterSettings::Lists()))
+            usual +=
+                QStringLiteral(" when %1 then %2").arg(literal(setting.key), literal(setting.text));
+        other = QStringLiteral("coalesce(%1, case %2%3 end)").arg(value, key, usual);
+    }
+    return text + QStringLiteral(" else %1 end").arg(other);
 }
 
 // Whether the office's rule refuses what this transaction does: a change of room by the rule
@@ -837,6 +884,28 @@ begin
 end
 )")},
     };
+    for (const Register &r : registersAt(version)) {
+        all.append(
+            {r.rows, QString(), trigger, plpgsql, true, volatileCode, rowsBody(r.record, version)});
+        all.append(
+            {r.edit, QString(), trigger, plpgsql, true, volatileCode, editBody(r.record, version)});
+    }
+    // A visitor's whole number, for an administrator (or the tables' owner): a desk's role may
+    // not read the column itself.
+    if (version >= Schema::registersVersion)
+        all.append({QStringLiteral("tarnwick_visitor_number"), QStringLiteral("visit bigint"), text,
+                    plpgsql, true, stable,
+                    QStringLiteral(R"(
+begin
+    if not pg_has_role(session_user, (select c.relowner from pg_class c where c.oid = '%1'::regclass), 'USAGE')
+            and tarnwick_role() is distinct from %2 then
+        raise exception %3 using errcode = 'insufficient_privilege';
+    end if;
+    return (select v.%4 from %1 v where v.访客编号 = visit);
+end
+)")
+                        .arg(visitors, literal(administrator),
+                             literal(Rights::whyNot(Rights::Right::ReadIdNumbers)), wholeNumber)});
     if (version >= Schema::movesLoggedVersion)
         all.append({QStringLiteral("tarnwick_logged_in"), QString(), QStringLiteral("void"),
                     plpgsql, true, volatileCode,
@@ -1040,6 +1109,12 @@ QList<Trigger> triggers(int version)
         rights(QStringLiteral("楼栋"), events[2], adminOnly,
                Rights::whyNot(Right::DeleteBuildings));
     }
+    // Clerks enter and close the registers' entries; an administrator deletes one.
+    for (const Register &r : registersAt(version)) {
+        rights(r.table, events[0], logged, QString());
+        rights(r.table, events[1], logged, QString());
+        rights(r.table, events[2], adminOnly, Rights::whyNot(Right::DeleteEntries));
+    }
     all.append({QStringLiteral("tarnwick_keep_ended"), QStringLiteral("住宿记录"),
                 QStringLiteral("UPDATE"), true, true, false,
                 QStringLiteral("tarnwick_keep_ended_stays")});
@@ -1060,6 +1135,8 @@ QList<Trigger> triggers(int version)
     if (version >= Schema::buildingsVersion)
         logging.append({QStringLiteral("楼栋"), QStringLiteral("tarnwick_log_buildings"),
                         QStringLiteral("tarnwick_log_building_edit")});
+    for (const Register &r : registersAt(version))
+        logging.append({r.table, r.rows, r.edit});
     for (const auto &t : std::as_const(logging)) {
         all.append({QStringLiteral("tarnwick_log_insert"), t.table, events[0], false, false, false,
                     t.rows});
@@ -1208,6 +1285,8 @@ QList<Visibility> visibility(int version)
          {QStringLiteral("房间类型"), QStringLiteral("房间信息"), QStringLiteral("学生信息"),
           QStringLiteral("住宿记录"), QStringLiteral("学生学籍号"), QStringLiteral("办公室设置")})
         all.append({table, loggedIn});
+    for (const Register &r : registersAt(version))
+        all.append({r.table, loggedIn});
     if (version >= Schema::studentNotesVersion)
         all.append({notesTable, loggedIn});
     if (version >= Schema::buildingsVersion)
@@ -1429,6 +1508,76 @@ QStringList functionNames(int version)
     return names;
 }
 
+namespace {
+
+// The registers for a desk's role (named as SQL names it): every column but a visitor's whole
+// number, which it reads through tarnwick_visitor_number, for an administrator.
+QStringList registerGrants(const QString &role)
+{
+    QStringList tables;
+    for (const Register &r : registers()) {
+        if (r.table != visitors)
+            tables.append(r.table);
+    }
+    QStringList readable;
+    for (const QString &column : Schema::table(visitors)->columnNames()) {
+        if (column != wholeNumber)
+            readable.append(quoteIdentifier(column));
+    }
+    return {
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
+            .arg(tables.join(QStringLiteral(", ")), role),
+        QStringLiteral("GRANT SELECT (%1), INSERT, UPDATE, DELETE ON %2 TO %3")
+            .arg(readable.join(QStringLiteral(", ")), visitors, role),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION tarnwick_visitor_number(visit bigint) TO %1")
+            .arg(role),
+    };
+}
+
+// The fees: what a desk may do there the rights' triggers say.
+QStringList feeGrants(const QString &role)
+{
+    return {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 学期, 住宿费标准, 住宿费用, "
+                           "住宿费收支, 收据号, 住宿费账户, 住宿费余额 TO %1")
+                .arg(role)};
+}
+
+// The grants of what a version brought for a desk's role.
+QStringList grantsOf(int version, const QString &role)
+{
+    if (version == Schema::feesVersion)
+        return feeGrants(role);
+    if (version == Schema::movesLoggedVersion)
+        return {QStringLiteral("GRANT EXECUTE ON FUNCTION tarnwick_logged_in() TO %1").arg(role)};
+    if (version == Schema::studentNotesVersion)
+        return {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
+                    .arg(notesTable, role)};
+    if (version == Schema::registersVersion)
+        return registerGrants(role);
+    return {};
+}
+
+} // namespace
+
+bool grantToDesks(Engine &db, int version, EngineError *error)
+{
+    // The desks' roles are those the students' table is granted to.
+    Recordset roles;
+    if (!db.execute(QStringLiteral("select distinct a.grantee::regrole::text from pg_class c, "
+                                   "aclexplode(c.relacl) a where c.oid = '学生信息'::regclass "
+                                   "and a.privilege_type = 'INSERT' and a.grantee <> c.relowner "
+                                   "and a.grantee <> 0 order by 1"),
+                    {}, &roles, error))
+        return false;
+    for (const QString &role : roles.columnTexts(roles.fieldNames().value(0))) {
+        for (const QString &sql : grantsOf(version, role)) {
+            if (!db.execute(sql, {}, nullptr, error))
+                return false;
+        }
+    }
+    return true;
+}
+
 QStringList grantStatements(const QString &role)
 {
     const QString r = quoteIdentifier(role);
@@ -1456,10 +1605,6 @@ QStringList grantStatements(const QString &role)
                        "学生备注 TO %s', %1); END IF; END $body$")
             .arg(literal(r)),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON 住宿记录 TO %1").arg(r),
-        // The fees: what a desk may do there the rights' triggers say.
-        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON 学期, 住宿费标准, 住宿费用, "
-                       "住宿费收支, 收据号, 住宿费账户, 住宿费余额 TO %1")
-            .arg(r),
         // Nobody's password hash leaves the server, nor a password in the clear.
         QStringLiteral("GRANT SELECT (\"Name\"), INSERT (\"Name\", \"Password\"), DELETE ON "
                        "\"Users\" TO %1")
@@ -1467,6 +1612,8 @@ QStringList grantStatements(const QString &role)
         QStringLiteral("GRANT SELECT ON 重名用户, 操作记录, %1 TO %2")
             .arg(quoteIdentifier(Schema::versionTable), r),
     };
+    statements += feeGrants(r);
+    statements += registerGrants(r);
     for (const QString &name :
          {QStringLiteral("tarnwick_login(who text, proof text)"),
           QStringLiteral("tarnwick_login_salt(who text)"), QStringLiteral("tarnwick_accounts()"),
@@ -1517,39 +1664,6 @@ bool loggedIn(Engine &db, EngineError *error)
 {
     Recordset rows;
     return db.execute(QStringLiteral("select tarnwick_logged_in()"), {}, &rows, error);
-}
-
-bool grantLoggedInToDesks(Engine &db, EngineError *error)
-{
-    // The roles that may log in through the server, as server-setup granted it them.
-    return db.execute(QStringLiteral(R"(DO $body$
-DECLARE
-    r record;
-BEGIN
-    FOR r IN SELECT DISTINCT p.grantee FROM information_schema.routine_privileges p
-            WHERE p.routine_schema = current_schema() AND p.routine_name = 'tarnwick_login'
-                AND p.privilege_type = 'EXECUTE' AND p.grantee <> current_user LOOP
-        EXECUTE format('GRANT EXECUTE ON FUNCTION tarnwick_logged_in() TO %I', r.grantee);
-    END LOOP;
-END
-$body$)"),
-                      {}, nullptr, error);
-}
-
-bool grantNotesToDesks(Engine &db, EngineError *error)
-{
-    return db.execute(QStringLiteral(R"(DO $body$
-DECLARE
-    r record;
-BEGIN
-    FOR r IN SELECT DISTINCT p.grantee FROM information_schema.table_privileges p
-            WHERE p.table_schema = current_schema() AND p.table_name = '学生学籍号'
-                AND p.privilege_type = 'INSERT' AND p.grantee <> current_user LOOP
-        EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON 学生备注 TO %I', r.grantee);
-    END LOOP;
-END
-$body$)"),
-                      {}, nullptr, error);
 }
 
 bool saltOf(Engine &db, const QString &name, QString *salt, EngineError *error)

@@ -52,8 +52,9 @@ bool nameWhoWorks(Engine &db, EngineError *error);
 // version, log in, and do through row security and our triggers what the account logged in
 // on its connection may do.
 QStringList grantStatements(const QString &role);
-// The desks' roles (those that may write the registrar's numbers) may write the students' notes.
-bool grantNotesToDesks(Engine &db, EngineError *error);
+// The grants of what a version brought (the fees', the login's entry, the students' notes, the
+// registers') for the roles the desks connect as already: the upgrade to it.
+bool grantToDesks(Engine &db, int version, EngineError *error);
 
 // Whether the connection must log in to the server with an account before it may read or
 // change a row (it is not the tables' owner, and the rights are the server's).
@@ -74,8 +75,6 @@ bool logIn(Engine &db, const QString &name, const QString &proof, Login *login, 
 // After the login window's login through the server: its entry in the log, for the account
 // the connection logged in as (a server of a version before the log had logins has none).
 bool loggedIn(Engine &db, EngineError *error);
-// The desks' roles of a server set up before the login window logged its logins may log them.
-bool grantLoggedInToDesks(Engine &db, EngineError *error);
 // The stored salt and limits of the account's password ("$argon2id$v=19$m=..,t=..,p=1$SALT$"),
 // or those of no account, made up alike for every name nobody has.
 bool saltOf(Engine &db, const QString &name, QString *salt, EngineError *error);

@@ -447,22 +447,26 @@ bool OpenConn()
     return false;
 }
 
-bool ExecuteSQL(const QString &sql, const QList<Value> &params)
+namespace {
+
+// One statement, its rows (when asked for) into rows; a failure told, or marked for running the
+// transaction again.
+bool run(const QString &sql, const QList<Value> &params, Recordset *rows)
 {
     if (!ensureOpen())
         return false;
-    const bool isQuery = QStringView(sql).left(6) == QLatin1String("select");
-    if (transactionDepth > 0 && holdsChanges() && !isQuery && canWait(sql)) {
+    // A change that returns no rows waits for the next statement (its rows asked for, it goes
+    // now, with what waits before it).
+    if (!rows && transactionDepth > 0 && holdsChanges() && canWait(sql)) {
         waiting.append({sql, params});
         return true;
     }
-    Recordset result;
     bool ran = true;
     if (waiting.isEmpty()) {
-        ran = Conn->execute(sql, params, isQuery ? &result : nullptr);
+        ran = Conn->execute(sql, params, rows);
     } else {
         waiting.append({sql, params});
-        ran = Conn->executeAll(std::exchange(waiting, {}), isQuery ? &result : nullptr);
+        ran = Conn->executeAll(std::exchange(waiting, {}), rows);
     }
     if (!ran) {
         const EngineError error = Conn->lastError();
@@ -480,9 +484,33 @@ bool ExecuteSQL(const QString &sql, const QList<Value> &params)
         lastFailure = tell(Outcome::failed(text, error));
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool ExecuteSQL(const QString &sql, const QList<Value> &params)
+{
+    const bool isQuery = QStringView(sql).left(6) == QLatin1String("select");
+    Recordset result;
+    if (!run(sql, params, isQuery ? &result : nullptr))
+        return false;
     if (isQuery)
         Rs = std::move(result);
     return true;
+}
+
+bool onServer()
+{
+    return ensureOpen() && Conn->engine() && Conn->engine()->dialect() == Engine::Dialect::Postgres;
+}
+
+Fallible<qint64> insertReturningKey(const QString &sql, const QList<Value> &params)
+{
+    Recordset key;
+    if (!run(sql, params, &key))
+        return failure();
+    return key.field(0).toInt();
 }
 
 bool select(const QString &sql, const QList<Value> &params, Recordset *rows)

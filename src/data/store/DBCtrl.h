@@ -80,7 +80,7 @@ Outcome outcomeOf(bool ok);
 
 // What a change written through the data store touched, so that every window showing it can
 // refresh: the tables, and the student whose row an edit rewrote (to keep it selected).
-enum class Table : quint8 {
+enum class Table : quint16 {
     Students = 0x1,
     Rooms = 0x2,
     Types = 0x4,
@@ -89,6 +89,11 @@ enum class Table : quint8 {
     Stays = 0x20,
     Buildings = 0x40,
     Fees = 0x80, // terms, prices, charges, payments
+    // The building's registers.
+    Repairs = 0x100,
+    Inspections = 0x200,
+    Visits = 0x400,
+    LateReturns = 0x800,
 };
 Q_DECLARE_FLAGS(Tables, Table)
 
@@ -161,6 +166,13 @@ bool inTransaction();
 // by the query): a backup of the database file as it is now, made once a transaction. A
 // failure, told, when it cannot be made; a server keeps its own backups.
 Outcome backedUpBefore(const QString &countRows, const QList<Value> &params = {});
+
+// Whether the data store's database is on a server (connected first; false when it cannot be).
+bool onServer();
+
+// An insert of one row that ends with "returning" its key (both engines take it): the key it
+// gave the new row. Rs stays as it was, as after any statement that is no query.
+Fallible<qint64> insertReturningKey(const QString &sql, const QList<Value> &params);
 
 // Whether the cascades make their backup (on unless turned off); the benchmarks weigh it.
 void setBackupsBeforeDeleting(bool on);

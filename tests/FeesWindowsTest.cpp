@@ -261,6 +261,28 @@ TEST_F(FeesWindows, ATermsChargesArePreviewedThenMadeInOneStep)
               QStringLiteral("330000"));
 }
 
+// A change elsewhere refills the list with the account selected still selected, also where
+// the user's sort shows the rows in another order than they are read.
+TEST_F(FeesWindows, TheOwingListKeepsTheSelectedAccountAcrossAChange)
+{
+    charged(termWithFees());
+    FrmOwing *owing = Forms::show<FrmOwing>();
+    settle();
+    owing->LstOwing->sortByColumn(0, Qt::DescendingOrder);
+    settle();
+    ASSERT_EQ(cells(owing->LstOwing, 0), (QStringList{"3", "2", "1"}));
+    clickRow(owing->LstOwing, 2); // 学号 1, the first row read
+    ASSERT_TRUE(Fees::pay({0, 3, *Money::parse(QStringLiteral("100")), {}, Fees::How::Cash, {}}));
+    settle();
+    EXPECT_EQ(cells(owing->LstOwing, 0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(owing->LstOwing->selectedRow(), 2);
+    // Once that account is off the list, the first row is selected.
+    ASSERT_TRUE(Fees::pay({0, 1, *Money::parse(QStringLiteral("1200")), {}, Fees::How::Cash, {}}));
+    settle();
+    EXPECT_EQ(cells(owing->LstOwing, 0), (QStringList{"3", "2"}));
+    EXPECT_EQ(owing->LstOwing->selectedRow(), 0);
+}
+
 TEST_F(FeesWindows, TheOwingListGoesByClassAndOpensAStudentsFees)
 {
     charged(termWithFees());

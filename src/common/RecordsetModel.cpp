@@ -50,6 +50,19 @@ Value RecordsetModel::value(int row, const QString &field) const
     return m_rows.value(snapshotRow(row), m_rows.fieldIndex(field));
 }
 
+int RecordsetModel::rowWith(const QString &field, const Value &value) const
+{
+    // The field looked up once, not for every row: a refill may scan tens of thousands.
+    const int at = m_rows.fieldIndex(field);
+    if (value.isNull() || at < 0)
+        return -1;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (m_rows.value(snapshotRow(row), at) == value)
+            return row;
+    }
+    return -1;
+}
+
 void RecordsetModel::appendText(int row, int column, QByteArray *out) const
 {
     if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())

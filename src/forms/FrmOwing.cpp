@@ -213,12 +213,8 @@ void FrmOwing::UpdateOwingList(bool keepSelection)
         owed += Money::fen(rows.value(row, owedAt).toInt());
     LblResultSum->setText(QStringLiteral("欠费人数:%1,欠费合计:%2").arg(count).arg(owed.shown()));
     LstOwing->selectFirstRow();
-    for (int row = 0; !kept.isNull() && row < count; ++row) {
-        if (LstOwing->rows()->value(row, Fees::owingAccountColumn) == kept) {
-            LstOwing->selectRow(row);
-            break;
-        }
-    }
+    if (const int row = LstOwing->rows()->rowWith(Fees::owingAccountColumn, kept); row >= 0)
+        LstOwing->selectRow(row);
 }
 
 void FrmOwing::fillChoices(const Recordset &all)

@@ -235,12 +235,8 @@ void FrmStays::UpdateStayList()
     const int count = found->recordCount();
     LblResultSum->setText(QStringLiteral("结果记录数:") + QString::number(count));
     LstStays->selectFirstRow();
-    for (int row = 0; !kept.isNull() && row < count; ++row) {
-        if (LstStays->rows()->value(row, idField) == kept) {
-            LstStays->selectRow(row);
-            break;
-        }
-    }
+    if (const int row = LstStays->rows()->rowWith(idField, kept); row >= 0)
+        LstStays->selectRow(row);
     showBalance();
     LblMessage->setText(message);
 }

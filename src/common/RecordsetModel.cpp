@@ -50,6 +50,18 @@ Value RecordsetModel::value(int row, const QString &field) const
     return m_rows.value(snapshotRow(row), m_rows.fieldIndex(field));
 }
 
+int RecordsetModel::rowWith(const QString &field, const Value &value) const
+{
+    const int column = m_rows.fieldIndex(field);
+    if (column < 0 || value.isNull())
+        return -1;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (m_rows.value(snapshotRow(row), column) == value)
+            return row;
+    }
+    return -1;
+}
+
 void RecordsetModel::appendText(int row, int column, QByteArray *out) const
 {
     if (column < 0 || size_t(column) >= m_fieldIndex.size() || row < 0 || row >= rowCount())

@@ -44,6 +44,9 @@ public:
     bool isNumberColumn(int column) const;
     // A row's value of any column of the snapshot, shown or not.
     Value value(int row, const QString &field) const;
+    // The first row whose value of the field is the one given; -1 when none is (or for Null).
+    // The field is looked up once, not at each row as value() would.
+    int rowWith(const QString &field, const Value &value) const;
 
     // Sorts by a column: numbers as numbers, texts by the Chinese collation with digits read
     // as numbers. Equal values keep the query's order. A column of -1 returns to the query's

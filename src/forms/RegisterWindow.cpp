@@ -367,12 +367,12 @@ void RegisterWindow::UpdateList()
     fill(LstEntries, m_shape.columns, *found);
     const int count = found->recordCount();
     LblCount->setText(QStringLiteral("结果记录数:") + QString::number(count));
-    LstEntries->selectFirstRow();
-    for (int row = 0; !kept.isNull() && row < count; ++row) {
-        if (LstEntries->rows()->value(row, m_shape.idField) == kept) {
-            LstEntries->selectRow(row);
-            break;
-        }
+    // The entry selected before, where it is still listed; else the first.
+    if (const int row = LstEntries->rows()->rowWith(m_shape.idField, kept); row >= 0) {
+        LstEntries->scrollToTop();
+        LstEntries->selectRow(row);
+    } else {
+        LstEntries->selectFirstRow();
     }
     LblMessage->setText(message);
     refreshSide(std::exchange(m_afresh, false));

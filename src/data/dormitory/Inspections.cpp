@@ -20,7 +20,7 @@ const QString building = Registers::buildingOf(QStringLiteral("r"));
 const QString resultFields =
     QStringLiteral("k.检查编号, k.检查日期, k.检查人, x.房间标识, x.房间编号, %1 as 楼栋, x.分数, "
                    "x.等级, x.备注")
-        .arg(building);
+        .arg(Registers::listBuilding);
 const QString sheetFields =
     QStringLiteral("x.结果编号, k.检查编号, k.检查日期, k.检查人, r.房间标识, r.房间编号, %1 as "
                    "楼栋, x.分数, x.等级, x.备注")
@@ -146,9 +146,10 @@ Registers::Query selecting(const Filter &filter)
     QString &sql = query.sql;
     sql = QStringLiteral("select ") + resultFields +
           QStringLiteral(" from 卫生检查结果 x join 卫生检查 k on k.检查编号 = x.检查编号 left "
-                         "join 房间信息 r on r.房间标识 = x.房间标识 where 1 = 1");
-    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("x.房间标识"), filter.buildings,
-                              filter.room, &query.params);
+                         "join 房间信息 r on r.房间标识 = x.房间标识") +
+          Registers::joinBuilding(QStringLiteral("r")) + QStringLiteral(" where 1 = 1");
+    sql += Registers::inPlace(Registers::listBuilding, QStringLiteral("x.房间标识"),
+                              filter.buildings, filter.room, &query.params);
     sql += Registers::dayIn(QStringLiteral("k.检查日期"), filter.period, &query.params);
     if (filter.round) {
         sql += QStringLiteral(" and x.检查编号 = ?");

@@ -55,7 +55,7 @@ namespace {
 // What a list reads of each late return, and what the entry's own read adds.
 const QString listFields = QStringLiteral("l.晚归编号, l.学号, l.姓名, l.房间编号, %1 as 楼栋, "
                                           "l.返回时间, l.原因, l.登记人")
-                               .arg(building);
+                               .arg(Registers::listBuilding);
 const QString entryFields = listFields + QStringLiteral(", l.房间标识");
 
 Registers::Query selecting(const QString &fields, const Filter &filter)
@@ -63,10 +63,10 @@ Registers::Query selecting(const QString &fields, const Filter &filter)
     Registers::Query query;
     QString &sql = query.sql;
     sql = QStringLiteral("select %1 from 晚归登记 l left join 房间信息 r on r.房间标识 = "
-                         "l.房间标识 where 1 = 1")
-              .arg(fields);
-    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("l.房间标识"), filter.buildings,
-                              filter.room, &query.params);
+                         "l.房间标识%2 where 1 = 1")
+              .arg(fields, Registers::joinBuilding(QStringLiteral("r")));
+    sql += Registers::inPlace(Registers::listBuilding, QStringLiteral("l.房间标识"),
+                              filter.buildings, filter.room, &query.params);
     sql += Registers::momentIn(QStringLiteral("l.返回时间"), filter.period, &query.params);
     if (filter.student) {
         sql += QStringLiteral(" and l.学号 = ?");

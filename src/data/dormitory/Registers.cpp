@@ -95,8 +95,13 @@ QString buildingOf(const QString &room)
         .arg(room);
 }
 
-QString inPlace(const QString &room, const QString &roomColumn, const QStringList &buildings,
-                RoomId roomAsked, QList<Value> *params)
+QString joinBuilding(const QString &room)
+{
+    return QStringLiteral(" left join 楼栋 bd on bd.楼栋标识 = %1.楼栋标识").arg(room);
+}
+
+QString inPlace(const QString &buildingName, const QString &roomColumn,
+                const QStringList &buildings, RoomId roomAsked, QList<Value> *params)
 {
     QString sql;
     if (!buildings.isEmpty()) {
@@ -104,15 +109,15 @@ QString inPlace(const QString &room, const QString &roomColumn, const QStringLis
         QStringList either, named;
         for (const QString &building : buildings) {
             if (building == noBuildingText) {
-                either.append(QStringLiteral("%1 is null").arg(buildingOf(room)));
+                either.append(QStringLiteral("%1 is null").arg(buildingName));
                 continue;
             }
             named.append(QStringLiteral("?"));
             params->append(building);
         }
         if (!named.isEmpty())
-            either.append(QStringLiteral("%1 in (%2)")
-                              .arg(buildingOf(room), named.join(QStringLiteral(", "))));
+            either.append(
+                QStringLiteral("%1 in (%2)").arg(buildingName, named.join(QStringLiteral(", "))));
         sql += QStringLiteral(" and (%1)").arg(either.join(QStringLiteral(" or ")));
     }
     if (roomAsked) {

@@ -55,6 +55,11 @@ QString dayIn(const QString &column, const Period &period, QList<Value> *params)
 // The building's name of the room of the statement's row `room` (an alias of 房间信息), as SQL;
 // Null for a room of none. Every register filters and groups by it.
 QString buildingOf(const QString &room);
+// A list's own read joins the building once instead (a subquery of each row opens and closes
+// its cursors row after row): the join of 楼栋 as `listBuilding` to the room `room`, and the
+// building's name it gives (Null for a room of none).
+QString joinBuilding(const QString &room);
+inline const QString listBuilding = QStringLiteral("bd.楼栋名称");
 // What a list shows for a room without a building.
 QString buildingText(const Value &stored);
 
@@ -65,10 +70,11 @@ struct Query
     QList<Value> params;
 };
 // The conditions on where an entry is that every register's list takes: the rooms of the
-// buildings given (by its room as it is now, `room` an alias of 房间信息; 未分楼栋 for those of
-// none), one room (by the identity in the column given); empty for what is not asked.
-QString inPlace(const QString &room, const QString &roomColumn, const QStringList &buildings,
-                RoomId roomAsked, QList<Value> *params);
+// buildings given (by the building's name of its room as it is now, `buildingName` as SQL; 未分楼栋
+// for those of none), one room (by the identity in the column given); empty for what is not
+// asked.
+QString inPlace(const QString &buildingName, const QString &roomColumn,
+                const QStringList &buildings, RoomId roomAsked, QList<Value> *params);
 // The buildings of a filter that asks for one building, or for all (empty).
 QStringList buildingsOf(const QString &building);
 // A register's statement run through the data store: its rows, or its failure (told).

@@ -105,7 +105,7 @@ namespace {
 const QString listFields =
     QStringLiteral("b.报修编号, %1 as 楼栋, b.房间编号, b.报修类别, b.报修内容, b.报修人, "
                    "b.报修时间, b.状态")
-        .arg(Registers::buildingOf(QStringLiteral("r")));
+        .arg(Registers::listBuilding);
 const QString entryFields =
     listFields +
     QStringLiteral(", b.完成时间, b.床号, b.完成人, b.费用, b.房间标识, b.学号, b.登记人");
@@ -115,11 +115,11 @@ Registers::Query selecting(const QString &fields, const Filter &filter)
 {
     Registers::Query query;
     QString &sql = query.sql;
-    sql = QStringLiteral("select %1 from 报修 b left join 房间信息 r on r.房间标识 = b.房间标识 "
+    sql = QStringLiteral("select %1 from 报修 b left join 房间信息 r on r.房间标识 = b.房间标识%2 "
                          "where 1 = 1")
-              .arg(fields);
-    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("b.房间标识"), filter.buildings,
-                              filter.room, &query.params);
+              .arg(fields, Registers::joinBuilding(QStringLiteral("r")));
+    sql += Registers::inPlace(Registers::listBuilding, QStringLiteral("b.房间标识"),
+                              filter.buildings, filter.room, &query.params);
     sql += Registers::momentIn(QStringLiteral("b.报修时间"), filter.period, &query.params);
     if (filter.state) {
         sql += QStringLiteral(" and b.状态 = ?");

@@ -73,7 +73,7 @@ namespace {
 const QString listFields =
     QStringLiteral("v.访客编号, v.姓名, v.显示号码, v.电话, v.学生姓名, v.房间编号, %1 as 楼栋, "
                    "v.来访时间, v.离开时间")
-        .arg(Registers::buildingOf(QStringLiteral("r")));
+        .arg(Registers::listBuilding);
 const QString entryFields =
     listFields + QStringLiteral(", v.学号, v.房间标识, v.登记人, v.离开登记人");
 
@@ -82,10 +82,10 @@ Registers::Query selecting(const QString &fields, const Filter &filter)
     Registers::Query query;
     QString &sql = query.sql;
     sql = QStringLiteral("select %1 from 访客登记 v left join 房间信息 r on r.房间标识 = "
-                         "v.房间标识 where 1 = 1")
-              .arg(fields);
-    sql += Registers::inPlace(QStringLiteral("r"), QStringLiteral("v.房间标识"), filter.buildings,
-                              filter.room, &query.params);
+                         "v.房间标识%2 where 1 = 1")
+              .arg(fields, Registers::joinBuilding(QStringLiteral("r")));
+    sql += Registers::inPlace(Registers::listBuilding, QStringLiteral("v.房间标识"),
+                              filter.buildings, filter.room, &query.params);
     sql += Registers::momentIn(QStringLiteral("v.来访时间"), filter.period, &query.params);
     if (filter.student) {
         sql += QStringLiteral(" and v.学号 = ?");

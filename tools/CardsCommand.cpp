@@ -33,8 +33,8 @@ int runCards(const Invocation &invocation)
         return 1;
     Rooms::Filter filter;
     if (invocation.has(QStringLiteral("--building"))) {
-        const Fallible<QList<BuildingId>> named = Buildings::namedAll(
-            invocation.value(QStringLiteral("--building")).split(QLatin1Char('\n')));
+        const Fallible<QList<BuildingId>> named =
+            Buildings::namedAll(invocation.values(QStringLiteral("--building")));
         if (!named) {
             if (named.outcome.is(Outcome::Kind::Invalid))
                 err(named.outcome.text);

@@ -66,11 +66,8 @@ int runChargeTerm(const Invocation &invocation)
         return 0;
     }
     const Fallible<Fees::ChargePlan> made = Fees::chargeTerm(*plan);
-    if (!made) {
-        if (!made.outcome.told)
-            err(made.outcome.message());
-        return 1;
-    }
+    if (!made)
+        return notDone(made.outcome);
     out(summary + QStringLiteral(";已生成。"));
     return 0;
 }

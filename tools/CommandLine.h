@@ -17,6 +17,11 @@ struct Invocation
     {
         return options.value(option, otherwise);
     }
+    // A repeatable option's values, in the order given; none when it is not given.
+    QStringList values(const QString &option) const
+    {
+        return has(option) ? value(option).split(QLatin1Char('\n')) : QStringList();
+    }
 };
 
 struct CommandOption

@@ -58,7 +58,7 @@ int runHistory(const Invocation &invocation)
         return 2;
     }
     if (invocation.has(QStringLiteral("--building")))
-        filter.buildings = invocation.value(QStringLiteral("--building")).split(QLatin1Char('\n'));
+        filter.buildings = invocation.values(QStringLiteral("--building"));
     const std::shared_ptr<Engine> db = openForReadingOnce(location);
     if (!db)
         return 1;

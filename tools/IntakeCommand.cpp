@@ -116,8 +116,7 @@ int runIntake(const Invocation &invocation)
     }
     if (invocation.has(QStringLiteral("--notes")) && read->book && read->mapping.headerRow >= 0) {
         Intake::Mapping mapping = read->mapping;
-        for (const QString &header :
-             invocation.value(QStringLiteral("--notes")).split(QLatin1Char('\n'))) {
+        for (const QString &header : invocation.values(QStringLiteral("--notes"))) {
             const int column = Intake::columnOfHeader(read->book->table, mapping, header);
             if (column < 0) {
                 err(QStringLiteral("--notes: 表头中没有[%1]一列。").arg(header));
@@ -135,8 +134,8 @@ int runIntake(const Invocation &invocation)
     Intake::Options options;
     options.allocate = invocation.has(QStringLiteral("--allocate"));
     if (invocation.has(QStringLiteral("--building"))) {
-        const Fallible<QList<BuildingId>> buildings = Buildings::namedAll(
-            invocation.value(QStringLiteral("--building")).split(QLatin1Char('\n')));
+        const Fallible<QList<BuildingId>> buildings =
+            Buildings::namedAll(invocation.values(QStringLiteral("--building")));
         if (!buildings) {
             err(QStringLiteral("--building: ") + buildings.outcome.text);
             return 1;

@@ -32,13 +32,6 @@ QString owedText(Money owed)
                              : QStringLiteral("尚欠 %1").arg(owed.shown());
 }
 
-int failed(const Outcome &outcome)
-{
-    if (!outcome.told)
-        err(outcome.message());
-    return 1;
-}
-
 } // namespace
 
 int runPay(const Invocation &invocation)
@@ -50,7 +43,7 @@ int runPay(const Invocation &invocation)
         return 1;
     const Fallible<Fees::Receipt> paid = Fees::pay(*payment);
     if (!paid)
-        return failed(paid.outcome);
+        return notDone(paid.outcome);
     out(QStringLiteral("收据号 %1: 学号 %2 %3 缴住宿费 %4(%5,%6);%7。")
             .arg(paid->numberText)
             .arg(paid->student)
@@ -68,7 +61,7 @@ int runRefund(const Invocation &invocation)
         return 1;
     const Fallible<qint64> refunded = Fees::refund(*payment);
     if (!refunded)
-        return failed(refunded.outcome);
+        return notDone(refunded.outcome);
     const Fallible<std::optional<Fees::Account>> account = Fees::accountOfStudent(payment->student);
     out(QStringLiteral("学号 %1 退住宿费 %2(%3)%4。")
             .arg(payment->student)

@@ -74,11 +74,8 @@ int runPriceSet(const Invocation &invocation)
     if (!term)
         return 1;
     const Outcome set = Fees::setPrice((*type)->id, term->id, *amount);
-    if (!set) {
-        if (!set.told)
-            err(set.message());
-        return 1;
-    }
+    if (!set)
+        return notDone(set);
     out(QStringLiteral("房间类型 %1 自 %2 起住宿费为 %3。")
             .arg((*type)->name, term->name, amount->shown()));
     return 0;

@@ -41,12 +41,8 @@ bool readNumber(const Invocation &invocation, const QString &option, int lowest,
 // An entry's outcome, as the tool says it: done, or its text on standard error.
 int finish(const Outcome &outcome, const QString &doneText)
 {
-    if (!outcome) {
-        // A failed statement and a refused right have been told by the data store's notices.
-        if (!outcome.told)
-            err(outcome.message());
-        return 1;
-    }
+    if (!outcome)
+        return notDone(outcome);
     out(doneText);
     return 0;
 }

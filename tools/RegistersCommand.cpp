@@ -44,10 +44,7 @@ int list(const Invocation &invocation, Make make)
         return 2;
     }
     // The rooms of the buildings given, or of all.
-    const QStringList buildings =
-        invocation.has(QStringLiteral("--building"))
-            ? invocation.value(QStringLiteral("--building")).split(QLatin1Char('\n'))
-            : QStringList();
+    const QStringList buildings = invocation.values(QStringLiteral("--building"));
     const std::shared_ptr<Engine> db = openForReadingOnce(location);
     if (!db)
         return 1;

@@ -45,11 +45,8 @@ int runTermAdd(const Invocation &invocation)
     if (!useDataStore(invocation.operands.at(0), DataStoreUse::Changing))
         return 1;
     const Fallible<qint64> added = Fees::addTerm(name, first, last);
-    if (!added) {
-        if (!added.outcome.told)
-            err(added.outcome.message());
-        return 1;
-    }
+    if (!added)
+        return notDone(added.outcome);
     out(QStringLiteral("已添加学期 %1。").arg(Fees::Term{*added, name, first, last}.shown()));
     return 0;
 }

@@ -52,6 +52,13 @@ bool done(const Outcome &outcome)
     return bool(outcome);
 }
 
+int notDone(const Outcome &outcome)
+{
+    if (!outcome.told)
+        err(outcome.message());
+    return 1;
+}
+
 void reportStaleTemporaries(const QStringList &removed)
 {
     for (const QString &file : removed)

@@ -17,6 +17,9 @@ void out(const QString &text);
 void err(const QString &text);
 // Whether it was done; when not, its text goes to standard error.
 bool done(const Outcome &outcome);
+// A change the data store did not make: its text on standard error unless the data store's
+// notices have told it already (a failed statement, a refused right); 1, the exit status.
+int notDone(const Outcome &outcome);
 // Says which temporary files an earlier, killed run left beside the target, now removed.
 void reportStaleTemporaries(const QStringList &removed);
 // A table in aligned columns, numbers to the right, under its title and a colon (none for an

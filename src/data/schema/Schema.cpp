@@ -59,13 +59,11 @@ QString sqliteCheck(const Column &column)
     if (column.kind == Kind::Boolean)
         return QStringLiteral("CHECK (%1 IN (0, 1))").arg(column.name);
     if (column.kind == Kind::OptionalDate)
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
-                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'))")
-            .arg(column.name);
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB %2))")
+            .arg(column.name, dateGlob);
     if (column.kind == Kind::Date)
-        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB "
-                              "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
-            .arg(column.name);
+        return QStringLiteral("CHECK (typeof(%1) = 'text' AND %1 GLOB %2)")
+            .arg(column.name, dateGlob);
     if (column.kind == Kind::OptionalNumber)
         return QStringLiteral("CHECK (typeof(%1) IN ('integer', 'null'))").arg(column.name);
     if (column.kind == Kind::Number)

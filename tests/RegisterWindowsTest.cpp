@@ -263,6 +263,24 @@ TEST_F(RegisterWindows, BadInputIsToldInTheProgramsWordsAndWritesNothing)
          },
          QStringLiteral("学号为[2]的学生不在住(已迁出或没有入住),不能登记!"),
          QStringLiteral("晚归登记"), QStringLiteral("select count(*) from 晚归登记")},
+        {"a repair moved on with none selected",
+         [&] {
+             FrmRepairs *window = openFromMenu<FrmRepairs>(&Form1::repairs);
+             ASSERT_EQ(window->selectedId(), 0);
+             window->BtnStart->click();
+         },
+         QStringLiteral("请在列表中选择记录!"), QStringLiteral("报修"),
+         QStringLiteral("select count(*) from 报修")},
+        {"a visitor's leaving with none selected",
+         [&] {
+             FrmVisits *window = openFromMenu<FrmVisits>(&Form1::visits);
+             window->TxtStuNo->setText(QStringLiteral("3"));
+             window->BtnQuery->click();
+             ASSERT_EQ(window->LstEntries->model()->rowCount(), 0);
+             window->BtnOut->click();
+         },
+         QStringLiteral("请在列表中选择记录!"), QStringLiteral("访客登记"),
+         QStringLiteral("select count(*) from 访客登记 where 离开时间 is null")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,7 @@
 #include "DoorCardPages.h"
 
-#include "export/ReplacingFile.h"
+#include "PdfFile.h"
 
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -145,25 +144,14 @@ bool paint(const QList<DoorCards::Card> &cards, QPagedPaintDevice *device)
 
 Outcome writePdf(const QList<DoorCards::Card> &cards, const QString &path, const QString &title)
 {
-    ReplacingFile file(path);
-    const bool earlier = QFileInfo::exists(path);
-    Outcome written = file.create();
-    if (written) {
-        file.releaseHandle();
-        // Closed before the file is moved into place.
-        QPdfWriter pdf(file.temporaryPath());
+    return writePdfFile(path, [&](const QString &temporary) {
+        QPdfWriter pdf(temporary);
         pdf.setResolution(300);
         pdf.setCreator(QStringLiteral("Tarnwick"));
         pdf.setTitle(title);
         setUpPages(&pdf);
-        if (!paint(cards, &pdf))
-            written = Outcome::failed(QStringLiteral("无法写入 PDF"));
-    }
-    if (written)
-        written = file.commit();
-    if (!written)
-        return Outcome::failed(saveFailedText(path, written.text, earlier));
-    return written;
+        return paint(cards, &pdf);
+    });
 }
 
 } // namespace DoorCardPages

@@ -4,12 +4,11 @@
 
 #include "DoorCardPages.h"
 #include "MessageBox.h"
+#include "PdfFile.h"
 #include "ReportDocument.h"
-#include "export/ReplacingFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -130,23 +129,13 @@ bool print(const ReportDocument &report, QPrinter *printer)
 
 Outcome writePdf(const ReportDocument &report, const QString &path)
 {
-    ReplacingFile file(path);
-    const bool earlier = QFileInfo::exists(path);
-    Outcome written = file.create();
-    if (written) {
-        file.releaseHandle();
+    return writePdfFile(path, [&](const QString &temporary) {
         QPrinter printer(QPrinter::HighResolution);
         setUpFor(&printer, report);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file.temporaryPath());
-        if (!print(report, &printer))
-            written = Outcome::failed(QStringLiteral("无法写入 PDF"));
-    }
-    if (written)
-        written = file.commit();
-    if (!written)
-        return Outcome::failed(saveFailedText(path, written.text, earlier));
-    return written;
+        printer.setOutputFileName(temporary);
+        return print(report, &printer);
+    });
 }
 
 void preview(const ReportDocument &report, QWidget *parent, const QString &title)

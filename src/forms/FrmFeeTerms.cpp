@@ -3,6 +3,7 @@
 #include "common/FeeLists.h"
 #include "common/LabelledField.h"
 #include "common/MessageBox.h"
+#include "common/PrintButtons.h"
 #include "common/ReportView.h"
 #include "common/Twips.h"
 #include "common/WindowStyle.h"
@@ -22,14 +23,6 @@
 namespace {
 
 const QString title = QStringLiteral("学期与收费标准");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 bool asked(const QString &text)
 {
@@ -78,9 +71,9 @@ FrmFeeTerms::FrmFeeTerms()
     addLabelledField(termGrid, "LblLast", QStringLiteral("结束日期:"), TxtLast, "TxtLast", 1, 2);
     termGrid->removeWidget(TxtTermName);
     termGrid->addWidget(TxtTermName, 0, 1, 1, 3);
-    BtnTermAdd = button(FrameTerms, "BtnTermAdd", QStringLiteral("添加学期(&A)"));
-    BtnTermEdit = button(FrameTerms, "BtnTermEdit", QStringLiteral("修改学期(&E)"));
-    BtnTermDel = button(FrameTerms, "BtnTermDel", QStringLiteral("删除学期(&D)"));
+    BtnTermAdd = plainButton(FrameTerms, "BtnTermAdd", QStringLiteral("添加学期(&A)"));
+    BtnTermEdit = plainButton(FrameTerms, "BtnTermEdit", QStringLiteral("修改学期(&E)"));
+    BtnTermDel = plainButton(FrameTerms, "BtnTermDel", QStringLiteral("删除学期(&D)"));
     auto *termButtons = new QHBoxLayout;
     for (QPushButton *b : {BtnTermAdd, BtnTermEdit, BtnTermDel})
         termButtons->addWidget(b);
@@ -114,8 +107,8 @@ FrmFeeTerms::FrmFeeTerms()
     LblPeriod = new QLabel(FramePrices);
     LblPeriod->setObjectName(QStringLiteral("LblPeriod"));
     priceGrid->addWidget(LblPeriod, 0, 4);
-    BtnPriceSet = button(FramePrices, "BtnPriceSet", QStringLiteral("设置收费标准(&S)"));
-    BtnPriceDel = button(FramePrices, "BtnPriceDel", QStringLiteral("删除所选标准(&R)"));
+    BtnPriceSet = plainButton(FramePrices, "BtnPriceSet", QStringLiteral("设置收费标准(&S)"));
+    BtnPriceDel = plainButton(FramePrices, "BtnPriceDel", QStringLiteral("删除所选标准(&R)"));
     auto *priceButtons = new QHBoxLayout;
     priceButtons->addWidget(BtnPriceSet);
     priceButtons->addWidget(BtnPriceDel);
@@ -124,7 +117,7 @@ FrmFeeTerms::FrmFeeTerms()
     prices->addWidget(LstPrices, 1);
     prices->addLayout(priceGrid);
 
-    BtnClose = button(this, "BtnClose", QStringLiteral("关闭(&X)"));
+    BtnClose = plainButton(this, "BtnClose", QStringLiteral("关闭(&X)"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnClose);

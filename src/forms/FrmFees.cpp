@@ -7,6 +7,7 @@
 #include "common/ListExport.h"
 #include "common/ListPrint.h"
 #include "common/MessageBox.h"
+#include "common/PrintButtons.h"
 #include "common/ReportDocument.h"
 #include "common/ReportView.h"
 #include "common/RightControls.h"
@@ -28,14 +29,6 @@ namespace {
 
 const QString title = QStringLiteral("收费");
 const QString noStudent = QStringLiteral("请输入学号!");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 const QStringList lineFields = {QStringLiteral("序"),   QStringLiteral("日期"),
                                 QStringLiteral("学期"), QStringLiteral("类别"),
@@ -87,7 +80,7 @@ FrmFees::FrmFees(qint16 student)
     addLabelledField(studentGrid, "LblStuNo", QStringLiteral("学号:"), TxtStuNo, "TxtStuNo", 0, 0);
     if (student > 0)
         TxtStuNo->setText(QString::number(student));
-    BtnQuery = button(FrameStudent, "BtnQuery", QStringLiteral("查看(&Q)"));
+    BtnQuery = plainButton(FrameStudent, "BtnQuery", QStringLiteral("查看(&Q)"));
     studentGrid->addWidget(BtnQuery, 0, 2);
     LblStudent = new QLabel(FrameStudent);
     LblStudent->setObjectName(QStringLiteral("LblStudent"));
@@ -144,9 +137,9 @@ FrmFees::FrmFees(qint16 student)
     addLabelledField(payGrid, "LblNote", QStringLiteral("备注:"), TxtNote, "TxtNote", 1, 0);
     payGrid->removeWidget(TxtNote);
     payGrid->addWidget(TxtNote, 1, 1, 1, 5);
-    BtnPay = button(FramePay, "BtnPay", QStringLiteral("收费(&S)"));
-    BtnRefund = button(FramePay, "BtnRefund", QStringLiteral("退费(&T)..."));
-    BtnReverse = button(FramePay, "BtnReverse", QStringLiteral("冲正所选(&Z)..."));
+    BtnPay = plainButton(FramePay, "BtnPay", QStringLiteral("收费(&S)"));
+    BtnRefund = plainButton(FramePay, "BtnRefund", QStringLiteral("退费(&T)..."));
+    BtnReverse = plainButton(FramePay, "BtnReverse", QStringLiteral("冲正所选(&Z)..."));
     offerOnlyWith(BtnRefund, Rights::Right::RefundFees);
     offerOnlyWith(BtnReverse, Rights::Right::CorrectFees);
     auto *payButtons = new QHBoxLayout;
@@ -156,8 +149,8 @@ FrmFees::FrmFees(qint16 student)
     payButtons->addStretch();
     payGrid->addLayout(payButtons, 2, 0, 1, 6);
 
-    BtnReceipt = button(this, "BtnReceipt", QStringLiteral("补打收据(&R)..."));
-    BtnClose = button(this, "BtnClose", QStringLiteral("关闭(&X)"));
+    BtnReceipt = plainButton(this, "BtnReceipt", QStringLiteral("补打收据(&R)..."));
+    BtnClose = plainButton(this, "BtnClose", QStringLiteral("关闭(&X)"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BtnReceipt);
     buttons->addStretch();

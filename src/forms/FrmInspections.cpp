@@ -2,7 +2,6 @@
 
 #include "FrmInspection.h"
 #include "common/ListExport.h"
-#include "common/MessageBox.h"
 #include "common/ReportDocument.h"
 #include "common/ReportPrinting.h"
 #include "common/ReportView.h"
@@ -78,15 +77,7 @@ FrmInspections::FrmInspections(Opening opening) : RegisterWindow(shape(), std::m
 
 void FrmInspections::showRoom(const QString &room, bool modal)
 {
-    if (FrmInspections *open = Forms::find<FrmInspections>()) {
-        Forms::leadsBackToMenu(open, false);
-        Forms::unload(open);
-    }
-    const Opening opening{room, QString()};
-    if (modal)
-        Forms::showModal<FrmInspections>(opening);
-    else
-        Forms::show<FrmInspections>(opening);
+    reopen<FrmInspections>(Opening{room, QString()}, modal);
 }
 
 Fallible<Recordset> FrmInspections::read(const Asked &asked)
@@ -170,8 +161,6 @@ Outcome FrmInspections::remove(qint64 id)
 
 void FrmInspections::openSelected()
 {
-    if (const qint64 id = selectedId())
+    if (const qint64 id = chosenId())
         Forms::showModal<FrmInspection>(FrmInspection::Opening{id});
-    else
-        msgBox(QStringLiteral("请在列表中选择记录!"));
 }

@@ -1,7 +1,6 @@
 #include "FrmLateReturns.h"
 
 #include "FrmLateReturn.h"
-#include "common/MessageBox.h"
 #include "common/ReportView.h"
 #include "data/base/Clock.h"
 #include "data/dormitory/LateReturns.h"
@@ -53,11 +52,7 @@ FrmLateReturns::FrmLateReturns(Opening opening) : RegisterWindow(shape(), std::m
 
 void FrmLateReturns::showStudent(qint16 studentNo)
 {
-    if (FrmLateReturns *open = Forms::find<FrmLateReturns>()) {
-        Forms::leadsBackToMenu(open, false);
-        Forms::unload(open);
-    }
-    Forms::show<FrmLateReturns>(Opening{QString(), QString::number(studentNo)});
+    reopen<FrmLateReturns>(Opening{QString(), QString::number(studentNo)});
 }
 
 Fallible<Recordset> FrmLateReturns::read(const Asked &asked)
@@ -104,8 +99,6 @@ Outcome FrmLateReturns::remove(qint64 id)
 
 void FrmLateReturns::openSelected()
 {
-    if (const qint64 id = selectedId())
+    if (const qint64 id = chosenId())
         Forms::showModal<FrmLateReturn>(FrmLateReturn::Opening{id, QString()});
-    else
-        msgBox(QStringLiteral("请在列表中选择记录!"));
 }

@@ -7,6 +7,7 @@
 #include "common/LabelledField.h"
 #include "common/ListExport.h"
 #include "common/MessageBox.h"
+#include "common/PrintButtons.h"
 #include "common/ReportDocument.h"
 #include "common/ReportPrinting.h"
 #include "common/ReportView.h"
@@ -34,14 +35,6 @@ const QString title = QStringLiteral("欠费名单");
 const QString allBuildings = QStringLiteral("所有楼栋");
 const QString allClasses = QStringLiteral("所有班级");
 constexpr int buildingColumn = 4;
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -107,22 +100,18 @@ FrmOwing::FrmOwing()
     list->addWidget(LstOwing, 1);
     list->addWidget(LblResultSum);
 
-    BtnFees = button(this, "BtnFees", QStringLiteral("收费(&F)..."));
-    BtnPreview = button(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
-    BtnPrint = button(this, "BtnPrint", QStringLiteral("打印(&P)..."));
-    BtnPdf = button(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
-    BtnClose = button(this, "BtnClose", QStringLiteral("关闭(&X)"));
-    BtnPrint->setShortcut(QKeySequence::Print);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BtnFees, BtnPreview, BtnPrint, BtnPdf})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(BtnClose);
+    BtnFees = plainButton(this, "BtnFees", QStringLiteral("收费(&F)..."));
+    const PrintButtons printing = addPrintButtonsWithClose(this);
+    BtnPreview = printing.preview;
+    BtnPrint = printing.print;
+    BtnPdf = printing.pdf;
+    BtnClose = printing.back;
+    printing.row->insertWidget(0, BtnFees);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FrameFilter);
     layout->addWidget(FrameOwing, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(printing.row);
     setTabChain({CbxBuilding, CbxClass, ChkLiving, LstOwing, BtnFees, BtnPreview, BtnPrint, BtnPdf,
                  BtnClose});
 

@@ -1,6 +1,7 @@
 #include "FrmReceipt.h"
 
 #include "common/FeeLists.h"
+#include "common/PrintButtons.h"
 #include "common/ReportDocument.h"
 #include "common/ReportPrinting.h"
 #include "common/WindowStyle.h"
@@ -17,14 +18,6 @@
 namespace {
 
 const QString title = QStringLiteral("住宿费收据");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -46,10 +39,10 @@ FrmReceipt::FrmReceipt(Fees::Receipt receipt) : m_receipt(std::move(receipt))
     LblReceipt->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     LblReceipt->setAccessibleName(title);
 
-    BtnPreview = button(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
-    BtnPrint = button(this, "BtnPrint", QStringLiteral("打印(&P)..."));
-    BtnPdf = button(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
-    BtnClose = button(this, "BtnClose", QStringLiteral("关闭(&X)"));
+    BtnPreview = plainButton(this, "BtnPreview", QStringLiteral("打印预览(&V)..."));
+    BtnPrint = plainButton(this, "BtnPrint", QStringLiteral("打印(&P)..."));
+    BtnPdf = plainButton(this, "BtnPdf", QStringLiteral("保存为PDF(&D)..."));
+    BtnClose = plainButton(this, "BtnClose", QStringLiteral("关闭(&X)"));
     BtnClose->setDefault(true);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {BtnPreview, BtnPrint, BtnPdf})

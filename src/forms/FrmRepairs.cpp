@@ -56,15 +56,7 @@ FrmRepairs::FrmRepairs(Opening opening) : RegisterWindow(shape(), std::move(open
 
 void FrmRepairs::showRoom(const QString &room, bool modal)
 {
-    if (FrmRepairs *open = Forms::find<FrmRepairs>()) {
-        Forms::leadsBackToMenu(open, false);
-        Forms::unload(open);
-    }
-    const Opening opening{room, QString()};
-    if (modal)
-        Forms::showModal<FrmRepairs>(opening);
-    else
-        Forms::show<FrmRepairs>(opening);
+    reopen<FrmRepairs>(Opening{room, QString()}, modal);
 }
 
 Fallible<Recordset> FrmRepairs::read(const Asked &asked)
@@ -90,19 +82,15 @@ Outcome FrmRepairs::remove(qint64 id)
 
 void FrmRepairs::openSelected()
 {
-    if (const qint64 id = selectedId())
+    if (const qint64 id = chosenId())
         Forms::showModal<FrmRepair>(FrmRepair::Opening{FrmRepair::Mode::Edit, id, QString()});
-    else
-        msgBox(QStringLiteral("请在列表中选择记录!"));
 }
 
 void FrmRepairs::move(int to)
 {
-    const qint64 id = selectedId();
-    if (!id) {
-        msgBox(QStringLiteral("请在列表中选择记录!"));
+    const qint64 id = chosenId();
+    if (!id)
         return;
-    }
     if (State(to) == State::Done) {
         Forms::showModal<FrmRepair>(FrmRepair::Opening{FrmRepair::Mode::Finish, id, QString()});
         return;

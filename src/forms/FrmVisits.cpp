@@ -43,10 +43,7 @@ FrmVisits::FrmVisits(Opening opening) : RegisterWindow(shape(), std::move(openin
         Forms::showModal<FrmVisit>(FrmVisit::Opening{0, TxtStuNo->text().trimmed()});
     });
     const auto out = [this] {
-        const qint64 id = selectedId();
-        if (!id)
-            msgBox(QStringLiteral("请在列表中选择记录!"));
-        else
+        if (const qint64 id = chosenId())
             told(DBCtrl::VisitOut(id));
     };
     BtnOut = addCommand("BtnOut", QStringLiteral("登记离开(F9)"), out);
@@ -62,11 +59,7 @@ FrmVisits::FrmVisits(Opening opening) : RegisterWindow(shape(), std::move(openin
 
 void FrmVisits::showStudent(qint16 studentNo)
 {
-    if (FrmVisits *open = Forms::find<FrmVisits>()) {
-        Forms::leadsBackToMenu(open, false);
-        Forms::unload(open);
-    }
-    Forms::show<FrmVisits>(Opening{QString(), QString::number(studentNo)});
+    reopen<FrmVisits>(Opening{QString(), QString::number(studentNo)});
 }
 
 Fallible<Recordset> FrmVisits::read(const Asked &asked)
@@ -112,8 +105,6 @@ Outcome FrmVisits::remove(qint64 id)
 
 void FrmVisits::openSelected()
 {
-    if (const qint64 id = selectedId())
+    if (const qint64 id = chosenId())
         Forms::showModal<FrmVisit>(FrmVisit::Opening{id, QString()});
-    else
-        msgBox(QStringLiteral("请在列表中选择记录!"));
 }

@@ -158,12 +158,8 @@ RegisterWindow::RegisterWindow(Shape shape, Opening opening)
     m_commands = new QHBoxLayout;
     BtnDelete = plainButton(this, "BtnDelete", QStringLiteral("删除(&D)"));
     connect(BtnDelete, &QPushButton::clicked, this, [this] {
-        const qint64 id = selectedId();
-        if (!id) {
-            msgBox(QStringLiteral("请在列表中选择记录!"));
-            return;
-        }
-        if (confirmed(m_shape.deleteAsk, QStringLiteral("删除")))
+        if (const qint64 id = chosenId();
+            id && confirmed(m_shape.deleteAsk, QStringLiteral("删除")))
             told(remove(id));
     });
     offerOnlyWith(BtnDelete, Rights::Right::DeleteEntries);
@@ -398,6 +394,14 @@ qint64 RegisterWindow::selectedId() const
 {
     const Value id = LstEntries->rows()->value(LstEntries->selectedRow(), m_shape.idField);
     return id.isNull() ? 0 : id.toInt();
+}
+
+qint64 RegisterWindow::chosenId() const
+{
+    const qint64 id = selectedId();
+    if (!id)
+        msgBox(QStringLiteral("请在列表中选择记录!"));
+    return id;
 }
 
 QString RegisterWindow::filterText() const

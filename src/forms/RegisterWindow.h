@@ -63,6 +63,8 @@ public:
     void UpdateList();
     // The id of the entry selected; 0 with none.
     qint64 selectedId() const;
+    // The same, the user asked to choose one when there is none.
+    qint64 chosenId() const;
     // What is printed: the filters and the rows as listed now.
     ReportDocument printout() const;
 
@@ -95,6 +97,20 @@ public:
 
 protected:
     RegisterWindow(Shape shape, Opening opening);
+
+    // Opens the register's window W on what is given, in place of one open already (closing
+    // which then leads nowhere); modally where a modal window asks.
+    template <class W> static void reopen(const Opening &opening, bool modal = false)
+    {
+        if (W *open = Forms::find<W>()) {
+            Forms::leadsBackToMenu(open, false);
+            Forms::unload(open);
+        }
+        if (modal)
+            Forms::showModal<W>(opening);
+        else
+            Forms::show<W>(opening);
+    }
 
     // The register's rows for what is asked.
     virtual Fallible<Recordset> read(const Asked &asked) = 0;

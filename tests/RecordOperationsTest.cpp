@@ -6,6 +6,7 @@
 
 #include "data/base/Session.h"
 #include "data/dormitory/MoveInRules.h"
+#include "data/dormitory/StudentMoves.h"
 #include "data/engine/Engine.h"
 #include "data/files/Backups.h"
 #include "data/files/DatabaseFile.h"
@@ -222,6 +223,7 @@ TEST_P(RecordOperations, OnAServerAMoveInAndAMoveOutAreOneRoundTripEach)
     NoticeRecorder notices;
     ASSERT_TRUE(AddRoomClass(QStringLiteral("预备"), 2)); // connected, who works named
     const RoomId room = roomNo(102);
+    const RoomId other = roomNo(101);
     const auto exchangesOf = [](const std::function<Outcome()> &operation) {
         const qint64 before = DBCtrl::engine()->exchanges();
         EXPECT_TRUE(operation());
@@ -245,6 +247,13 @@ TEST_P(RecordOperations, OnAServerAMoveInAndAMoveOutAreOneRoundTripEach)
                                 QStringLiteral("139"), QStringLiteral("二班"));
          },
          3},
+        // The student and the beds read; the move named with the begin, not in an exchange of
+        // its own.
+        {"a change of room",
+         [&](qint16 no) {
+             return StudentMoves::changeRoom(no, other, MoveInRules::Consent::AppliedToTheWhole);
+         },
+         4},
         {"a move-out", [&](qint16 no) { return DelStuInfo(no); }, 1},
     };
     for (const auto &c : cases) {
@@ -257,7 +266,8 @@ TEST_P(RecordOperations, OnAServerAMoveInAndAMoveOutAreOneRoundTripEach)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 学生信息 where 学号 >= 10")), "0");
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 住宿记录 where 学号 >= 10 and "
                                        "迁出日期 is not null")),
-              "3");
+              "6"); // each moved out, and each moved once to another room
+
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 

@@ -172,7 +172,7 @@ Fallible<QList<Given>> give(const QList<Wanted> &wanted)
         QList<Value> params;
         for (qsizetype i = 0; i < count; ++i)
             params.append(ids.at(from + i));
-        const QString in = QStringLiteral("?") + QStringLiteral(", ?").repeated(count - 1);
+        const QString in = DBCtrl::placesFor(count);
         if (!DBCtrl::ExecuteSQL(
                 giving
                     ? QStringLiteral("select r.房间标识, r.房间编号, %1, t.限住人数, s.床位, "

@@ -174,19 +174,19 @@ bool namedWhoWorks()
 
 // The entries a server writes of the students a move moves say so: told at the start of its
 // transaction.
-bool namedTheMove()
+void nameTheMove()
 {
     if (!holdsChanges() ||
         (AuditLog::currentMove() == AuditLog::Move::None && !AuditLog::currentUndo()))
-        return true;
-    // Through the statements of the transaction, after its begin that may still be waiting.
-    const std::optional<AuditLog::UndoUnderWay> undo = AuditLog::currentUndo();
-    if (undo && !ExecuteSQL(QStringLiteral("select set_config('tarnwick.undoes', ?, true), "
-                                           "set_config('tarnwick.undo_word', ?, true)"),
-                            {QString::number(undo->entry), undo->word}))
-        return false;
-    return ExecuteSQL(QStringLiteral("select set_config('tarnwick.move', ?, true)"),
-                      {AuditLog::moveText(AuditLog::currentMove())});
+        return;
+    // After the begin that waits, and with it: sent with the transaction's first statement,
+    // not in a round trip of their own; their rows are not read.
+    if (const std::optional<AuditLog::UndoUnderWay> undo = AuditLog::currentUndo())
+        waiting.append({QStringLiteral("select set_config('tarnwick.undoes', ?, true), "
+                                       "set_config('tarnwick.undo_word', ?, true)"),
+                        {QString::number(undo->entry), undo->word}});
+    waiting.append({QStringLiteral("select set_config('tarnwick.move', ?, true)"),
+                    {AuditLog::moveText(AuditLog::currentMove())}});
 }
 
 } // namespace
@@ -202,8 +202,7 @@ Outcome inOneTransaction(const std::function<Outcome()> &steps, Engine::Isolatio
             waiting.append({Conn->engine()->beginWrite(isolation), {}});
         else if (!ExecuteSQL(Conn->engine()->beginWrite(isolation)))
             return failure();
-        if (!namedTheMove())
-            return failure();
+        nameTheMove();
         ++transactionDepth;
         ++transactionsBegun;
         backedUp = false;
